@@ -1,0 +1,14 @@
+# Every dependency comes from Debian packages installed by scripts/setup.sh; nothing is fetched.
+
+if(KBC_WITH_JUCE)
+    find_package(JUCE 7.0.5 CONFIG REQUIRED)
+endif()
+
+if(KBC_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+
+if(KBC_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
