@@ -7,7 +7,7 @@ KBC_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git
     # framework and plug-in format headers
     juce-modules-source dpf-source
-    libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
+    libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
