@@ -48,6 +48,7 @@ kbc_ensure_locale() {
     kbc_sudo locale-gen
 }
 
+# Parallel jobs: KBC_JOBS when set, else one per core.
 kbc_jobs() {
-    nproc 2>/dev/null || echo 2
+    echo "${KBC_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
