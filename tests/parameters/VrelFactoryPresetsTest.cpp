@@ -199,7 +199,7 @@ TEST(VrelFactoryPresets, RecalledChannelSetups)
             << kFactoryPresets[i].name;
 }
 
-TEST(VrelFactoryPresets, EveryRecallIsAValidSnapshot)
+TEST(VrelFactoryPresets, EveryRecallHoldsItsTableAndGlobalDynamicsInTheBands)
 {
     const auto schema = getVrelParameterSchema();
     for (const auto& preset : kFactoryPresets)
@@ -207,10 +207,16 @@ TEST(VrelFactoryPresets, EveryRecallIsAValidSnapshot)
         SCOPED_TRACE(preset.name);
         const auto p = makeFactoryPresetParameters(preset);
         EXPECT_EQ(p.quality, 0); // stored as 1..3 in most tables, held at its first choice
+
+        // Band threshold, ratio, attack, release and makeup (block offsets 0..4) come from the
+        // globals; every other field holds its table value, sanitized.
         for (std::size_t row = 0; row < schema.size(); ++row)
         {
-            const float v = detail::valueAtRow(p, row);
-            EXPECT_EQ(sanitizeVrelPlainValue(schema[row], v), v) << schema[row].id;
+            const bool inBandBlock = row >= kVrelFirstBandRow && row < kVrelBandLowEnableRow;
+            if (inBandBlock && (row - kVrelFirstBandRow) % kVrelBandRowsPerBlock < 5)
+                continue;
+            EXPECT_EQ(detail::valueAtRow(p, row), sanitizeVrelPlainValue(schema[row], preset.values[row].value))
+                << schema[row].id;
         }
         for (const auto& band : p.bands)
         {
@@ -219,11 +225,6 @@ TEST(VrelFactoryPresets, EveryRecallIsAValidSnapshot)
             EXPECT_EQ(band.attack, p.attack);
             EXPECT_EQ(band.release, p.release);
             EXPECT_EQ(band.makeupDb, p.makeupGainDb);
-            EXPECT_EQ(band.mixPct, 100.0f);
-            EXPECT_EQ(band.targetGrDb, 3.0f);
-            EXPECT_EQ(band.autoGr, 0);
-            EXPECT_FALSE(band.mute);
-            EXPECT_FALSE(band.solo);
             EXPECT_EQ(band.autoMakeupOffsetDb, 0.0f);
             EXPECT_EQ(band.autoThresholdOffsetDb, 0.0f);
         }
