@@ -77,6 +77,15 @@ float clampLevel(float levelDb) noexcept
     return std::isfinite(levelDb) ? std::clamp(levelDb, -1000.0f, 1000.0f) : 0.0f;
 }
 
+/// One 50 ms step of an automatic time law from its previous value (limited to lo..hi, lo when not
+/// finite) towards the candidate; the result is limited to lo..hi, `fallback` when not finite.
+float autoLawStep(float previous, float candidate, float k, float lo, float hi, float fallback) noexcept
+{
+    const float from = std::isfinite(previous) ? std::clamp(previous, lo, hi) : lo;
+    const float next = (1.0f - k) * candidate + k * from;
+    return std::isfinite(next) ? std::clamp(next, lo, hi) : fallback;
+}
+
 /// One step of a one-pole follower: (1 - a) x target + a x state.
 float follow(float state, float target, float alpha) noexcept
 {
@@ -436,11 +445,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
                 candidate = 30.0f;
             else if (d <= 18.0f)
                 candidate = std::clamp(30.0f - (d / 18.0f) * 29.9f, 0.1f, 30.0f);
-            const float k = s.autoSmoothCoeff;
-            const float previous =
-                std::isfinite(s.autoAttackMs) ? std::clamp(s.autoAttackMs, 0.1f, 30.0f) : 0.1f;
-            const float next = (1.0f - k) * candidate + k * previous;
-            s.autoAttackMs = std::isfinite(next) ? std::clamp(next, 0.1f, 30.0f) : 30.0f;
+            s.autoAttackMs = autoLawStep(s.autoAttackMs, candidate, s.autoSmoothCoeff, 0.1f, 30.0f, 30.0f);
             TA = s.autoAttackMs;
             aA = s.autoAttackAlpha.get(TA * 0.001f, fs);
         }
@@ -495,11 +500,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
                 else
                     candidate = std::clamp((std::fabs(y) / 20.0f) * 1.1f + 0.1f, 0.1f, 1.2f);
             }
-            const float k = s.autoSmoothCoeff;
-            const float previous =
-                std::isfinite(s.autoReleaseS) ? std::clamp(s.autoReleaseS, 0.1f, 1.2f) : 0.1f;
-            const float next = (1.0f - k) * candidate + k * previous;
-            s.autoReleaseS = std::isfinite(next) ? std::clamp(next, 0.1f, 1.2f) : 0.1f;
+            s.autoReleaseS = autoLawStep(s.autoReleaseS, candidate, s.autoSmoothCoeff, 0.1f, 1.2f, 0.1f);
             TR = s.autoReleaseS;
             if (g > y + 0.05f)
             {
