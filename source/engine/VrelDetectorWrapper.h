@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// Level detector of one frequency band: turns the band's detector feed of up to two lanes into
+/// a level in dB per sample, as peak, RMS (35 ms) or a peak/RMS blend. Plain value; audio thread
+/// after prepare.
+class VrelDetectorWrapper
+{
+public:
+    static constexpr int kMaxChannels = 2;
+    static constexpr float kFloorDb = -120.0f;
+
+    /// Detector mode and an auxiliary code carried through to every result.
+    struct Params
+    {
+        std::uint8_t auxCode = 0; ///< 0..1
+        std::uint8_t mode = 2;    ///< 0 Peak, 1 RMS, 2 Blend
+    };
+
+    /// One sample's levels of lane A and lane B and the parameters in force.
+    struct Result
+    {
+        std::array<float, kMaxChannels> levelDb{ kFloorDb, kFloorDb };
+        std::uint8_t auxCode = 0;
+        std::uint8_t mode = 2;
+    };
+
+    /// Per lane running state of the RMS detector.
+    struct Channel
+    {
+        float sampleRate = 48000.0f;
+        float rmsTimeMs = 35.0f;
+        float rmsCoefficient = 0.0f;
+        float meanSquare = 0.0f;
+    };
+
+    /// Sets the rate (sanitized) and the lane count (1 or 2, anything else 2), then resets.
+    /// The block size is not used. Message thread.
+    void prepare(double newSampleRate, int maxBlockSize, int channels) noexcept;
+
+    /// Parameters back to Blend and every running mean square to 0.
+    void reset() noexcept;
+
+    /// Stores the parameters: an aux code above 1 gives 0, a mode above 2 gives Blend. Audio thread.
+    void setParams(Params params) noexcept;
+
+    /// The parameters in force.
+    Params getTargetParams() const noexcept { return current; }
+    bool isPrepared() const noexcept { return prepared; }
+
+    /// A result with both levels at -120 dB and the parameters in force.
+    Result floorResult() const noexcept;
+
+    /// One result per sample from `channelCountIn` lane signals; a floor result for every sample when
+    /// unprepared or given no usable lane pointers. Nothing when results is null or numSamples <= 0.
+    /// Audio thread.
+    void processBlock(const float* const* channels, int channelCountIn, int numSamples,
+                      Result* results) noexcept;
+
+    std::array<Channel, kMaxChannels> channelState{};
+    Params current{};
+    int channelCount = 2;
+    bool prepared = false;
+};
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,262 @@
+#include "engine/VrelStaticCurveWrapper.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+constexpr float kDefaultThresholdDb = 0.0f;
+constexpr float kDefaultRatio = 4.0f;
+constexpr float kDefaultKneeDb = 2.5f;
+constexpr std::array<float, 7> kRatios{ 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 10.0f, 20.0f };
+
+float finiteOr(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+/// The allowed ratio nearest to the request; a tie goes to the larger one.
+float nearestRatio(float requested) noexcept
+{
+    if (!std::isfinite(requested))
+        return kDefaultRatio;
+    float best = kRatios.front();
+    float bestDistance = std::fabs(requested - best);
+    for (const float candidate : kRatios)
+    {
+        const float distance = std::fabs(requested - candidate);
+        if (distance <= bestDistance)
+        {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+} // namespace
+
+VrelStaticCurveWrapper::VrelStaticCurveWrapper() noexcept
+{
+    snapSmoothersTo(thresholdDb, ratio, kneeDb, makeupDb, autoMakeupDb);
+}
+
+VrelStaticCurveWrapper::VrelStaticCurveWrapper(VrelStaticCurveWrapper&& other) noexcept
+{
+    replaceWithMovedState(other);
+}
+
+VrelStaticCurveWrapper& VrelStaticCurveWrapper::operator=(VrelStaticCurveWrapper&& other) noexcept
+{
+    if (this != &other)
+        replaceWithMovedState(other);
+    return *this;
+}
+
+void VrelStaticCurveWrapper::replaceWithMovedState(const VrelStaticCurveWrapper& other) noexcept
+{
+    thresholdDb = other.thresholdDb;
+    ratio = other.ratio;
+    kneeDb = other.kneeDb;
+    makeupDb = other.makeupDb;
+    autoMakeup = other.autoMakeup;
+    autoMakeupDb = other.autoMakeupDb;
+    sampleRate = other.sampleRate;
+    prepared = other.prepared;
+
+    configureSmoothers(sampleRate);
+    snapSmoothersTo(other.thresholdSmoother.getCurrentValue(), other.ratioSmoother.getCurrentValue(),
+                    other.kneeSmoother.getCurrentValue(), other.makeupSmoother.getCurrentValue(),
+                    other.autoMakeupSmoother.getCurrentValue());
+    thresholdSmoother.setTarget(thresholdDb);
+    ratioSmoother.setTarget(ratio);
+    kneeSmoother.setTarget(kneeDb);
+    makeupSmoother.setTarget(makeupDb);
+    autoMakeupSmoother.setTarget(autoMakeupDb);
+}
+
+void VrelStaticCurveWrapper::prepare(double newSampleRate, int /*maxBlockSize*/) noexcept
+{
+    sampleRate = (std::isfinite(newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 48000.0;
+    configureSmoothers(sampleRate);
+    snapSmoothersTo(thresholdDb, ratio, kneeDb, makeupDb, autoMakeupDb);
+    prepared = true;
+}
+
+void VrelStaticCurveWrapper::reset() noexcept
+{
+    thresholdDb = kDefaultThresholdDb;
+    ratio = kDefaultRatio;
+    kneeDb = kDefaultKneeDb;
+    makeupDb = 0.0f;
+    autoMakeup = false;
+    autoMakeupDb = 0.0f;
+    snapSmoothersTo(thresholdDb, ratio, kneeDb, makeupDb, autoMakeupDb);
+}
+
+void VrelStaticCurveWrapper::configureSmoothers(double rate) noexcept
+{
+    for (auto* smoother :
+         { &thresholdSmoother, &ratioSmoother, &kneeSmoother, &makeupSmoother, &autoMakeupSmoother })
+    {
+        smoother->prepare(rate);
+        smoother->setTimeMs(kSmoothingTimeMs);
+    }
+}
+
+void VrelStaticCurveWrapper::snapSmoothersTo(float threshold, float ratioValue, float knee, float makeup,
+                                             float autoMakeupValue) noexcept
+{
+    thresholdSmoother.reset(threshold);
+    ratioSmoother.reset(ratioValue);
+    kneeSmoother.reset(knee);
+    makeupSmoother.reset(makeup);
+    autoMakeupSmoother.reset(autoMakeupValue);
+}
+
+void VrelStaticCurveWrapper::setParams(const Params& params) noexcept
+{
+    const float newThreshold = std::clamp(finiteOr(params.thresholdDb, 0.0f), -40.0f, 20.0f);
+    const float newRatio = nearestRatio(params.ratio);
+    const float newKnee = std::clamp(finiteOr(params.kneeDb, kDefaultKneeDb), 0.0f, 12.0f);
+    const float newMakeup = std::clamp(finiteOr(params.makeupDb, 0.0f), -12.0f, 24.0f);
+    float newAutoMakeup = 0.0f;
+    if (params.autoMakeup && newThreshold < 0.0f)
+        newAutoMakeup = std::clamp((1.0f - 1.0f / newRatio) * (-newThreshold) * 0.5f, 0.0f, 12.0f);
+
+    bool changed = params.autoMakeup != autoMakeup;
+    const auto retarget =
+        [&changed](tarvesh::smoothing::OnePoleSmoother& smoother, float stored, float target)
+    {
+        if (target != stored)
+        {
+            smoother.setTarget(target);
+            changed = true;
+        }
+    };
+    retarget(thresholdSmoother, thresholdDb, newThreshold);
+    retarget(ratioSmoother, ratio, newRatio);
+    retarget(kneeSmoother, kneeDb, newKnee);
+    retarget(makeupSmoother, makeupDb, newMakeup);
+    retarget(autoMakeupSmoother, autoMakeupDb, newAutoMakeup);
+
+    if (changed)
+    {
+        thresholdDb = newThreshold;
+        ratio = newRatio;
+        kneeDb = newKnee;
+        makeupDb = newMakeup;
+        autoMakeup = params.autoMakeup;
+        autoMakeupDb = newAutoMakeup;
+    }
+}
+
+float VrelStaticCurveWrapper::curveGainDb(float levelDb, float threshold, float ratioValue,
+                                          float knee) noexcept
+{
+    // NaN and -inf read as the lowest level so an unusable level never compresses.
+    const float x = (std::isnan(levelDb) || levelDb < -1000.0f) ? -1000.0f : std::min(levelDb, 1000.0f);
+    const float u = std::clamp(finiteOr(threshold, 0.0f), -40.0f, 20.0f);
+
+    float slope = 0.25f;
+    if (std::isfinite(ratioValue))
+    {
+        if (ratioValue < 1.0f)
+            return 0.0f;
+        slope = 1.0f / ratioValue;
+    }
+    if (slope == 1.0f)
+        return 0.0f;
+
+    const float width = std::clamp(finiteOr(knee, kDefaultKneeDb), 0.0f, 12.0f);
+    const float over = x - u;
+    float gain = 0.0f;
+    if (width == 0.0f)
+    {
+        if (x > u)
+            gain = over * (slope - 1.0f);
+    }
+    else if (x > u + width / 2.0f)
+    {
+        gain = over * (slope - 1.0f);
+    }
+    else if (x >= u - width / 2.0f)
+    {
+        const float into = over + width / 2.0f;
+        gain = into * into * (slope - 1.0f) / (2.0f * width);
+    }
+
+    if (!std::isfinite(gain) || gain >= 0.0f)
+        return 0.0f; // also turns a negative zero into 0
+    return std::max(gain, -1000.0f);
+}
+
+VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::evaluate(float levelDb) noexcept
+{
+    if (!prepared)
+        return neutralResult();
+
+    const float t = thresholdSmoother.processSample();
+    const float r = ratioSmoother.processSample();
+    const float k = kneeSmoother.processSample();
+    const float m = makeupSmoother.processSample();
+    const float a = autoMakeupSmoother.processSample();
+
+    Result result;
+    result.totalMakeupDb = (std::isfinite(m) && std::isfinite(a)) ? std::clamp(m + a, -12.0f, 24.0f) : 0.0f;
+    result.gainDb = curveGainDb(levelDb, t, r, k);
+    result.makeupDb = finiteOr(m, 0.0f);
+    result.autoMakeupDb = finiteOr(a, 0.0f);
+    result.thresholdDb = finiteOr(t, 0.0f);
+    result.ratio = finiteOr(r, kDefaultRatio);
+    result.kneeDb = finiteOr(k, kDefaultKneeDb);
+    return result;
+}
+
+void VrelStaticCurveWrapper::evaluateBlock(const float* levelsDb, Result* results, int numSamples,
+                                           const AutomationPoint* points, int pointCount) noexcept
+{
+    if (results == nullptr || numSamples < 1)
+        return;
+    if (levelsDb == nullptr)
+    {
+        std::fill(results, results + numSamples, neutralResult());
+        return;
+    }
+
+    const auto positionOf = [numSamples](const AutomationPoint& point)
+    { return std::clamp(point.sample, 0, numSamples - 1); };
+
+    if (points == nullptr || pointCount < 0)
+        pointCount = 0;
+    for (int p = 1; p < pointCount; ++p)
+    {
+        if (positionOf(points[p]) < positionOf(points[p - 1]))
+        {
+            pointCount = 0; // out of order: none of them is used
+            break;
+        }
+    }
+
+    int nextPoint = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        while (nextPoint < pointCount && positionOf(points[nextPoint]) == i)
+            setParams(points[nextPoint++].params);
+        results[i] = evaluate(levelsDb[i]);
+    }
+}
+
+VrelStaticCurveWrapper::Params VrelStaticCurveWrapper::getTargetParams() const noexcept
+{
+    return Params{ thresholdDb, ratio, kneeDb, makeupDb, autoMakeup };
+}
+
+VrelStaticCurveWrapper::Params VrelStaticCurveWrapper::getEffectiveParams() const noexcept
+{
+    return Params{ thresholdSmoother.getCurrentValue(), ratioSmoother.getCurrentValue(),
+                   kneeSmoother.getCurrentValue(), makeupSmoother.getCurrentValue(), autoMakeup };
+}
+} // namespace tarvesh::dunmeresaucebuscomp

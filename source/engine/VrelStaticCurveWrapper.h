@@ -1,0 +1,108 @@
+#pragma once
+
+#include "dsp/smoothing/OnePoleSmoother.h"
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// Gain computer of one band in one lane: the static gain change of a soft-knee compressor for a
+/// level in dB, with threshold, ratio, knee, makeup and automatic makeup gliding over 20 ms so
+/// setting changes never step the gain. Plain value; audio thread after prepare.
+class VrelStaticCurveWrapper
+{
+public:
+    /// Requested settings, sanitized by setParams.
+    struct Params
+    {
+        float thresholdDb = 0.0f;
+        float ratio = 4.0f;
+        float kneeDb = 2.5f;
+        float makeupDb = 0.0f;
+        bool autoMakeup = false;
+    };
+
+    /// One evaluation: the static gain change (0 or below) and the smoothed values it used.
+    struct Result
+    {
+        float gainDb = 0.0f;
+        float makeupDb = 0.0f;
+        float autoMakeupDb = 0.0f;
+        float totalMakeupDb = 0.0f; ///< makeupDb + autoMakeupDb limited to -12..24
+        float thresholdDb = 0.0f;
+        float ratio = 4.0f;
+        float kneeDb = 2.5f;
+    };
+
+    /// A settings change that takes effect at a sample of a block.
+    struct AutomationPoint
+    {
+        int sample = 0;
+        Params params{};
+    };
+
+    static constexpr float kSmoothingTimeMs = 20.0f;
+
+    VrelStaticCurveWrapper() noexcept;
+    VrelStaticCurveWrapper(const VrelStaticCurveWrapper&) = default;
+    VrelStaticCurveWrapper& operator=(const VrelStaticCurveWrapper&) = default;
+    /// Takes over the other's targets and glides on from its current smoothed values.
+    VrelStaticCurveWrapper(VrelStaticCurveWrapper&& other) noexcept;
+    VrelStaticCurveWrapper& operator=(VrelStaticCurveWrapper&& other) noexcept;
+
+    /// Stores the rate (non-finite or not above 0 gives 48000), prepares the smoothers and snaps
+    /// them to the stored targets. The block size is not used. Message thread.
+    void prepare(double newSampleRate, int maxBlockSize) noexcept;
+
+    /// Neutral curve at once: threshold 0, ratio 4, knee 2.5, no makeup.
+    void reset() noexcept;
+
+    /// Sanitizes the settings and aims the smoothers at them. Audio thread.
+    void setParams(const Params& params) noexcept;
+
+    /// Advances the smoothers one sample and returns the curve's gain change for levelDb.
+    /// Unprepared: the neutral result, smoothers untouched. Audio thread.
+    Result evaluate(float levelDb) noexcept;
+
+    /// One result per sample; automation points apply at their sample when their positions never
+    /// decrease (else all are ignored). A null level array gives neutral results. Audio thread.
+    void evaluateBlock(const float* levelsDb, Result* results, int numSamples, const AutomationPoint* points,
+                       int pointCount) noexcept;
+
+    /// Prepares the five smoothers at the rate with the 20 ms time.
+    void configureSmoothers(double rate) noexcept;
+    /// Sets each smoother's current value and target.
+    void snapSmoothersTo(float threshold, float ratioValue, float knee, float makeup,
+                         float autoMakeupValue) noexcept;
+    /// Copies the other's targets, rate and state; the smoothers continue from its current values.
+    void replaceWithMovedState(const VrelStaticCurveWrapper& other) noexcept;
+
+    /// The stored (sanitized) targets.
+    Params getTargetParams() const noexcept;
+    /// The smoothers' current threshold, ratio, knee and makeup with the stored auto-makeup switch.
+    Params getEffectiveParams() const noexcept;
+    bool isPrepared() const noexcept { return prepared; }
+
+    /// Gain change in dB (0 or below) of the soft-knee curve for a level, with the curve's own
+    /// sanitizing: level limited to -1000..1000, threshold to -40..20, a non-finite ratio counts as
+    /// 4 and a ratio below 1 gives 0, knee limited to 0..12 (2.5 when not finite).
+    static float curveGainDb(float levelDb, float threshold, float ratioValue, float knee) noexcept;
+
+    /// The result of an unprepared stage: no gain change, neutral settings.
+    static constexpr Result neutralResult() noexcept { return Result{}; }
+
+    tarvesh::smoothing::OnePoleSmoother thresholdSmoother;
+    tarvesh::smoothing::OnePoleSmoother ratioSmoother;
+    tarvesh::smoothing::OnePoleSmoother kneeSmoother;
+    tarvesh::smoothing::OnePoleSmoother makeupSmoother;
+    tarvesh::smoothing::OnePoleSmoother autoMakeupSmoother;
+
+    float thresholdDb = 0.0f;
+    float ratio = 4.0f;
+    float kneeDb = 2.5f;
+    float makeupDb = 0.0f;
+    bool autoMakeup = false;
+    float autoMakeupDb = 0.0f;
+
+    double sampleRate = 48000.0;
+    bool prepared = false;
+};
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,277 @@
+#include "engine/VrelDetectorWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kPi = 3.14159265358979323846;
+
+using Result = VrelDetectorWrapper::Result;
+
+VrelDetectorWrapper makeDetector(std::uint8_t mode, int channels = 2, double rate = 48000.0)
+{
+    VrelDetectorWrapper detector;
+    detector.prepare(rate, 512, channels);
+    detector.setParams({ 0, mode });
+    return detector;
+}
+
+/// Runs one lane (lane B silent) through the detector; returns lane A's level per sample.
+std::vector<float> levelsOf(VrelDetectorWrapper& detector, const std::vector<float>& signal)
+{
+    const std::vector<float> silent(signal.size(), 0.0f);
+    const float* channels[2] = { signal.data(), silent.data() };
+    std::vector<Result> results(signal.size());
+    detector.processBlock(channels, 2, static_cast<int>(signal.size()), results.data());
+    std::vector<float> levels;
+    for (const auto& r : results)
+        levels.push_back(r.levelDb[0]);
+    return levels;
+}
+
+std::vector<float> sine(float amplitude, double hz, int n, double rate = 48000.0)
+{
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out[static_cast<std::size_t>(i)] =
+            amplitude * static_cast<float>(std::sin(2.0 * kPi * hz * i / rate));
+    return out;
+}
+
+TEST(VrelDetectorWrapper, PeakLevelOfSingleSamples)
+{
+    struct Case
+    {
+        const char* name;
+        float x;
+        float expectedDb;
+    };
+    const Case cases[] = {
+        { "full scale", 1.0f, 0.0f },
+        { "negative half", -0.5f, -6.0206f },
+        { "just above floor", 1.0e-6f, -120.0f },
+        { "below 1e-6", 1.0e-7f, -120.0f },
+        { "NaN", kNaN, -120.0f },
+        { "infinity", kInf, -120.0f },
+        { "hot", 4.0f, 12.0412f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto detector = makeDetector(0);
+        EXPECT_NEAR(levelsOf(detector, { c.x })[0], c.expectedDb, 1e-3);
+    }
+}
+
+TEST(VrelDetectorWrapper, SteadyLevelsOfDcAndSineInEveryMode)
+{
+    // A sine's RMS sits 3.01 dB under its peak; the blend leans towards the peak.
+    struct Case
+    {
+        const char* name;
+        std::uint8_t mode;
+        bool isSine;
+        float expectedMaxDb; // highest level over the last cycles
+        float expectedMinDb; // lowest level over the last cycles
+    };
+    const float dc = -6.0206f;
+    const float sineRms = -9.0309f;
+    const float sineBlendAtCrest = 0.65f * dc + 0.35f * std::max(dc - 3.5f, sineRms);
+    const Case cases[] = {
+        { "DC peak", 0, false, dc, dc },
+        { "DC RMS", 1, false, dc, dc },
+        { "DC blend", 2, false, dc, dc },
+        { "sine RMS", 1, true, sineRms, sineRms },
+        { "sine blend", 2, true, sineBlendAtCrest, -120.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto detector = makeDetector(c.mode);
+        const auto input = c.isSine ? sine(0.5f, 1000.0, 48000) : std::vector<float>(48000, 0.5f);
+        const auto levels = levelsOf(detector, input);
+        const auto tail = std::vector<float>(levels.end() - 480, levels.end());
+        EXPECT_NEAR(*std::max_element(tail.begin(), tail.end()), c.expectedMaxDb, 0.02);
+        if (c.expectedMinDb > -120.0f)
+        {
+            EXPECT_NEAR(*std::min_element(tail.begin(), tail.end()), c.expectedMinDb, 0.02);
+        }
+    }
+
+    // The peak of a sine follows the waveform: its crest reads the amplitude.
+    auto peak = makeDetector(0);
+    const auto levels = levelsOf(peak, sine(0.5f, 1000.0, 4800));
+    EXPECT_NEAR(*std::max_element(levels.begin(), levels.end()), dc, 0.01);
+}
+
+TEST(VrelDetectorWrapper, RmsRisesWithThirtyFiveMillisecondTimeConstant)
+{
+    auto detector = makeDetector(1);
+    const auto levels = levelsOf(detector, std::vector<float>(4800, 0.5f));
+    // After one time constant (1680 samples) the mean square holds 1 - 1/e of its final value.
+    const double expected = 10.0 * std::log10(0.25 * (1.0 - std::exp(-1.0)));
+    EXPECT_NEAR(levels[1679], expected, 0.02);
+    EXPECT_LT(levels[100], levels[1679]);
+}
+
+TEST(VrelDetectorWrapper, BlendMixesPeakAndRms)
+{
+    // A frozen mean square of 0.01 reads -20 dB RMS; the sample reads -6 dB peak.
+    auto detector = makeDetector(2);
+    detector.channelState[0].rmsCoefficient = 1.0f;
+    detector.channelState[0].meanSquare = 0.01f;
+    const float x = std::pow(10.0f, -6.0f / 20.0f);
+    EXPECT_NEAR(levelsOf(detector, { x })[0], 0.65f * -6.0f + 0.35f * -9.5f, 1e-3); // -7.225
+
+    // When the RMS body is above the peak minus 3.5 dB it wins.
+    detector.channelState[0].meanSquare = 0.25f;
+    EXPECT_NEAR(levelsOf(detector, { x })[0], 0.65f * -6.0f + 0.35f * -6.0206f, 1e-3);
+
+    // A silent blend sits on the floor.
+    auto fresh = makeDetector(2);
+    EXPECT_NEAR(levelsOf(fresh, { 0.0f })[0], -120.0f, 1e-4);
+}
+
+TEST(VrelDetectorWrapper, NonFiniteSampleOnlyDecaysTheMeanSquare)
+{
+    auto detector = makeDetector(1);
+    levelsOf(detector, std::vector<float>(2000, 0.5f));
+    const float before = detector.channelState[0].meanSquare;
+    const float k = detector.channelState[0].rmsCoefficient;
+    for (float bad : { kNaN, kInf, -kInf })
+    {
+        const float expected = k * detector.channelState[0].meanSquare;
+        const float level = levelsOf(detector, { bad })[0];
+        EXPECT_FLOAT_EQ(detector.channelState[0].meanSquare, expected);
+        EXPECT_TRUE(std::isfinite(level));
+    }
+    EXPECT_LT(detector.channelState[0].meanSquare, before);
+
+    auto peak = makeDetector(0);
+    EXPECT_EQ(levelsOf(peak, { kNaN })[0], -120.0f);
+
+    // A huge sample is squared as 1e38 and never overflows the running value.
+    auto hot = makeDetector(1);
+    const float level = levelsOf(hot, { 1.0e30f })[0];
+    EXPECT_TRUE(std::isfinite(hot.channelState[0].meanSquare));
+    EXPECT_TRUE(std::isfinite(level));
+}
+
+TEST(VrelDetectorWrapper, SwitchingModeContinuesTheRunningMeanSquare)
+{
+    auto detector = makeDetector(0);
+    levelsOf(detector, std::vector<float>(48000, 0.5f));
+    detector.setParams({ 0, 1 });
+    EXPECT_NEAR(levelsOf(detector, { 0.5f })[0], -6.0206f, 0.01);
+}
+
+TEST(VrelDetectorWrapper, ParamsAreSanitizedAndCarriedIntoResults)
+{
+    VrelDetectorWrapper detector;
+    detector.prepare(48000.0, 512, 2);
+    detector.setParams({ 5, 7 });
+    EXPECT_EQ(detector.getTargetParams().auxCode, 0);
+    EXPECT_EQ(detector.getTargetParams().mode, 2);
+
+    detector.setParams({ 1, 0 });
+    const float x = 1.0f;
+    const float* channels[1] = { &x };
+    Result result;
+    detector.processBlock(channels, 1, 1, &result);
+    EXPECT_EQ(result.auxCode, 1);
+    EXPECT_EQ(result.mode, 0);
+    EXPECT_EQ(result.levelDb[1], -120.0f);
+
+    detector.reset();
+    EXPECT_EQ(detector.getTargetParams().auxCode, 0);
+    EXPECT_EQ(detector.getTargetParams().mode, 2);
+}
+
+TEST(VrelDetectorWrapper, OnlyPreparedLanesAreMeasured)
+{
+    auto detector = makeDetector(0, 1);
+    const float a = 1.0f;
+    const float b = 1.0f;
+    const float* channels[2] = { &a, &b };
+    Result result;
+    detector.processBlock(channels, 2, 1, &result);
+    EXPECT_NEAR(result.levelDb[0], 0.0f, 1e-6);
+    EXPECT_EQ(result.levelDb[1], -120.0f);
+
+    auto both = makeDetector(0, 2);
+    both.processBlock(channels, 2, 1, &result);
+    EXPECT_NEAR(result.levelDb[1], 0.0f, 1e-6);
+}
+
+TEST(VrelDetectorWrapper, UnusableCallsGiveFloorsOrNothing)
+{
+    const float x = 1.0f;
+    const float* channels[2] = { &x, &x };
+    Result sentinel;
+    sentinel.levelDb = { 7.0f, 7.0f };
+
+    VrelDetectorWrapper unprepared;
+    Result result = sentinel;
+    unprepared.processBlock(channels, 2, 1, &result);
+    EXPECT_EQ(result.levelDb[0], -120.0f);
+
+    auto detector = makeDetector(0);
+    result = sentinel;
+    detector.processBlock(nullptr, 2, 1, &result);
+    EXPECT_EQ(result.levelDb[0], -120.0f);
+    result = sentinel;
+    detector.processBlock(channels, 0, 1, &result);
+    EXPECT_EQ(result.levelDb[0], -120.0f);
+    const float* missingLane[2] = { &x, nullptr };
+    result = sentinel;
+    detector.processBlock(missingLane, 2, 1, &result);
+    EXPECT_EQ(result.levelDb[0], -120.0f);
+
+    result = sentinel;
+    detector.processBlock(channels, 2, 0, &result);
+    EXPECT_EQ(result.levelDb[0], 7.0f);
+    detector.processBlock(channels, 2, 1, nullptr); // must not crash
+}
+
+TEST(VrelDetectorWrapper, PrepareSanitizesRateAndChannels)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float expectedCoefficient;
+    };
+    const Case cases[] = {
+        { "48 kHz", 48000.0, 0.99940497f },
+        { "NaN counts as 48 kHz", std::nan(""), 0.99940497f },
+        { "zero counts as 48 kHz", 0.0, 0.99940497f },
+        { "below 1 Hz counts as 1 Hz", 0.25, std::exp(-28.571428f) },
+        { "above 768 kHz counts as 768 kHz", 1.0e7, std::exp(-1.0f / (0.035f * 768000.0f)) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VrelDetectorWrapper detector;
+        detector.prepare(c.rate, 512, 2);
+        EXPECT_NEAR(detector.channelState[0].rmsCoefficient, c.expectedCoefficient, 1e-7);
+        EXPECT_EQ(detector.channelState[0].rmsTimeMs, 35.0f);
+        EXPECT_TRUE(detector.isPrepared());
+    }
+
+    VrelDetectorWrapper detector;
+    detector.prepare(48000.0, 512, 3);
+    EXPECT_EQ(detector.channelCount, 2);
+    detector.prepare(48000.0, 512, 1);
+    EXPECT_EQ(detector.channelCount, 1);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp
