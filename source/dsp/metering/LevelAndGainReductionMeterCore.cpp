@@ -160,8 +160,8 @@ void LevelAndGainReductionMeterCore::reset() noexcept
     sidechainBinMinDb = sidechainBinMaxDb = kSilenceDb;
     nextBinBoundary = samplesPerBin;
 
-    const HistoryBin emptyGrBin{0.0f, 0.0f, 0};
-    const HistoryBin emptyTraceBin{kSilenceDb, kSilenceDb, 0};
+    const HistoryBin emptyGrBin{ 0.0f, 0.0f, 0 };
+    const HistoryBin emptyTraceBin{ kSilenceDb, kSilenceDb, 0 };
     for (auto& slot : grHistory)
         storeHistoryBin(slot, emptyGrBin);
     for (auto& slot : detectorTrace)
@@ -321,9 +321,9 @@ void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
     const float sidechainMax = sidechainBinHasData ? sidechainBinMaxDb : sidechainLevelDb;
     while (totalSamples >= nextBinBoundary)
     {
-        storeHistoryBin(grHistory[grHistoryWriteCount & grHistoryMask], {grMin, grMax, nextBinBoundary});
+        storeHistoryBin(grHistory[grHistoryWriteCount & grHistoryMask], { grMin, grMax, nextBinBoundary });
         storeHistoryBin(detectorTrace[detectorTraceWriteCount & detectorTraceMask],
-                        {sidechainMin, sidechainMax, nextBinBoundary});
+                        { sidechainMin, sidechainMax, nextBinBoundary });
         nextBinBoundary += samplesPerBin;
         ++grHistoryWriteCount;
         ++detectorTraceWriteCount;
@@ -433,7 +433,8 @@ HistoryBin LevelAndGainReductionMeterCore::readHistoryBin(const AtomicHistoryBin
         const std::uint64_t before = bin.sequence.load(acquire);
         if ((before & 1u) != 0)
             continue;
-        const HistoryBin copy{bin.minDb.load(acquire), bin.maxDb.load(acquire), bin.endSample.load(acquire)};
+        const HistoryBin copy{ bin.minDb.load(acquire), bin.maxDb.load(acquire),
+                               bin.endSample.load(acquire) };
         if (bin.sequence.load(std::memory_order_relaxed) == before)
             return copy;
     }

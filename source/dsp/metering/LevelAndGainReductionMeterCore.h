@@ -39,28 +39,28 @@ public:
     /// One history ring slot: a HistoryBin guarded by its own sequence (odd while written).
     struct AtomicHistoryBin
     {
-        std::atomic<std::uint64_t> sequence{0};
-        std::atomic<float> minDb{0.0f};
-        std::atomic<float> maxDb{0.0f};
-        std::atomic<std::uint64_t> endSample{0};
+        std::atomic<std::uint64_t> sequence{ 0 };
+        std::atomic<float> minDb{ 0.0f };
+        std::atomic<float> maxDb{ 0.0f };
+        std::atomic<std::uint64_t> endSample{ 0 };
     };
 
     /// The published words that snapshot() copies: one MeterCoreSnapshot under a sequence counter.
     struct PublishedBlock
     {
-        std::atomic<std::uint64_t> sequence{0};
-        std::atomic<float> inputPeakDb{-160.0f};
-        std::atomic<float> inputRmsDb{-160.0f};
-        std::atomic<float> outputPeakDb{-160.0f};
-        std::atomic<float> outputRmsDb{-160.0f};
-        std::atomic<float> gainReductionDb{0.0f};
-        std::atomic<float> sidechainLevelDb{-160.0f};
-        std::atomic<float> transferInputDb{-160.0f};
-        std::atomic<float> transferOutputDb{-160.0f};
-        std::atomic<std::uint32_t> clipped{0};
-        std::atomic<std::uint64_t> grHistoryWriteCount{0};
-        std::atomic<std::uint64_t> detectorTraceWriteCount{0};
-        std::atomic<std::uint64_t> totalSamples{0};
+        std::atomic<std::uint64_t> sequence{ 0 };
+        std::atomic<float> inputPeakDb{ -160.0f };
+        std::atomic<float> inputRmsDb{ -160.0f };
+        std::atomic<float> outputPeakDb{ -160.0f };
+        std::atomic<float> outputRmsDb{ -160.0f };
+        std::atomic<float> gainReductionDb{ 0.0f };
+        std::atomic<float> sidechainLevelDb{ -160.0f };
+        std::atomic<float> transferInputDb{ -160.0f };
+        std::atomic<float> transferOutputDb{ -160.0f };
+        std::atomic<std::uint32_t> clipped{ 0 };
+        std::atomic<std::uint64_t> grHistoryWriteCount{ 0 };
+        std::atomic<std::uint64_t> detectorTraceWriteCount{ 0 };
+        std::atomic<std::uint64_t> totalSamples{ 0 };
     };
 
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "meter words must be lock-free");
@@ -204,7 +204,7 @@ public:
     float transferOutputDb = kSilenceDb;
 
     bool clipped = false;
-    std::atomic<bool> clearOverRequested{false};
+    std::atomic<bool> clearOverRequested{ false };
     bool clipInBlock = false;
 
     std::uint64_t totalSamples = 0;
@@ -228,7 +228,7 @@ private:
     /// Closes a write: the sequence turns even again, two above where it was.
     static void endWrite(std::atomic<std::uint64_t>& sequence, std::uint64_t old) noexcept
     {
-        sequence.store((old + 2) & ~std::uint64_t{1}, std::memory_order_release);
+        sequence.store((old + 2) & ~std::uint64_t{ 1 }, std::memory_order_release);
     }
 
     void publishSnapshot() noexcept;

@@ -96,7 +96,7 @@ TEST(LevelAndGainReductionMeterCoreConcurrency, ReadersNeverSeeAMixOfTwoPublicat
     ASSERT_TRUE(core.prepare(LevelAndGainReductionMeterCoreConfig{}));
     writeBlock(core, 0);
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{ false };
     std::vector<std::string> problems(3);
 
     // Two snapshot readers, each with its own last good copy, taken before the writer runs.
@@ -142,7 +142,7 @@ TEST(LevelAndGainReductionMeterCoreConcurrency, ClearOverMayComeFromAnyThread)
     Core core;
     ASSERT_TRUE(core.prepare(config));
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{ false };
     std::thread clearer(
         [&]
         {

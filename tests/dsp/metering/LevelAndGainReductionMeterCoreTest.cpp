@@ -82,32 +82,32 @@ TEST(LevelAndGainReductionMeterCore, PrepareRefusesConfigsOutsideTheirRangesAndC
         std::function<void(Config&)> spoil;
     };
     const Case cases[] = {
-        {"rate 7999", [](Config& c) { c.sampleRate = 7999.0; }},
-        {"rate 384001", [](Config& c) { c.sampleRate = 384001.0; }},
-        {"rate NaN", [](Config& c) { c.sampleRate = std::numeric_limits<double>::quiet_NaN(); }},
-        {"attack 4", [](Config& c) { c.attackMs = 4.0; }},
-        {"release 2000", [](Config& c) { c.releaseMs = 2000.0; }},
-        {"release infinite", [](Config& c) { c.releaseMs = std::numeric_limits<double>::infinity(); }},
-        {"history 0.5 s", [](Config& c) { c.grHistorySeconds = 0.5; }},
-        {"trace 121 s", [](Config& c) { c.detectorTraceSeconds = 121.0; }},
-        {"refresh 10 Hz", [](Config& c) { c.refreshRateHz = 10.0; }},
-        {"9 channels", [](Config& c) { c.channels = 9; }},
-        {"0 channels", [](Config& c) { c.channels = 0; }},
-        {"mode 2", [](Config& c) { c.sidechainMode = 2; }},
-        {"mode -1", [](Config& c) { c.sidechainMode = -1; }},
-        {"reserved flag", [](Config& c) { c.reservedFlag = true; }},
-        {"24000 history bins",
-         [](Config& c)
-         {
-             c.grHistorySeconds = 120.0;
-             c.refreshRateHz = 200.0;
-         }},
-        {"24000 trace bins",
-         [](Config& c)
-         {
-             c.detectorTraceSeconds = 120.0;
-             c.refreshRateHz = 200.0;
-         }},
+        { "rate 7999", [](Config& c) { c.sampleRate = 7999.0; } },
+        { "rate 384001", [](Config& c) { c.sampleRate = 384001.0; } },
+        { "rate NaN", [](Config& c) { c.sampleRate = std::numeric_limits<double>::quiet_NaN(); } },
+        { "attack 4", [](Config& c) { c.attackMs = 4.0; } },
+        { "release 2000", [](Config& c) { c.releaseMs = 2000.0; } },
+        { "release infinite", [](Config& c) { c.releaseMs = std::numeric_limits<double>::infinity(); } },
+        { "history 0.5 s", [](Config& c) { c.grHistorySeconds = 0.5; } },
+        { "trace 121 s", [](Config& c) { c.detectorTraceSeconds = 121.0; } },
+        { "refresh 10 Hz", [](Config& c) { c.refreshRateHz = 10.0; } },
+        { "9 channels", [](Config& c) { c.channels = 9; } },
+        { "0 channels", [](Config& c) { c.channels = 0; } },
+        { "mode 2", [](Config& c) { c.sidechainMode = 2; } },
+        { "mode -1", [](Config& c) { c.sidechainMode = -1; } },
+        { "reserved flag", [](Config& c) { c.reservedFlag = true; } },
+        { "24000 history bins",
+          [](Config& c)
+          {
+              c.grHistorySeconds = 120.0;
+              c.refreshRateHz = 200.0;
+          } },
+        { "24000 trace bins",
+          [](Config& c)
+          {
+              c.detectorTraceSeconds = 120.0;
+              c.refreshRateHz = 200.0;
+          } },
     };
     for (const auto& c : cases)
     {
@@ -143,8 +143,8 @@ TEST(LevelAndGainReductionMeterCore, RingsAreSizedToThePowerOfTwoThatHoldsTheirH
         double refreshHz;
         std::size_t capacity;
     };
-    for (const auto& c : {Case{10.0, 60.0, 1024}, Case{1.0, 60.0, 64}, Case{1.0, 15.0, 64},
-                          Case{120.0, 136.0, 16384}, Case{2.0, 1000.0, 2048}})
+    for (const auto& c : { Case{ 10.0, 60.0, 1024 }, Case{ 1.0, 60.0, 64 }, Case{ 1.0, 15.0, 64 },
+                           Case{ 120.0, 136.0, 16384 }, Case{ 2.0, 1000.0, 2048 } })
     {
         SCOPED_TRACE(c.seconds);
         Config config;
@@ -171,9 +171,9 @@ TEST(LevelAndGainReductionMeterCore, BinsCloseAtTheRefreshRateAndKeepTheirMinAnd
     HistorySnapshot history = core.getGrHistorySnapshot();
     EXPECT_EQ(history.writeCount, 2u);
     EXPECT_EQ(history.totalSamples, 2048u);
-    EXPECT_EQ(history.bins[0], (HistoryBin{3.0f, 6.0f, 800}));
-    EXPECT_EQ(history.bins[1], (HistoryBin{3.0f, 6.0f, 1600}));
-    EXPECT_EQ(history.bins[2], (HistoryBin{0.0f, 0.0f, 0}));
+    EXPECT_EQ(history.bins[0], (HistoryBin{ 3.0f, 6.0f, 800 }));
+    EXPECT_EQ(history.bins[1], (HistoryBin{ 3.0f, 6.0f, 1600 }));
+    EXPECT_EQ(history.bins[2], (HistoryBin{ 0.0f, 0.0f, 0 }));
 
     core.ingestGainReductionDb(2.0f);
     core.advanceBlock(100); // 2148: the third bin is still open
@@ -183,10 +183,10 @@ TEST(LevelAndGainReductionMeterCore, BinsCloseAtTheRefreshRateAndKeepTheirMinAnd
     history = core.getGrHistorySnapshot();
     EXPECT_EQ(history.writeCount, 3u);
     // The level held when the bin opened (6) belongs to it, so consecutive bins join up.
-    EXPECT_EQ(history.bins[2], (HistoryBin{2.0f, 6.0f, 2400}));
+    EXPECT_EQ(history.bins[2], (HistoryBin{ 2.0f, 6.0f, 2400 }));
 
     core.advanceBlock(800); // nothing new: the held value fills the bin
-    EXPECT_EQ(core.getGrHistorySnapshot().bins[3], (HistoryBin{2.5f, 2.5f, 3200}));
+    EXPECT_EQ(core.getGrHistorySnapshot().bins[3], (HistoryBin{ 2.5f, 2.5f, 3200 }));
 }
 
 TEST(LevelAndGainReductionMeterCore, HistoryRingWrapsAround)
@@ -215,8 +215,8 @@ TEST(LevelAndGainReductionMeterCore, GainReductionIsSanitizedIntoZeroToEighty)
     };
     Core core;
     ASSERT_TRUE(core.prepare(Config{}));
-    for (const auto& c : {Case{-3.0f, 0.0f}, Case{100.0f, 80.0f}, Case{kNaN, 0.0f}, Case{kInf, 80.0f},
-                          Case{-kInf, 0.0f}, Case{12.5f, 12.5f}})
+    for (const auto& c : { Case{ -3.0f, 0.0f }, Case{ 100.0f, 80.0f }, Case{ kNaN, 0.0f },
+                           Case{ kInf, 80.0f }, Case{ -kInf, 0.0f }, Case{ 12.5f, 12.5f } })
     {
         SCOPED_TRACE(c.in);
         core.ingestGainReductionDb(c.in);
@@ -233,8 +233,8 @@ TEST(LevelAndGainReductionMeterCore, TransferPointIsSanitizedIntoItsRange)
     };
     Core core;
     ASSERT_TRUE(core.prepare(Config{}));
-    for (const auto& c : {Case{kNaN, -160.0f}, Case{kInf, 24.0f}, Case{-kInf, -160.0f}, Case{30.0f, 24.0f},
-                          Case{-200.0f, -160.0f}, Case{-12.0f, -12.0f}})
+    for (const auto& c : { Case{ kNaN, -160.0f }, Case{ kInf, 24.0f }, Case{ -kInf, -160.0f },
+                           Case{ 30.0f, 24.0f }, Case{ -200.0f, -160.0f }, Case{ -12.0f, -12.0f } })
     {
         SCOPED_TRACE(c.in);
         core.ingestTransferPoint(c.in, -6.0f);
@@ -252,10 +252,10 @@ TEST(LevelAndGainReductionMeterCore, SineReadsItsPeakAndRmsOnBothPaths)
         float MeterCoreSnapshot::*peak;
         float MeterCoreSnapshot::*rms;
     };
-    for (const auto& path :
-         {Path{"input", &Core::ingestInput, &MeterCoreSnapshot::inputPeakDb, &MeterCoreSnapshot::inputRmsDb},
-          Path{"output", &Core::ingestOutput, &MeterCoreSnapshot::outputPeakDb,
-               &MeterCoreSnapshot::outputRmsDb}})
+    for (const auto& path : { Path{ "input", &Core::ingestInput, &MeterCoreSnapshot::inputPeakDb,
+                                    &MeterCoreSnapshot::inputRmsDb },
+                              Path{ "output", &Core::ingestOutput, &MeterCoreSnapshot::outputPeakDb,
+                                    &MeterCoreSnapshot::outputRmsDb } })
     {
         SCOPED_TRACE(path.name);
         Core core;
@@ -291,7 +291,7 @@ TEST(LevelAndGainReductionMeterCore, NonFiniteSamplesReadAsSilenceButCountInTheR
     ASSERT_TRUE(core.prepare(Config{}));
     std::vector<float> frames;
     for (int f = 0; f < 4800; ++f)
-        frames.insert(frames.end(), {f % 2 == 0 ? kNaN : kInf, 0.5f});
+        frames.insert(frames.end(), { f % 2 == 0 ? kNaN : kInf, 0.5f });
     core.ingestOutput(frames.data(), 4800);
     const MeterCoreSnapshot s = core.snapshot();
     EXPECT_NEAR(s.outputRmsDb, 20.0 * std::log10(std::sqrt(0.25 / 2.0)), 1e-4);
@@ -375,7 +375,7 @@ TEST(LevelAndGainReductionMeterCore, InvalidBlocksAreIgnored)
     ASSERT_TRUE(core.prepare(Config{}));
     const MeterCoreSnapshot fresh = core.snapshot();
     const auto loud = constantFrames(65537, 2, 0.9f);
-    for (int frames : {0, -1, 65537})
+    for (int frames : { 0, -1, 65537 })
     {
         core.ingestInput(loud.data(), frames);
         core.ingestOutput(loud.data(), frames);
@@ -409,14 +409,14 @@ TEST(LevelAndGainReductionMeterCore, ResetReturnsToSilenceWithEmptyHistories)
     core.reset();
     EXPECT_EQ(core.snapshot(), MeterCoreSnapshot{});
     for (const HistoryBin& bin : core.getGrHistorySnapshot().bins)
-        ASSERT_EQ(bin, (HistoryBin{0.0f, 0.0f, 0}));
+        ASSERT_EQ(bin, (HistoryBin{ 0.0f, 0.0f, 0 }));
     for (const HistoryBin& bin : core.getDetectorTraceSnapshot().bins)
-        ASSERT_EQ(bin, (HistoryBin{-160.0f, -160.0f, 0}));
+        ASSERT_EQ(bin, (HistoryBin{ -160.0f, -160.0f, 0 }));
 
     // The next bin starts from nothing: the 9 dB before the reset is gone.
     core.ingestGainReductionDb(1.0f);
     core.advanceBlock(800);
-    EXPECT_EQ(core.getGrHistorySnapshot().bins[0], (HistoryBin{1.0f, 1.0f, 800}));
+    EXPECT_EQ(core.getGrHistorySnapshot().bins[0], (HistoryBin{ 1.0f, 1.0f, 800 }));
 }
 
 TEST(LevelAndGainReductionMeterCore, ReaderFallsBackToItsLastGoodCopyWhileTheWriterIsBusy)
@@ -437,10 +437,10 @@ TEST(LevelAndGainReductionMeterCore, ReaderFallsBackToItsLastGoodCopyWhileTheWri
     EXPECT_EQ(core.snapshot().gainReductionDb, 7.0f);
 
     Core::AtomicHistoryBin slot;
-    Core::storeHistoryBin(slot, {1.0f, 2.0f, 800});
-    EXPECT_EQ(core.readHistoryBin(slot, {}), (HistoryBin{1.0f, 2.0f, 800}));
+    Core::storeHistoryBin(slot, { 1.0f, 2.0f, 800 });
+    EXPECT_EQ(core.readHistoryBin(slot, {}), (HistoryBin{ 1.0f, 2.0f, 800 }));
     slot.sequence.fetch_add(1);
-    EXPECT_EQ(core.readHistoryBin(slot, {5.0f, 6.0f, 7}), (HistoryBin{5.0f, 6.0f, 7}));
+    EXPECT_EQ(core.readHistoryBin(slot, { 5.0f, 6.0f, 7 }), (HistoryBin{ 5.0f, 6.0f, 7 }));
 }
 
 TEST(LevelAndGainReductionMeterCore, LinearToDbfs)
@@ -450,9 +450,9 @@ TEST(LevelAndGainReductionMeterCore, LinearToDbfs)
         float x;
         float db;
     };
-    for (const auto& c :
-         {Case{1.0f, 0.0f}, Case{-0.1f, -20.0f}, Case{kNaN, -160.0f}, Case{kInf, 24.0f}, Case{-kInf, 24.0f},
-          Case{1.0e-8f, -160.0f}, Case{2.0e-8f, -153.9794f}, Case{100.0f, 24.0f}, Case{0.0f, -160.0f}})
+    for (const auto& c : { Case{ 1.0f, 0.0f }, Case{ -0.1f, -20.0f }, Case{ kNaN, -160.0f },
+                           Case{ kInf, 24.0f }, Case{ -kInf, 24.0f }, Case{ 1.0e-8f, -160.0f },
+                           Case{ 2.0e-8f, -153.9794f }, Case{ 100.0f, 24.0f }, Case{ 0.0f, -160.0f } })
     {
         SCOPED_TRACE(c.x);
         EXPECT_NEAR(Core::linearToDbfs(c.x), c.db, 1e-4);
@@ -465,10 +465,10 @@ TEST(LevelAndGainReductionMeterCore, ClampDb)
     {
         float value, lo, hi, result;
     };
-    for (const auto& c :
-         {Case{-200.0f, -160.0f, 24.0f, -160.0f}, Case{30.0f, -160.0f, 24.0f, 24.0f},
-          Case{-6.0f, -160.0f, 24.0f, -6.0f}, Case{kNaN, -160.0f, 24.0f, -160.0f},
-          Case{kInf, 0.0f, 80.0f, 0.0f}, Case{5.0f, 10.0f, 0.0f, 0.0f}, Case{kNaN, 10.0f, 0.0f, 0.0f}})
+    for (const auto& c : { Case{ -200.0f, -160.0f, 24.0f, -160.0f }, Case{ 30.0f, -160.0f, 24.0f, 24.0f },
+                           Case{ -6.0f, -160.0f, 24.0f, -6.0f }, Case{ kNaN, -160.0f, 24.0f, -160.0f },
+                           Case{ kInf, 0.0f, 80.0f, 0.0f }, Case{ 5.0f, 10.0f, 0.0f, 0.0f },
+                           Case{ kNaN, 10.0f, 0.0f, 0.0f } })
     {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(Core::clampDb(c.value, c.lo, c.hi), c.result);

@@ -58,7 +58,7 @@ std::pair<double, double> fitSine(const std::vector<float>& x, std::size_t from,
         const double r = x[i] - (s * std::sin(phase) + c * std::cos(phase));
         residual += r * r;
     }
-    return {std::hypot(s, c), std::sqrt(residual / static_cast<double>(n))};
+    return { std::hypot(s, c), std::sqrt(residual / static_cast<double>(n)) };
 }
 
 TEST(OversamplingEngine, PrepareRoundsTheFactorDownAndSetsItsLatency)
@@ -71,8 +71,8 @@ TEST(OversamplingEngine, PrepareRoundsTheFactorDownAndSetsItsLatency)
         int sections;
     };
     for (const auto& c :
-         {Case{3, 2, 4, 4}, Case{2, 2, 4, 4}, Case{5, 4, 5, 5}, Case{7, 4, 5, 5}, Case{8, 8, 5, 6},
-          Case{16, 8, 5, 6}, Case{1, 1, 0, 0}, Case{0, 1, 0, 0}, Case{-3, 1, 0, 0}})
+         { Case{ 3, 2, 4, 4 }, Case{ 2, 2, 4, 4 }, Case{ 5, 4, 5, 5 }, Case{ 7, 4, 5, 5 }, Case{ 8, 8, 5, 6 },
+           Case{ 16, 8, 5, 6 }, Case{ 1, 1, 0, 0 }, Case{ 0, 1, 0, 0 }, Case{ -3, 1, 0, 0 } })
     {
         SCOPED_TRACE(c.requested);
         OversamplingEngine e;
@@ -96,9 +96,9 @@ TEST(OversamplingEngine, PrepareReplacesUnusableRatesAndBlockSizes)
         int usedBlock;
     };
     for (const auto& c :
-         {Case{std::numeric_limits<double>::quiet_NaN(), 0, 48000.0, 1},
-          Case{std::numeric_limits<double>::infinity(), 10000, 48000.0, 8192}, Case{0.0, 8192, 1.0, 8192},
-          Case{-44100.0, 1, 1.0, 1}, Case{96000.0, 256, 96000.0, 256}})
+         { Case{ std::numeric_limits<double>::quiet_NaN(), 0, 48000.0, 1 },
+           Case{ std::numeric_limits<double>::infinity(), 10000, 48000.0, 8192 },
+           Case{ 0.0, 8192, 1.0, 8192 }, Case{ -44100.0, 1, 1.0, 1 }, Case{ 96000.0, 256, 96000.0, 256 } })
     {
         SCOPED_TRACE(c.rate);
         OversamplingEngine e;
@@ -116,7 +116,7 @@ TEST(OversamplingEngine, FilterMeetsItsPassbandTransitionAndStopband)
         double at045Db;
         double stopbandDb;
     };
-    for (const auto& c : {Case{2, -22.6, -70.0}, Case{4, -31.8, -85.0}, Case{8, -35.3, -96.0}})
+    for (const auto& c : { Case{ 2, -22.6, -70.0 }, Case{ 4, -31.8, -85.0 }, Case{ 8, -35.3, -96.0 } })
     {
         SCOPED_TRACE(c.factor);
         OversamplingEngine e;
@@ -136,7 +136,7 @@ TEST(OversamplingEngine, FilterMeetsItsPassbandTransitionAndStopband)
 
 TEST(OversamplingEngine, UpsampledDcSettlesToOneOnEveryOutputSample)
 {
-    for (int factor : {2, 4, 8})
+    for (int factor : { 2, 4, 8 })
     {
         SCOPED_TRACE(factor);
         OversamplingEngine e;
@@ -153,7 +153,7 @@ TEST(OversamplingEngine, UpsampledDcSettlesToOneOnEveryOutputSample)
 
 TEST(OversamplingEngine, UpsampledSineKeepsItsLevelAndLosesItsImages)
 {
-    for (int factor : {2, 4, 8})
+    for (int factor : { 2, 4, 8 })
     {
         SCOPED_TRACE(factor);
         OversamplingEngine e;
@@ -170,7 +170,7 @@ TEST(OversamplingEngine, UpsampledSineKeepsItsLevelAndLosesItsImages)
 
 TEST(OversamplingEngine, DownsamplingKeepsThePassbandAndRejectsWhatWouldAlias)
 {
-    for (int factor : {2, 4, 8})
+    for (int factor : { 2, 4, 8 })
     {
         SCOPED_TRACE(factor);
         const unsigned count = 4096u * static_cast<unsigned>(factor);
@@ -222,7 +222,7 @@ TEST(OversamplingEngine, BlocksAreLimitedToThePreparedSize)
 
 TEST(OversamplingEngine, UnitFactorCopiesAndUnpreparedEngineDoesNothing)
 {
-    std::vector<float> in{0.1f, -0.2f, 0.3f, 0.4f, 0.5f};
+    std::vector<float> in{ 0.1f, -0.2f, 0.3f, 0.4f, 0.5f };
     std::vector<float> out(8, -7.0f);
 
     OversamplingEngine unprepared;
@@ -234,11 +234,11 @@ TEST(OversamplingEngine, UnitFactorCopiesAndUnpreparedEngineDoesNothing)
     e.prepare(1, 48000.0, 4);
     e.upsample(in.data(), 5, out.data());
     EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 5),
-              (std::vector<float>{0.1f, -0.2f, 0.3f, 0.4f, -7.0f}));
+              (std::vector<float>{ 0.1f, -0.2f, 0.3f, 0.4f, -7.0f }));
     std::fill(out.begin(), out.end(), -7.0f);
     e.downsample(in.data(), 3, out.data());
     EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4),
-              (std::vector<float>{0.1f, -0.2f, 0.3f, -7.0f}));
+              (std::vector<float>{ 0.1f, -0.2f, 0.3f, -7.0f }));
 
     e.upsample(nullptr, 5, out.data());
     e.upsample(in.data(), 5, nullptr);
@@ -247,7 +247,7 @@ TEST(OversamplingEngine, UnitFactorCopiesAndUnpreparedEngineDoesNothing)
 
 TEST(OversamplingEngine, NonFiniteSamplesAreReadAsZero)
 {
-    for (int factor : {2, 8})
+    for (int factor : { 2, 8 })
     {
         SCOPED_TRACE(factor);
         OversamplingEngine a, b;
