@@ -401,25 +401,25 @@ std::size_t LevelAndGainReductionMeterCore::getDetectorTraceValidBinCount() cons
 
 HistorySnapshot LevelAndGainReductionMeterCore::getGrHistorySnapshot() const
 {
-    HistorySnapshot result;
-    result.bins.resize(grHistory.size());
-    for (std::size_t i = 0; i < grHistory.size(); ++i)
-        result.bins[i] = grHistoryFallback[i] = readHistoryBin(grHistory[i], grHistoryFallback[i]);
-    const MeterCoreSnapshot now = snapshot();
-    result.writeCount = now.grHistoryWriteCount;
-    result.totalSamples = now.totalSamples;
-    return result;
+    return copyHistory(grHistory, grHistoryFallback, &MeterCoreSnapshot::grHistoryWriteCount);
 }
 
 HistorySnapshot LevelAndGainReductionMeterCore::getDetectorTraceSnapshot() const
 {
+    return copyHistory(detectorTrace, detectorTraceFallback, &MeterCoreSnapshot::detectorTraceWriteCount);
+}
+
+HistorySnapshot
+LevelAndGainReductionMeterCore::copyHistory(const std::vector<AtomicHistoryBin>& ring,
+                                            std::vector<HistoryBin>& fallback,
+                                            std::uint64_t MeterCoreSnapshot::*writeCount) const
+{
     HistorySnapshot result;
-    result.bins.resize(detectorTrace.size());
-    for (std::size_t i = 0; i < detectorTrace.size(); ++i)
-        result.bins[i] = detectorTraceFallback[i] =
-            readHistoryBin(detectorTrace[i], detectorTraceFallback[i]);
+    result.bins.resize(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        result.bins[i] = fallback[i] = readHistoryBin(ring[i], fallback[i]);
     const MeterCoreSnapshot now = snapshot();
-    result.writeCount = now.detectorTraceWriteCount;
+    result.writeCount = now.*writeCount;
     result.totalSamples = now.totalSamples;
     return result;
 }

@@ -235,5 +235,7 @@ private:
     void ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept;
     void updateSidechainBin(float db) noexcept;
     void writeHistoryBins() noexcept;
+    HistorySnapshot copyHistory(const std::vector<AtomicHistoryBin>& ring, std::vector<HistoryBin>& fallback,
+                                std::uint64_t MeterCoreSnapshot::*writeCount) const;
 };
 } // namespace tarvesh::metering
