@@ -21,6 +21,17 @@ if(KBC_SANITIZE)
     add_link_options(-fsanitize=${KBC_SANITIZE})
 endif()
 
+# Fuzz trees: coverage instrumentation, AddressSanitizer and UBSan for every target, so the
+# fuzzers see into the core; only the fuzz targets themselves link libFuzzer's main.
+if(KBC_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "KBC_BUILD_FUZZ needs clang and clang++ (libFuzzer)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # kbc_project_options: warnings and float rules for our own code (not for framework sources).
 # Floats: the engine relies on NaN checks and reproducible results, so no fast-math and no
 # contraction of a*b+c into fused multiply-adds.

@@ -28,4 +28,17 @@ build_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
     -DKBC_WITH_JUCE=OFF -DKBC_BUILD_BENCH=OFF
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore
 
+# Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a
+# minute, seeded with the default and the factory preset states (written by the build). Any
+# crash, sanitizer report or failed check stops the script.
+build_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKBC_BUILD_FUZZ=ON -DKBC_WITH_JUCE=OFF -DKBC_BUILD_TESTS=OFF -DKBC_BUILD_BENCH=OFF
+fuzz_dir=build-fuzz/fuzz
+rm -rf "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
+mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
+"$fuzz_dir/kbc_state_reader_fuzz" -max_total_time=60 -print_final_stats=1 \
+    -dict=fuzz/vrel_state.dict -artifact_prefix="$fuzz_dir/artifacts/" \
+    "$fuzz_dir/corpus" "$fuzz_dir/seeds"
+
 echo "All tests passed."

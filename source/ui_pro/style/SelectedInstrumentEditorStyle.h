@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tarvesh::ui_pro::style
+{
+
+/// Look of a selected-instrument editor (used by other products of the library).
+struct SelectedInstrumentEditorStyle
+{
+    juce::Colour background;
+    juce::Colour outline;
+    int padding;
+};
+
+} // namespace tarvesh::ui_pro::style

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tarvesh::ui_pro::uitest
+{
+
+/// Delivers a key press to the target's keyPressed, then to each parent's in turn until one
+/// uses it, as JUCE does from the focused component (key listeners are not called). The key's
+/// modifiers are the current modifiers during the call. Returns whether a component used it.
+/// Needs no display or focus. Message thread.
+bool pressKey(juce::Component& target, const juce::KeyPress& key);
+
+/// Sends each character of the text to the target as a key press without modifiers.
+void typeText(juce::Component& target, const juce::String& text);
+
+} // namespace tarvesh::ui_pro::uitest
