@@ -129,7 +129,9 @@ void CrossFadeRamp::step() noexcept
 
 float CrossFadeRamp::halfCosineValue(int k) const noexcept
 {
+    // The whole value is formed in double and rounded once; a float difference would lose a bit.
     const double w = (1.0 - std::cos((k + 0.5) * std::numbers::pi / rampLengthSamples)) / 2.0;
-    return static_cast<float>(startValue + (targetValue - startValue) * w);
+    const double start = startValue;
+    return static_cast<float>(start + (static_cast<double>(targetValue) - start) * w);
 }
 } // namespace tarvesh::smoothing

@@ -58,6 +58,32 @@ TEST(CrossFadeRamp, HalfCosineRampFollowsItsWindow)
     EXPECT_EQ(v[4], 1.0f);
 }
 
+TEST(CrossFadeRamp, HalfCosineValuesAreComputedInDoubleAndRoundedOnce)
+{
+    // Subtracting start from target in float first loses a bit on about one value in ten.
+    for (float start : { 0.1f, 0.3f, 0.9f, 1.0f })
+    {
+        for (float target : { 0.0f, 0.6f, 1.0f })
+        {
+            for (int n : { 3, 7, 64, 241 })
+            {
+                CrossFadeRamp r;
+                r.setRampLaw(RampLaw::HalfCosine);
+                r.startSamples(start, target, n);
+                for (int k = 0; k < n; ++k)
+                {
+                    const double w = (1.0 - std::cos((k + 0.5) * std::numbers::pi / n)) / 2.0;
+                    const auto expected = static_cast<float>(
+                        static_cast<double>(start) + (static_cast<double>(target) - start) * w);
+                    ASSERT_EQ(r.processSample(), start == target ? target : expected)
+                        << start << " -> " << target << ", n " << n << ", k " << k;
+                }
+                EXPECT_EQ(r.processSample(), target);
+            }
+        }
+    }
+}
+
 TEST(CrossFadeRamp, RestartMidRampContinuesFromTheValueReached)
 {
     CrossFadeRamp r;

@@ -1,0 +1,472 @@
+#include "dsp/metering/LevelAndGainReductionMeterCore.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <new>
+
+namespace tarvesh::metering
+{
+namespace
+{
+constexpr float kSmallestNormal = 1.1754944e-38f; // envelopes below this are flushed to 0
+constexpr float kMaxLevelDb = 24.0f;
+constexpr int kMaxBlockFrames = 65536;
+
+bool inRange(double value, double lo, double hi) noexcept
+{
+    return std::isfinite(value) && value > 0.0 && value >= lo && value <= hi; // false for NaN
+}
+
+/// Bins needed to hold `seconds` of history at `rateHz` bins per second.
+double binsFor(double seconds, double rateHz) noexcept
+{
+    return std::ceil(seconds * rateHz);
+}
+
+bool isValidConfig(const LevelAndGainReductionMeterCoreConfig& c) noexcept
+{
+    if (!inRange(c.sampleRate, 8000.0, 384000.0) || !inRange(c.attackMs, 5.0, 10.0) ||
+        !inRange(c.releaseMs, 650.0, 1500.0) || !inRange(c.grHistorySeconds, 1.0, 120.0) ||
+        !inRange(c.detectorTraceSeconds, 1.0, 120.0) || !inRange(c.refreshRateHz, 15.0, 1000.0))
+        return false;
+    if (c.channels < 1 || c.channels > 8 || (c.sidechainMode != 0 && c.sidechainMode != 1) || c.reservedFlag)
+        return false;
+    const auto maxBins = static_cast<double>(LevelAndGainReductionMeterCore::kMaxHistoryBins);
+    return binsFor(c.grHistorySeconds, c.refreshRateHz) <= maxBins &&
+           binsFor(c.detectorTraceSeconds, c.refreshRateHz) <= maxBins;
+}
+
+/// Ring size for a history: the next power of two that holds it, at least 64.
+std::uint64_t makeHistoryCapacity(double seconds, double rateHz) noexcept
+{
+    const double n = binsFor(seconds, rateHz);
+    if (n < 2.0)
+        return 64;
+    return std::max<std::uint64_t>(64, std::bit_ceil(static_cast<std::uint64_t>(n)));
+}
+
+float flushTiny(float env) noexcept
+{
+    return std::fabs(env) < kSmallestNormal ? 0.0f : env;
+}
+
+bool isUsableBlock(const float* frames, int frameCount) noexcept
+{
+    return frames != nullptr && frameCount >= 1 && frameCount <= kMaxBlockFrames;
+}
+
+/// Runs the peak follower over a block of interleaved frames; returns the sum of the finite
+/// squares and reports whether a finite sample exceeded the clip threshold (when asked to look).
+template <bool DetectClip>
+double followPeaks(const float* frames, int frameCount, int channels,
+                   LevelAndGainReductionMeterCore::BallisticEnvelope& envelope, bool& clipFound) noexcept
+{
+    float env = envelope.value;
+    const float attack = envelope.attackCoefficient;
+    const float release = envelope.releaseCoefficient;
+    double sumSquares = 0.0;
+    bool clip = false;
+    for (int f = 0; f < frameCount; ++f)
+    {
+        const float* frame = frames + static_cast<std::ptrdiff_t>(f) * channels;
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = frame[c];
+            if (!std::isfinite(x))
+                continue; // a non-finite sample counts as silence
+            const float magnitude = std::fabs(x);
+            peak = magnitude > peak ? magnitude : peak;
+            sumSquares += static_cast<double>(x) * static_cast<double>(x);
+            if constexpr (DetectClip)
+                clip = clip || magnitude > LevelAndGainReductionMeterCore::kClipThreshold;
+        }
+        const float k = env <= peak ? attack : release;
+        env = flushTiny(peak + k * (env - peak));
+    }
+    envelope.value = env;
+    clipFound = clip;
+    return sumSquares;
+}
+} // namespace
+
+void LevelAndGainReductionMeterCore::BallisticEnvelope::prepare(double sampleRate, double attackMs,
+                                                                double releaseMs) noexcept
+{
+    const auto rate = static_cast<float>(sampleRate);
+    attackCoefficient = std::max(0.0f, 1.0f - 1.0f / (static_cast<float>(attackMs) / 1000.0f * rate));
+    releaseCoefficient = std::max(0.0f, 1.0f - 1.0f / (rate * static_cast<float>(releaseMs) / 1000.0f));
+    value = 0.0f;
+}
+
+LevelAndGainReductionMeterCore::LevelAndGainReductionMeterCore() noexcept
+{
+    publishSnapshot();
+}
+
+bool LevelAndGainReductionMeterCore::prepare(const LevelAndGainReductionMeterCoreConfig& newConfig)
+{
+    if (!isValidConfig(newConfig))
+        return false;
+
+    const std::uint64_t grCapacity = makeHistoryCapacity(newConfig.grHistorySeconds, newConfig.refreshRateHz);
+    const std::uint64_t traceCapacity =
+        makeHistoryCapacity(newConfig.detectorTraceSeconds, newConfig.refreshRateHz);
+    std::vector<AtomicHistoryBin> newGrHistory;
+    std::vector<AtomicHistoryBin> newDetectorTrace;
+    std::vector<HistoryBin> newGrFallback;
+    std::vector<HistoryBin> newTraceFallback;
+    try
+    {
+        std::vector<AtomicHistoryBin>(grCapacity).swap(newGrHistory);
+        std::vector<AtomicHistoryBin>(traceCapacity).swap(newDetectorTrace);
+        newGrFallback.resize(grCapacity);
+        newTraceFallback.resize(traceCapacity);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false; // nothing has been touched yet
+    }
+
+    grHistory.swap(newGrHistory);
+    detectorTrace.swap(newDetectorTrace);
+    grHistoryFallback.swap(newGrFallback);
+    detectorTraceFallback.swap(newTraceFallback);
+    grHistoryMask = grCapacity - 1;
+    detectorTraceMask = traceCapacity - 1;
+    config = newConfig;
+    samplesPerBin =
+        static_cast<std::uint64_t>(std::max(1LL, std::llround(config.sampleRate / config.refreshRateHz)));
+    inputEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
+    outputEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
+    sidechainEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
+    prepared = true;
+    reset();
+    return true;
+}
+
+void LevelAndGainReductionMeterCore::reset() noexcept
+{
+    inputEnvelope.value = outputEnvelope.value = sidechainEnvelope.value = 0.0f;
+    inputPeakDb = inputRmsDb = outputPeakDb = outputRmsDb = kSilenceDb;
+    sidechainLevelDb = transferInputDb = transferOutputDb = kSilenceDb;
+    gainReductionDb = 0.0f;
+    grHistoryWriteCount = detectorTraceWriteCount = totalSamples = 0;
+    clipped = clipInBlock = false;
+    clearOverRequested.store(false, std::memory_order_relaxed);
+    grBinHasData = sidechainBinHasData = sidechainIngestedInBlock = false;
+    grBinMinDb = grBinMaxDb = 0.0f;
+    sidechainBinMinDb = sidechainBinMaxDb = kSilenceDb;
+    nextBinBoundary = samplesPerBin;
+
+    const HistoryBin emptyGrBin{ 0.0f, 0.0f, 0 };
+    const HistoryBin emptyTraceBin{ kSilenceDb, kSilenceDb, 0 };
+    for (auto& slot : grHistory)
+        storeHistoryBin(slot, emptyGrBin);
+    for (auto& slot : detectorTrace)
+        storeHistoryBin(slot, emptyTraceBin);
+    std::fill(grHistoryFallback.begin(), grHistoryFallback.end(), emptyGrBin);
+    std::fill(detectorTraceFallback.begin(), detectorTraceFallback.end(), emptyTraceBin);
+    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::ingestInput(const float* frames, int frameCount) noexcept
+{
+    ingestLevels(frames, frameCount, false);
+}
+
+void LevelAndGainReductionMeterCore::ingestOutput(const float* frames, int frameCount) noexcept
+{
+    ingestLevels(frames, frameCount, true);
+}
+
+void LevelAndGainReductionMeterCore::ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept
+{
+    if (!prepared || !isUsableBlock(frames, frameCount))
+        return;
+    const int channels = config.channels;
+    BallisticEnvelope& envelope = isOutput ? outputEnvelope : inputEnvelope;
+    bool clipFound = false;
+    const double sumSquares = isOutput
+                                  ? followPeaks<true>(frames, frameCount, channels, envelope, clipFound)
+                                  : followPeaks<false>(frames, frameCount, channels, envelope, clipFound);
+    if (clipFound)
+        clipped = clipInBlock = true;
+
+    // Non-finite samples count in the divisor: they were read as silence.
+    const double meanSquare = sumSquares / (static_cast<double>(frameCount) * channels);
+    const float peakDb = linearToDbfs(envelope.value);
+    const float rmsDb = linearToDbfs(static_cast<float>(std::sqrt(meanSquare)));
+    (isOutput ? outputPeakDb : inputPeakDb) = peakDb;
+    (isOutput ? outputRmsDb : inputRmsDb) = rmsDb;
+    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* frames, int frameCount) noexcept
+{
+    if (!prepared || !isUsableBlock(frames, frameCount))
+        return;
+    const int channels = config.channels;
+    float env = sidechainEnvelope.value;
+    const float attack = sidechainEnvelope.attackCoefficient;
+    const float release = sidechainEnvelope.releaseCoefficient;
+    const bool holdPeak = config.sidechainMode == 1;
+    for (int f = 0; f < frameCount; ++f)
+    {
+        const float* frame = frames + static_cast<std::ptrdiff_t>(f) * channels;
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float magnitude = std::fabs(frame[c]);
+            if (std::isfinite(magnitude) && magnitude > peak)
+                peak = magnitude;
+        }
+        if (holdPeak)
+        {
+            env = peak > env ? peak : env;
+        }
+        else
+        {
+            const float k = peak >= env ? attack : release;
+            env = flushTiny(peak + k * (env - peak));
+        }
+    }
+    sidechainEnvelope.value = env;
+    sidechainLevelDb = linearToDbfs(env);
+    updateSidechainBin(sidechainLevelDb);
+    sidechainIngestedInBlock = true;
+    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::ingestTransferPoint(float inDb, float outDb) noexcept
+{
+    if (!prepared)
+        return;
+    const auto sanitize = [](float db)
+    {
+        if (std::isnan(db))
+            return kSilenceDb;
+        return std::clamp(db, kSilenceDb, kMaxLevelDb); // infinities land on the ends
+    };
+    transferInputDb = sanitize(inDb);
+    transferOutputDb = sanitize(outDb);
+    const std::uint64_t old = beginWrite(published.sequence);
+    published.transferInputDb.store(transferInputDb, std::memory_order_release);
+    published.transferOutputDb.store(transferOutputDb, std::memory_order_release);
+    endWrite(published.sequence, old);
+}
+
+void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
+{
+    if (!prepared || samples < 1 || samples > kMaxBlockFrames)
+        return;
+
+    if (clearOverRequested.exchange(false, std::memory_order_acq_rel))
+        clipped = false;
+    if (clipInBlock)
+        clipped = true; // a clip in the block that was asked to clear survives it
+    clipInBlock = false;
+
+    const bool holdPeak = config.sidechainMode == 1;
+    if (!sidechainIngestedInBlock)
+    {
+        float env = sidechainEnvelope.value;
+        if (holdPeak)
+        {
+            env = 0.0f;
+        }
+        else
+        {
+            const float attack = sidechainEnvelope.attackCoefficient;
+            const float release = sidechainEnvelope.releaseCoefficient;
+            for (int i = 0; i < samples && env != 0.0f; ++i) // 0 stays 0: stop early
+                env = flushTiny(env * (env > 0.0f ? release : attack));
+        }
+        sidechainEnvelope.value = env;
+        sidechainLevelDb = holdPeak ? kSilenceDb : linearToDbfs(env);
+        updateSidechainBin(sidechainLevelDb);
+    }
+
+    totalSamples += static_cast<std::uint64_t>(samples);
+    writeHistoryBins();
+
+    if (holdPeak && sidechainIngestedInBlock)
+        sidechainEnvelope.value = 0.0f; // the next block's peak starts afresh
+    sidechainIngestedInBlock = false;
+    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::updateSidechainBin(float db) noexcept
+{
+    if (sidechainBinHasData)
+    {
+        sidechainBinMinDb = std::min(sidechainBinMinDb, db);
+        sidechainBinMaxDb = std::max(sidechainBinMaxDb, db);
+    }
+    else
+    {
+        sidechainBinMinDb = sidechainBinMaxDb = db;
+        sidechainBinHasData = true;
+    }
+}
+
+void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
+{
+    if (totalSamples < nextBinBoundary)
+        return;
+    const float grMin = grBinHasData ? grBinMinDb : gainReductionDb;
+    const float grMax = grBinHasData ? grBinMaxDb : gainReductionDb;
+    const float sidechainMin = sidechainBinHasData ? sidechainBinMinDb : sidechainLevelDb;
+    const float sidechainMax = sidechainBinHasData ? sidechainBinMaxDb : sidechainLevelDb;
+    while (totalSamples >= nextBinBoundary)
+    {
+        storeHistoryBin(grHistory[grHistoryWriteCount & grHistoryMask], { grMin, grMax, nextBinBoundary });
+        storeHistoryBin(detectorTrace[detectorTraceWriteCount & detectorTraceMask],
+                        { sidechainMin, sidechainMax, nextBinBoundary });
+        nextBinBoundary += samplesPerBin;
+        ++grHistoryWriteCount;
+        ++detectorTraceWriteCount;
+    }
+    // The next bins open with the values held now: a held level belongs to the bin it carries into.
+    grBinMinDb = grBinMaxDb = gainReductionDb;
+    sidechainBinMinDb = sidechainBinMaxDb = sidechainLevelDb;
+    grBinHasData = sidechainBinHasData = true;
+}
+
+void LevelAndGainReductionMeterCore::publishSnapshot() noexcept
+{
+    constexpr auto release = std::memory_order_release;
+    const std::uint64_t old = beginWrite(published.sequence);
+    published.inputPeakDb.store(inputPeakDb, release);
+    published.inputRmsDb.store(inputRmsDb, release);
+    published.outputPeakDb.store(outputPeakDb, release);
+    published.outputRmsDb.store(outputRmsDb, release);
+    published.gainReductionDb.store(gainReductionDb, release);
+    published.sidechainLevelDb.store(sidechainLevelDb, release);
+    published.transferInputDb.store(transferInputDb, release);
+    published.transferOutputDb.store(transferOutputDb, release);
+    published.clipped.store(clipped ? 1u : 0u, release);
+    published.grHistoryWriteCount.store(grHistoryWriteCount, release);
+    published.detectorTraceWriteCount.store(detectorTraceWriteCount, release);
+    published.totalSamples.store(totalSamples, release);
+    endWrite(published.sequence, old);
+}
+
+MeterCoreSnapshot LevelAndGainReductionMeterCore::snapshot(MeterCoreSnapshot& lastGood) const noexcept
+{
+    // Every word is loaded with acquire: a word from a newer publication then makes the closing
+    // load below see that publication's odd sequence, so a mixed copy is never accepted.
+    constexpr auto acquire = std::memory_order_acquire;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::uint64_t before = published.sequence.load(acquire);
+        if ((before & 1u) != 0)
+            before = published.sequence.load(acquire);
+        if ((before & 1u) != 0)
+            continue;
+        MeterCoreSnapshot copy;
+        copy.inputPeakDb = published.inputPeakDb.load(acquire);
+        copy.inputRmsDb = published.inputRmsDb.load(acquire);
+        copy.outputPeakDb = published.outputPeakDb.load(acquire);
+        copy.outputRmsDb = published.outputRmsDb.load(acquire);
+        copy.gainReductionDb = published.gainReductionDb.load(acquire);
+        copy.sidechainLevelDb = published.sidechainLevelDb.load(acquire);
+        copy.transferInputDb = published.transferInputDb.load(acquire);
+        copy.transferOutputDb = published.transferOutputDb.load(acquire);
+        copy.clipped = published.clipped.load(acquire) != 0;
+        copy.grHistoryWriteCount = published.grHistoryWriteCount.load(acquire);
+        copy.detectorTraceWriteCount = published.detectorTraceWriteCount.load(acquire);
+        copy.totalSamples = published.totalSamples.load(acquire);
+        if (published.sequence.load(std::memory_order_relaxed) == before)
+        {
+            lastGood = copy;
+            return copy;
+        }
+    }
+    return lastGood;
+}
+
+std::size_t LevelAndGainReductionMeterCore::getGrHistoryValidBinCount() const noexcept
+{
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(snapshot().grHistoryWriteCount, grHistory.size()));
+}
+
+std::size_t LevelAndGainReductionMeterCore::getDetectorTraceValidBinCount() const noexcept
+{
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(snapshot().detectorTraceWriteCount, detectorTrace.size()));
+}
+
+HistorySnapshot LevelAndGainReductionMeterCore::getGrHistorySnapshot() const
+{
+    return copyHistory(grHistory, grHistoryFallback, &MeterCoreSnapshot::grHistoryWriteCount);
+}
+
+HistorySnapshot LevelAndGainReductionMeterCore::getDetectorTraceSnapshot() const
+{
+    return copyHistory(detectorTrace, detectorTraceFallback, &MeterCoreSnapshot::detectorTraceWriteCount);
+}
+
+HistorySnapshot
+LevelAndGainReductionMeterCore::copyHistory(const std::vector<AtomicHistoryBin>& ring,
+                                            std::vector<HistoryBin>& fallback,
+                                            std::uint64_t MeterCoreSnapshot::*writeCount) const
+{
+    HistorySnapshot result;
+    result.bins.resize(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        result.bins[i] = fallback[i] = readHistoryBin(ring[i], fallback[i]);
+    const MeterCoreSnapshot now = snapshot();
+    result.writeCount = now.*writeCount;
+    result.totalSamples = now.totalSamples;
+    return result;
+}
+
+HistoryBin LevelAndGainReductionMeterCore::readHistoryBin(const AtomicHistoryBin& bin,
+                                                          const HistoryBin& fallback) const noexcept
+{
+    constexpr auto acquire = std::memory_order_acquire;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const std::uint64_t before = bin.sequence.load(acquire);
+        if ((before & 1u) != 0)
+            continue;
+        const HistoryBin copy{ bin.minDb.load(acquire), bin.maxDb.load(acquire),
+                               bin.endSample.load(acquire) };
+        if (bin.sequence.load(std::memory_order_relaxed) == before)
+            return copy;
+    }
+    return fallback;
+}
+
+void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, const HistoryBin& value) noexcept
+{
+    constexpr auto release = std::memory_order_release;
+    const std::uint64_t old = beginWrite(bin.sequence);
+    bin.minDb.store(value.minDb, release);
+    bin.maxDb.store(value.maxDb, release);
+    bin.endSample.store(value.endSample, release);
+    endWrite(bin.sequence, old);
+}
+
+float LevelAndGainReductionMeterCore::linearToDbfs(float x) noexcept
+{
+    if (std::isnan(x))
+        return kSilenceDb;
+    const float magnitude = std::fabs(x);
+    if (std::isinf(magnitude))
+        return kMaxLevelDb;
+    if (magnitude <= 1.0e-8f)
+        return kSilenceDb;
+    return std::clamp(20.0f * std::log10(magnitude), kSilenceDb, kMaxLevelDb);
+}
+
+float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept
+{
+    if (!std::isfinite(value))
+        return std::min(lo, hi);
+    return std::min(std::max(value, lo), hi);
+}
+} // namespace tarvesh::metering

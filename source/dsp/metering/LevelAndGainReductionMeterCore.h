@@ -1,0 +1,241 @@
+#pragma once
+
+#include "dsp/metering/HistoryBin.h"
+#include "dsp/metering/HistorySnapshot.h"
+#include "dsp/metering/LevelAndGainReductionMeterCoreConfig.h"
+#include "dsp/metering/MeterCoreSnapshot.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tarvesh::metering
+{
+/// Turns the audio thread's blocks into meter values that other threads read without locks:
+/// ballistic peak and block RMS of an input and an output signal, a latched output clip flag, the
+/// gain reduction, a sidechain level, a transfer point, and min/max histories of the gain
+/// reduction and the sidechain level written at a fixed refresh rate.
+///
+/// Threads: prepare, reset, the ingest calls and advanceBlock run on one writer thread (the audio
+/// thread; nothing there allocates or locks after prepare). Every change is published under a
+/// sequence counter; snapshot() copies a whole publication on any thread. clearOver may be called
+/// from any thread.
+class LevelAndGainReductionMeterCore
+{
+public:
+    /// One-pole peak follower: rises with the attack and falls with the release coefficient.
+    struct BallisticEnvelope
+    {
+        float value = 0.0f;
+        float attackCoefficient = 0.0f;
+        float releaseCoefficient = 0.0f;
+
+        /// Coefficients for the rate (Hz) and times (ms), computed in float, never below 0; value 0.
+        void prepare(double sampleRate, double attackMs, double releaseMs) noexcept;
+    };
+
+    /// One history ring slot: a HistoryBin guarded by its own sequence (odd while written).
+    struct AtomicHistoryBin
+    {
+        std::atomic<std::uint64_t> sequence{ 0 };
+        std::atomic<float> minDb{ 0.0f };
+        std::atomic<float> maxDb{ 0.0f };
+        std::atomic<std::uint64_t> endSample{ 0 };
+    };
+
+    /// The published words that snapshot() copies: one MeterCoreSnapshot under a sequence counter.
+    struct PublishedBlock
+    {
+        std::atomic<std::uint64_t> sequence{ 0 };
+        std::atomic<float> inputPeakDb{ -160.0f };
+        std::atomic<float> inputRmsDb{ -160.0f };
+        std::atomic<float> outputPeakDb{ -160.0f };
+        std::atomic<float> outputRmsDb{ -160.0f };
+        std::atomic<float> gainReductionDb{ 0.0f };
+        std::atomic<float> sidechainLevelDb{ -160.0f };
+        std::atomic<float> transferInputDb{ -160.0f };
+        std::atomic<float> transferOutputDb{ -160.0f };
+        std::atomic<std::uint32_t> clipped{ 0 };
+        std::atomic<std::uint64_t> grHistoryWriteCount{ 0 };
+        std::atomic<std::uint64_t> detectorTraceWriteCount{ 0 };
+        std::atomic<std::uint64_t> totalSamples{ 0 };
+    };
+
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "meter words must be lock-free");
+    static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "meter words must be lock-free");
+    static_assert(std::atomic<float>::is_always_lock_free, "meter words must be lock-free");
+    static_assert(std::atomic<bool>::is_always_lock_free, "meter words must be lock-free");
+
+    /// Largest ring a config may ask for, in bins.
+    static constexpr std::uint64_t kMaxHistoryBins = 16384;
+    /// An output sample must exceed this magnitude to count as a clip.
+    static constexpr float kClipThreshold = 1.0000001f;
+    /// Level that stands for silence, in dBFS.
+    static constexpr float kSilenceDb = -160.0f;
+
+    /// Unprepared core: every ingest is ignored and the snapshot holds the fresh values.
+    LevelAndGainReductionMeterCore() noexcept;
+
+    /// Validates config and allocates the rings, then resets. Returns false, and changes nothing,
+    /// for a field outside its range, a ring above 16384 bins or a failed allocation. Writer thread,
+    /// while no reader is reading.
+    bool prepare(const LevelAndGainReductionMeterCoreConfig& newConfig);
+
+    /// Returns a prepared core to silence with empty histories and publishes. Writer thread, while
+    /// no reader is reading.
+    void reset() noexcept;
+
+    /// Meters frameCount interleaved frames of the input (peak and RMS). Writer thread.
+    void ingestInput(const float* frames, int frameCount) noexcept;
+    /// Meters frameCount interleaved frames of the output (peak, RMS and clip). Writer thread.
+    void ingestOutput(const float* frames, int frameCount) noexcept;
+    /// Meters frameCount interleaved frames of the filtered sidechain. Writer thread.
+    void ingestSidechainPostFilter(const float* frames, int frameCount) noexcept;
+
+    /// Records the current gain reduction in dB (NaN and -inf give 0, +inf 80, then 0..80).
+    /// Called per sample, so it publishes only the one word it changes. Writer thread.
+    void ingestGainReductionDb(float db) noexcept
+    {
+        if (!prepared)
+            return;
+        if (std::isnan(db) || db < 0.0f)
+            db = 0.0f;
+        else if (db > kMaxGainReductionDb)
+            db = kMaxGainReductionDb;
+        gainReductionDb = db;
+        if (grBinHasData)
+        {
+            grBinMinDb = db < grBinMinDb ? db : grBinMinDb;
+            grBinMaxDb = db > grBinMaxDb ? db : grBinMaxDb;
+        }
+        else
+        {
+            grBinMinDb = grBinMaxDb = db;
+            grBinHasData = true;
+        }
+        const std::uint64_t old = beginWrite(published.sequence);
+        published.gainReductionDb.store(db, std::memory_order_release);
+        endWrite(published.sequence, old);
+    }
+
+    /// Records a transfer point in dBFS (each: NaN and -inf give -160, +inf 24, then -160..24).
+    /// Writer thread.
+    void ingestTransferPoint(float inDb, float outDb) noexcept;
+
+    /// Closes a block of `samples` samples (1..65536): clip latch, sidechain decay, history bins,
+    /// publication. Writer thread.
+    void advanceBlock(int samples) noexcept;
+
+    /// A copy of one whole publication; after two failed attempts (the writer was busy) the last
+    /// copy this object accepted. Any one reader thread at a time.
+    MeterCoreSnapshot snapshot() const noexcept { return snapshot(lastGoodSnapshot); }
+
+    /// Like snapshot(), but the last accepted copy lives in the caller's lastGood, so several
+    /// threads may read at once, each with its own. Any thread.
+    MeterCoreSnapshot snapshot(MeterCoreSnapshot& lastGood) const noexcept;
+
+    /// The latched clip flag of a fresh snapshot(). Reader thread.
+    bool getOverIndicator() const noexcept { return snapshot().clipped; }
+    /// Asks the next advanceBlock to clear the clip flag (a clip in that block survives). Any thread.
+    void clearOver() noexcept { clearOverRequested.store(true, std::memory_order_release); }
+
+    /// Ring sizes in bins (0 before the first prepare).
+    std::size_t getGrHistoryCapacity() const noexcept { return grHistory.size(); }
+    std::size_t getDetectorTraceCapacity() const noexcept { return detectorTrace.size(); }
+    /// Bins written so far, at most the capacity. Reader thread.
+    std::size_t getGrHistoryValidBinCount() const noexcept;
+    std::size_t getDetectorTraceValidBinCount() const noexcept;
+
+    /// Copies the gain-reduction ring (allocates). One non-audio reader thread at a time.
+    HistorySnapshot getGrHistorySnapshot() const;
+    /// Copies the sidechain-level ring (allocates). One non-audio reader thread at a time.
+    HistorySnapshot getDetectorTraceSnapshot() const;
+
+    /// Reads one slot whole (two attempts), else returns fallback. Any thread.
+    HistoryBin readHistoryBin(const AtomicHistoryBin& bin, const HistoryBin& fallback) const noexcept;
+    /// Writes one slot under its sequence. Writer thread.
+    static void storeHistoryBin(AtomicHistoryBin& bin, const HistoryBin& value) noexcept;
+
+    /// dBFS of a linear sample: NaN and |x| <= 1e-8 give -160, infinities 24, else clamped to -160..24.
+    static float linearToDbfs(float x) noexcept;
+    /// value limited to lo..hi; a non-finite value gives min(lo, hi).
+    static float clampDb(float value, float lo, float hi) noexcept;
+
+    bool isPrepared() const noexcept { return prepared; }
+    const LevelAndGainReductionMeterCoreConfig& getConfig() const noexcept { return config; }
+    std::uint64_t getSamplesPerBin() const noexcept { return samplesPerBin; }
+
+    LevelAndGainReductionMeterCoreConfig config;
+    bool prepared = false;
+
+    BallisticEnvelope inputEnvelope;
+    BallisticEnvelope outputEnvelope;
+    BallisticEnvelope sidechainEnvelope;
+
+    std::vector<AtomicHistoryBin> grHistory;
+    std::vector<AtomicHistoryBin> detectorTrace;
+    mutable std::vector<HistoryBin> grHistoryFallback;     // written by the history reader
+    mutable std::vector<HistoryBin> detectorTraceFallback; // written by the history reader
+
+    std::uint64_t grHistoryMask = 0;
+    std::uint64_t detectorTraceMask = 0;
+    std::uint64_t grHistoryWriteCount = 0;
+    std::uint64_t detectorTraceWriteCount = 0;
+    std::uint64_t samplesPerBin = 1;
+    std::uint64_t nextBinBoundary = 1;
+
+    float grBinMinDb = 0.0f;
+    float grBinMaxDb = 0.0f;
+    bool grBinHasData = false;
+    float sidechainBinMinDb = kSilenceDb;
+    float sidechainBinMaxDb = kSilenceDb;
+    bool sidechainBinHasData = false;
+    bool sidechainIngestedInBlock = false;
+
+    float inputPeakDb = kSilenceDb;
+    float inputRmsDb = kSilenceDb;
+    float outputPeakDb = kSilenceDb;
+    float outputRmsDb = kSilenceDb;
+    float gainReductionDb = 0.0f;
+    float sidechainLevelDb = kSilenceDb;
+    float transferInputDb = kSilenceDb;
+    float transferOutputDb = kSilenceDb;
+
+    bool clipped = false;
+    std::atomic<bool> clearOverRequested{ false };
+    bool clipInBlock = false;
+
+    std::uint64_t totalSamples = 0;
+
+    // Readers load these while the writer stores them; a line of their own keeps the writer's
+    // working state above free of that traffic.
+    alignas(64) PublishedBlock published;
+    alignas(64) mutable MeterCoreSnapshot lastGoodSnapshot; // written by the reader
+
+private:
+    static constexpr float kMaxGainReductionDb = 80.0f;
+
+    /// Opens a write: the sequence turns odd. Returns the value before.
+    static std::uint64_t beginWrite(std::atomic<std::uint64_t>& sequence) noexcept
+    {
+        const std::uint64_t old = sequence.load(std::memory_order_relaxed);
+        sequence.store((old + 1) | 1u, std::memory_order_relaxed);
+        return old;
+    }
+
+    /// Closes a write: the sequence turns even again, two above where it was.
+    static void endWrite(std::atomic<std::uint64_t>& sequence, std::uint64_t old) noexcept
+    {
+        sequence.store((old + 2) & ~std::uint64_t{ 1 }, std::memory_order_release);
+    }
+
+    void publishSnapshot() noexcept;
+    void ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept;
+    void updateSidechainBin(float db) noexcept;
+    void writeHistoryBins() noexcept;
+    HistorySnapshot copyHistory(const std::vector<AtomicHistoryBin>& ring, std::vector<HistoryBin>& fallback,
+                                std::uint64_t MeterCoreSnapshot::*writeCount) const;
+};
+} // namespace tarvesh::metering
