@@ -137,18 +137,14 @@ public:
     static float step(float x, float cb0, float cb1, float cb2, float ca1, float ca2, float offset, float& s1,
                       float& s2) noexcept
     {
-        if (!(std::isfinite(x) && std::isfinite(s1) && std::isfinite(s2)))
-        {
-            s1 = 0.0f;
-            s2 = 0.0f;
-            return 0.0f;
-        }
         const float y = cb0 * x + s1;
         const float next1 = cb1 * x - ca1 * y + s2;
         const float t = cb2 * x - ca2 * y;
         // The offset keeps the recursion out of the denormal range while signal is present;
         // true silence settles to exact zeros.
         const float next2 = (t != 0.0f || x != 0.0f || next1 != 0.0f) ? t + offset : 0.0f;
+        // A non-finite x or s1 makes y non-finite and a non-finite s2 makes next1 so: this one
+        // test also covers non-finite inputs and state.
         if (!(std::isfinite(y) && std::isfinite(next1) && std::isfinite(next2)))
         {
             s1 = 0.0f;

@@ -1,5 +1,8 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 
+#include "dsp/filters/BiquadLanes.h"
+
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -120,25 +123,53 @@ void MultibandCrossoverRuntimeDezipper::processGlide(const Block& block) noexcep
 
 void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexcept
 {
-    // Local copies: the compiler may keep the filter state away from the output pointers.
-    LinkwitzRiley4ThreeBandCrossover c0 = channel0Crossover;
-    LinkwitzRiley4ThreeBandCrossover c1 = channel1Crossover;
+    // The 24 sections of both channels run as six four-lane steps per sample, in the order of
+    // the three-band split: the low/mid split's first and second sections of both channels,
+    // then for each channel the first and second sections of the mid/high split and of the
+    // low band's all-pass. Same float operations per section, so the same bits.
+    LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
+    LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
+    const std::array<Biquad*, 4> split1{&c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                        &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1};
+    const std::array<Biquad*, 4> split2{&c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                        &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2};
+    const std::array<Biquad*, 4> bands1Ch0{&c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1,
+                                           &c0.lowBandAllPass.lowPass1, &c0.lowBandAllPass.highPass1};
+    const std::array<Biquad*, 4> bands2Ch0{&c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2,
+                                           &c0.lowBandAllPass.lowPass2, &c0.lowBandAllPass.highPass2};
+    const std::array<Biquad*, 4> bands1Ch1{&c1.midHighSplit.lowPass1, &c1.midHighSplit.highPass1,
+                                           &c1.lowBandAllPass.lowPass1, &c1.lowBandAllPass.highPass1};
+    const std::array<Biquad*, 4> bands2Ch1{&c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
+                                           &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2};
+    const std::array<const std::array<Biquad*, 4>*, 6> groups{&split1,    &split2,    &bands1Ch0,
+                                                              &bands2Ch0, &bands1Ch1, &bands2Ch1};
+    std::array<BiquadLanes, 6> lanes;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+    {
+        const std::array<Biquad*, 4>& sections = *groups[g];
+        lanes[g].load({sections[0], sections[1], sections[2], sections[3]});
+    }
+
+    using Float4 = BiquadLanes::Float4;
     for (int k = 0; k < block.numSamples; ++k)
     {
         const float x0 = block.input0[k];
         const float x1 = block.input1[k];
-        float l0, m0, h0, l1, m1, h1;
-        c0.processSample(x0, l0, m0, h0);
-        c1.processSample(x1, l1, m1, h1);
-        block.low0[k] = l0;
-        block.mid0[k] = m0;
-        block.high0[k] = h0;
-        block.low1[k] = l1;
-        block.mid1[k] = m1;
-        block.high1[k] = h1;
+        // Lanes: channel 0 low side (a), channel 0 high side (r), then the same for channel 1.
+        const Float4 split = lanes[1].step(lanes[0].step(Float4{x0, x0, x1, x1}));
+        // Lanes: mid, high, and the all-pass's low and high sides of the low band.
+        const Float4 bands0 = lanes[3].step(lanes[2].step(Float4{split[1], split[1], split[0], split[0]}));
+        const Float4 bands1 = lanes[5].step(lanes[4].step(Float4{split[3], split[3], split[2], split[2]}));
+        block.low0[k] = bands0[2] + bands0[3];
+        block.mid0[k] = bands0[0];
+        block.high0[k] = bands0[1];
+        block.low1[k] = bands1[2] + bands1[3];
+        block.mid1[k] = bands1[0];
+        block.high1[k] = bands1[1];
     }
-    channel0Crossover = c0;
-    channel1Crossover = c1;
+
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        lanes[g].storeState(*groups[g]);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept

@@ -389,8 +389,22 @@ TEST(MultibandCrossoverRuntimeDezipper, GlidesAreBitIdenticalToUnsharedDesigns)
 {
     const double rate = 44100.0;
     const int n = 4000;
-    const auto left = test_support::makeSine(613.0, rate, n, 0.7);
-    const auto right = test_support::makeSine(2917.0, rate, n, 0.4);
+    auto left = test_support::makeSine(613.0, rate, n, 0.7);
+    auto right = test_support::makeSine(2917.0, rate, n, 0.4);
+    // Non-finite, huge and tiny samples and a stretch of silence, during a glide and steady.
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              3.0e38f,
+                              -3.0e38f,
+                              1.0e-30f,
+                              -0.0f};
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+    {
+        left[450 + i * 7] = specials[i];
+        right[2500 + i * 11] = specials[i];
+    }
+    std::fill(left.begin() + 3000, left.begin() + 3600, 0.0f);
+    std::fill(right.begin() + 3000, right.begin() + 3600, 0.0f);
     auto targetAt = [](int sample)
     {
         if (sample < 300)
