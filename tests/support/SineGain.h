@@ -46,7 +46,7 @@ inline SineWindow sineWindow(double hz, double rate, double settleSeconds = 0.25
     const double period = rate / hz;
     const double periods = std::ceil(measureSeconds * rate / period);
     // Rounded to whole samples the window holds the periods to within half a sample.
-    return {static_cast<int>(settleSeconds * rate), static_cast<int>(std::lround(periods * period))};
+    return { static_cast<int>(settleSeconds * rate), static_cast<int>(std::lround(periods * period)) };
 }
 
 /// Gain in dB of a per-sample process (float -> float) for a sine of hz at rate, measured

@@ -10,8 +10,8 @@ namespace
 Biquad makeLowPass()
 {
     Biquad b;
-    b.prepare({bench::kSampleRate});
-    b.setParams({Biquad::Mode::LowPass, 2500.0, 0.7071067811865476, 0.0});
+    b.prepare({ bench::kSampleRate });
+    b.setParams({ Biquad::Mode::LowPass, 2500.0, 0.7071067811865476, 0.0 });
     return b;
 }
 

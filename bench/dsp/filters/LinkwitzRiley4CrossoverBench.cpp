@@ -14,7 +14,7 @@ void BM_LinkwitzRiley4Crossover_ProcessBlock(benchmark::State& state)
     const std::vector<float> input = bench::makeMusicLikeBlock(n);
     std::vector<float> low(input.size()), high(input.size());
     LinkwitzRiley4Crossover x;
-    x.prepare({bench::kSampleRate, 1000.0});
+    x.prepare({ bench::kSampleRate, 1000.0 });
     for (auto _ : state)
     {
         x.processBlock(input.data(), low.data(), high.data(), n);
@@ -32,7 +32,7 @@ void BM_LinkwitzRiley4ThreeBandCrossover_ProcessSample(benchmark::State& state)
     const std::vector<float> input = bench::makeMusicLikeBlock(n);
     std::vector<float> low(input.size()), mid(input.size()), high(input.size());
     LinkwitzRiley4ThreeBandCrossover x;
-    x.prepare({bench::kSampleRate, 250.0, 2500.0});
+    x.prepare({ bench::kSampleRate, 250.0, 2500.0 });
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < input.size(); ++i)

@@ -11,7 +11,7 @@ using Dezipper = MultibandCrossoverRuntimeDezipper;
 
 Dezipper::Target threeBand(float lowMidHz, float midHighHz)
 {
-    return {Dezipper::Mode::ThreeBand, lowMidHz, midHighHz, {20.0f, 20000.0f, 250.0f, 2500.0f}};
+    return { Dezipper::Mode::ThreeBand, lowMidHz, midHighHz, { 20.0f, 20000.0f, 250.0f, 2500.0f } };
 }
 
 /// One stereo block of bands; items are stereo sample frames.
@@ -24,9 +24,9 @@ struct StereoBands
 
     Dezipper::Block block()
     {
-        return {input.data(),    input.data(),    bands[0].data(),
-                bands[1].data(), bands[2].data(), bands[3].data(),
-                bands[4].data(), bands[5].data(), static_cast<int>(input.size())};
+        return { input.data(),    input.data(),    bands[0].data(),
+                 bands[1].data(), bands[2].data(), bands[3].data(),
+                 bands[4].data(), bands[5].data(), static_cast<int>(input.size()) };
     }
 
     std::vector<float> input;

@@ -232,7 +232,7 @@ Biquad::CrossoverCoefficients Biquad::designRawLowpassAndHighpass(float f0Hz, fl
     Angle w;
     if (!designAngle(f0Hz, sanitizeRawRate(sampleRate), q, w))
         return {};
-    return {designLowPass(w), designHighPass(w)};
+    return { designLowPass(w), designHighPass(w) };
 }
 
 void Biquad::applyFallbackBypass() noexcept

@@ -61,9 +61,8 @@ public:
         Coefficients highPass;
     };
 
-    /// Sets the rate (non-finite gives 48000, never below 1 Hz), clears the state and
-    /// redesigns the stored Params at the new rate. Not real-time safe only in the sense
-    /// that it designs; allocates nothing.
+    /// Sets the rate in Hz (non-finite gives 48000, never below 1), clears the state and
+    /// redesigns the stored Params at the new rate. Call before processing.
     void prepare(const Spec& spec) noexcept;
 
     /// Stores params whole and designs them (sanitized values are written back).

@@ -32,15 +32,15 @@ LinkwitzRiley4Crossover::LinkwitzRiley4Crossover() noexcept
 void LinkwitzRiley4Crossover::prepare(const Spec& newSpec) noexcept
 {
     spec = newSpec;
-    const Biquad::Spec sectionSpec{spec.sampleRate};
-    const Biquad::Params lowPassParams{Biquad::Mode::LowPass, spec.f0Hz, kSectionQ, 0.0};
-    const Biquad::Params highPassParams{Biquad::Mode::HighPass, spec.f0Hz, kSectionQ, 0.0};
-    for (Biquad* section : {&lowPass1, &lowPass2})
+    const Biquad::Spec sectionSpec{ spec.sampleRate };
+    const Biquad::Params lowPassParams{ Biquad::Mode::LowPass, spec.f0Hz, kSectionQ, 0.0 };
+    const Biquad::Params highPassParams{ Biquad::Mode::HighPass, spec.f0Hz, kSectionQ, 0.0 };
+    for (Biquad* section : { &lowPass1, &lowPass2 })
     {
         section->prepare(sectionSpec);
         section->setParams(lowPassParams);
     }
-    for (Biquad* section : {&highPass1, &highPass2})
+    for (Biquad* section : { &highPass1, &highPass2 })
     {
         section->prepare(sectionSpec);
         section->setParams(highPassParams);

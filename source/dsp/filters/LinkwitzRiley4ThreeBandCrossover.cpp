@@ -5,9 +5,9 @@ namespace tarvesh::filters
 void LinkwitzRiley4ThreeBandCrossover::prepare(const Spec& newSpec) noexcept
 {
     spec = newSpec;
-    lowMidSplit.prepare({spec.sampleRate, spec.lowMidHz});
-    midHighSplit.prepare({spec.sampleRate, spec.midHighHz});
-    lowBandAllPass.prepare({spec.sampleRate, spec.midHighHz});
+    lowMidSplit.prepare({ spec.sampleRate, spec.lowMidHz });
+    midHighSplit.prepare({ spec.sampleRate, spec.midHighHz });
+    lowBandAllPass.prepare({ spec.sampleRate, spec.midHighHz });
     prepared = true;
 }
 

@@ -1,11 +1,11 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 
 #include "dsp/filters/BiquadLanes.h"
+#include "dsp/filters/BufferOverlap.h"
 
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -36,15 +36,6 @@ void spreadAroundCentre(float& lowHz, float& highHz, float ceiling) noexcept
     highHz = centre + 0.5f;
 }
 
-bool rangesOverlap(const float* a, const float* b, int n) noexcept
-{
-    if (a == nullptr || b == nullptr || n <= 0)
-        return false;
-    const auto begin0 = reinterpret_cast<std::uintptr_t>(a);
-    const auto begin1 = reinterpret_cast<std::uintptr_t>(b);
-    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
-    return begin0 < begin1 + bytes && begin1 < begin0 + bytes;
-}
 } // namespace
 
 void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMaxBlockSize,
@@ -129,25 +120,25 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // low band's all-pass. Same float operations per section, so the same bits.
     LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
     LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
-    const std::array<Biquad*, 4> split1{&c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
-                                        &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1};
-    const std::array<Biquad*, 4> split2{&c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
-                                        &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2};
-    const std::array<Biquad*, 4> bands1Ch0{&c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1,
-                                           &c0.lowBandAllPass.lowPass1, &c0.lowBandAllPass.highPass1};
-    const std::array<Biquad*, 4> bands2Ch0{&c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2,
-                                           &c0.lowBandAllPass.lowPass2, &c0.lowBandAllPass.highPass2};
-    const std::array<Biquad*, 4> bands1Ch1{&c1.midHighSplit.lowPass1, &c1.midHighSplit.highPass1,
-                                           &c1.lowBandAllPass.lowPass1, &c1.lowBandAllPass.highPass1};
-    const std::array<Biquad*, 4> bands2Ch1{&c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
-                                           &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2};
-    const std::array<const std::array<Biquad*, 4>*, 6> groups{&split1,    &split2,    &bands1Ch0,
-                                                              &bands2Ch0, &bands1Ch1, &bands2Ch1};
+    const std::array<Biquad*, 4> split1{ &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                         &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 };
+    const std::array<Biquad*, 4> split2{ &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                         &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 };
+    const std::array<Biquad*, 4> bands1Ch0{ &c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1,
+                                            &c0.lowBandAllPass.lowPass1, &c0.lowBandAllPass.highPass1 };
+    const std::array<Biquad*, 4> bands2Ch0{ &c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2,
+                                            &c0.lowBandAllPass.lowPass2, &c0.lowBandAllPass.highPass2 };
+    const std::array<Biquad*, 4> bands1Ch1{ &c1.midHighSplit.lowPass1, &c1.midHighSplit.highPass1,
+                                            &c1.lowBandAllPass.lowPass1, &c1.lowBandAllPass.highPass1 };
+    const std::array<Biquad*, 4> bands2Ch1{ &c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
+                                            &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2 };
+    const std::array<const std::array<Biquad*, 4>*, 6> groups{ &split1,    &split2,    &bands1Ch0,
+                                                               &bands2Ch0, &bands1Ch1, &bands2Ch1 };
     std::array<BiquadLanes, 6> lanes;
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
         const std::array<Biquad*, 4>& sections = *groups[g];
-        lanes[g].load({sections[0], sections[1], sections[2], sections[3]});
+        lanes[g].load({ sections[0], sections[1], sections[2], sections[3] });
     }
 
     using Float4 = BiquadLanes::Float4;
@@ -156,10 +147,10 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
         const float x0 = block.input0[k];
         const float x1 = block.input1[k];
         // Lanes: channel 0 low side (a), channel 0 high side (r), then the same for channel 1.
-        const Float4 split = lanes[1].step(lanes[0].step(Float4{x0, x0, x1, x1}));
+        const Float4 split = lanes[1].step(lanes[0].step(Float4{ x0, x0, x1, x1 }));
         // Lanes: mid, high, and the all-pass's low and high sides of the low band.
-        const Float4 bands0 = lanes[3].step(lanes[2].step(Float4{split[1], split[1], split[0], split[0]}));
-        const Float4 bands1 = lanes[5].step(lanes[4].step(Float4{split[3], split[3], split[2], split[2]}));
+        const Float4 bands0 = lanes[3].step(lanes[2].step(Float4{ split[1], split[1], split[0], split[0] }));
+        const Float4 bands1 = lanes[5].step(lanes[4].step(Float4{ split[3], split[3], split[2], split[2] }));
         block.low0[k] = bands0[2] + bands0[3];
         block.mid0[k] = bands0[0];
         block.high0[k] = bands0[1];
@@ -305,19 +296,19 @@ MultibandCrossoverRuntimeDezipper::effectiveCutoffs(const Target& t) const noexc
     switch (t.mode)
     {
     case Mode::LowMid:
-        return {t.lowMidHz, ceiling};
+        return { t.lowMidHz, ceiling };
     case Mode::MidHigh:
-        return {kLowestEdgeHz, t.midHighHz};
+        return { kLowestEdgeHz, t.midHighHz };
     case Mode::ThreeBand:
-        return {t.lowMidHz, t.midHighHz};
+        return { t.lowMidHz, t.midHighHz };
     case Mode::SumToLow:
-        return {ceiling, ceiling};
+        return { ceiling, ceiling };
     case Mode::SumToHigh:
-        return {kLowestEdgeHz, kLowestEdgeHz};
+        return { kLowestEdgeHz, kLowestEdgeHz };
     case Mode::MidOnly:
     case Mode::SumToMid:
     default:
-        return {kLowestEdgeHz, ceiling};
+        return { kLowestEdgeHz, ceiling };
     }
 }
 
@@ -325,7 +316,7 @@ void MultibandCrossoverRuntimeDezipper::configureCrossovers(const Target& t) noe
 {
     const Edges edges = effectiveCutoffs(t);
     const double rate = std::isfinite(sampleRate) ? sampleRate : 48000.0;
-    const LinkwitzRiley4ThreeBandCrossover::Spec spec{rate, edges.lowMidHz, edges.midHighHz};
+    const LinkwitzRiley4ThreeBandCrossover::Spec spec{ rate, edges.lowMidHz, edges.midHighHz };
     channel0Crossover.prepare(spec);
     channel1Crossover.prepare(spec);
 }
@@ -333,7 +324,7 @@ void MultibandCrossoverRuntimeDezipper::configureCrossovers(const Target& t) noe
 void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noexcept
 {
     const Edges edges = effectiveCutoffs(newTarget);
-    for (LinkwitzRiley4ThreeBandCrossover* crossover : {&channel0Crossover, &channel1Crossover})
+    for (LinkwitzRiley4ThreeBandCrossover* crossover : { &channel0Crossover, &channel1Crossover })
     {
         crossover->latchRampStart();
         crossover->setTargetCutoffs(edges.lowMidHz, edges.midHighHz);
@@ -407,7 +398,7 @@ void MultibandCrossoverRuntimeDezipper::copy(const float* src, float* dst, int n
 bool MultibandCrossoverRuntimeDezipper::assertBlockContract(const Block& block) const noexcept
 {
     const int n = block.numSamples;
-    const float* outputs[] = {block.low0, block.mid0, block.high0, block.low1, block.mid1, block.high1};
+    const float* outputs[] = { block.low0, block.mid0, block.high0, block.low1, block.mid1, block.high1 };
     for (std::size_t i = 0; i < std::size(outputs); ++i)
         for (std::size_t j = i + 1; j < std::size(outputs); ++j)
             if (!assertNoOverlap(outputs[i], outputs[j], n))

@@ -103,6 +103,9 @@ public:
 
     static bool modeValid(Mode mode) noexcept { return static_cast<std::uint8_t>(mode) <= 6; }
 
+    /// Folds the bands of both channels for mode's layout, element by element.
+    static void recombineForMode(Mode mode, const Block& block) noexcept;
+
     /// Glide position (0..1, already shaped) on both crossovers.
     void applyInterpolation(float position) noexcept;
 
@@ -148,6 +151,5 @@ public:
 private:
     void processGlide(const Block& block) noexcept;
     void processSteady(const Block& block) noexcept;
-    static void recombineForMode(Mode mode, const Block& block) noexcept;
 };
 } // namespace tarvesh::filters

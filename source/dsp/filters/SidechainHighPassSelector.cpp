@@ -1,6 +1,7 @@
 #include "dsp/filters/SidechainHighPassSelector.h"
 
 #include "dsp/constants/SidechainHighPassSelectorConstants.h"
+#include "dsp/filters/BufferOverlap.h"
 
 #include <cmath>
 #include <cstdint>
@@ -106,9 +107,9 @@ SidechainHighPassSelector::computeCoefficients(double rate, CutoffSelection valu
         return {};
     const double k = std::tan(std::numbers::pi * fc / sanitizeSampleRate(rate));
     const double norm = 1.0 / (1.0 + std::numbers::sqrt2 * k + k * k);
-    return {roundedToFloat(norm), roundedToFloat(-2.0 * norm), roundedToFloat(norm),
-            roundedToFloat(2.0 * (k * k - 1.0) * norm),
-            roundedToFloat((1.0 - std::numbers::sqrt2 * k + k * k) * norm)};
+    return { roundedToFloat(norm), roundedToFloat(-2.0 * norm), roundedToFloat(norm),
+             roundedToFloat(2.0 * (k * k - 1.0) * norm),
+             roundedToFloat((1.0 - std::numbers::sqrt2 * k + k * k) * norm) };
 }
 
 void SidechainHighPassSelector::loadCurrentTarget() noexcept
@@ -121,13 +122,6 @@ void SidechainHighPassSelector::loadCurrentTarget() noexcept
 
 bool SidechainHighPassSelector::noOverlap(const float* a, const float* b, int n) noexcept
 {
-    if (n <= 0)
-        return false;
-    if (a == b)
-        return true;
-    const auto begin0 = reinterpret_cast<std::uintptr_t>(a);
-    const auto begin1 = reinterpret_cast<std::uintptr_t>(b);
-    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
-    return begin0 + bytes <= begin1 || begin1 + bytes <= begin0;
+    return n > 0 && (a == b || !rangesOverlap(a, b, n));
 }
 } // namespace tarvesh::filters

@@ -113,8 +113,8 @@ public:
         const double f = static_cast<double>(rampPosition) / static_cast<double>(rampLength);
         const CoefficientSet& s = rampStartCoefficients;
         const CoefficientSet& t = targetCoefficients;
-        currentCoefficients = {s.b0 + (t.b0 - s.b0) * f, s.b1 + (t.b1 - s.b1) * f, s.b2 + (t.b2 - s.b2) * f,
-                               s.a1 + (t.a1 - s.a1) * f, s.a2 + (t.a2 - s.a2) * f};
+        currentCoefficients = { s.b0 + (t.b0 - s.b0) * f, s.b1 + (t.b1 - s.b1) * f, s.b2 + (t.b2 - s.b2) * f,
+                                s.a1 + (t.a1 - s.a1) * f, s.a2 + (t.a2 - s.a2) * f };
     }
     /// Pass-through of the Off setting: non-finite and denormal inputs give 0.
     static float offModeSample(float x) noexcept

@@ -52,6 +52,25 @@ Section normalized(double b0, double b1, double b2, double a0, double a1, double
     return s;
 }
 
+/// The terms both cookbook shelves share: A, cos w0 and 2 sqrt(A) alpha (alpha from the slope).
+struct ShelfTerms
+{
+    double A = 1.0;
+    double c = 1.0;
+    double twoSqrtAAlpha = 0.0;
+};
+
+ShelfTerms shelfTerms(double rate, double f, double shelfSlope, double gainDb) noexcept
+{
+    ShelfTerms t;
+    t.A = std::pow(10.0, gainDb / 40.0);
+    const double w0 = 2.0 * std::numbers::pi * limitFrequency(rate, f) / rate;
+    t.c = std::cos(w0);
+    const double alpha = std::sin(w0) / 2.0 * std::sqrt((t.A + 1.0 / t.A) * (1.0 / shelfSlope - 1.0) + 2.0);
+    t.twoSqrtAAlpha = 2.0 * std::sqrt(t.A) * alpha;
+    return t;
+}
+
 /// Squared magnitude of one section at the angle whose unit phasor is e.
 double sectionMagnitudeSquared(const Section& s, std::complex<double> e) noexcept
 {
@@ -69,7 +88,7 @@ bool hasIdentityCoefficients(const Section& s) noexcept
 std::complex<double> unitPhasor(double hz, double rate) noexcept
 {
     const double w = 2.0 * std::numbers::pi * hz / rate;
-    return {std::cos(w), -std::sin(w)};
+    return { std::cos(w), -std::sin(w) };
 }
 
 bool isPassThrough(const Section& s) noexcept
@@ -128,11 +147,8 @@ double SidechainTiltFilter::sanitizeTilt(double value) noexcept
 SidechainTiltFilter::Section
 SidechainTiltFilter::makeLowShelfSection(double rate, double f, double shelfSlope, double gainDb) noexcept
 {
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double w0 = 2.0 * std::numbers::pi * limitFrequency(rate, f) / rate;
-    const double c = std::cos(w0);
-    const double alpha = std::sin(w0) / 2.0 * std::sqrt((A + 1.0 / A) * (1.0 / shelfSlope - 1.0) + 2.0);
-    const double sa = 2.0 * std::sqrt(A) * alpha;
+    const ShelfTerms s = shelfTerms(rate, f, shelfSlope, gainDb);
+    const double A = s.A, c = s.c, sa = s.twoSqrtAAlpha;
     return normalized(A * ((A + 1.0) - (A - 1.0) * c + sa), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
                       A * ((A + 1.0) - (A - 1.0) * c - sa), (A + 1.0) + (A - 1.0) * c + sa,
                       -2.0 * ((A - 1.0) + (A + 1.0) * c), (A + 1.0) + (A - 1.0) * c - sa);
@@ -141,11 +157,8 @@ SidechainTiltFilter::makeLowShelfSection(double rate, double f, double shelfSlop
 SidechainTiltFilter::Section
 SidechainTiltFilter::makeHighShelfSection(double rate, double f, double shelfSlope, double gainDb) noexcept
 {
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double w0 = 2.0 * std::numbers::pi * limitFrequency(rate, f) / rate;
-    const double c = std::cos(w0);
-    const double alpha = std::sin(w0) / 2.0 * std::sqrt((A + 1.0 / A) * (1.0 / shelfSlope - 1.0) + 2.0);
-    const double sa = 2.0 * std::sqrt(A) * alpha;
+    const ShelfTerms s = shelfTerms(rate, f, shelfSlope, gainDb);
+    const double A = s.A, c = s.c, sa = s.twoSqrtAAlpha;
     return normalized(A * ((A + 1.0) + (A - 1.0) * c + sa), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
                       A * ((A + 1.0) + (A - 1.0) * c - sa), (A + 1.0) - (A - 1.0) * c + sa,
                       2.0 * ((A - 1.0) - (A + 1.0) * c), (A + 1.0) - (A - 1.0) * c - sa);
@@ -230,12 +243,12 @@ void SidechainTiltFilter::applyTargetCoefficients() noexcept
     if (storedTiltDbPerOctave != 0.0)
     {
         const double t = storedTiltDbPerOctave / kMaxTilt;
-        const double gains[4] = {-kShelfGainPerT * t, kShelfGainPerT * t, kLowPeakGainPerT * t,
-                                 kHighPeakGainPerT * t};
-        const Section designs[4] = {makeLowShelfSection(sampleRateHz, kPivotHz, kShelfSlope, gains[0]),
-                                    makeHighShelfSection(sampleRateHz, kPivotHz, kShelfSlope, gains[1]),
-                                    makePeakSection(sampleRateHz, kLowPeakHz, kLowPeakQ, gains[2]),
-                                    makePeakSection(sampleRateHz, kHighPeakHz, kHighPeakQ, gains[3])};
+        const double gains[4] = { -kShelfGainPerT * t, kShelfGainPerT * t, kLowPeakGainPerT * t,
+                                  kHighPeakGainPerT * t };
+        const Section designs[4] = { makeLowShelfSection(sampleRateHz, kPivotHz, kShelfSlope, gains[0]),
+                                     makeHighShelfSection(sampleRateHz, kPivotHz, kShelfSlope, gains[1]),
+                                     makePeakSection(sampleRateHz, kLowPeakHz, kLowPeakQ, gains[2]),
+                                     makePeakSection(sampleRateHz, kHighPeakHz, kHighPeakQ, gains[3]) };
         const std::complex<double> pivot = unitPhasor(kPivotHz, sampleRateHz);
         double pivotMagnitude = 1.0;
         for (std::size_t i = 0; i < 4; ++i)
@@ -292,7 +305,7 @@ double SidechainTiltFilter::chooseBestSpanForCurrentFit(int k, double low, doubl
         std::int64_t rms = 0;
         std::int64_t worst = 0;
     };
-    const double candidates[3] = {mid, low, high}; // ties prefer mid, then low, then high
+    const double candidates[3] = { mid, low, high }; // ties prefer mid, then low, then high
     Score best;
     double bestGain = mid;
     std::array<Section, kNumSections> trial;
@@ -327,7 +340,8 @@ double SidechainTiltFilter::chooseBestSpanForCurrentFit(int k, double low, doubl
             sumSquares += error * error;
             worst = std::fabs(error) > worst ? std::fabs(error) : worst;
         }
-        const Score score{quantizeErrorBin(std::sqrt(sumSquares / kFitErrorPoints)), quantizeErrorBin(worst)};
+        const Score score{ quantizeErrorBin(std::sqrt(sumSquares / kFitErrorPoints)),
+                           quantizeErrorBin(worst) };
         if (c == 0 || score.rms < best.rms || (score.rms == best.rms && score.worst < best.worst))
         {
             best = score;

@@ -22,8 +22,8 @@ constexpr double kButterworthQ = 0.7071067811865476;
 Biquad makeFilter(Mode mode, double f0Hz, double q, double gainDb, double rate = 48000.0)
 {
     Biquad b;
-    b.prepare({rate});
-    b.setParams({mode, f0Hz, q, gainDb});
+    b.prepare({ rate });
+    b.setParams({ mode, f0Hz, q, gainDb });
     return b;
 }
 
@@ -46,27 +46,27 @@ TEST(Biquad, SteadyStateSineGainMatchesTheTextbookResponsePerMode)
         double f0Hz, q, gainDb, probeHz, expectedDb, toleranceDb;
     };
     const Case cases[] = {
-        {"low-pass passband", Mode::LowPass, 1000.0, kButterworthQ, 0.0, 50.0, 0.0, 0.01},
-        {"low-pass corner", Mode::LowPass, 1000.0, kButterworthQ, 0.0, 1000.0, -3.01, 0.02},
-        {"low-pass stopband", Mode::LowPass, 500.0, kButterworthQ, 0.0, 4000.0, -36.2, 0.4},
-        {"high-pass passband", Mode::HighPass, 1000.0, kButterworthQ, 0.0, 10000.0, 0.0, 0.05},
-        {"high-pass corner", Mode::HighPass, 1000.0, kButterworthQ, 0.0, 1000.0, -3.01, 0.02},
-        {"high-pass stopband", Mode::HighPass, 2000.0, kButterworthQ, 0.0, 250.0, -36.1, 0.2},
-        {"band-pass peak", Mode::BandPass, 2000.0, 2.0, 0.0, 2000.0, 0.0, 0.02},
-        {"band-pass skirt", Mode::BandPass, 2000.0, 2.0, 0.0, 200.0, -26.0, 0.3},
-        {"notch centre (deeper than -60 dB)", Mode::Notch, 3000.0, 1.0, 0.0, 3000.0, -100.0, 40.0},
-        {"notch outside", Mode::Notch, 3000.0, 1.0, 0.0, 100.0, 0.0, 0.05},
-        {"all-pass low", Mode::AllPass, 1000.0, 0.7, 0.0, 300.0, 0.0, 0.01},
-        {"all-pass centre", Mode::AllPass, 1000.0, 0.7, 0.0, 1000.0, 0.0, 0.01},
-        {"peak boost", Mode::Peak, 1000.0, 1.0, 9.0, 1000.0, 9.0, 0.02},
-        {"peak cut", Mode::Peak, 1000.0, 1.0, -12.0, 1000.0, -12.0, 0.02},
-        {"peak far away", Mode::Peak, 1000.0, 4.0, 9.0, 50.0, 0.0, 0.05},
-        {"low shelf plateau", Mode::LowShelf, 1000.0, kButterworthQ, 6.0, 30.0, 6.0, 0.05},
-        {"low shelf midpoint", Mode::LowShelf, 1000.0, kButterworthQ, 6.0, 1000.0, 3.0, 0.02},
-        {"low shelf above", Mode::LowShelf, 1000.0, kButterworthQ, 6.0, 15000.0, 0.0, 0.05},
-        {"high shelf plateau", Mode::HighShelf, 1000.0, kButterworthQ, -8.0, 16000.0, -8.0, 0.1},
-        {"high shelf midpoint", Mode::HighShelf, 1000.0, kButterworthQ, -8.0, 1000.0, -4.0, 0.02},
-        {"high shelf below", Mode::HighShelf, 1000.0, kButterworthQ, -8.0, 30.0, 0.0, 0.05},
+        { "low-pass passband", Mode::LowPass, 1000.0, kButterworthQ, 0.0, 50.0, 0.0, 0.01 },
+        { "low-pass corner", Mode::LowPass, 1000.0, kButterworthQ, 0.0, 1000.0, -3.01, 0.02 },
+        { "low-pass stopband", Mode::LowPass, 500.0, kButterworthQ, 0.0, 4000.0, -36.2, 0.4 },
+        { "high-pass passband", Mode::HighPass, 1000.0, kButterworthQ, 0.0, 10000.0, 0.0, 0.05 },
+        { "high-pass corner", Mode::HighPass, 1000.0, kButterworthQ, 0.0, 1000.0, -3.01, 0.02 },
+        { "high-pass stopband", Mode::HighPass, 2000.0, kButterworthQ, 0.0, 250.0, -36.1, 0.2 },
+        { "band-pass peak", Mode::BandPass, 2000.0, 2.0, 0.0, 2000.0, 0.0, 0.02 },
+        { "band-pass skirt", Mode::BandPass, 2000.0, 2.0, 0.0, 200.0, -26.0, 0.3 },
+        { "notch centre (deeper than -60 dB)", Mode::Notch, 3000.0, 1.0, 0.0, 3000.0, -100.0, 40.0 },
+        { "notch outside", Mode::Notch, 3000.0, 1.0, 0.0, 100.0, 0.0, 0.05 },
+        { "all-pass low", Mode::AllPass, 1000.0, 0.7, 0.0, 300.0, 0.0, 0.01 },
+        { "all-pass centre", Mode::AllPass, 1000.0, 0.7, 0.0, 1000.0, 0.0, 0.01 },
+        { "peak boost", Mode::Peak, 1000.0, 1.0, 9.0, 1000.0, 9.0, 0.02 },
+        { "peak cut", Mode::Peak, 1000.0, 1.0, -12.0, 1000.0, -12.0, 0.02 },
+        { "peak far away", Mode::Peak, 1000.0, 4.0, 9.0, 50.0, 0.0, 0.05 },
+        { "low shelf plateau", Mode::LowShelf, 1000.0, kButterworthQ, 6.0, 30.0, 6.0, 0.05 },
+        { "low shelf midpoint", Mode::LowShelf, 1000.0, kButterworthQ, 6.0, 1000.0, 3.0, 0.02 },
+        { "low shelf above", Mode::LowShelf, 1000.0, kButterworthQ, 6.0, 15000.0, 0.0, 0.05 },
+        { "high shelf plateau", Mode::HighShelf, 1000.0, kButterworthQ, -8.0, 16000.0, -8.0, 0.1 },
+        { "high shelf midpoint", Mode::HighShelf, 1000.0, kButterworthQ, -8.0, 1000.0, -4.0, 0.02 },
+        { "high shelf below", Mode::HighShelf, 1000.0, kButterworthQ, -8.0, 30.0, 0.0, 0.05 },
     };
     for (const Case& c : cases)
     {
@@ -92,11 +92,11 @@ TEST(Biquad, DesignFrequencyIsLimitedToTheRateAndTheMaximum)
         double rate, requestHz, designedHz;
     };
     const Case cases[] = {
-        {"notch at 48k", Mode::Notch, 48000.0, 15000.0, 10800.0},
-        {"low-pass at 48k", Mode::LowPass, 48000.0, 15000.0, 10800.0},
-        {"low-pass at 96k", Mode::LowPass, 96000.0, 25000.0, 20000.0},
-        {"below 1 Hz", Mode::HighPass, 48000.0, 0.2, 1.0},
-        {"infinite", Mode::Peak, 48000.0, kInf, 10800.0},
+        { "notch at 48k", Mode::Notch, 48000.0, 15000.0, 10800.0 },
+        { "low-pass at 48k", Mode::LowPass, 48000.0, 15000.0, 10800.0 },
+        { "low-pass at 96k", Mode::LowPass, 96000.0, 25000.0, 20000.0 },
+        { "below 1 Hz", Mode::HighPass, 48000.0, 0.2, 1.0 },
+        { "infinite", Mode::Peak, 48000.0, kInf, 10800.0 },
     };
     for (const Case& c : cases)
     {
@@ -115,10 +115,10 @@ TEST(Biquad, QAndGainAreClampedIntoTheirRanges)
         double q, gainDb, storedQ, storedGainDb;
     };
     const Case cases[] = {
-        {0.0, 50.0, 0.01, 36.0},
-        {500.0, -80.0, 100.0, -60.0},
-        {kInf, -kInf, 100.0, -60.0},
-        {2.0, 3.0, 2.0, 3.0},
+        { 0.0, 50.0, 0.01, 36.0 },
+        { 500.0, -80.0, 100.0, -60.0 },
+        { kInf, -kInf, 100.0, -60.0 },
+        { 2.0, 3.0, 2.0, 3.0 },
     };
     for (const Case& c : cases)
     {
@@ -140,25 +140,25 @@ TEST(Biquad, UnusableDesignsPassTheSignalUnchanged)
         double rate, f0Hz, q, gainDb;
     };
     const Case cases[] = {
-        {"mode 9", static_cast<Mode>(9), 48000.0, 1000.0, 1.0, 0.0},
-        {"rate of 4 Hz", Mode::LowPass, 4.0, 1.0, 1.0, 0.0},
-        {"NaN frequency", Mode::LowPass, 48000.0, kNaN, 1.0, 0.0},
-        {"NaN Q", Mode::HighPass, 48000.0, 1000.0, kNaN, 0.0},
-        {"NaN gain of a peak", Mode::Peak, 48000.0, 1000.0, 1.0, kNaN},
-        {"NaN gain of a shelf", Mode::LowShelf, 48000.0, 1000.0, 1.0, kNaN},
-        {"1 Hz low-pass, pole on the unit circle", Mode::LowPass, 48000.0, 1.0, kButterworthQ, 0.0},
+        { "mode 9", static_cast<Mode>(9), 48000.0, 1000.0, 1.0, 0.0 },
+        { "rate of 4 Hz", Mode::LowPass, 4.0, 1.0, 1.0, 0.0 },
+        { "NaN frequency", Mode::LowPass, 48000.0, kNaN, 1.0, 0.0 },
+        { "NaN Q", Mode::HighPass, 48000.0, 1000.0, kNaN, 0.0 },
+        { "NaN gain of a peak", Mode::Peak, 48000.0, 1000.0, 1.0, kNaN },
+        { "NaN gain of a shelf", Mode::LowShelf, 48000.0, 1000.0, 1.0, kNaN },
+        { "1 Hz low-pass, pole on the unit circle", Mode::LowPass, 48000.0, 1.0, kButterworthQ, 0.0 },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Biquad b;
-        b.prepare({c.rate});
+        b.prepare({ c.rate });
         b.processSample(0.3f); // state that the fallback must clear
-        b.setParams({c.mode, c.f0Hz, c.q, c.gainDb});
+        b.setParams({ c.mode, c.f0Hz, c.q, c.gainDb });
         EXPECT_TRUE(b.isBypass());
         EXPECT_EQ(b.z1, 0.0f);
         EXPECT_EQ(b.z2, 0.0f);
-        for (float x : {0.25f, -1.0f, 1.0e-30f, 0.0f, 3.0e38f})
+        for (float x : { 0.25f, -1.0f, 1.0e-30f, 0.0f, 3.0e38f })
             EXPECT_EQ(b.processSample(x), x);
     }
 
@@ -185,7 +185,7 @@ TEST(Biquad, DesignsWithAPoleOnOrOutsideTheUnitCircleAreInvalid)
     EXPECT_EQ(raw.a1, 0.0f);
     EXPECT_EQ(raw.a2, 0.0f);
     // The crossovers' lowest edge stays a real filter at the usual rates.
-    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE(rate);
         const auto lowPass = Biquad::designNormalized(Mode::LowPass, 20.0, rate, kButterworthQ, 0.0);
@@ -220,8 +220,8 @@ TEST(Biquad, RawDesignsSanitizeTheRateAndFailToTheIdentity)
 
 TEST(Biquad, PairedCrossoverDesignIsBitIdenticalToTheSingleDesigns)
 {
-    for (float rate : {8000.0f, 44100.0f, 48000.0f, 96000.0f, 384000.0f, std::nanf("")})
-        for (float f0 : {0.5f, 1.0f, 20.0f, 251.37f, 2500.0f, 10800.0f, 19999.0f, 30000.0f, std::nanf("")})
+    for (float rate : { 8000.0f, 44100.0f, 48000.0f, 96000.0f, 384000.0f, std::nanf("") })
+        for (float f0 : { 0.5f, 1.0f, 20.0f, 251.37f, 2500.0f, 10800.0f, 19999.0f, 30000.0f, std::nanf("") })
         {
             SCOPED_TRACE(::testing::Message() << rate << " Hz rate, " << f0 << " Hz");
             const auto pair = Biquad::designRawLowpassAndHighpass(f0, rate, kButterworthQ);
@@ -246,12 +246,12 @@ TEST(Biquad, SampleRateIsSanitizedByPrepare)
     {
         double in, out;
     };
-    for (const Case& c :
-         {Case{kNaN, 48000.0}, Case{kInf, 48000.0}, Case{0.5, 1.0}, Case{-3.0, 1.0}, Case{44100.0, 44100.0}})
+    for (const Case& c : { Case{ kNaN, 48000.0 }, Case{ kInf, 48000.0 }, Case{ 0.5, 1.0 }, Case{ -3.0, 1.0 },
+                           Case{ 44100.0, 44100.0 } })
     {
         Biquad b;
         EXPECT_FALSE(b.isPrepared());
-        b.prepare({c.in});
+        b.prepare({ c.in });
         EXPECT_TRUE(b.isPrepared());
         EXPECT_EQ(b.sampleRate(), c.out);
     }
@@ -260,9 +260,9 @@ TEST(Biquad, SampleRateIsSanitizedByPrepare)
 TEST(Biquad, PrepareRedesignsTheStoredParamsAtTheNewRate)
 {
     Biquad b;
-    b.setParams({Mode::LowPass, 2000.0, kButterworthQ, 0.0}); // before prepare: designed at 48 kHz
+    b.setParams({ Mode::LowPass, 2000.0, kButterworthQ, 0.0 }); // before prepare: designed at 48 kHz
     EXPECT_NEAR(measuredDb(b, 2000.0), -3.01, 0.02);
-    b.prepare({96000.0});
+    b.prepare({ 96000.0 });
     EXPECT_NEAR(measuredDb(b, 2000.0, 96000.0), -3.01, 0.02);
     EXPECT_EQ(b.getParams().f0Hz, 2000.0);
 }
@@ -271,13 +271,13 @@ TEST(Biquad, AFreshFilterIsAnExactIdentity)
 {
     Biquad b;
     EXPECT_FALSE(b.isPrepared());
-    for (float x : {0.5f, -0.25f, 1.0e-30f, 0.0f})
+    for (float x : { 0.5f, -0.25f, 1.0e-30f, 0.0f })
         EXPECT_EQ(b.processSample(x), x);
 }
 
 TEST(Biquad, NonFiniteInputGivesZeroAndRestartsFromAClearedState)
 {
-    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()})
+    for (float bad : { std::nanf(""), std::numeric_limits<float>::infinity() })
     {
         Biquad b = makeFilter(Mode::LowPass, 1000.0, kButterworthQ, 0.0);
         Biquad fresh = b;
@@ -286,7 +286,7 @@ TEST(Biquad, NonFiniteInputGivesZeroAndRestartsFromAClearedState)
         EXPECT_EQ(b.processSample(bad), 0.0f);
         EXPECT_EQ(b.z1, 0.0f);
         EXPECT_EQ(b.z2, 0.0f);
-        for (float x : {0.3f, -0.2f, 0.1f})
+        for (float x : { 0.3f, -0.2f, 0.1f })
             EXPECT_EQ(b.processSample(x), fresh.processSample(x));
     }
 }
@@ -305,7 +305,7 @@ TEST(Biquad, OverflowingOutputGivesZeroAndClearsTheState)
 
 TEST(Biquad, SignalDecaysBelowTheFloorWithoutDenormalState)
 {
-    for (Mode mode : {Mode::LowPass, Mode::HighPass, Mode::Peak, Mode::AllPass})
+    for (Mode mode : { Mode::LowPass, Mode::HighPass, Mode::Peak, Mode::AllPass })
     {
         SCOPED_TRACE(static_cast<int>(mode));
         Biquad b = makeFilter(mode, 300.0, kButterworthQ, 6.0);

@@ -18,7 +18,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 LinkwitzRiley4Crossover makeCrossover(double rate, double f0Hz)
 {
     LinkwitzRiley4Crossover c;
-    c.prepare({rate, f0Hz});
+    c.prepare({ rate, f0Hz });
     return c;
 }
 
@@ -43,14 +43,14 @@ double measuredDb(LinkwitzRiley4Crossover c, Output which, double hz, double rat
 
 TEST(LinkwitzRiley4Crossover, BothSidesAreDown6DbAtTheCrossoverAndSumFlat)
 {
-    for (double rate : {44100.0, 48000.0, 96000.0})
-        for (double f0 : {250.0, 2500.0})
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (double f0 : { 250.0, 2500.0 })
         {
             SCOPED_TRACE(::testing::Message() << rate << " Hz rate, " << f0 << " Hz");
             const LinkwitzRiley4Crossover c = makeCrossover(rate, f0);
             EXPECT_NEAR(measuredDb(c, Output::Low, f0, rate), -6.02, 0.02);
             EXPECT_NEAR(measuredDb(c, Output::High, f0, rate), -6.02, 0.02);
-            for (double hz : {40.0, 120.0, f0 * 0.7, f0, f0 * 1.4, 5000.0, 9000.0})
+            for (double hz : { 40.0, 120.0, f0 * 0.7, f0, f0 * 1.4, 5000.0, 9000.0 })
                 EXPECT_NEAR(measuredDb(c, Output::Sum, hz, rate), 0.0, 0.05) << hz << " Hz";
         }
 }
@@ -72,8 +72,8 @@ TEST(LinkwitzRiley4Crossover, TargetsAtOrBelowZeroBecomeOneHertz)
     {
         float request, stored;
     };
-    for (const Case& c : {Case{0.0f, 1.0f}, Case{-20.0f, 1.0f}, Case{std::nanf(""), 1.0f},
-                          Case{kInf, 20000.0f}, Case{440.0f, 440.0f}, Case{50000.0f, 50000.0f}})
+    for (const Case& c : { Case{ 0.0f, 1.0f }, Case{ -20.0f, 1.0f }, Case{ std::nanf(""), 1.0f },
+                           Case{ kInf, 20000.0f }, Case{ 440.0f, 440.0f }, Case{ 50000.0f, 50000.0f } })
     {
         LinkwitzRiley4Crossover x = makeCrossover(48000.0, 1000.0);
         x.setTargetCutoff(c.request);
@@ -87,8 +87,8 @@ TEST(LinkwitzRiley4Crossover, InterpolateFollowsTheGeometricPath)
     {
         float position, cutoffHz;
     };
-    const Case cases[] = {{0.5f, 200.0f},  {0.0f, 100.0f}, {1.0f, 400.0f},
-                          {-3.0f, 100.0f}, {7.0f, 400.0f}, {std::nanf(""), 100.0f}};
+    const Case cases[] = { { 0.5f, 200.0f },  { 0.0f, 100.0f }, { 1.0f, 400.0f },
+                           { -3.0f, 100.0f }, { 7.0f, 400.0f }, { std::nanf(""), 100.0f } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.position);
@@ -108,7 +108,7 @@ TEST(LinkwitzRiley4Crossover, AnInfiniteTargetGlidesToTheHighestDesignFrequency)
     LinkwitzRiley4Crossover x = makeCrossover(96000.0, 1000.0);
     x.latchRampStart();
     x.setTargetCutoff(kInf);
-    for (float p : {0.0f, 0.25f, 1.0f})
+    for (float p : { 0.0f, 0.25f, 1.0f })
     {
         x.interpolate(p);
         EXPECT_TRUE(std::isfinite(x.getCurrentCutoffHz()));
@@ -202,7 +202,7 @@ TEST(LinkwitzRiley4Crossover, PrepareKeepsTheSpecAndAddsNoLatency)
 {
     LinkwitzRiley4Crossover x;
     EXPECT_FALSE(x.isPrepared());
-    x.prepare({88200.0, 3000.0});
+    x.prepare({ 88200.0, 3000.0 });
     EXPECT_TRUE(x.isPrepared());
     EXPECT_EQ(x.sampleRate(), 88200.0);
     EXPECT_EQ(x.f0Hz(), 3000.0);
@@ -212,7 +212,7 @@ TEST(LinkwitzRiley4Crossover, PrepareKeepsTheSpecAndAddsNoLatency)
 
 TEST(LinkwitzRiley4Crossover, AnUnusablePreparedFrequencyCannotPoisonTheFirstGlide)
 {
-    for (double f0 : {0.0, -10.0, std::nan("")})
+    for (double f0 : { 0.0, -10.0, std::nan("") })
     {
         LinkwitzRiley4Crossover x = makeCrossover(48000.0, f0);
         x.latchRampStart();

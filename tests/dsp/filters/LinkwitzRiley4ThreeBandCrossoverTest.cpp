@@ -24,7 +24,7 @@ enum class Band
 LinkwitzRiley4ThreeBandCrossover makeSplit(double rate, double lowMidHz = 250.0, double midHighHz = 2500.0)
 {
     LinkwitzRiley4ThreeBandCrossover c;
-    c.prepare({rate, lowMidHz, midHighHz});
+    c.prepare({ rate, lowMidHz, midHighHz });
     return c;
 }
 
@@ -58,7 +58,7 @@ double measuredDb(LinkwitzRiley4ThreeBandCrossover c, Band band, double hz, doub
 
 TEST(LinkwitzRiley4ThreeBandCrossover, BandsMeetAtMinus6DbAndSumFlat)
 {
-    for (double rate : {44100.0, 48000.0, 96000.0})
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         SCOPED_TRACE(rate);
         const LinkwitzRiley4ThreeBandCrossover c = makeSplit(rate);
@@ -94,8 +94,8 @@ TEST(LinkwitzRiley4ThreeBandCrossover, ANaNAtRestGivesZeroInEveryBandAndClearsTh
     EXPECT_EQ(low, 0.0f);
     EXPECT_EQ(mid, 0.0f);
     EXPECT_EQ(high, 0.0f);
-    for (const LinkwitzRiley4Crossover* x : {&c.lowMidSplit, &c.midHighSplit, &c.lowBandAllPass})
-        for (const Biquad* s : {&x->lowPass1, &x->lowPass2, &x->highPass1, &x->highPass2})
+    for (const LinkwitzRiley4Crossover* x : { &c.lowMidSplit, &c.midHighSplit, &c.lowBandAllPass })
+        for (const Biquad* s : { &x->lowPass1, &x->lowPass2, &x->highPass1, &x->highPass2 })
         {
             EXPECT_EQ(s->z1, 0.0f);
             EXPECT_EQ(s->z2, 0.0f);
@@ -121,7 +121,7 @@ TEST(LinkwitzRiley4ThreeBandCrossover, SharedAllPassDesignsAreBitIdenticalToSepa
 {
     LinkwitzRiley4ThreeBandCrossover c = makeSplit(44100.0, 180.0, 3100.0);
     LinkwitzRiley4Crossover reference;
-    reference.prepare({44100.0, 3100.0});
+    reference.prepare({ 44100.0, 3100.0 });
     c.latchRampStart();
     c.setTargetCutoffs(90.0f, 6000.0f);
     reference.latchRampStart();
@@ -131,7 +131,7 @@ TEST(LinkwitzRiley4ThreeBandCrossover, SharedAllPassDesignsAreBitIdenticalToSepa
         const float p = static_cast<float>(i) / 40.0f;
         c.interpolate(p);
         reference.interpolate(p);
-        for (const LinkwitzRiley4Crossover* x : {&c.midHighSplit, &c.lowBandAllPass})
+        for (const LinkwitzRiley4Crossover* x : { &c.midHighSplit, &c.lowBandAllPass })
         {
             ASSERT_EQ(x->getCurrentCutoffHz(), reference.getCurrentCutoffHz());
             ASSERT_EQ(x->lowPass2.b0, reference.lowPass2.b0);

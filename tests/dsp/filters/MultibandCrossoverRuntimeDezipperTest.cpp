@@ -24,7 +24,7 @@ constexpr float kSentinel = 123.0f;
 
 Target threeBand(float lowMidHz, float midHighHz)
 {
-    return {Mode::ThreeBand, lowMidHz, midHighHz, {20.0f, 20000.0f, 250.0f, 2500.0f}};
+    return { Mode::ThreeBand, lowMidHz, midHighHz, { 20.0f, 20000.0f, 250.0f, 2500.0f } };
 }
 
 /// Two input channels and six band buffers, prefilled with a sentinel.
@@ -40,9 +40,9 @@ struct Buffers
     Dezipper::Block block(int offset, int n)
     {
         auto at = [offset](std::vector<float>& v) { return v.data() + offset; };
-        return {in0.data() + offset, in1.data() + offset, at(bands[0]),
-                at(bands[1]),        at(bands[2]),        at(bands[3]),
-                at(bands[4]),        at(bands[5]),        n};
+        return { in0.data() + offset, in1.data() + offset, at(bands[0]),
+                 at(bands[1]),        at(bands[2]),        at(bands[3]),
+                 at(bands[4]),        at(bands[5]),        n };
     }
 
     /// Runs the whole signal through d in blocks of blockSize, target from targetAt(sample).
@@ -74,9 +74,10 @@ TEST(MultibandCrossoverRuntimeDezipper, GlideLengthIsTwentyMillisecondsWithinLim
         double rate;
         int samples;
     };
-    for (const Case& c : {Case{48000.0, 960}, Case{44100.0, 882}, Case{8000.0, 160}, Case{384000.0, 4096},
-                          Case{204800.0, 4096}, Case{4000.0, 160}, Case{std::nan(""), 960},
-                          Case{std::numeric_limits<double>::infinity(), 960}, Case{1.0e300, 4096}})
+    for (const Case& c :
+         { Case{ 48000.0, 960 }, Case{ 44100.0, 882 }, Case{ 8000.0, 160 }, Case{ 384000.0, 4096 },
+           Case{ 204800.0, 4096 }, Case{ 4000.0, 160 }, Case{ std::nan(""), 960 },
+           Case{ std::numeric_limits<double>::infinity(), 960 }, Case{ 1.0e300, 4096 } })
     {
         SCOPED_TRACE(c.rate);
         EXPECT_EQ(Dezipper::computeRampSamples(c.rate), c.samples);
@@ -94,10 +95,10 @@ TEST(MultibandCrossoverRuntimeDezipper, PrepareSanitizesRateAndBlockSize)
         float ceilingHz;
     };
     const Case cases[] = {
-        {4000.0, 512, 8000.0, 512, 160, 3600.0f},
-        {std::nan(""), 70000, 48000.0, 65536, 960, 20000.0f},
-        {44100.0, -5, 44100.0, 0, 882, 19845.0f},
-        {96000.0, 64, 96000.0, 64, 1920, 20000.0f},
+        { 4000.0, 512, 8000.0, 512, 160, 3600.0f },
+        { std::nan(""), 70000, 48000.0, 65536, 960, 20000.0f },
+        { 44100.0, -5, 44100.0, 0, 882, 19845.0f },
+        { 96000.0, 64, 96000.0, 64, 1920, 20000.0f },
     };
     for (const Case& c : cases)
     {
@@ -124,25 +125,25 @@ TEST(MultibandCrossoverRuntimeDezipper, RequestsAreSanitizedIntoAUsablePair)
         float lowMidHz, midHighHz;
     };
     const Case cases[] = {
-        {"reversed", 48000.0, threeBand(3000.0f, 2000.0f), Mode::ThreeBand, 2499.5f, 2500.5f},
-        {"below the range", 48000.0, threeBand(10.0f, 15.0f), Mode::ThreeBand, 20.0f, 21.0f},
-        {"at the ceiling", 48000.0, threeBand(19999.5f, 25000.0f), Mode::ThreeBand, 19999.0f, 20000.0f},
-        {"NaN gives the defaults", 48000.0, threeBand(kNaN, kNaN), Mode::ThreeBand, 250.0f, 2500.0f},
-        {"infinity gives the default", 48000.0, threeBand(std::numeric_limits<float>::infinity(), 900.0f),
-         Mode::ThreeBand, 250.0f, 900.0f},
-        {"ceiling at 8 kHz", 8000.0, threeBand(1000.0f, 5000.0f), Mode::ThreeBand, 1000.0f, 3600.0f},
-        {"invalid mode",
-         48000.0,
-         {static_cast<Mode>(9), 300.0f, 3000.0f, {}},
-         Mode::MidOnly,
-         300.0f,
-         3000.0f},
-        {"narrow range",
-         48000.0,
-         {Mode::ThreeBand, 100.0f, 9000.0f, {200.0f, 5000.0f, 250.0f, 2500.0f}},
-         Mode::ThreeBand,
-         200.0f,
-         5000.0f},
+        { "reversed", 48000.0, threeBand(3000.0f, 2000.0f), Mode::ThreeBand, 2499.5f, 2500.5f },
+        { "below the range", 48000.0, threeBand(10.0f, 15.0f), Mode::ThreeBand, 20.0f, 21.0f },
+        { "at the ceiling", 48000.0, threeBand(19999.5f, 25000.0f), Mode::ThreeBand, 19999.0f, 20000.0f },
+        { "NaN gives the defaults", 48000.0, threeBand(kNaN, kNaN), Mode::ThreeBand, 250.0f, 2500.0f },
+        { "infinity gives the default", 48000.0, threeBand(std::numeric_limits<float>::infinity(), 900.0f),
+          Mode::ThreeBand, 250.0f, 900.0f },
+        { "ceiling at 8 kHz", 8000.0, threeBand(1000.0f, 5000.0f), Mode::ThreeBand, 1000.0f, 3600.0f },
+        { "invalid mode",
+          48000.0,
+          { static_cast<Mode>(9), 300.0f, 3000.0f, {} },
+          Mode::MidOnly,
+          300.0f,
+          3000.0f },
+        { "narrow range",
+          48000.0,
+          { Mode::ThreeBand, 100.0f, 9000.0f, { 200.0f, 5000.0f, 250.0f, 2500.0f } },
+          Mode::ThreeBand,
+          200.0f,
+          5000.0f },
     };
     for (const Case& c : cases)
     {
@@ -157,13 +158,14 @@ TEST(MultibandCrossoverRuntimeDezipper, RequestsAreSanitizedIntoAUsablePair)
 TEST(MultibandCrossoverRuntimeDezipper, RangePoliciesAreMadeUsable)
 {
     const Dezipper::RangePolicy swapped = Dezipper::sanitizeRangePolicy(
-        48000.0, {5000.0f, 300.0f, kNaN, std::numeric_limits<float>::infinity()});
+        48000.0, { 5000.0f, 300.0f, kNaN, std::numeric_limits<float>::infinity() });
     EXPECT_EQ(swapped.minHz, 300.0f);
     EXPECT_EQ(swapped.maxHz, 5000.0f);
     EXPECT_EQ(swapped.defaultLowMidHz, 300.0f);
     EXPECT_EQ(swapped.defaultMidHighHz, 2500.0f);
 
-    const Dezipper::RangePolicy broken = Dezipper::sanitizeRangePolicy(48000.0, {kNaN, kNaN, 900.0f, 899.5f});
+    const Dezipper::RangePolicy broken =
+        Dezipper::sanitizeRangePolicy(48000.0, { kNaN, kNaN, 900.0f, 899.5f });
     EXPECT_EQ(broken.minHz, 20.0f);
     EXPECT_EQ(broken.maxHz, 20000.0f);
     EXPECT_EQ(broken.defaultLowMidHz, 899.25f);
@@ -172,7 +174,7 @@ TEST(MultibandCrossoverRuntimeDezipper, RangePoliciesAreMadeUsable)
 
 TEST(MultibandCrossoverRuntimeDezipper, OnlyAChangeOfAHundredthOfAHertzStartsAGlide)
 {
-    for (float delta : {0.005f, 0.02f})
+    for (float delta : { 0.005f, 0.02f })
     {
         Dezipper d = makeDezipper(48000.0, 64, threeBand(250.0f, 2500.0f));
         Buffers b(std::vector<float>(64, 0.1f), std::vector<float>(64, 0.1f));
@@ -190,8 +192,8 @@ TEST(MultibandCrossoverRuntimeDezipper, BadBlocksWriteNothing)
         int numSamples;
         bool writes;
     };
-    for (const Case& c : {Case{"empty", 0, false}, Case{"one", 1, true}, Case{"max", 256, true},
-                          Case{"max + 1", 257, false}, Case{"negative", -3, false}})
+    for (const Case& c : { Case{ "empty", 0, false }, Case{ "one", 1, true }, Case{ "max", 256, true },
+                           Case{ "max + 1", 257, false }, Case{ "negative", -3, false } })
     {
         SCOPED_TRACE(c.name);
         Dezipper d = makeDezipper(48000.0, 256, t);
@@ -210,8 +212,10 @@ TEST(MultibandCrossoverRuntimeDezipper, BadBlocksWriteNothing)
     for (int missing = 0; missing < 8; ++missing)
     {
         Dezipper::Block block = b.block(0, 8);
-        const float** inputs[] = {&block.input0, &block.input1};
-        float** outputs[] = {&block.low0, &block.mid0, &block.high0, &block.low1, &block.mid1, &block.high1};
+        const float** inputs[] = { &block.input0, &block.input1 };
+        float** outputs[] = {
+            &block.low0, &block.mid0, &block.high0, &block.low1, &block.mid1, &block.high1
+        };
         if (missing < 2)
             *inputs[missing] = nullptr;
         else
@@ -225,11 +229,11 @@ TEST(MultibandCrossoverRuntimeDezipper, BadBlocksWriteNothing)
 
 TEST(MultibandCrossoverRuntimeDezipper, ThreeBandsSumFlatAndMeetAtTheEdges)
 {
-    for (double rate : {44100.0, 48000.0, 96000.0})
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         SCOPED_TRACE(rate);
         const Target t = threeBand(300.0f, 3000.0f);
-        for (double hz : {40.0, 300.0, 1000.0, 3000.0, 12000.0})
+        for (double hz : { 40.0, 300.0, 1000.0, 3000.0, 12000.0 })
         {
             const test_support::SineWindow w = test_support::sineWindow(hz, rate, 0.3);
             const int n = w.settle + w.measure;
@@ -264,16 +268,19 @@ TEST(MultibandCrossoverRuntimeDezipper, ReducedLayoutsFoldIntoTheRemainingBand)
         bool lowLive, midLive, highLive;
     };
     const Case cases[] = {
-        {"MidOnly", Mode::MidOnly, false, true, false},     {"LowMid", Mode::LowMid, true, true, false},
-        {"MidHigh", Mode::MidHigh, false, true, true},      {"ThreeBand", Mode::ThreeBand, true, true, true},
-        {"SumToLow", Mode::SumToLow, true, false, false},   {"SumToMid", Mode::SumToMid, false, true, false},
-        {"SumToHigh", Mode::SumToHigh, false, false, true},
+        { "MidOnly", Mode::MidOnly, false, true, false },
+        { "LowMid", Mode::LowMid, true, true, false },
+        { "MidHigh", Mode::MidHigh, false, true, true },
+        { "ThreeBand", Mode::ThreeBand, true, true, true },
+        { "SumToLow", Mode::SumToLow, true, false, false },
+        { "SumToMid", Mode::SumToMid, false, true, false },
+        { "SumToHigh", Mode::SumToHigh, false, false, true },
     };
     const double rate = 48000.0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Target t{c.mode, 400.0f, 4000.0f, {}};
+        const Target t{ c.mode, 400.0f, 4000.0f, {} };
         // Low, mid and high content at once.
         const test_support::SineWindow w = test_support::sineWindow(100.0, rate, 0.3);
         const int n = w.settle + w.measure;
@@ -287,7 +294,7 @@ TEST(MultibandCrossoverRuntimeDezipper, ReducedLayoutsFoldIntoTheRemainingBand)
         Buffers b(signal, signal);
         b.run(d, 480, [&](int) { return t; });
         const auto begin = static_cast<std::size_t>(w.settle);
-        const bool live[] = {c.lowLive, c.midLive, c.highLive};
+        const bool live[] = { c.lowLive, c.midLive, c.highLive };
         std::vector<float> sum(signal.size(), 0.0f);
         for (int band = 0; band < 3; ++band)
         {
@@ -326,9 +333,9 @@ struct ReferenceGlide
         target = Dezipper::sanitizeTarget(r, t);
         for (auto& channel : x)
         {
-            channel[0].prepare({r, target.lowMidHz});
-            channel[1].prepare({r, target.midHighHz});
-            channel[2].prepare({r, target.midHighHz});
+            channel[0].prepare({ r, target.lowMidHz });
+            channel[1].prepare({ r, target.midHighHz });
+            channel[2].prepare({ r, target.midHighHz });
         }
     }
 
@@ -339,7 +346,7 @@ struct ReferenceGlide
         {
             for (auto& channel : x)
             {
-                const float edges[3] = {t.lowMidHz, t.midHighHz, t.midHighHz};
+                const float edges[3] = { t.lowMidHz, t.midHighHz, t.midHighHz };
                 for (int i = 0; i < 3; ++i)
                 {
                     channel[static_cast<std::size_t>(i)].latchRampStart();
@@ -392,12 +399,12 @@ TEST(MultibandCrossoverRuntimeDezipper, GlidesAreBitIdenticalToUnsharedDesigns)
     auto left = test_support::makeSine(613.0, rate, n, 0.7);
     auto right = test_support::makeSine(2917.0, rate, n, 0.4);
     // Non-finite, huge and tiny samples and a stretch of silence, during a glide and steady.
-    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(),
-                              3.0e38f,
-                              -3.0e38f,
-                              1.0e-30f,
-                              -0.0f};
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               3.0e38f,
+                               -3.0e38f,
+                               1.0e-30f,
+                               -0.0f };
     for (std::size_t i = 0; i < std::size(specials); ++i)
     {
         left[450 + i * 7] = specials[i];
@@ -436,7 +443,7 @@ TEST(MultibandCrossoverRuntimeDezipper, AGlideLastsItsLengthAndLandsOnTheTarget)
         double rate;
         int blockSize;
     };
-    for (const Case& c : {Case{48000.0, 64}, Case{48000.0, 1}, Case{44100.0, 100}, Case{8000.0, 7}})
+    for (const Case& c : { Case{ 48000.0, 64 }, Case{ 48000.0, 1 }, Case{ 44100.0, 100 }, Case{ 8000.0, 7 } })
     {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, blocks of " << c.blockSize);
         Dezipper d = makeDezipper(c.rate, c.blockSize, threeBand(250.0f, 2500.0f));
@@ -456,7 +463,7 @@ TEST(MultibandCrossoverRuntimeDezipper, AGlideLastsItsLengthAndLandsOnTheTarget)
         if (d.isRamping())
             d.processBlock(next, b.block(processed, c.blockSize));
         EXPECT_FALSE(d.isRamping());
-        for (const auto* x : {&d.channel0Crossover, &d.channel1Crossover})
+        for (const auto* x : { &d.channel0Crossover, &d.channel1Crossover })
         {
             EXPECT_EQ(x->lowMidSplit.getCurrentCutoffHz(), 500.0f);
             EXPECT_EQ(x->midHighSplit.getCurrentCutoffHz(), 3000.0f);
@@ -512,7 +519,7 @@ TEST(MultibandCrossoverRuntimeDezipper, AModeChangeFoldsAtOnceAndGlidesTheEdges)
 {
     Dezipper d = makeDezipper(48000.0, 64, threeBand(250.0f, 2500.0f));
     Buffers b(test_support::makeSine(5000.0, 48000.0, 64), test_support::makeSine(5000.0, 48000.0, 64));
-    d.processBlock({Mode::LowMid, 250.0f, 2500.0f, {}}, b.block(0, 64));
+    d.processBlock({ Mode::LowMid, 250.0f, 2500.0f, {} }, b.block(0, 64));
     EXPECT_TRUE(d.isRamping());
     EXPECT_EQ(d.getTarget().mode, Mode::LowMid);
     for (std::size_t i = 0; i < 64; ++i)
@@ -606,8 +613,8 @@ TEST(MultibandCrossoverRuntimeDezipper, HelpersBehaveAtTheirEdges)
     {
         float x, gain;
     };
-    for (const Case& c : {Case{-0.5f, 0.0f}, Case{0.0f, 0.0f}, Case{0.5f, 0.5f}, Case{1.0f, 1.0f},
-                          Case{3.0f, 1.0f}, Case{kNaN, 0.0f}})
+    for (const Case& c : { Case{ -0.5f, 0.0f }, Case{ 0.0f, 0.0f }, Case{ 0.5f, 0.5f }, Case{ 1.0f, 1.0f },
+                           Case{ 3.0f, 1.0f }, Case{ kNaN, 0.0f } })
         EXPECT_NEAR(Dezipper::halfCosineToGain(c.x), c.gain, 1.0e-7f) << c.x;
 
     EXPECT_EQ(Dezipper::finiteOr(kNaN, 2.0f), 2.0f);
@@ -615,16 +622,16 @@ TEST(MultibandCrossoverRuntimeDezipper, HelpersBehaveAtTheirEdges)
     EXPECT_TRUE(Dezipper::modeValid(Mode::SumToHigh));
     EXPECT_FALSE(Dezipper::modeValid(static_cast<Mode>(7)));
 
-    std::vector<float> v{1, 2, 3, 4, 5};
+    std::vector<float> v{ 1, 2, 3, 4, 5 };
     Dezipper::copy(v.data(), v.data() + 1, 4); // overlapping
-    EXPECT_EQ(v, (std::vector<float>{1, 1, 2, 3, 4}));
+    EXPECT_EQ(v, (std::vector<float>{ 1, 1, 2, 3, 4 }));
     Dezipper::copy(v.data(), nullptr, 4);
     Dezipper::zero(v.data(), 0);
     Dezipper::zero(nullptr, 3);
     Dezipper::zero(v.data(), -1);
-    EXPECT_EQ(v, (std::vector<float>{1, 1, 2, 3, 4}));
+    EXPECT_EQ(v, (std::vector<float>{ 1, 1, 2, 3, 4 }));
     Dezipper::zero(v.data() + 3, 2);
-    EXPECT_EQ(v, (std::vector<float>{1, 1, 2, 0, 0}));
+    EXPECT_EQ(v, (std::vector<float>{ 1, 1, 2, 0, 0 }));
 
     EXPECT_TRUE(Dezipper::assertNoOverlap(v.data(), v.data() + 2, 2));
     EXPECT_FALSE(Dezipper::assertNoOverlap(v.data(), v.data() + 1, 2));

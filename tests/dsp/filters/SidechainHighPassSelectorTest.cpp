@@ -36,11 +36,11 @@ TEST(SidechainHighPassSelector, EachCutoffIsAButterworthCorner)
         CutoffSelection selection;
         double cutoffHz;
     };
-    const Case cases[] = {{CutoffSelection::Hz30, 30.0},   {CutoffSelection::Hz45, 45.0},
-                          {CutoffSelection::Hz60, 60.0},   {CutoffSelection::Hz90, 90.0},
-                          {CutoffSelection::Hz120, 120.0}, {CutoffSelection::Hz180, 180.0},
-                          {CutoffSelection::Hz240, 240.0}, {CutoffSelection::Hz320, 320.0}};
-    for (double rate : {44100.0, 48000.0})
+    const Case cases[] = { { CutoffSelection::Hz30, 30.0 },   { CutoffSelection::Hz45, 45.0 },
+                           { CutoffSelection::Hz60, 60.0 },   { CutoffSelection::Hz90, 90.0 },
+                           { CutoffSelection::Hz120, 120.0 }, { CutoffSelection::Hz180, 180.0 },
+                           { CutoffSelection::Hz240, 240.0 }, { CutoffSelection::Hz320, 320.0 } };
+    for (double rate : { 44100.0, 48000.0 })
         for (const Case& c : cases)
         {
             SCOPED_TRACE(::testing::Message() << rate << " Hz rate, " << c.cutoffHz << " Hz");
@@ -109,14 +109,14 @@ TEST(SidechainHighPassSelector, SwitchingOffPassesTheInputFromTheNextSample)
     for (int i = 0; i < 100; ++i)
         s.processSample(0.5f);
     s.setSelection(CutoffSelection::Off);
-    for (float x : {0.5f, -0.25f, 1.0f, 0.0f})
+    for (float x : { 0.5f, -0.25f, 1.0f, 0.0f })
         EXPECT_EQ(s.processSample(x), x);
     EXPECT_FALSE(s.isRamping());
 }
 
 TEST(SidechainHighPassSelector, InvalidCodesMeanOff)
 {
-    for (int code : {9, 12, -1, 1000})
+    for (int code : { 9, 12, -1, 1000 })
     {
         Selector s = makeSelector(48000.0, CutoffSelection::Hz90);
         s.setSelection(static_cast<CutoffSelection>(code));
@@ -133,9 +133,9 @@ TEST(SidechainHighPassSelector, SampleRateIsSanitized)
         double rate, used;
         int rampLength;
     };
-    for (const Case& c :
-         {Case{4000.0, 8000.0, 80}, Case{1.0e6, 384000.0, 3840}, Case{0.0, 48000.0, 480},
-          Case{std::nan(""), 48000.0, 480}, Case{44100.0, 44100.0, 441}, Case{-44100.0, 48000.0, 480}})
+    for (const Case& c : { Case{ 4000.0, 8000.0, 80 }, Case{ 1.0e6, 384000.0, 3840 },
+                           Case{ 0.0, 48000.0, 480 }, Case{ std::nan(""), 48000.0, 480 },
+                           Case{ 44100.0, 44100.0, 441 }, Case{ -44100.0, 48000.0, 480 } })
     {
         SCOPED_TRACE(c.rate);
         Selector s;
@@ -158,7 +158,7 @@ TEST(SidechainHighPassSelector, DenormalAndNonFiniteInputs)
 
     Selector on = makeSelector(48000.0, CutoffSelection::Hz60);
     Selector twin = on;
-    for (float x : {0.5f, std::nanf(""), -std::numeric_limits<float>::infinity(), 0.25f})
+    for (float x : { 0.5f, std::nanf(""), -std::numeric_limits<float>::infinity(), 0.25f })
     {
         const float twinInput = std::isfinite(x) ? x : 0.0f;
         EXPECT_EQ(on.processSample(x), twin.processSample(twinInput));

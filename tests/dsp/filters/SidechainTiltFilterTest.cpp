@@ -85,11 +85,11 @@ TEST(SidechainTiltFilter, TiltTableAtCommonRates)
     {
         double hz, db, toleranceDb;
     };
-    const Point plusSix[] = {{62.5, -12.0, 0.3},  {125.0, -12.9, 0.2}, {250.0, -12.0, 0.3},
-                             {1000.0, 0.0, 0.01}, {2000.0, 10.2, 0.2}, {4000.0, 12.0, 0.3},
-                             {8000.0, 12.0, 0.7}, {16000.0, 12.0, 0.3}};
-    for (double rate : {44100.0, 48000.0})
-        for (double tilt : {6.0, -6.0, 3.0})
+    const Point plusSix[] = { { 62.5, -12.0, 0.3 },  { 125.0, -12.9, 0.2 }, { 250.0, -12.0, 0.3 },
+                              { 1000.0, 0.0, 0.01 }, { 2000.0, 10.2, 0.2 }, { 4000.0, 12.0, 0.3 },
+                              { 8000.0, 12.0, 0.7 }, { 16000.0, 12.0, 0.3 } };
+    for (double rate : { 44100.0, 48000.0 })
+        for (double tilt : { 6.0, -6.0, 3.0 })
         {
             const Tilt t = makeTilt(rate, tilt);
             for (const Point& p : plusSix)
@@ -104,7 +104,7 @@ TEST(SidechainTiltFilter, TiltTableAtCommonRates)
 TEST(SidechainTiltFilter, ZeroTiltPassesTheSignalOnceOldStatesHaveRunOut)
 {
     Tilt fresh;
-    for (float x : {0.5f, -0.25f, 1.0f, 3.0e38f})
+    for (float x : { 0.5f, -0.25f, 1.0f, 3.0e38f })
         EXPECT_EQ(fresh.processSample(x), x);
 
     Tilt t = makeTilt(48000.0, 4.0);
@@ -123,7 +123,7 @@ TEST(SidechainTiltFilter, SkippingRestingSectionsIsBitIdentical)
     Tilt t = makeTilt(44100.0, 0.0);
     std::array<Tilt::Section, Tilt::kNumSections> reference = t.sections;
     const std::vector<float> in = test_support::makeSine(437.0, 44100.0, 3000, 0.6);
-    const double tilts[] = {0.0, 5.5, -2.25, 0.0, 6.0};
+    const double tilts[] = { 0.0, 5.5, -2.25, 0.0, 6.0 };
     for (std::size_t i = 0; i < in.size(); ++i)
     {
         if (i % 600 == 0)
@@ -150,8 +150,8 @@ TEST(SidechainTiltFilter, TiltIsSanitized)
     {
         double in, stored;
     };
-    for (const Case& c : {Case{10.0, 6.0}, Case{std::nan(""), 0.0}, Case{-7.0, -6.0}, Case{2.5, 2.5},
-                          Case{-std::numeric_limits<double>::infinity(), 0.0}})
+    for (const Case& c : { Case{ 10.0, 6.0 }, Case{ std::nan(""), 0.0 }, Case{ -7.0, -6.0 }, Case{ 2.5, 2.5 },
+                           Case{ -std::numeric_limits<double>::infinity(), 0.0 } })
     {
         Tilt t;
         t.setTiltDbPerOctave(c.in);
@@ -165,8 +165,8 @@ TEST(SidechainTiltFilter, SampleRateIsSanitized)
     {
         double in, used;
     };
-    for (const Case& c : {Case{22050.0, 44100.0}, Case{384000.0, 192000.0}, Case{0.0, 48000.0},
-                          Case{std::nan(""), 48000.0}, Case{96000.0, 96000.0}})
+    for (const Case& c : { Case{ 22050.0, 44100.0 }, Case{ 384000.0, 192000.0 }, Case{ 0.0, 48000.0 },
+                           Case{ std::nan(""), 48000.0 }, Case{ 96000.0, 96000.0 } })
     {
         Tilt t;
         EXPECT_FALSE(t.isPrepared());
@@ -201,7 +201,7 @@ TEST(SidechainTiltFilter, ANaNInputSilencesAndClearsEveryStateWord)
         EXPECT_EQ(s.z1, 0.0);
         EXPECT_EQ(s.z2, 0.0);
     }
-    for (float x : {0.2f, -0.7f, 0.1f})
+    for (float x : { 0.2f, -0.7f, 0.1f })
         EXPECT_EQ(t.processSample(x), fresh.processSample(x));
 }
 
@@ -217,7 +217,7 @@ TEST(SidechainTiltFilter, TinyValuesAreFlushed)
 TEST(SidechainTiltFilter, SectionDesignersGiveTheirTextbookGains)
 {
     const double rate = 48000.0;
-    auto gainDb = [rate](Tilt::Section s, double hz) { return cascadeGainDb({s}, hz, rate); };
+    auto gainDb = [rate](Tilt::Section s, double hz) { return cascadeGainDb({ s }, hz, rate); };
     EXPECT_NEAR(gainDb(Tilt::makeLowShelfSection(rate, 500.0, 1.0, 9.0), 30.0), 9.0, 0.05);
     EXPECT_NEAR(gainDb(Tilt::makeLowShelfSection(rate, 500.0, 1.0, 9.0), 500.0), 4.5, 0.02);
     EXPECT_NEAR(gainDb(Tilt::makeHighShelfSection(rate, 2000.0, 1.0, -6.0), 16000.0), -6.0, 0.1);
@@ -228,8 +228,8 @@ TEST(SidechainTiltFilter, SectionDesignersGiveTheirTextbookGains)
     EXPECT_NEAR(gainDb(Tilt::makeFirstOrderTiltSection(rate, 1000.0, 12.0, 1), 20.0), -6.0, 0.1);
     EXPECT_NEAR(gainDb(Tilt::makeFirstOrderTiltSection(rate, 1000.0, 12.0, 1), 20000.0), 6.0, 0.2);
     EXPECT_NEAR(gainDb(Tilt::makeFirstOrderTiltSection(rate, 1000.0, 12.0, -1), 20.0), 6.0, 0.1);
-    for (const auto& identity : {Tilt::makeFirstOrderTiltSection(rate, 1000.0, 0.0, 1),
-                                 Tilt::makeFirstOrderTiltSection(rate, 1000.0, 6.0, 0)})
+    for (const auto& identity : { Tilt::makeFirstOrderTiltSection(rate, 1000.0, 0.0, 1),
+                                  Tilt::makeFirstOrderTiltSection(rate, 1000.0, 6.0, 0) })
     {
         EXPECT_EQ(identity.b0, 1.0);
         EXPECT_EQ(identity.b1, 0.0);
