@@ -35,7 +35,6 @@ void spreadAroundCentre(float& lowHz, float& highHz, float ceiling) noexcept
     lowHz = centre - 0.5f;
     highHz = centre + 0.5f;
 }
-
 } // namespace
 
 void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMaxBlockSize,
