@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace tarvesh::filters
+{
+/// Four Biquad sections stepped side by side in one vector register: each lane performs
+/// exactly the float operations of Biquad::step, including its guards, so the results are
+/// bit-identical to stepping the sections one by one. Sections are copied in before a block
+/// and their state copied back after it. Plain value; audio thread.
+class BiquadLanes
+{
+public:
+    using Float4 = float __attribute__((vector_size(16)));
+    using Mask4 = std::int32_t __attribute__((vector_size(16)));
+
+    /// Copies coefficients, denormal offset and state of four sections into the lanes.
+    void load(const std::array<const Biquad*, 4>& sections) noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const Biquad& s = *sections[static_cast<std::size_t>(lane)];
+            b0[lane] = s.b0;
+            b1[lane] = s.b1;
+            b2[lane] = s.b2;
+            a1[lane] = s.a1;
+            a2[lane] = s.a2;
+            offset[lane] = s.denormalOffset;
+            z1[lane] = s.z1;
+            z2[lane] = s.z2;
+        }
+    }
+
+    /// Writes the lanes' state words back into the sections they were loaded from.
+    void storeState(const std::array<Biquad*, 4>& sections) const noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            sections[static_cast<std::size_t>(lane)]->z1 = z1[lane];
+            sections[static_cast<std::size_t>(lane)]->z2 = z2[lane];
+        }
+    }
+
+    /// One sample through each of the four sections (lane i filters x[i]).
+    Float4 step(Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        const Float4 next1 = b1 * x - a1 * y + z2;
+        const Float4 t = b2 * x - a2 * y;
+        const Float4 zero{};
+        const Mask4 carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
+        const Float4 next2 = keep(carriesSignal, t + offset);
+        // Non-finite inputs or state always reach y or next1 (see Biquad::step).
+        const Mask4 ok = isFinite(y) & isFinite(next1) & isFinite(next2);
+        z1 = keep(ok, next1);
+        z2 = keep(ok, next2);
+        return keep(ok, y);
+    }
+
+    Float4 b0{}, b1{}, b2{}, a1{}, a2{}, offset{}, z1{}, z2{};
+
+private:
+    /// All bits set in the lanes holding a finite value (x - x is 0 only for finite x).
+    static Mask4 isFinite(Float4 v) noexcept
+    {
+        const Float4 zero{};
+        return (v - v) == zero;
+    }
+
+    /// v where mask is set, +0 elsewhere.
+    static Float4 keep(Mask4 mask, Float4 v) noexcept
+    {
+        return std::bit_cast<Float4>(std::bit_cast<Mask4>(v) & mask);
+    }
+};
+} // namespace tarvesh::filters

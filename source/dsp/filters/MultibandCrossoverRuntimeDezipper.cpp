@@ -1,0 +1,417 @@
+#include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
+
+#include "dsp/filters/BiquadLanes.h"
+#include "dsp/filters/BufferOverlap.h"
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+namespace tarvesh::filters
+{
+namespace
+{
+constexpr float kLowestEdgeHz = 20.0f;
+constexpr float kMinEdgeGapHz = 1.0f;
+constexpr double kMinSampleRate = 8000.0;
+constexpr int kMaxBlockLimit = 65536;
+
+float clampFloat(float v, float lo, float hi) noexcept
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+/// Pulls a pair closer than 1 Hz apart to a 1 Hz wide pair around its midpoint, kept inside
+/// [20, ceiling].
+void spreadAroundCentre(float& lowHz, float& highHz, float ceiling) noexcept
+{
+    const float centre = clampFloat((lowHz + highHz) / 2.0f, kLowestEdgeHz + 0.5f, ceiling - 0.5f);
+    lowHz = centre - 0.5f;
+    highHz = centre + 0.5f;
+}
+} // namespace
+
+void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMaxBlockSize,
+                                                const Target& initialTarget) noexcept
+{
+    sampleRate = std::isfinite(newSampleRate)
+                     ? (newSampleRate < kMinSampleRate ? kMinSampleRate : newSampleRate)
+                     : 48000.0;
+    maxBlockSize =
+        newMaxBlockSize < 0 ? 0 : (newMaxBlockSize > kMaxBlockLimit ? kMaxBlockLimit : newMaxBlockSize);
+    rampSamples = computeRampSamples(sampleRate);
+    rampPosition = rampSamples;
+    ramping = false;
+    prepared = true;
+    target = sanitizeTarget(sampleRate, initialTarget);
+    configureCrossovers(target);
+}
+
+void MultibandCrossoverRuntimeDezipper::reset() noexcept
+{
+    configureCrossovers(target);
+    ramping = false;
+    rampPosition = rampSamples;
+}
+
+void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, const Block& block) noexcept
+{
+    if (!prepared || block.numSamples < 1 || block.numSamples > maxBlockSize)
+        return;
+    if (block.input0 == nullptr || block.input1 == nullptr || block.low0 == nullptr ||
+        block.mid0 == nullptr || block.high0 == nullptr || block.low1 == nullptr || block.mid1 == nullptr ||
+        block.high1 == nullptr)
+        return;
+    assert(assertBlockContract(block));
+
+    const Target sanitized = sanitizeTarget(sampleRate, request);
+    if (targetChanged(sanitized, target))
+        beginRetune(sanitized);
+
+    if (ramping)
+    {
+        processGlide(block);
+        recombineForMode(target.mode, block);
+        promoteIfFinished();
+    }
+    else
+    {
+        processSteady(block);
+        recombineForMode(target.mode, block);
+    }
+}
+
+void MultibandCrossoverRuntimeDezipper::processGlide(const Block& block) noexcept
+{
+    const float rampLength = static_cast<float>(rampSamples);
+    // Every sample of a block follows the same glide, so a position equal to the previous one
+    // would redesign the same coefficients (it happens once the glide has reached its end).
+    float appliedGain = std::numeric_limits<float>::quiet_NaN();
+    for (int k = 0; k < block.numSamples; ++k)
+    {
+        const float position = clampFloat(static_cast<float>(rampPosition + 1) / rampLength, 0.0f, 1.0f);
+        const float gain = halfCosineToGain(position);
+        if (!(gain == appliedGain))
+        {
+            applyInterpolation(gain);
+            appliedGain = gain;
+        }
+        const float x0 = block.input0[k];
+        const float x1 = block.input1[k];
+        channel0Crossover.processSample(x0, block.low0[k], block.mid0[k], block.high0[k]);
+        channel1Crossover.processSample(x1, block.low1[k], block.mid1[k], block.high1[k]);
+        if (rampPosition < rampSamples)
+            ++rampPosition;
+    }
+}
+
+void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexcept
+{
+    // The 24 sections of both channels run as six four-lane steps per sample, in the order of
+    // the three-band split: the low/mid split's first and second sections of both channels,
+    // then for each channel the first and second sections of the mid/high split and of the
+    // low band's all-pass. Same float operations per section, so the same bits.
+    LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
+    LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
+    const std::array<Biquad*, 4> split1{ &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                         &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 };
+    const std::array<Biquad*, 4> split2{ &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                         &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 };
+    const std::array<Biquad*, 4> bands1Ch0{ &c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1,
+                                            &c0.lowBandAllPass.lowPass1, &c0.lowBandAllPass.highPass1 };
+    const std::array<Biquad*, 4> bands2Ch0{ &c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2,
+                                            &c0.lowBandAllPass.lowPass2, &c0.lowBandAllPass.highPass2 };
+    const std::array<Biquad*, 4> bands1Ch1{ &c1.midHighSplit.lowPass1, &c1.midHighSplit.highPass1,
+                                            &c1.lowBandAllPass.lowPass1, &c1.lowBandAllPass.highPass1 };
+    const std::array<Biquad*, 4> bands2Ch1{ &c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
+                                            &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2 };
+    const std::array<const std::array<Biquad*, 4>*, 6> groups{ &split1,    &split2,    &bands1Ch0,
+                                                               &bands2Ch0, &bands1Ch1, &bands2Ch1 };
+    std::array<BiquadLanes, 6> lanes;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+    {
+        const std::array<Biquad*, 4>& sections = *groups[g];
+        lanes[g].load({ sections[0], sections[1], sections[2], sections[3] });
+    }
+
+    using Float4 = BiquadLanes::Float4;
+    for (int k = 0; k < block.numSamples; ++k)
+    {
+        const float x0 = block.input0[k];
+        const float x1 = block.input1[k];
+        // Lanes: channel 0 low side (a), channel 0 high side (r), then the same for channel 1.
+        const Float4 split = lanes[1].step(lanes[0].step(Float4{ x0, x0, x1, x1 }));
+        // Lanes: mid, high, and the all-pass's low and high sides of the low band.
+        const Float4 bands0 = lanes[3].step(lanes[2].step(Float4{ split[1], split[1], split[0], split[0] }));
+        const Float4 bands1 = lanes[5].step(lanes[4].step(Float4{ split[3], split[3], split[2], split[2] }));
+        block.low0[k] = bands0[2] + bands0[3];
+        block.mid0[k] = bands0[0];
+        block.high0[k] = bands0[1];
+        block.low1[k] = bands1[2] + bands1[3];
+        block.mid1[k] = bands1[0];
+        block.high1[k] = bands1[1];
+    }
+
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        lanes[g].storeState(*groups[g]);
+}
+
+void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
+{
+    const int n = block.numSamples;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float* low = channel == 0 ? block.low0 : block.low1;
+        float* mid = channel == 0 ? block.mid0 : block.mid1;
+        float* high = channel == 0 ? block.high0 : block.high1;
+        switch (mode)
+        {
+        case Mode::ThreeBand:
+            break;
+        case Mode::LowMid:
+            for (int k = 0; k < n; ++k)
+                mid[k] = mid[k] + high[k];
+            zero(high, n);
+            break;
+        case Mode::MidHigh:
+            for (int k = 0; k < n; ++k)
+                mid[k] = mid[k] + low[k];
+            zero(low, n);
+            break;
+        case Mode::SumToLow:
+            for (int k = 0; k < n; ++k)
+                low[k] = low[k] + mid[k] + high[k];
+            zero(mid, n);
+            zero(high, n);
+            break;
+        case Mode::SumToHigh:
+            for (int k = 0; k < n; ++k)
+                high[k] = high[k] + low[k] + mid[k];
+            zero(low, n);
+            zero(mid, n);
+            break;
+        case Mode::MidOnly:
+        case Mode::SumToMid:
+        default:
+            for (int k = 0; k < n; ++k)
+                mid[k] = mid[k] + low[k] + high[k];
+            zero(low, n);
+            zero(high, n);
+            break;
+        }
+    }
+}
+
+int MultibandCrossoverRuntimeDezipper::computeRampSamples(double rate) noexcept
+{
+    if (!std::isfinite(rate))
+        return 960;
+    if (rate < kMinSampleRate)
+        return 160;
+    // Clamped in float before the conversion, so a huge rate cannot overflow the int.
+    const float samples = std::floor(static_cast<float>(rate) * 0.02f + 0.5f);
+    return static_cast<int>(clampFloat(samples, 64.0f, 4096.0f));
+}
+
+float MultibandCrossoverRuntimeDezipper::effectiveMaxHz(double rate) noexcept
+{
+    if (!std::isfinite(rate))
+        return 20000.0f;
+    if (rate < kMinSampleRate)
+        return 3600.0f;
+    const float ceiling = 0.45f * static_cast<float>(rate);
+    if (ceiling < 20000.0f)
+        return ceiling < 21.0f ? 21.0f : ceiling;
+    return 20000.0f;
+}
+
+MultibandCrossoverRuntimeDezipper::RangePolicy
+MultibandCrossoverRuntimeDezipper::sanitizeRangePolicy(double rate, const RangePolicy& policy) noexcept
+{
+    const float ceiling = effectiveMaxHz(rate);
+    RangePolicy out;
+    out.minHz = std::isfinite(policy.minHz) ? (policy.minHz < kLowestEdgeHz ? kLowestEdgeHz : policy.minHz)
+                                            : kLowestEdgeHz;
+    out.maxHz = std::isfinite(policy.maxHz) ? (policy.maxHz < kLowestEdgeHz ? kLowestEdgeHz : policy.maxHz)
+                                            : 20000.0f;
+    out.minHz = out.minHz > ceiling ? ceiling : out.minHz;
+    out.maxHz = out.maxHz > ceiling ? ceiling : out.maxHz;
+    if (out.minHz > out.maxHz)
+        std::swap(out.minHz, out.maxHz);
+
+    const float lowMid = finiteOr(policy.defaultLowMidHz, 250.0f);
+    const float midHigh = finiteOr(policy.defaultMidHighHz, 2500.0f);
+    out.defaultLowMidHz = clampFloat(clampFloat(lowMid, out.minHz, out.maxHz), kLowestEdgeHz, ceiling);
+    out.defaultMidHighHz = clampFloat(clampFloat(midHigh, out.minHz, out.maxHz), kLowestEdgeHz, ceiling);
+    if (out.defaultLowMidHz + kMinEdgeGapHz > out.defaultMidHighHz)
+        spreadAroundCentre(out.defaultLowMidHz, out.defaultMidHighHz, ceiling);
+    return out;
+}
+
+MultibandCrossoverRuntimeDezipper::Target
+MultibandCrossoverRuntimeDezipper::sanitizeTarget(double rate, const Target& t) noexcept
+{
+    const float ceiling = effectiveMaxHz(rate);
+    Target out;
+    out.mode = modeValid(t.mode) ? t.mode : Mode::MidOnly;
+    out.range = sanitizeRangePolicy(rate, t.range);
+    float lowMid = finiteOr(t.lowMidHz, out.range.defaultLowMidHz);
+    float midHigh = finiteOr(t.midHighHz, out.range.defaultMidHighHz);
+    lowMid = clampFloat(clampFloat(lowMid, out.range.minHz, out.range.maxHz), kLowestEdgeHz, ceiling);
+    midHigh = clampFloat(clampFloat(midHigh, out.range.minHz, out.range.maxHz), kLowestEdgeHz, ceiling);
+    // A reversed or too close pair collapses to a 1 Hz wide pair rather than being swapped.
+    if (!(lowMid + kMinEdgeGapHz <= midHigh))
+    {
+        if (lowMid <= kLowestEdgeHz)
+        {
+            lowMid = kLowestEdgeHz;
+            midHigh = kLowestEdgeHz + kMinEdgeGapHz;
+        }
+        else if (midHigh >= ceiling)
+        {
+            lowMid = ceiling - kMinEdgeGapHz;
+            midHigh = ceiling;
+        }
+        else
+        {
+            spreadAroundCentre(lowMid, midHigh, ceiling);
+        }
+    }
+    out.lowMidHz = lowMid;
+    out.midHighHz = midHigh;
+    return out;
+}
+
+MultibandCrossoverRuntimeDezipper::Edges
+MultibandCrossoverRuntimeDezipper::effectiveCutoffs(const Target& t) const noexcept
+{
+    const float ceiling = effectiveMaxHz(sampleRate);
+    switch (t.mode)
+    {
+    case Mode::LowMid:
+        return { t.lowMidHz, ceiling };
+    case Mode::MidHigh:
+        return { kLowestEdgeHz, t.midHighHz };
+    case Mode::ThreeBand:
+        return { t.lowMidHz, t.midHighHz };
+    case Mode::SumToLow:
+        return { ceiling, ceiling };
+    case Mode::SumToHigh:
+        return { kLowestEdgeHz, kLowestEdgeHz };
+    case Mode::MidOnly:
+    case Mode::SumToMid:
+    default:
+        return { kLowestEdgeHz, ceiling };
+    }
+}
+
+void MultibandCrossoverRuntimeDezipper::configureCrossovers(const Target& t) noexcept
+{
+    const Edges edges = effectiveCutoffs(t);
+    const double rate = std::isfinite(sampleRate) ? sampleRate : 48000.0;
+    const LinkwitzRiley4ThreeBandCrossover::Spec spec{ rate, edges.lowMidHz, edges.midHighHz };
+    channel0Crossover.prepare(spec);
+    channel1Crossover.prepare(spec);
+}
+
+void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noexcept
+{
+    const Edges edges = effectiveCutoffs(newTarget);
+    for (LinkwitzRiley4ThreeBandCrossover* crossover : { &channel0Crossover, &channel1Crossover })
+    {
+        crossover->latchRampStart();
+        crossover->setTargetCutoffs(edges.lowMidHz, edges.midHighHz);
+    }
+    target = newTarget;
+    rampPosition = 0;
+    ramping = true;
+}
+
+bool MultibandCrossoverRuntimeDezipper::targetChanged(const Target& a, const Target& b) noexcept
+{
+    return a.mode != b.mode || std::fabs(a.lowMidHz - b.lowMidHz) >= 0.01f ||
+           std::fabs(a.midHighHz - b.midHighHz) >= 0.01f;
+}
+
+void MultibandCrossoverRuntimeDezipper::applyInterpolation(float position) noexcept
+{
+    channel0Crossover.interpolate(position);
+    // Both channels normally glide alike: one set of designs serves both.
+    if (channel1Crossover.hasSameGlideAs(channel0Crossover))
+        channel1Crossover.adoptGlideOf(channel0Crossover);
+    else
+        channel1Crossover.interpolate(position);
+}
+
+void MultibandCrossoverRuntimeDezipper::promoteIfFinished() noexcept
+{
+    if (!ramping || rampPosition < rampSamples)
+        return;
+    channel0Crossover.snapToTarget();
+    channel1Crossover.snapToTarget();
+    ramping = false;
+    rampPosition = rampSamples;
+}
+
+float MultibandCrossoverRuntimeDezipper::halfCosineToGain(float x) noexcept
+{
+    if (!(x >= 0.0f))
+        return 0.0f; // also NaN
+    if (x > 1.0f)
+        return 1.0f;
+    return 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * x);
+}
+
+float MultibandCrossoverRuntimeDezipper::finiteOr(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+float MultibandCrossoverRuntimeDezipper::rampPhase() const noexcept
+{
+    if (!ramping)
+        return 1.0f;
+    return clampFloat(static_cast<float>(rampPosition) / static_cast<float>(rampSamples), 0.0f, 1.0f);
+}
+
+void MultibandCrossoverRuntimeDezipper::zero(float* data, int n) noexcept
+{
+    if (data == nullptr || n <= 0)
+        return;
+    std::memset(data, 0, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+void MultibandCrossoverRuntimeDezipper::copy(const float* src, float* dst, int n) noexcept
+{
+    if (src == nullptr || dst == nullptr || n <= 0)
+        return;
+    std::memmove(dst, src, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+bool MultibandCrossoverRuntimeDezipper::assertBlockContract(const Block& block) const noexcept
+{
+    const int n = block.numSamples;
+    const float* outputs[] = { block.low0, block.mid0, block.high0, block.low1, block.mid1, block.high1 };
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
+            if (!assertNoOverlap(outputs[i], outputs[j], n))
+                return false;
+    return true;
+}
+
+bool MultibandCrossoverRuntimeDezipper::assertNoOverlap(const float* a, const float* b, int n) noexcept
+{
+    return !rangesOverlap(a, b, n);
+}
+
+bool MultibandCrossoverRuntimeDezipper::assertNoOverlapMutable(float* a, float* b, int n) noexcept
+{
+    return !rangesOverlap(a, b, n);
+}
+} // namespace tarvesh::filters

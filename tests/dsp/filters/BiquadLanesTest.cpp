@@ -1,0 +1,86 @@
+#include "dsp/filters/BiquadLanes.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace tarvesh::filters
+{
+namespace
+{
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+Biquad makeSection(Biquad::Mode mode, double f0Hz, double q, double gainDb)
+{
+    Biquad b;
+    b.prepare({ 48000.0 });
+    b.setParams({ mode, f0Hz, q, gainDb });
+    return b;
+}
+
+TEST(BiquadLanes, FourLanesGiveTheBitsOfFourSections)
+{
+    std::array<Biquad, 4> scalar{ makeSection(Biquad::Mode::LowPass, 250.0, 0.7071067811865476, 0.0),
+                                  makeSection(Biquad::Mode::HighPass, 250.0, 0.7071067811865476, 0.0),
+                                  makeSection(Biquad::Mode::Peak, 3000.0, 2.0, 36.0), Biquad{} };
+    scalar[3].applyFallbackBypass(); // an identity lane without denormal offset
+    BiquadLanes lanes;
+    lanes.load({ &scalar[0], &scalar[1], &scalar[2], &scalar[3] });
+
+    // Music, silence (exact zeros must stay exact), tiny values, overflow and non-finite input.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> signal;
+    for (int i = 0; i < 400; ++i)
+        signal.push_back(noise(rng));
+    signal.insert(signal.end(), 300, 0.0f);
+    for (float special :
+         { 1.0e-30f, -0.0f, 3.0e38f, -3.0e38f, std::numeric_limits<float>::quiet_NaN(),
+           std::numeric_limits<float>::infinity(), 0.5f, -std::numeric_limits<float>::infinity() })
+        signal.insert(signal.end(), 3, special);
+    for (int i = 0; i < 100; ++i)
+        signal.push_back(noise(rng));
+
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        // Each lane gets its own input so lanes cannot hide each other's faults.
+        const float x[4] = { signal[i], -signal[i], signal[(i * 7) % signal.size()], signal[i] * 0.5f };
+        const BiquadLanes::Float4 y = lanes.step(BiquadLanes::Float4{ x[0], x[1], x[2], x[3] });
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            Biquad& s = scalar[static_cast<std::size_t>(lane)];
+            const float expected = s.processSample(x[lane]);
+            ASSERT_TRUE(sameBits(y[lane], expected)) << "sample " << i << " lane " << lane;
+            ASSERT_TRUE(sameBits(lanes.z1[lane], s.z1)) << "sample " << i << " lane " << lane;
+            ASSERT_TRUE(sameBits(lanes.z2[lane], s.z2)) << "sample " << i << " lane " << lane;
+        }
+    }
+}
+
+TEST(BiquadLanes, NonFiniteStateIsClearedLikeTheScalarStep)
+{
+    Biquad section = makeSection(Biquad::Mode::LowPass, 1000.0, 0.7071067811865476, 0.0);
+    section.z2 = std::numeric_limits<float>::infinity();
+    BiquadLanes lanes;
+    lanes.load({ &section, &section, &section, &section });
+    const BiquadLanes::Float4 y = lanes.step(BiquadLanes::Float4{ 0.5f, 0.5f, 0.5f, 0.5f });
+    EXPECT_EQ(section.processSample(0.5f), 0.0f);
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        EXPECT_EQ(y[lane], 0.0f);
+        EXPECT_EQ(lanes.z1[lane], 0.0f);
+        EXPECT_EQ(lanes.z2[lane], 0.0f);
+    }
+
+    std::array<Biquad, 4> targets{};
+    lanes.storeState({ &targets[0], &targets[1], &targets[2], &targets[3] });
+    EXPECT_EQ(targets[2].z1, 0.0f);
+}
+} // namespace
+} // namespace tarvesh::filters

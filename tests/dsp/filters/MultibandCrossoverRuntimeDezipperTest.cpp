@@ -1,0 +1,641 @@
+#include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
+
+#include "support/SineGain.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace tarvesh::filters
+{
+namespace
+{
+using Dezipper = MultibandCrossoverRuntimeDezipper;
+using Mode = Dezipper::Mode;
+using Target = Dezipper::Target;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSentinel = 123.0f;
+
+Target threeBand(float lowMidHz, float midHighHz)
+{
+    return { Mode::ThreeBand, lowMidHz, midHighHz, { 20.0f, 20000.0f, 250.0f, 2500.0f } };
+}
+
+/// Two input channels and six band buffers, prefilled with a sentinel.
+struct Buffers
+{
+    explicit Buffers(std::vector<float> left, std::vector<float> right)
+        : in0(std::move(left)), in1(std::move(right))
+    {
+        for (auto& band : bands)
+            band.assign(in0.size(), kSentinel);
+    }
+
+    Dezipper::Block block(int offset, int n)
+    {
+        auto at = [offset](std::vector<float>& v) { return v.data() + offset; };
+        return { in0.data() + offset, in1.data() + offset, at(bands[0]),
+                 at(bands[1]),        at(bands[2]),        at(bands[3]),
+                 at(bands[4]),        at(bands[5]),        n };
+    }
+
+    /// Runs the whole signal through d in blocks of blockSize, target from targetAt(sample).
+    template <class TargetAt> void run(Dezipper& d, int blockSize, TargetAt&& targetAt)
+    {
+        const int n = static_cast<int>(in0.size());
+        for (int offset = 0; offset < n; offset += blockSize)
+        {
+            const int count = std::min(blockSize, n - offset);
+            d.processBlock(targetAt(offset), block(offset, count));
+        }
+    }
+
+    std::vector<float> in0, in1;
+    std::array<std::vector<float>, 6> bands; // low0, mid0, high0, low1, mid1, high1
+};
+
+Dezipper makeDezipper(double rate, int maxBlock, const Target& target)
+{
+    Dezipper d;
+    d.prepare(rate, maxBlock, target);
+    return d;
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, GlideLengthIsTwentyMillisecondsWithinLimits)
+{
+    struct Case
+    {
+        double rate;
+        int samples;
+    };
+    for (const Case& c :
+         { Case{ 48000.0, 960 }, Case{ 44100.0, 882 }, Case{ 8000.0, 160 }, Case{ 384000.0, 4096 },
+           Case{ 204800.0, 4096 }, Case{ 4000.0, 160 }, Case{ std::nan(""), 960 },
+           Case{ std::numeric_limits<double>::infinity(), 960 }, Case{ 1.0e300, 4096 } })
+    {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(Dezipper::computeRampSamples(c.rate), c.samples);
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, PrepareSanitizesRateAndBlockSize)
+{
+    struct Case
+    {
+        double rate;
+        int maxBlock;
+        double usedRate;
+        int usedBlock, rampSamples;
+        float ceilingHz;
+    };
+    const Case cases[] = {
+        { 4000.0, 512, 8000.0, 512, 160, 3600.0f },
+        { std::nan(""), 70000, 48000.0, 65536, 960, 20000.0f },
+        { 44100.0, -5, 44100.0, 0, 882, 19845.0f },
+        { 96000.0, 64, 96000.0, 64, 1920, 20000.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        const Dezipper d = makeDezipper(c.rate, c.maxBlock, threeBand(250.0f, 2500.0f));
+        EXPECT_TRUE(d.isPrepared());
+        EXPECT_EQ(d.getSampleRate(), c.usedRate);
+        EXPECT_EQ(d.getMaxBlockSize(), c.usedBlock);
+        EXPECT_EQ(d.getRampSamples(), c.rampSamples);
+        EXPECT_EQ(Dezipper::effectiveMaxHz(d.getSampleRate()), c.ceilingHz);
+        EXPECT_FALSE(d.isRamping());
+        EXPECT_EQ(d.rampPhase(), 1.0f);
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, RequestsAreSanitizedIntoAUsablePair)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        Target request;
+        Mode mode;
+        float lowMidHz, midHighHz;
+    };
+    const Case cases[] = {
+        { "reversed", 48000.0, threeBand(3000.0f, 2000.0f), Mode::ThreeBand, 2499.5f, 2500.5f },
+        { "below the range", 48000.0, threeBand(10.0f, 15.0f), Mode::ThreeBand, 20.0f, 21.0f },
+        { "at the ceiling", 48000.0, threeBand(19999.5f, 25000.0f), Mode::ThreeBand, 19999.0f, 20000.0f },
+        { "NaN gives the defaults", 48000.0, threeBand(kNaN, kNaN), Mode::ThreeBand, 250.0f, 2500.0f },
+        { "infinity gives the default", 48000.0, threeBand(std::numeric_limits<float>::infinity(), 900.0f),
+          Mode::ThreeBand, 250.0f, 900.0f },
+        { "ceiling at 8 kHz", 8000.0, threeBand(1000.0f, 5000.0f), Mode::ThreeBand, 1000.0f, 3600.0f },
+        { "invalid mode",
+          48000.0,
+          { static_cast<Mode>(9), 300.0f, 3000.0f, {} },
+          Mode::MidOnly,
+          300.0f,
+          3000.0f },
+        { "narrow range",
+          48000.0,
+          { Mode::ThreeBand, 100.0f, 9000.0f, { 200.0f, 5000.0f, 250.0f, 2500.0f } },
+          Mode::ThreeBand,
+          200.0f,
+          5000.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Target t = Dezipper::sanitizeTarget(c.rate, c.request);
+        EXPECT_EQ(t.mode, c.mode);
+        EXPECT_EQ(t.lowMidHz, c.lowMidHz);
+        EXPECT_EQ(t.midHighHz, c.midHighHz);
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, RangePoliciesAreMadeUsable)
+{
+    const Dezipper::RangePolicy swapped = Dezipper::sanitizeRangePolicy(
+        48000.0, { 5000.0f, 300.0f, kNaN, std::numeric_limits<float>::infinity() });
+    EXPECT_EQ(swapped.minHz, 300.0f);
+    EXPECT_EQ(swapped.maxHz, 5000.0f);
+    EXPECT_EQ(swapped.defaultLowMidHz, 300.0f);
+    EXPECT_EQ(swapped.defaultMidHighHz, 2500.0f);
+
+    const Dezipper::RangePolicy broken =
+        Dezipper::sanitizeRangePolicy(48000.0, { kNaN, kNaN, 900.0f, 899.5f });
+    EXPECT_EQ(broken.minHz, 20.0f);
+    EXPECT_EQ(broken.maxHz, 20000.0f);
+    EXPECT_EQ(broken.defaultLowMidHz, 899.25f);
+    EXPECT_EQ(broken.defaultMidHighHz, 900.25f);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, OnlyAChangeOfAHundredthOfAHertzStartsAGlide)
+{
+    for (float delta : { 0.005f, 0.02f })
+    {
+        Dezipper d = makeDezipper(48000.0, 64, threeBand(250.0f, 2500.0f));
+        Buffers b(std::vector<float>(64, 0.1f), std::vector<float>(64, 0.1f));
+        d.processBlock(threeBand(250.0f + delta, 2500.0f), b.block(0, 64));
+        EXPECT_EQ(d.isRamping(), delta > 0.01f) << delta;
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, BadBlocksWriteNothing)
+{
+    const Target t = threeBand(250.0f, 2500.0f);
+    struct Case
+    {
+        const char* name;
+        int numSamples;
+        bool writes;
+    };
+    for (const Case& c : { Case{ "empty", 0, false }, Case{ "one", 1, true }, Case{ "max", 256, true },
+                           Case{ "max + 1", 257, false }, Case{ "negative", -3, false } })
+    {
+        SCOPED_TRACE(c.name);
+        Dezipper d = makeDezipper(48000.0, 256, t);
+        Buffers b(std::vector<float>(300, 0.5f), std::vector<float>(300, 0.5f));
+        d.processBlock(t, b.block(0, c.numSamples));
+        EXPECT_EQ(b.bands[1][0] != kSentinel, c.writes);
+        EXPECT_EQ(b.bands[4][c.writes ? c.numSamples - 1 : 0] != kSentinel, c.writes);
+    }
+
+    Dezipper unprepared;
+    Buffers b(std::vector<float>(8, 0.5f), std::vector<float>(8, 0.5f));
+    unprepared.processBlock(t, b.block(0, 8));
+    EXPECT_EQ(b.bands[1][0], kSentinel);
+
+    Dezipper d = makeDezipper(48000.0, 8, t);
+    for (int missing = 0; missing < 8; ++missing)
+    {
+        Dezipper::Block block = b.block(0, 8);
+        const float** inputs[] = { &block.input0, &block.input1 };
+        float** outputs[] = {
+            &block.low0, &block.mid0, &block.high0, &block.low1, &block.mid1, &block.high1
+        };
+        if (missing < 2)
+            *inputs[missing] = nullptr;
+        else
+            *outputs[missing - 2] = nullptr;
+        d.processBlock(threeBand(900.0f, 5000.0f), block);
+        for (const auto& band : b.bands)
+            ASSERT_EQ(band[0], kSentinel) << missing;
+        EXPECT_FALSE(d.isRamping());
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, ThreeBandsSumFlatAndMeetAtTheEdges)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE(rate);
+        const Target t = threeBand(300.0f, 3000.0f);
+        for (double hz : { 40.0, 300.0, 1000.0, 3000.0, 12000.0 })
+        {
+            const test_support::SineWindow w = test_support::sineWindow(hz, rate, 0.3);
+            const int n = w.settle + w.measure;
+            const std::vector<float> sine = test_support::makeSine(hz, rate, n);
+            Dezipper d = makeDezipper(rate, 512, t);
+            Buffers b(sine, sine);
+            b.run(d, 512, [&](int) { return t; });
+            std::vector<float> sum(sine.size());
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] = b.bands[3][i] + b.bands[4][i] + b.bands[5][i];
+            const auto begin = static_cast<std::size_t>(w.settle);
+            const double inRms = test_support::rms(sine, begin, sine.size());
+            EXPECT_NEAR(test_support::toDb(test_support::rms(sum, begin, sum.size()) / inRms), 0.0, 0.05)
+                << hz;
+            if (hz == 300.0)
+            {
+                EXPECT_NEAR(test_support::toDb(test_support::rms(b.bands[0], begin, sum.size()) / inRms),
+                            -6.02, 0.05);
+                EXPECT_NEAR(test_support::toDb(test_support::rms(b.bands[1], begin, sum.size()) / inRms),
+                            -6.02, 0.05);
+            }
+        }
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, ReducedLayoutsFoldIntoTheRemainingBand)
+{
+    struct Case
+    {
+        const char* name;
+        Mode mode;
+        bool lowLive, midLive, highLive;
+    };
+    const Case cases[] = {
+        { "MidOnly", Mode::MidOnly, false, true, false },
+        { "LowMid", Mode::LowMid, true, true, false },
+        { "MidHigh", Mode::MidHigh, false, true, true },
+        { "ThreeBand", Mode::ThreeBand, true, true, true },
+        { "SumToLow", Mode::SumToLow, true, false, false },
+        { "SumToMid", Mode::SumToMid, false, true, false },
+        { "SumToHigh", Mode::SumToHigh, false, false, true },
+    };
+    const double rate = 48000.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Target t{ c.mode, 400.0f, 4000.0f, {} };
+        // Low, mid and high content at once.
+        const test_support::SineWindow w = test_support::sineWindow(100.0, rate, 0.3);
+        const int n = w.settle + w.measure;
+        std::vector<float> signal(static_cast<std::size_t>(n));
+        const auto a = test_support::makeSine(100.0, rate, n, 0.3),
+                   m = test_support::makeSine(1500.0, rate, n, 0.3),
+                   h = test_support::makeSine(9000.0, rate, n, 0.3);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            signal[i] = a[i] + m[i] + h[i];
+        Dezipper d = makeDezipper(rate, 480, t);
+        Buffers b(signal, signal);
+        b.run(d, 480, [&](int) { return t; });
+        const auto begin = static_cast<std::size_t>(w.settle);
+        const bool live[] = { c.lowLive, c.midLive, c.highLive };
+        std::vector<float> sum(signal.size(), 0.0f);
+        for (int band = 0; band < 3; ++band)
+        {
+            const double level =
+                test_support::rms(b.bands[static_cast<std::size_t>(band)], begin, sum.size());
+            if (live[band])
+                EXPECT_GT(level, 0.01) << band;
+            else
+                EXPECT_EQ(level, 0.0) << band;
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] += b.bands[static_cast<std::size_t>(band)][i];
+        }
+        // Whatever the layout, the bands still add up to the whole signal's level.
+        EXPECT_NEAR(test_support::toDb(test_support::rms(sum, begin, sum.size()) /
+                                       test_support::rms(signal, begin, sum.size())),
+                    0.0, 0.05);
+    }
+}
+
+/// The glide as the algorithm states it, with every crossover designing for itself: the
+/// dezipper's shared designs and skipped repeats must give the same bits.
+struct ReferenceGlide
+{
+    std::array<std::array<LinkwitzRiley4Crossover, 3>, 2> x; // [channel][lowMid, midHigh, lowBandAllPass]
+    int rampSamples = 0;
+    int rampPosition = 0;
+    bool ramping = false;
+    Target target;
+    double rate = 0.0;
+
+    void prepare(double r, const Target& t)
+    {
+        rate = r;
+        rampSamples = Dezipper::computeRampSamples(r);
+        rampPosition = rampSamples;
+        target = Dezipper::sanitizeTarget(r, t);
+        for (auto& channel : x)
+        {
+            channel[0].prepare({ r, target.lowMidHz });
+            channel[1].prepare({ r, target.midHighHz });
+            channel[2].prepare({ r, target.midHighHz });
+        }
+    }
+
+    void process(const Target& request, Buffers& b, int offset, int n)
+    {
+        const Target t = Dezipper::sanitizeTarget(rate, request);
+        if (Dezipper::targetChanged(t, target))
+        {
+            for (auto& channel : x)
+            {
+                const float edges[3] = { t.lowMidHz, t.midHighHz, t.midHighHz };
+                for (int i = 0; i < 3; ++i)
+                {
+                    channel[static_cast<std::size_t>(i)].latchRampStart();
+                    channel[static_cast<std::size_t>(i)].setTargetCutoff(edges[i]);
+                }
+            }
+            target = t;
+            rampPosition = 0;
+            ramping = true;
+        }
+        const bool wasRamping = ramping;
+        for (int k = offset; k < offset + n; ++k)
+        {
+            if (ramping)
+            {
+                float p = static_cast<float>(rampPosition + 1) / static_cast<float>(rampSamples);
+                p = p > 1.0f ? 1.0f : p;
+                for (auto& channel : x)
+                    for (auto& crossover : channel)
+                        crossover.interpolate(Dezipper::halfCosineToGain(p));
+            }
+            for (std::size_t ch = 0; ch < 2; ++ch)
+            {
+                const float in = (ch == 0 ? b.in0 : b.in1)[static_cast<std::size_t>(k)];
+                float a = 0, r = 0, mid = 0, high = 0, ll = 0, lh = 0;
+                x[ch][0].processSample(in, a, r);
+                x[ch][1].processSample(r, mid, high);
+                x[ch][2].processSample(a, ll, lh);
+                b.bands[ch * 3 + 0][static_cast<std::size_t>(k)] = ll + lh;
+                b.bands[ch * 3 + 1][static_cast<std::size_t>(k)] = mid;
+                b.bands[ch * 3 + 2][static_cast<std::size_t>(k)] = high;
+            }
+            if (ramping && rampPosition < rampSamples)
+                ++rampPosition;
+        }
+        if (wasRamping && rampPosition >= rampSamples)
+        {
+            for (auto& channel : x)
+                for (auto& crossover : channel)
+                    crossover.snapToTarget();
+            ramping = false;
+        }
+    }
+};
+
+TEST(MultibandCrossoverRuntimeDezipper, GlidesAreBitIdenticalToUnsharedDesigns)
+{
+    const double rate = 44100.0;
+    const int n = 4000;
+    auto left = test_support::makeSine(613.0, rate, n, 0.7);
+    auto right = test_support::makeSine(2917.0, rate, n, 0.4);
+    // Non-finite, huge and tiny samples and a stretch of silence, during a glide and steady.
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               3.0e38f,
+                               -3.0e38f,
+                               1.0e-30f,
+                               -0.0f };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+    {
+        left[450 + i * 7] = specials[i];
+        right[2500 + i * 11] = specials[i];
+    }
+    std::fill(left.begin() + 3000, left.begin() + 3600, 0.0f);
+    std::fill(right.begin() + 3000, right.begin() + 3600, 0.0f);
+    auto targetAt = [](int sample)
+    {
+        if (sample < 300)
+            return threeBand(250.0f, 2500.0f);
+        if (sample < 700)
+            return threeBand(800.0f, 6000.0f); // interrupted half way
+        return threeBand(120.0f, 1800.0f);
+    };
+
+    Dezipper d = makeDezipper(rate, 100, targetAt(0));
+    ReferenceGlide reference;
+    reference.prepare(rate, targetAt(0));
+    Buffers actual(left, right);
+    Buffers expected(left, right);
+    for (int offset = 0; offset < n; offset += 100)
+    {
+        d.processBlock(targetAt(offset), actual.block(offset, 100));
+        reference.process(targetAt(offset), expected, offset, 100);
+    }
+    for (std::size_t band = 0; band < 6; ++band)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            ASSERT_EQ(actual.bands[band][i], expected.bands[band][i]) << "band " << band << " sample " << i;
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, AGlideLastsItsLengthAndLandsOnTheTarget)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize;
+    };
+    for (const Case& c : { Case{ 48000.0, 64 }, Case{ 48000.0, 1 }, Case{ 44100.0, 100 }, Case{ 8000.0, 7 } })
+    {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, blocks of " << c.blockSize);
+        Dezipper d = makeDezipper(c.rate, c.blockSize, threeBand(250.0f, 2500.0f));
+        const int length = d.getRampSamples();
+        const Target next = threeBand(500.0f, 3000.0f);
+        Buffers b(std::vector<float>(static_cast<std::size_t>(length + 2 * c.blockSize), 0.2f),
+                  std::vector<float>(static_cast<std::size_t>(length + 2 * c.blockSize), 0.2f));
+        int processed = 0;
+        while (processed + c.blockSize <= length)
+        {
+            EXPECT_TRUE(processed == 0 || d.isRamping());
+            d.processBlock(next, b.block(processed, c.blockSize));
+            processed += c.blockSize;
+        }
+        // The glide ends with the block in which its last sample ran.
+        EXPECT_EQ(d.isRamping(), processed < length);
+        if (d.isRamping())
+            d.processBlock(next, b.block(processed, c.blockSize));
+        EXPECT_FALSE(d.isRamping());
+        for (const auto* x : { &d.channel0Crossover, &d.channel1Crossover })
+        {
+            EXPECT_EQ(x->lowMidSplit.getCurrentCutoffHz(), 500.0f);
+            EXPECT_EQ(x->midHighSplit.getCurrentCutoffHz(), 3000.0f);
+            EXPECT_EQ(x->lowBandAllPass.getCurrentCutoffHz(), 3000.0f);
+        }
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, AGlideHasNoSteps)
+{
+    // A 1 kHz sine while the lower edge sweeps across it: every band and the band sum move
+    // no faster than the sine itself would.
+    const double rate = 48000.0;
+    const int n = 4800;
+    const auto sine = test_support::makeSine(1000.0, rate, n, 0.5);
+    const float sineStep = static_cast<float>(0.5 * 2.0 * std::numbers::pi * 1000.0 / rate);
+    Dezipper d = makeDezipper(rate, 128, threeBand(250.0f, 8000.0f));
+    Buffers b(sine, sine);
+    b.run(d, 128,
+          [](int sample)
+          { return sample < 1920 ? threeBand(250.0f, 8000.0f) : threeBand(4000.0f, 8000.0f); });
+    float sumStep = 0.0f;
+    for (std::size_t i = 1921; i < static_cast<std::size_t>(n); ++i)
+    {
+        const float now = b.bands[0][i] + b.bands[1][i] + b.bands[2][i];
+        const float before = b.bands[0][i - 1] + b.bands[1][i - 1] + b.bands[2][i - 1];
+        sumStep = std::fmax(sumStep, std::fabs(now - before));
+        for (std::size_t band = 0; band < 3; ++band)
+            ASSERT_LT(std::fabs(b.bands[band][i] - b.bands[band][i - 1]), 1.2f * sineStep)
+                << band << " " << i;
+    }
+    EXPECT_LT(sumStep, 1.05f * sineStep);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, ATargetChangeHalfWayRestartsAFullGlideFromTheCutoffsReached)
+{
+    Dezipper d = makeDezipper(48000.0, 480, threeBand(250.0f, 2500.0f));
+    Buffers b(std::vector<float>(2400, 0.1f), std::vector<float>(2400, 0.1f));
+    d.processBlock(threeBand(1000.0f, 5000.0f), b.block(0, 480));
+    EXPECT_NEAR(d.rampPhase(), 0.5f, 1.0e-6f);
+    const float halfWay = d.channel0Crossover.lowMidSplit.getCurrentCutoffHz();
+    EXPECT_NEAR(halfWay, 500.0f, 1.0f); // the geometric middle of 250 and 1000
+
+    d.processBlock(threeBand(300.0f, 5000.0f), b.block(480, 480));
+    EXPECT_EQ(d.channel0Crossover.lowMidSplit.rampStartCutoffHz, halfWay);
+    EXPECT_NEAR(d.rampPhase(), 0.5f, 1.0e-6f); // a full 960-sample glide again
+    d.processBlock(threeBand(300.0f, 5000.0f), b.block(960, 480));
+    EXPECT_FALSE(d.isRamping());
+    EXPECT_EQ(d.channel1Crossover.lowMidSplit.getCurrentCutoffHz(), 300.0f);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, AModeChangeFoldsAtOnceAndGlidesTheEdges)
+{
+    Dezipper d = makeDezipper(48000.0, 64, threeBand(250.0f, 2500.0f));
+    Buffers b(test_support::makeSine(5000.0, 48000.0, 64), test_support::makeSine(5000.0, 48000.0, 64));
+    d.processBlock({ Mode::LowMid, 250.0f, 2500.0f, {} }, b.block(0, 64));
+    EXPECT_TRUE(d.isRamping());
+    EXPECT_EQ(d.getTarget().mode, Mode::LowMid);
+    for (std::size_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(b.bands[2][i], 0.0f);
+        ASSERT_EQ(b.bands[5][i], 0.0f);
+    }
+    EXPECT_LT(d.channel0Crossover.midHighSplit.getCurrentCutoffHz(), 20000.0f); // still on its way
+    EXPECT_EQ(d.channel0Crossover.midHighSplit.getTargetCutoffHz(), Dezipper::effectiveMaxHz(48000.0));
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, NonFiniteSamplesNeverReachTheOutputs)
+{
+    const Target t = threeBand(250.0f, 2500.0f);
+    Dezipper atRest = makeDezipper(48000.0, 4, t);
+    Buffers b(std::vector<float>(4, kNaN), std::vector<float>(4, std::numeric_limits<float>::infinity()));
+    atRest.processBlock(t, b.block(0, 4));
+    for (const auto& band : b.bands)
+        EXPECT_EQ(band, std::vector<float>(4, 0.0f));
+
+    auto left = test_support::makeSine(300.0, 48000.0, 2048, 0.9);
+    auto right = left;
+    left[1000] = kNaN;
+    right[1500] = -std::numeric_limits<float>::infinity();
+    Dezipper d = makeDezipper(48000.0, 256, t);
+    Buffers signal(left, right);
+    signal.run(d, 256,
+               [](int sample)
+               { return sample < 900 ? threeBand(250.0f, 2500.0f) : threeBand(600.0f, 2500.0f); });
+    for (const auto& band : signal.bands)
+        for (float v : band)
+            ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 4.0f);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, AnInputMayShareItsBufferWithAnOutput)
+{
+    const Target t = threeBand(400.0f, 4000.0f);
+    const auto left = test_support::makeSine(700.0, 48000.0, 256);
+    const auto right = test_support::makeSine(5000.0, 48000.0, 256);
+    Dezipper separate = makeDezipper(48000.0, 256, t);
+    Buffers expected(left, right);
+    separate.processBlock(threeBand(500.0f, 4000.0f), expected.block(0, 256));
+
+    Dezipper inPlace = makeDezipper(48000.0, 256, t);
+    Buffers actual(left, right);
+    Dezipper::Block block = actual.block(0, 256);
+    std::vector<float> mid0 = left, low1 = right;
+    block.input0 = mid0.data();
+    block.mid0 = mid0.data();
+    block.input1 = low1.data();
+    block.low1 = low1.data();
+    inPlace.processBlock(threeBand(500.0f, 4000.0f), block);
+    EXPECT_EQ(mid0, expected.bands[1]);
+    EXPECT_EQ(low1, expected.bands[3]);
+    EXPECT_EQ(actual.bands[0], expected.bands[0]);
+    EXPECT_EQ(actual.bands[5], expected.bands[5]);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, ChannelsAreIndependent)
+{
+    const Target t = threeBand(250.0f, 2500.0f);
+    const auto left = test_support::makeSine(440.0, 48000.0, 512);
+    const auto right = test_support::makeSine(3300.0, 48000.0, 512);
+    Dezipper stereo = makeDezipper(48000.0, 512, t);
+    Buffers both(left, right);
+    stereo.processBlock(t, both.block(0, 512));
+    Dezipper mono = makeDezipper(48000.0, 512, t);
+    Buffers rightOnly(right, right);
+    mono.processBlock(t, rightOnly.block(0, 512));
+    for (std::size_t band = 0; band < 3; ++band)
+        EXPECT_EQ(both.bands[band + 3], rightOnly.bands[band]);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, ResetClearsTheStateAndEndsAGlide)
+{
+    const Target t = threeBand(250.0f, 2500.0f);
+    Dezipper d = makeDezipper(48000.0, 64, t);
+    Buffers b(std::vector<float>(64, 0.8f), std::vector<float>(64, 0.8f));
+    d.processBlock(threeBand(700.0f, 2500.0f), b.block(0, 64));
+    ASSERT_TRUE(d.isRamping());
+    d.reset();
+    EXPECT_FALSE(d.isRamping());
+    EXPECT_EQ(d.rampPhase(), 1.0f);
+    EXPECT_EQ(d.channel0Crossover.lowMidSplit.getCurrentCutoffHz(), 700.0f);
+    EXPECT_EQ(d.channel1Crossover.lowMidSplit.lowPass1.z1, 0.0f);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, HelpersBehaveAtTheirEdges)
+{
+    struct Case
+    {
+        float x, gain;
+    };
+    for (const Case& c : { Case{ -0.5f, 0.0f }, Case{ 0.0f, 0.0f }, Case{ 0.5f, 0.5f }, Case{ 1.0f, 1.0f },
+                           Case{ 3.0f, 1.0f }, Case{ kNaN, 0.0f } })
+        EXPECT_NEAR(Dezipper::halfCosineToGain(c.x), c.gain, 1.0e-7f) << c.x;
+
+    EXPECT_EQ(Dezipper::finiteOr(kNaN, 2.0f), 2.0f);
+    EXPECT_EQ(Dezipper::finiteOr(3.0f, 2.0f), 3.0f);
+    EXPECT_TRUE(Dezipper::modeValid(Mode::SumToHigh));
+    EXPECT_FALSE(Dezipper::modeValid(static_cast<Mode>(7)));
+
+    std::vector<float> v{ 1, 2, 3, 4, 5 };
+    Dezipper::copy(v.data(), v.data() + 1, 4); // overlapping
+    EXPECT_EQ(v, (std::vector<float>{ 1, 1, 2, 3, 4 }));
+    Dezipper::copy(v.data(), nullptr, 4);
+    Dezipper::zero(v.data(), 0);
+    Dezipper::zero(nullptr, 3);
+    Dezipper::zero(v.data(), -1);
+    EXPECT_EQ(v, (std::vector<float>{ 1, 1, 2, 3, 4 }));
+    Dezipper::zero(v.data() + 3, 2);
+    EXPECT_EQ(v, (std::vector<float>{ 1, 1, 2, 0, 0 }));
+
+    EXPECT_TRUE(Dezipper::assertNoOverlap(v.data(), v.data() + 2, 2));
+    EXPECT_FALSE(Dezipper::assertNoOverlap(v.data(), v.data() + 1, 2));
+}
+
+} // namespace
+} // namespace tarvesh::filters
