@@ -6,6 +6,7 @@
 #include "ui_pro/style/StyleSheet.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace tarvesh::ui_pro::chrome
 {

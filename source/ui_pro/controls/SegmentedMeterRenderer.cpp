@@ -114,7 +114,12 @@ float SegmentedMeterRenderer::dbToNormalised(float db, float minDb, float maxDb)
     if (! std::isfinite(db) || ! std::isfinite(minDb) || ! std::isfinite(maxDb) || ! (minDb < maxDb))
         return 0.0f;
 
-    // Double precision so that even the widest finite range cannot overflow.
+    const float offset = db - minDb;
+    const float span = maxDb - minDb;
+    if (std::isfinite(offset) && std::isfinite(span))
+        return std::clamp(offset / span, 0.0f, 1.0f);
+
+    // Only a range wider than a float can hold gets here; double precision cannot overflow.
     const double position = (static_cast<double>(db) - minDb) / (static_cast<double>(maxDb) - minDb);
     return static_cast<float>(std::clamp(position, 0.0, 1.0));
 }
