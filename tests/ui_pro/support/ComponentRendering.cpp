@@ -22,6 +22,17 @@ juce::Image renderComponent(juce::Component& component, float scale)
     return image;
 }
 
+juce::Image renderDrawing(int width, int height, const std::function<void(juce::Graphics&)>& draw,
+                          juce::Colour background)
+{
+    juce::Image image(juce::Image::ARGB, std::max(width, 1), std::max(height, 1), true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    if (! background.isTransparent())
+        g.fillAll(background);
+    draw(g);
+    return image;
+}
+
 juce::Colour pixelAt(const juce::Image& image, int x, int y)
 {
     if (! image.isValid() || ! image.getBounds().contains(x, y))
@@ -54,6 +65,26 @@ int countPixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::C
             if (coloursMatch(image.getPixelAt(x, y), colour, tolerance))
                 ++count;
     return count;
+}
+
+bool isBlank(const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+bool imagesEqual(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
 }
 
 } // namespace tarvesh::ui_pro::uitest

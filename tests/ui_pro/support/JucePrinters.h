@@ -14,6 +14,13 @@ inline void PrintTo(const Colour& colour, std::ostream* os)
     *os << "0x" << colour.toDisplayString(true).toLowerCase();
 }
 
+/// Lets a failure message stream a colour: EXPECT_TRUE(...) << pixel.
+inline std::ostream& operator<<(std::ostream& os, const Colour& colour)
+{
+    PrintTo(colour, &os);
+    return os;
+}
+
 template <typename ValueType>
 void PrintTo(const Rectangle<ValueType>& rectangle, std::ostream* os)
 {

@@ -4,6 +4,7 @@
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"
+#include "ui_pro/support/RepaintCounter.h"
 #include "ui_pro/support/ScopedDesktopWindow.h"
 #include "ui_pro/support/SimulatedMouse.h"
 
@@ -232,6 +233,44 @@ TEST(UiTestBench, PopupMenuOpensAndIsDismissedOnTheVirtualDisplay)
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE(pumpUntil([&chosen] { return chosen.has_value(); }));
     EXPECT_EQ(chosen.value_or(-1), 0);
+}
+
+TEST(UiTestBench, RendersADrawingOnItsBackground)
+{
+    const auto image = renderDrawing(20, 10, [](juce::Graphics& g)
+                                     {
+                                         g.setColour(kChildFill);
+                                         g.fillRect(0, 0, 5, 10);
+                                     },
+                                     kParentFill);
+    ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 20, 10));
+    EXPECT_EQ(countPixelsNear(image, image.getBounds(), kChildFill), 50);
+    EXPECT_EQ(pixelAt(image, 10, 5), kParentFill);
+    EXPECT_FALSE(isBlank(image));
+    EXPECT_TRUE(isBlank(renderDrawing(4, 4, [](juce::Graphics&) {})));
+    EXPECT_TRUE(imagesEqual(image, image.createCopy()));
+    EXPECT_FALSE(imagesEqual(image, renderDrawing(20, 10, [](juce::Graphics&) {}, kParentFill)));
+}
+
+TEST(UiTestBench, CountsRepaintRequestsAndStillPaints)
+{
+    TwoLevelFixture f;
+    f.child.setBufferedToImage(true);
+    {
+        RepaintCounter counter(f.child);
+        EXPECT_EQ(counter.count(), 0);
+        f.child.repaint();
+        f.child.repaint(1, 1, 4, 4);
+        EXPECT_EQ(counter.count(), 2);
+        counter.reset();
+        f.child.setAlpha(0.5f);
+        EXPECT_EQ(counter.count(), 1);
+        f.child.setAlpha(1.0f);
+
+        const auto image = renderComponent(f.parent);
+        EXPECT_EQ(pixelAt(image, 75, 60), kChildFill);
+    }
+    EXPECT_NE(f.child.getCachedComponentImage(), nullptr); // buffered again
 }
 
 TEST(UiTestBench, GalleryPicturesAreReplacedAndReadBack)

@@ -1,0 +1,52 @@
+#include "ui_pro/support/RepaintCounter.h"
+
+namespace tarvesh::ui_pro::uitest
+{
+namespace
+{
+
+/// JUCE hands every repaint of a visible component to its image cache first.
+class CountingCache : public juce::CachedComponentImage
+{
+public:
+    CountingCache(juce::Component& owner, int& counter) : component(owner), requests(counter) {}
+
+    void paint(juce::Graphics& g) override { component.paintEntireComponent(g, false); }
+
+    bool invalidateAll() override
+    {
+        ++requests;
+        return true;
+    }
+
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++requests;
+        return true;
+    }
+
+    void releaseResources() override {}
+
+private:
+    juce::Component& component;
+    int& requests;
+};
+
+} // namespace
+
+RepaintCounter::RepaintCounter(juce::Component& componentToWatch)
+    : component(componentToWatch), wasBufferedToImage(componentToWatch.getCachedComponentImage() != nullptr)
+{
+    component.setVisible(true);
+    component.setCachedComponentImage(new CountingCache(component, requests));
+    requests = 0; // attaching the cache asks for one repaint itself
+}
+
+RepaintCounter::~RepaintCounter()
+{
+    component.setCachedComponentImage(nullptr);
+    if (wasBufferedToImage)
+        component.setBufferedToImage(true);
+}
+
+} // namespace tarvesh::ui_pro::uitest
