@@ -1,5 +1,7 @@
 #include "engine/VrelBypassListenWrapper.h"
 
+#include "engine/StageDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,8 +10,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr double kFallbackRate = 48000.0;
-constexpr int kFallbackBlockSize = 512;
 constexpr int kSamplesAt48k = 240; // 5 ms
 } // namespace
 
@@ -21,11 +21,11 @@ VrelBypassListenWrapper::VrelBypassListenWrapper() noexcept
 
 void VrelBypassListenWrapper::prepare(double sampleRate, int newMaxBlockSize) noexcept
 {
-    ramp.prepare((std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : kFallbackRate);
+    ramp.prepare(detail::usableSampleRate(sampleRate));
     ramp.setRampLaw(smoothing::RampLaw::Linear);
     crossfadeSamples = computeCrossfadeSamples(sampleRate);
     prepared = true;
-    maxBlockSize = newMaxBlockSize > 0 ? newMaxBlockSize : kFallbackBlockSize;
+    maxBlockSize = newMaxBlockSize > 0 ? newMaxBlockSize : detail::kFallbackBlockSize;
 }
 
 void VrelBypassListenWrapper::reset() noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/filters/BufferOverlap.h"
 #include "engine/AutomationSegments.h"
+#include "engine/StageDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +11,13 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr double kFallbackRate = 48000.0;
-constexpr int kFallbackBlockSize = 512;
-constexpr int kMaxBlockSize = 8192;
 constexpr float kFullDrivePct = 100.0f;
 } // namespace
 
 void VrelColorWrapper::prepare(double sampleRate, int newMaxBlockSize) noexcept
 {
-    const double rate = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : kFallbackRate;
-    maxBlockSize = newMaxBlockSize > 0 ? std::min(newMaxBlockSize, kMaxBlockSize) : kFallbackBlockSize;
+    const double rate = detail::usableSampleRate(sampleRate);
+    maxBlockSize = detail::usableBlockSize(newMaxBlockSize);
     driveSmoother.prepare(rate);
     driveSmoother.setTimeMs(kSmoothingTimeMs);
     driveSmoother.reset(driveTargetPct);

@@ -2,6 +2,7 @@
 
 #include "dsp/filters/BufferOverlap.h"
 #include "engine/AutomationSegments.h"
+#include "engine/StageDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr double kFallbackRate = 48000.0;
-constexpr int kFallbackBlockSize = 512;
-constexpr int kMaxBlockSize = 8192;
-
 /// The mix of one sample at wet fraction b.
 float mixSample(float dry, float wet, float b) noexcept
 {
@@ -68,12 +65,12 @@ float VrelDryWetWrapper::sanitizeWetPercent(float wetPct) noexcept
 
 int VrelDryWetWrapper::sanitizeMaxBlockSize(int samples) noexcept
 {
-    return samples > 0 ? std::min(samples, kMaxBlockSize) : kFallbackBlockSize;
+    return detail::usableBlockSize(samples);
 }
 
 double VrelDryWetWrapper::sanitizeSampleRate(double rate) noexcept
 {
-    return (std::isfinite(rate) && rate > 0.0) ? rate : kFallbackRate;
+    return detail::usableSampleRate(rate);
 }
 
 bool VrelDryWetWrapper::rangesOverlap(const float* a, const float* b, int n) noexcept

@@ -1,6 +1,7 @@
 #include "engine/VrelSafetyWrapper.h"
 
 #include "dsp/filters/BufferOverlap.h"
+#include "engine/StageDefaults.h"
 
 #include <cmath>
 #include <limits>
@@ -11,8 +12,6 @@ namespace
 {
 using RampState = tarvesh::dsp::EmergencyMuteRampState;
 
-constexpr double kFallbackRate = 48000.0;
-constexpr int kFallbackBlockSize = 512;
 constexpr float kHighestRate = 384000.0f;
 
 /// ms of a ramp at rate r (single precision), rounded, at least 1 sample.
@@ -25,9 +24,9 @@ int rampSamples(float milliseconds, float r) noexcept
 
 void VrelSafetyWrapper::prepare(double sampleRate, int newMaxBlockSize) noexcept
 {
-    const double rate = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : kFallbackRate;
+    const double rate = detail::usableSampleRate(sampleRate);
     holdSamplesRounded = timeToSamples(rate, 0.05);
-    maxBlockSize = newMaxBlockSize > 0 ? newMaxBlockSize : kFallbackBlockSize;
+    maxBlockSize = newMaxBlockSize > 0 ? newMaxBlockSize : detail::kFallbackBlockSize;
 
     const auto r = static_cast<float>(rate);
     if (r < 1.0f)

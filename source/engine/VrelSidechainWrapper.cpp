@@ -1,5 +1,7 @@
 #include "engine/VrelSidechainWrapper.h"
 
+#include "engine/StageDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +9,8 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr double kFallbackRate = 48000.0;
 constexpr double kMinRate = 44100.0;
 constexpr double kMaxRate = 192000.0;
-constexpr int kFallbackBlockSize = 512;
-constexpr int kMaxBlockSize = 8192;
 constexpr std::uint8_t kMaxHighPassCode = 8;
 
 void fillZeros(float* const* channels, int count, int numSamples) noexcept
@@ -53,8 +52,8 @@ void VrelSidechainWrapper::prepare(double sampleRate, int maxBlockSize, int side
     // Rates below 44.1 kHz run the filters as at 44.1 kHz.
     sampleRateHz = (std::isfinite(sampleRate) && sampleRate > 0.0)
                        ? std::clamp(sampleRate, kMinRate, kMaxRate)
-                       : kFallbackRate;
-    maxBlockSizeSamples = maxBlockSize > 0 ? std::min(maxBlockSize, kMaxBlockSize) : kFallbackBlockSize;
+                       : detail::kFallbackSampleRate;
+    maxBlockSizeSamples = detail::usableBlockSize(maxBlockSize);
     maxSidechainChannelCount = sidechainChannels > 0 ? std::min(sidechainChannels, kMaxChannels) : 1;
     for (int k = 0; k < kMaxChannels; ++k)
     {
