@@ -1,0 +1,171 @@
+#include "engine/VrelColorWrapper.h"
+
+#include "dsp/filters/BufferOverlap.h"
+#include "engine/AutomationSegments.h"
+#include "engine/StageDefaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+constexpr float kFullDrivePct = 100.0f;
+} // namespace
+
+void VrelColorWrapper::prepare(double sampleRate, int newMaxBlockSize) noexcept
+{
+    const double rate = detail::usableSampleRate(sampleRate);
+    maxBlockSize = detail::usableBlockSize(newMaxBlockSize);
+    driveSmoother.prepare(rate);
+    driveSmoother.setTimeMs(kSmoothingTimeMs);
+    driveSmoother.reset(driveTargetPct);
+    for (color::BusCompressorColorDrive& drive : drives)
+        drive.prepare(static_cast<float>(rate));
+    prepared = true;
+}
+
+void VrelColorWrapper::reset() noexcept
+{
+    activeMode = ColorMode::Clean;
+    requestedMode = ColorMode::Clean;
+    driveTargetPct = 0.0f;
+    modeChangePending = false;
+    driveSmoother.setTarget(0.0f);
+    driveSmoother.reset(0.0f);
+    for (color::BusCompressorColorDrive& drive : drives)
+        drive.reset();
+}
+
+void VrelColorWrapper::setBlockParams(const ColorParams& params) noexcept
+{
+    driveTargetPct = sanitizeDrive(params.drivePct);
+    driveSmoother.setTarget(driveTargetPct);
+    const ColorMode mode = sanitizeMode(params.mode);
+    if (mode != requestedMode)
+    {
+        requestedMode = mode;
+        modeChangePending = mode != activeMode;
+    }
+}
+
+ColorTelemetry VrelColorWrapper::telemetry() const noexcept
+{
+    return { activeMode, requestedMode, driveSmoother.getCurrentValue(), modeChangePending };
+}
+
+color::BusCompressorColorMode VrelColorWrapper::mapMode(ColorMode mode) noexcept
+{
+    switch (mode)
+    {
+    case ColorMode::ClassicVca:
+        return color::BusCompressorColorMode::ClassicVca;
+    case ColorMode::Console:
+        return color::BusCompressorColorMode::Console;
+    case ColorMode::Drive:
+        return color::BusCompressorColorMode::Drive;
+    default:
+        return color::BusCompressorColorMode::Clean;
+    }
+}
+
+float VrelColorWrapper::sanitizeDrive(float drivePct) noexcept
+{
+    if (!std::isfinite(drivePct) || drivePct < 0.0f)
+        return 0.0f;
+    return std::min(drivePct, kFullDrivePct);
+}
+
+float VrelColorWrapper::weightForGain(float gainTraceDb) noexcept
+{
+    if (!(gainTraceDb < 0.0f)) // no reduction, or NaN
+        return 0.0f;
+    const float g = -gainTraceDb;
+    if (g < 0.5f)
+        return 0.0f;
+    if (g < 4.0f)
+        return (g - 0.5f) * 0.0857142881f;
+    if (g < 6.0f)
+        return 0.3f + (g - 4.0f) * 0.29f;
+    if (g < 9.0f)
+        return 0.88f + (g - 6.0f) * 0.086666666f;
+    if (g <= 12.0f)
+        return 1.14f + (g - 9.0f) * 0.02f;
+    if (g < 18.0f)
+        return 1.2f - 0.360000074f * (g - 12.0f) * 0.166666672f;
+    return 0.84f;
+}
+
+bool VrelColorWrapper::rangesOverlap(const float* a, const float* b, int n) noexcept
+{
+    return filters::rangesOverlap(a, b, n);
+}
+
+bool VrelColorWrapper::validateProcessCall(const color::BusCompressorColorDrive* driveArray, int driveCount,
+                                           float* const* channels, int channelCount, int numSamples,
+                                           const ColorAutomationPoint* points, int pointCount) const noexcept
+{
+    if (!prepared || driveArray == nullptr || channelCount > driveCount)
+        return false;
+    if (numSamples < 0 || numSamples > maxBlockSize || (channelCount != 1 && channelCount != 2))
+        return false;
+    if (channels == nullptr || channels[0] == nullptr)
+        return false;
+    if (channelCount == 2 && (channels[1] == nullptr || rangesOverlap(channels[0], channels[1], numSamples)))
+        return false;
+    return detail::automationPointsUsable(points, pointCount, numSamples);
+}
+
+void VrelColorWrapper::processBlock(float* const* channels, int channelCount, int numSamples,
+                                    const ColorAutomationPoint* points, int pointCount,
+                                    const float* gainTrace) noexcept
+{
+    if (numSamples == 0 || !validateProcessCall(drives.data(), kChannels, channels, channelCount, numSamples,
+                                                points, pointCount))
+        return;
+    if (modeChangePending)
+    {
+        activeMode = requestedMode;
+        modeChangePending = false;
+    }
+    detail::forEachAutomationSpan(
+        points, pointCount, numSamples,
+        [this](float value)
+        {
+            driveTargetPct = sanitizeDrive(value);
+            driveSmoother.setTarget(driveTargetPct);
+        },
+        [&](int begin, int end) { colorSpan(channels, channelCount, begin, end, gainTrace); });
+}
+
+void VrelColorWrapper::colorSpan(float* const* channels, int channelCount, int begin, int end,
+                                 const float* gainTrace) noexcept
+{
+    if (activeMode == ColorMode::Clean && driveSmoother.getTarget() == 0.0f &&
+        detail::smootherAtRest(driveSmoother))
+    {
+        // Drive at rest at 0: every mix is 0 and the clean curve keeps no state, so each sample
+        // passes. Adding +0 gives exactly what the blend gives (it turns -0 into +0).
+        for (int c = 0; c < channelCount; ++c)
+            for (int i = begin; i < end; ++i)
+                channels[c][i] += 0.0f;
+        return;
+    }
+
+    const color::BusCompressorColorMode mode = mapMode(activeMode);
+    for (int i = begin; i < end; ++i)
+    {
+        const float drive = driveSmoother.processSample();
+        const float weight = gainTrace != nullptr ? weightForGain(gainTrace[i]) : 0.0f;
+        const float mix = std::clamp(drive * 0.01f * weight, 0.0f, 1.0f);
+        for (int c = 0; c < channelCount; ++c)
+        {
+            // The curve runs on every sample, also at mix 0, so its DC blocker stays current.
+            const float x = channels[c][i];
+            const float y = drives[static_cast<std::size_t>(c)].processSample(x, mode, kFullDrivePct);
+            channels[c][i] = y * mix + x * (1.0f - mix);
+        }
+    }
+}
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/dynamics/AutoGainStaging.h"
+#include "dsp/smoothing/OnePoleSmoother.h"
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// A trim in dB that takes effect at a sample of a block.
+struct VrelTrimAutomationPoint
+{
+    int position = 0; ///< sample index within the block
+    float value = 0.0f;
+};
+
+/// Input and output trim: a gain of -24..+24 dB each, smoothed with a 20 ms one-pole smoother so
+/// a change glides instead of stepping. Non-finite samples passing a trim become 0. Plain value;
+/// prepare and reset on the message thread, the rest on the audio thread.
+class VrelInputOutputTrimWrapper
+{
+public:
+    static constexpr float kMinTrimDb = -24.0f;
+    static constexpr float kMaxTrimDb = 24.0f;
+    static constexpr float kSmoothingTimeMs = 20.0f;
+
+    /// Prepares both smoothers (20 ms) and gain stagings at the rate in Hz, then reset.
+    void prepare(double sampleRate, int maxBlockSize) noexcept;
+
+    /// Both trims at 0 dB at once; the targets stay 0 until the next setBlockTargets.
+    void reset() noexcept;
+
+    /// Stores the block's trim targets in dB (non-finite gives 0, else limited to -24..24).
+    void setBlockTargets(float inputDb, float outputDb) noexcept;
+
+    /// Applies the input trim in place; points (optional) change the target from their sample on.
+    /// Nothing happens for unusable channels or points. Audio thread.
+    void applyInputTrim(float* const* channels, int channelCount, int numSamples,
+                        const VrelTrimAutomationPoint* points = nullptr, int pointCount = 0) noexcept;
+
+    /// Applies the output trim in place, like applyInputTrim. Audio thread.
+    void applyOutputTrim(float* const* channels, int channelCount, int numSamples,
+                         const VrelTrimAutomationPoint* points = nullptr, int pointCount = 0) noexcept;
+
+    /// The trims reached so far, in dB.
+    float getCurrentInputTrimDb() const noexcept { return inputSmoother.getCurrentValue(); }
+    float getCurrentOutputTrimDb() const noexcept { return outputSmoother.getCurrentValue(); }
+
+    /// 0 for a non-finite value, else the value limited to -24..24 dB.
+    static float sanitizeTrimDb(float db) noexcept;
+
+    smoothing::OnePoleSmoother inputSmoother;
+    smoothing::OnePoleSmoother outputSmoother;
+    dynamics::AutoGainStaging inputStaging;
+    dynamics::AutoGainStaging outputStaging;
+    float inputTargetDb = 0.0f;
+    float outputTargetDb = 0.0f;
+
+private:
+    static void processTrim(smoothing::OnePoleSmoother& smoother, dynamics::AutoGainStaging& staging,
+                            float targetDb, float* const* channels, int channelCount, int numSamples,
+                            const VrelTrimAutomationPoint* points, int pointCount) noexcept;
+};
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,272 @@
+#include "engine/VrelSafetyWrapper.h"
+
+#include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+VrelSafetyWrapper makeSafety(double rate = 48000.0, int block = 8192)
+{
+    VrelSafetyWrapper safety;
+    safety.prepare(rate, block);
+    return safety;
+}
+
+/// One pass (scan, then apply) over a stereo block.
+void pass(VrelSafetyWrapper& safety, std::vector<float>& left, std::vector<float>& right)
+{
+    float* channels[2] = { left.data(), right.data() };
+    const int n = static_cast<int>(left.size());
+    safety.scanPreOutput(channels, 2, n);
+    safety.applyFinalSafety(channels, 2, n);
+}
+
+/// The gains the stage applies to a clean signal of ones over n samples, one pass per block.
+std::vector<float> gainsOver(VrelSafetyWrapper& safety, int n, int block)
+{
+    std::vector<float> gains;
+    for (int done = 0; done < n; done += block)
+    {
+        std::vector<float> ones(static_cast<std::size_t>(block), 1.0f);
+        float* channels[1] = { ones.data() };
+        safety.applyFinalSafety(channels, 1, block);
+        gains.insert(gains.end(), ones.begin(), ones.end());
+    }
+    return gains;
+}
+
+TEST(VrelSafetyWrapper, NaNMutesFromTheFirstSampleOfItsBlock)
+{
+    VrelSafetyWrapper safety = makeSafety(48000.0, 512);
+    std::vector<float> left(512, 0.5f);
+    std::vector<float> right(512, 0.5f);
+    right[300] = kNaN;
+    pass(safety, left, right);
+
+    EXPECT_TRUE(safety.telemetry().nonFiniteDetected);
+    EXPECT_EQ(safety.telemetry().phase, 2);
+    for (int i = 0; i < 512; ++i)
+    {
+        const float gain = i < 95 ? static_cast<float>(95 - i) / 96.0f : 0.0f;
+        ASSERT_NEAR(left[i], 0.5f * gain, 1e-6f) << i;
+        ASSERT_EQ(right[i], i == 300 ? 0.0f : left[i]) << i;
+    }
+}
+
+TEST(VrelSafetyWrapper, MuteTimelineAtFortyEightKilohertz)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    safety.trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+    EXPECT_EQ(safety.telemetry().phase, 1);
+    EXPECT_EQ(safety.telemetry().muteSamplesRemaining, 2400);
+
+    // 96 fade-out samples ending at 0, 2400 held at 0, 960 fade-in samples ending at 1.
+    const std::vector<float> gains = gainsOver(safety, 96 + 2400 + 960 + 64, 8);
+    for (int i = 0; i < 96; ++i)
+        ASSERT_NEAR(gains[i], static_cast<float>(95 - i) / 96.0f, 1e-6f) << i;
+    for (int i = 96; i < 96 + 2400; ++i)
+        ASSERT_EQ(gains[i], 0.0f) << i;
+    for (int p = 1; p <= 960; ++p)
+        ASSERT_FLOAT_EQ(gains[96 + 2400 + p - 1], static_cast<float>(p) / 960.0f) << p;
+    for (std::size_t i = 96 + 2400 + 960; i < gains.size(); ++i)
+        ASSERT_EQ(gains[i], 1.0f);
+    EXPECT_EQ(safety.telemetry().phase, 0);
+    EXPECT_EQ(safety.telemetry().muteSamplesRemaining, 0);
+}
+
+TEST(VrelSafetyWrapper, PhasesAndHoldCountdown)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    safety.trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+    gainsOver(safety, 96, 96);
+    EXPECT_EQ(safety.telemetry().phase, 2);
+    gainsOver(safety, 400, 400);
+    EXPECT_EQ(safety.telemetry().muteSamplesRemaining, 2000);
+    gainsOver(safety, 2000, 2000);
+    EXPECT_EQ(safety.telemetry().phase, 3);
+    EXPECT_EQ(safety.telemetry().muteSamplesRemaining, 0);
+
+    // A fault during the fade-in restarts the fade-out from the gain reached.
+    gainsOver(safety, 480, 480);
+    safety.trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+    EXPECT_EQ(safety.telemetry().phase, 1);
+    const std::vector<float> gains = gainsOver(safety, 2, 1);
+    EXPECT_FLOAT_EQ(gains[0], 0.5f * 95.0f / 96.0f);
+    EXPECT_FLOAT_EQ(gains[1], 0.5f * 94.0f / 96.0f);
+}
+
+TEST(VrelSafetyWrapper, SustainedHotRunTriggersAcrossCalls)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    std::vector<float> hot(2047, 0.8f);
+    float* channels[1] = { hot.data() };
+    safety.scanPreOutput(channels, 1, 2047);
+    EXPECT_FALSE(safety.telemetry().sustainedHotDetected);
+    EXPECT_EQ(safety.telemetry().phase, 0);
+
+    std::vector<float> one(1, -0.8f);
+    float* next[1] = { one.data() };
+    safety.scanPreOutput(next, 1, 1);
+    EXPECT_TRUE(safety.telemetry().sustainedHotDetected);
+    EXPECT_EQ(safety.telemetry().phase, 1);
+    EXPECT_EQ(one[0], -0.8f) << "the scan changes no sample";
+
+    // A sample of exactly -3 dBFS is not hot and starts the count again.
+    safety.reset();
+    std::vector<float> broken(4000, 0.8f);
+    broken[2000] = 0.707945764f;
+    float* brokenChannels[1] = { broken.data() };
+    safety.scanPreOutput(brokenChannels, 1, 4000);
+    EXPECT_FALSE(safety.telemetry().sustainedHotDetected);
+}
+
+TEST(VrelSafetyWrapper, StuckHotSignalStaysMuted)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    // A counter that would overflow with its next increment keeps triggering instead.
+    safety.hotRunLength[0] = INT_MAX;
+    std::vector<float> left(512, 0.9f);
+    std::vector<float> right(512, 0.0f);
+    pass(safety, left, right);
+    EXPECT_TRUE(safety.telemetry().sustainedHotDetected);
+    EXPECT_GT(safety.hotRunLength[0], 2047);
+    for (int block = 0; block < 20; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.9f);
+        pass(safety, left, right);
+        EXPECT_GT(safety.hotRunLength[0], 2047);
+        EXPECT_NE(safety.telemetry().phase, 0);
+        EXPECT_EQ(left.back(), 0.0f) << "block " << block;
+    }
+}
+
+TEST(VrelSafetyWrapper, OverRangeSampleIsAttenuatedNotClipped)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    std::vector<float> left(4, 100.0f);
+    std::vector<float> right(4, 0.0f);
+    pass(safety, left, right);
+    EXPECT_TRUE(safety.telemetry().overRangeDetected);
+    EXPECT_FALSE(safety.telemetry().sustainedHotDetected);
+    EXPECT_FLOAT_EQ(left[0], 100.0f * 95.0f / 96.0f);
+    EXPECT_FLOAT_EQ(left[3], 100.0f * 92.0f / 96.0f);
+}
+
+TEST(VrelSafetyWrapper, TinyResultsAreFlushed)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    std::vector<float> x = { 1e-25f, -1e-25f, 1e-19f, 0.0f, -0.0f, 0.25f };
+    float* channels[1] = { x.data() };
+    safety.scanPreOutput(channels, 1, 6);
+    safety.applyFinalSafety(channels, 1, 6);
+    EXPECT_EQ(x, (std::vector<float>{ 0.0f, 0.0f, 1e-19f, 0.0f, 0.0f, 0.25f }));
+    EXPECT_EQ(safety.telemetry().phase, 0);
+    EXPECT_FALSE(VrelSafetyWrapper::isDenormal(kNaN));
+    EXPECT_TRUE(VrelSafetyWrapper::isDenormal(-1e-21f));
+}
+
+TEST(VrelSafetyWrapper, RampLengthsPerRate)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int block;
+        int fadeOut;
+        int hold;
+        int fadeIn;
+        int holdRounded;
+        int maxBlock;
+    };
+    const Case cases[] = {
+        { "unusable rate and block", 0.0, 0, 96, 2400, 960, 2400, 512 },
+        { "NaN rate", std::numeric_limits<double>::quiet_NaN(), 64, 96, 2400, 960, 2400, 64 },
+        { "44.1 kHz", 44100.0, 16384, 88, 2205, 882, 2205, 16384 },
+        { "96 kHz", 96000.0, 512, 192, 4800, 1920, 4800, 512 },
+        { "500 kHz", 500000.0, 8192, 768, 19200, 7680, 25000, 8192 },
+        { "below 1 Hz", 0.5, 1, 1, 1, 1, 1, 1 },
+        { "absurd rate", 1e300, 1, 768, 19200, 7680, INT_MAX, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VrelSafetyWrapper safety = makeSafety(c.rate, c.block);
+        EXPECT_EQ(safety.fadeOutSamples, c.fadeOut);
+        EXPECT_EQ(safety.holdSamples, c.hold);
+        EXPECT_EQ(safety.fadeInSamples, c.fadeIn);
+        EXPECT_EQ(safety.holdSamplesRounded, c.holdRounded);
+        EXPECT_EQ(safety.maxBlockSize, c.maxBlock);
+    }
+}
+
+TEST(VrelSafetyWrapper, UnusableCallsChangeNothing)
+{
+    std::vector<float> buffer(64, kNaN);
+    float* overlapping[2] = { buffer.data(), buffer.data() + 8 };
+    float* single[1] = { buffer.data() };
+    struct Case
+    {
+        const char* name;
+        bool prepare;
+        float* const* channels;
+        int channelCount;
+        int numSamples;
+    };
+    const Case cases[] = {
+        { "unprepared", false, single, 1, 64 },
+        { "overlapping channels", true, overlapping, 2, 32 },
+        { "three channels", true, overlapping, 3, 32 },
+        { "longer than the limit", true, single, 1, 65 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VrelSafetyWrapper safety;
+        if (c.prepare)
+            safety.prepare(48000.0, 32);
+        safety.scanPreOutput(c.channels, c.channelCount, c.numSamples);
+        safety.applyFinalSafety(c.channels, c.channelCount, c.numSamples);
+        for (const float x : buffer)
+            ASSERT_TRUE(std::isnan(x));
+        EXPECT_FALSE(safety.telemetry().nonFiniteDetected);
+        EXPECT_EQ(safety.telemetry().phase, 0);
+    }
+}
+
+TEST(VrelSafetyWrapper, ResetDuringMuteRestoresGainAndClearsFlags)
+{
+    VrelSafetyWrapper safety = makeSafety();
+    std::vector<float> left(200, kNaN);
+    std::vector<float> right(200, 2000.0f);
+    pass(safety, left, right);
+    ASSERT_NE(safety.telemetry().phase, 0);
+    safety.reset();
+    const SafetyTelemetry t = safety.telemetry();
+    EXPECT_EQ(t.phase, 0);
+    EXPECT_FALSE(t.nonFiniteDetected || t.overRangeDetected || t.sustainedHotDetected);
+    EXPECT_EQ(gainsOver(safety, 4, 4), std::vector<float>(4, 1.0f));
+}
+
+TEST(VrelSafetyWrapper, TwoPassesPerBlockAdvanceTheRampTwice)
+{
+    // The signal path runs one instance over its input and its output: the hold then lasts
+    // half as many blocks.
+    VrelSafetyWrapper safety = makeSafety(48000.0, 48);
+    std::vector<float> left(48, 0.5f);
+    std::vector<float> right(48, 0.5f);
+    left[0] = kNaN;
+    pass(safety, left, right); // input pass
+    std::fill(left.begin(), left.end(), 0.5f);
+    pass(safety, left, right); // output pass
+    EXPECT_EQ(safety.telemetry().phase, 2);
+    EXPECT_EQ(right.back(), 0.0f);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp

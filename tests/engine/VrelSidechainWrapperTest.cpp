@@ -1,0 +1,311 @@
+#include "engine/VrelSidechainWrapper.h"
+
+#include "support/SineGain.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+using Wrapper = VrelSidechainWrapper;
+using test_support::makeSine;
+
+constexpr float kSentinel = 7.0f;
+
+/// Two channels of n samples with their pointer arrays.
+struct Channels
+{
+    explicit Channels(int n, float value = kSentinel)
+        : data(2, std::vector<float>(static_cast<std::size_t>(n), value))
+    {
+    }
+    float* const* write() { return writePointers.data(); }
+    const float* const* read() { return readPointers.data(); }
+
+    std::vector<std::vector<float>> data;
+    std::vector<float*> writePointers{ data[0].data(), data[1].data() };
+    std::vector<const float*> readPointers{ data[0].data(), data[1].data() };
+};
+
+Wrapper makeWrapper(const Wrapper::Params& params, double rate = 48000.0)
+{
+    Wrapper wrapper;
+    wrapper.prepare(rate, 512, 2);
+    wrapper.setParams(params);
+    return wrapper;
+}
+
+/// The same high-pass and tilt chain, built by hand, over a whole signal.
+std::vector<float> referenceChain(const std::vector<float>& x, const Wrapper::Params& params,
+                                  double rate = 48000.0)
+{
+    filters::SidechainHighPassSelector hp;
+    filters::SidechainTiltFilter tilt;
+    hp.prepare(rate, 512);
+    tilt.prepare(rate);
+    hp.setSelection(Wrapper::mapHpf(params.highPassCode));
+    tilt.setTiltDbPerOctave(params.tiltDbPerOct);
+    std::vector<float> y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        y[i] = tilt.processSample(hp.processSample(x[i]));
+    return y;
+}
+
+Wrapper::OutputBlock outputs(Channels& detector, Channels& listen, int count)
+{
+    return { detector.write(), count, listen.write(), count };
+}
+
+TEST(VrelSidechainWrapper, SourceSelection)
+{
+    constexpr int n = 256;
+    const std::vector<float> mainLeft = makeSine(1000.0, 48000.0, n);
+    const std::vector<float> mainRight = makeSine(300.0, 48000.0, n, 0.25);
+    const std::vector<float> sidechain = makeSine(200.0, 48000.0, n);
+    const std::vector<float> silence(n, 0.0f);
+    const float* mainChannels[2] = { mainLeft.data(), mainRight.data() };
+    const float* sidechainChannels[1] = { sidechain.data() };
+    struct Case
+    {
+        const char* name;
+        Wrapper::Params params;
+        int mainCount;
+        bool hostSidechain;
+        const std::vector<float>* heard[2]; ///< what each detector channel filters
+        bool missing;
+    };
+    const Case cases[] = {
+        { "external without a sidechain hears silence",
+          { 1, 3, 2.0f, true },
+          2,
+          false,
+          { &silence, &silence },
+          true },
+        { "mono external sidechain feeds both channels",
+          { 1, 5, -3.0f, false },
+          2,
+          true,
+          { &sidechain, &sidechain },
+          false },
+        { "internal stereo", { 0, 1, 1.5f, true }, 2, true, { &mainLeft, &mainRight }, false },
+        { "internal mono copies channel 0", { 0, 1, 1.5f, true }, 1, false, { &mainLeft, &mainLeft }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Wrapper wrapper = makeWrapper(c.params);
+        Channels detector(n);
+        Channels listen(n);
+        const Wrapper::InputBlock in{ mainChannels, c.mainCount,
+                                      c.hostSidechain ? sidechainChannels : nullptr, c.hostSidechain ? 1 : 0,
+                                      c.hostSidechain };
+        const Wrapper::Result result = wrapper.processBlock(in, outputs(detector, listen, 2), n);
+        EXPECT_EQ(result.externalMissing, c.missing);
+        EXPECT_EQ(result.useExternal, c.hostSidechain);
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::vector<float> expected = referenceChain(*c.heard[k], c.params);
+            EXPECT_EQ(detector.data[k], expected);
+            // The listen feed carries the detector feed while listening, else silence.
+            EXPECT_EQ(listen.data[k], c.params.listen ? expected : silence);
+        }
+    }
+}
+
+TEST(VrelSidechainWrapper, HighPassAndTiltShapeTheDetectorFeed)
+{
+    // Steady-state gain of the detector feed for a sine, through blocks of 480 samples.
+    auto feedGainDb = [](const Wrapper::Params& params, double hz)
+    {
+        Wrapper wrapper = makeWrapper(params);
+        const test_support::SineWindow window = test_support::sineWindow(hz, 48000.0);
+        const int n = ((window.settle + window.measure) / 480 + 1) * 480;
+        const std::vector<float> x = makeSine(hz, 48000.0, n);
+        std::vector<float> y(x.size());
+        std::vector<float> rightChannel(480);
+        for (int start = 0; start < n; start += 480)
+        {
+            const float* in[2] = { x.data() + start, x.data() + start };
+            float* det[2] = { y.data() + start, rightChannel.data() };
+            wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, nullptr, 0 }, 480);
+        }
+        const auto begin = static_cast<std::size_t>(n - window.measure);
+        return test_support::toDb(test_support::rms(y, begin, y.size()) /
+                                  test_support::rms(x, begin, x.size()));
+    };
+    // 320 Hz high-pass (second order): far below the cutoff a decade loses about 40 dB.
+    EXPECT_LT(feedGainDb({ 0, 8, 0.0f, false }, 32.0), -35.0);
+    EXPECT_NEAR(feedGainDb({ 0, 8, 0.0f, false }, 5000.0), 0.0, 0.1);
+    EXPECT_NEAR(feedGainDb({ 0, 0, 0.0f, false }, 32.0), 0.0, 1e-6);
+    // +6 dB per octave around 1 kHz: two octaves up is about 12 dB louder than 1 kHz.
+    const double at1k = feedGainDb({ 0, 0, 6.0f, false }, 1000.0);
+    const double at4k = feedGainDb({ 0, 0, 6.0f, false }, 4000.0);
+    EXPECT_NEAR(at1k, 0.0, 1.0);
+    EXPECT_NEAR(at4k - at1k, 12.0, 2.0);
+}
+
+TEST(VrelSidechainWrapper, SetParamsSanitizes)
+{
+    struct Case
+    {
+        const char* name;
+        Wrapper::Params given;
+        Wrapper::Params stored;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "tilt above range", { 0, 0, 9.0f, false }, { 0, 0, 6.0f, false } },
+        { "tilt below range", { 0, 0, -9.0f, false }, { 0, 0, -6.0f, false } },
+        { "tilt NaN", { 0, 0, nan, false }, { 0, 0, 0.0f, false } },
+        { "high-pass code 12", { 0, 12, 0.0f, false }, { 0, 0, 0.0f, false } },
+        { "high-pass code 8", { 0, 8, 0.0f, true }, { 0, 8, 0.0f, true } },
+        { "source 3", { 3, 0, 0.0f, false }, { 0, 0, 0.0f, false } },
+        { "source 1", { 1, 0, 0.0f, false }, { 1, 0, 0.0f, false } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Wrapper wrapper = makeWrapper(c.given);
+        const Wrapper::Params p = wrapper.currentParams();
+        EXPECT_EQ(p.source, c.stored.source);
+        EXPECT_EQ(p.highPassCode, c.stored.highPassCode);
+        EXPECT_EQ(p.tiltDbPerOct, c.stored.tiltDbPerOct);
+        EXPECT_EQ(p.listen, c.stored.listen);
+        EXPECT_EQ(wrapper.highPass[0].getSelection(), Wrapper::mapHpf(c.stored.highPassCode));
+        EXPECT_EQ(wrapper.tilt[1].tiltDbPerOctave(), c.stored.tiltDbPerOct);
+    }
+    EXPECT_FALSE(std::signbit(makeWrapper({ 0, 0, -0.0f, false }).currentParams().tiltDbPerOct));
+}
+
+TEST(VrelSidechainWrapper, PrepareSanitizesRateBlockAndChannels)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int block;
+        int channels;
+        double expectedRate;
+        int expectedBlock;
+        int expectedChannels;
+    };
+    const Case cases[] = {
+        { "32 kHz runs as 44.1 kHz", 32000.0, 256, 2, 44100.0, 256, 2 },
+        { "unusable rate", std::numeric_limits<double>::quiet_NaN(), 0, 0, 48000.0, 512, 1 },
+        { "negative rate", -1.0, 9000, 5, 48000.0, 8192, 2 },
+        { "rate above range", 384000.0, 64, 1, 192000.0, 64, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Wrapper wrapper;
+        wrapper.prepare(c.rate, c.block, c.channels);
+        EXPECT_TRUE(wrapper.isPrepared());
+        EXPECT_EQ(wrapper.sampleRate(), c.expectedRate);
+        EXPECT_EQ(wrapper.maxBlockSize(), c.expectedBlock);
+        EXPECT_EQ(wrapper.maxSidechainChannels(), c.expectedChannels);
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(wrapper.highPass[k].getSampleRate(), c.expectedRate);
+            EXPECT_EQ(wrapper.tilt[k].sampleRate(), c.expectedRate);
+        }
+    }
+}
+
+TEST(VrelSidechainWrapper, RefusedBlocks)
+{
+    Channels main(600, 0.5f);
+    // A block longer than the limit writes nothing at all.
+    {
+        Wrapper wrapper = makeWrapper({ 0, 0, 0.0f, true });
+        Channels detector(600);
+        Channels listen(600);
+        const Wrapper::Result result =
+            wrapper.processBlock({ main.read(), 2, nullptr, 0, false }, outputs(detector, listen, 2), 513);
+        EXPECT_TRUE(result.externalMissing);
+        EXPECT_EQ(detector.data[0], std::vector<float>(600, kSentinel));
+        EXPECT_EQ(listen.data[1], std::vector<float>(600, kSentinel));
+    }
+    struct Case
+    {
+        const char* name;
+        bool prepare;
+        bool listenOn;
+        int detectorCount;
+        int listenCount;
+        bool mainMissing;
+    };
+    const Case cases[] = {
+        { "unprepared", false, false, 2, 2, false },
+        { "three detector channels", true, false, 3, 3, false },
+        { "listen array too short", true, true, 2, 1, false },
+        { "main channels missing", true, false, 2, 2, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Wrapper wrapper;
+        if (c.prepare)
+            wrapper.prepare(48000.0, 512, 2);
+        wrapper.setParams({ 0, 0, 0.0f, c.listenOn });
+        Channels detector(64);
+        Channels listen(64);
+        std::vector<float> third(64, kSentinel);
+        float* det[3] = { detector.data[0].data(), detector.data[1].data(), third.data() };
+        float* lis[3] = { listen.data[0].data(), listen.data[1].data(), third.data() };
+        const Wrapper::InputBlock in{ c.mainMissing ? nullptr : main.read(), 2, nullptr, 0, false };
+        const Wrapper::Result result =
+            wrapper.processBlock(in, { det, c.detectorCount, lis, c.listenCount }, 64);
+        EXPECT_TRUE(result.externalMissing);
+        // Every given channel is silenced.
+        for (int k = 0; k < c.detectorCount; ++k)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(det[k][i], 0.0f);
+        for (int k = 0; k < c.listenCount; ++k)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(lis[k][i], 0.0f);
+    }
+}
+
+TEST(VrelSidechainWrapper, NonFiniteSourceSamplesAreReadAsZero)
+{
+    const Wrapper::Params params{ 0, 4, 3.0f, false };
+    Wrapper wrapper = makeWrapper(params);
+    std::vector<float> x = makeSine(500.0, 48000.0, 128);
+    std::vector<float> clean = x;
+    x[10] = std::numeric_limits<float>::quiet_NaN();
+    x[20] = std::numeric_limits<float>::infinity();
+    clean[10] = 0.0f;
+    clean[20] = 0.0f;
+    const float* in[1] = { x.data() };
+    Channels detector(128);
+    Channels listen(128);
+    wrapper.processBlock({ in, 1, nullptr, 0, false }, outputs(detector, listen, 1), 128);
+    std::vector<float> first(detector.data[0]);
+    EXPECT_EQ(first, referenceChain(clean, params));
+    EXPECT_EQ(detector.data[1], std::vector<float>(128, kSentinel)); // one detector channel asked for
+}
+
+TEST(VrelSidechainWrapper, MoveKeepsSettingsAndPreparation)
+{
+    Wrapper source = makeWrapper({ 1, 6, -2.0f, true }, 96000.0);
+    const Wrapper moved(std::move(source));
+    EXPECT_TRUE(moved.isPrepared());
+    EXPECT_EQ(moved.sampleRate(), 96000.0);
+    EXPECT_EQ(moved.currentParams().highPassCode, 6);
+    EXPECT_EQ(moved.highPass[1].getSelection(), filters::CutoffSelection::Hz180);
+    EXPECT_EQ(moved.tilt[0].tiltDbPerOctave(), -2.0);
+
+    Wrapper unprepared;
+    unprepared.setParams({ 0, 2, 1.0f, false });
+    Wrapper target;
+    target = std::move(unprepared);
+    EXPECT_FALSE(target.isPrepared());
+    EXPECT_EQ(target.highPass[0].getSelection(), filters::CutoffSelection::Hz45);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp
