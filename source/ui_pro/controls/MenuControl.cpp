@@ -124,11 +124,7 @@ void MenuControl::closeMenu()
 void MenuControl::createPopupIfNeeded()
 {
     if (popup == nullptr)
-    {
-        popup = std::make_unique<Popup>(*this);
-        popup->setWantsKeyboardFocus(true);
-        popup->setInterceptsMouseClicks(true, true);
-    }
+        popup = std::make_unique<Popup>(*this); // wants keyboard focus and takes every click
 
     auto* host = getPopupHost();
     if (host == nullptr)
