@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -597,6 +598,153 @@ TEST(VrelMultibandLaneCompressor, DetectorFeedNeedsBothPointers)
         withoutFeed.process(b.left.data() + at, b.right.data() + at, loud.left.data() + at, nullptr, kBlock);
     }
     EXPECT_EQ(withoutFeed.bandGainReductionDb[1][0], 0.0f);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+/// FNV-1a over the bit patterns of floats.
+struct BitHash
+{
+    std::uint64_t value = 1469598103934665603ull;
+
+    void add(float x)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+        {
+            value ^= (bits >> (8 * i)) & 0xffu;
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+/// A programme that visits every crest class: a sine, a gap long enough to restart the
+/// analyses, a spike train over a noise floor, another gap, decaying noise bursts.
+std::vector<float> crestTour(std::uint32_t seed, double hz, int n)
+{
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double white = static_cast<double>(seed) / 2147483648.0 - 1.0;
+        const double t = i / kRate;
+        double x = 0.0;
+        if (t < 0.1)
+            x = 0.6 * std::sin(2.0 * std::numbers::pi * hz * t + 0.3);
+        else if (t >= 0.16 && t < 0.26)
+            x = (i % 10 == 0 ? 0.8 : 0.0) + 0.02 * white;
+        else if (t >= 0.32)
+            x = 0.7 * white * std::exp(-std::fmod(t, 0.07) * 40.0) +
+                0.1 * std::sin(2.0 * std::numbers::pi * hz * t);
+        v[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    return v;
+}
+
+struct GoldenCase
+{
+    const char* name;
+    std::uint8_t laneMode;
+    bool threeBands;
+    std::uint8_t attack;
+    std::uint8_t release;
+    float ratio;
+    float thresholdDb;
+    std::uint64_t expected;
+};
+
+/// Runs 0.6 s of the crest tour through a compressor set up by c in blocks of varying length,
+/// with a separate detector feed for half of it, a crossover move and a mix change half way, and
+/// hashes every output sample and every published gain reduction.
+std::uint64_t goldenHash(const GoldenCase& c)
+{
+    BandSettings band;
+    band.attack = c.attack;
+    band.release = c.release;
+    band.ratio = c.ratio;
+    band.thresholdDb = c.thresholdDb;
+    band.makeupDb = 1.5f;
+    band.autoMakeup = c.ratio == 2.0f;
+    Compressor comp =
+        prepared({ .laneMode = c.laneMode, .outerBands = c.threeBands, .band = band }, kRate, 512);
+    const int n = 28800;
+    Stereo s{ crestTour(21, 440.0, n), crestTour(22, 3100.0, n) };
+    const Stereo feed{ crestTour(23, 200.0, n), crestTour(24, 5000.0, n) };
+    BitHash hash;
+    int start = 0;
+    for (int k = 0; start < n; ++k)
+    {
+        const int count = std::min(k % 3 == 0 ? 300 : 512, n - start);
+        if (k == 25)
+        {
+            comp.bandSettings[1][0].mix = 0.5f;
+            comp.bandSettings[0][1].outputGain = 0.0f;
+            if (c.threeBands)
+                comp.lowMidHz = { 600.0, 180.0 };
+        }
+        for (auto& d : comp.detectors)
+            d.setParams({ 0, static_cast<std::uint8_t>(k % 3) });
+        const auto at = static_cast<std::size_t>(start);
+        const bool withFeed = (k / 8) % 2 == 1;
+        comp.process(s.left.data() + at, s.right.data() + at, withFeed ? feed.left.data() + at : nullptr,
+                     withFeed ? feed.right.data() + at : nullptr, count);
+        for (int i = 0; i < count; ++i)
+        {
+            hash.add(s.left[at + static_cast<std::size_t>(i)]);
+            hash.add(s.right[at + static_cast<std::size_t>(i)]);
+        }
+        for (const auto& bandGr : comp.bandGainReductionDb)
+            for (const float gr : bandGr)
+                hash.add(gr);
+        start += count;
+    }
+    return hash.value;
+}
+
+TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBit)
+{
+    // Pins the output of keyed settings bit for bit on this platform (its libm included), so that
+    // a speed-up that changes a single bit fails here. A deliberate change of the sound updates
+    // the table.
+    const GoldenCase cases[] = {
+        { "default codes", 1, true, 5, 6, 4.0f, -24.0f, 12787801336897976966ull },
+        { "one band linked", 0, false, 5, 6, 4.0f, -24.0f, 852861423583301200ull },
+        { "mid/side", 2, true, 5, 6, 4.0f, -24.0f, 17041332758453609071ull },
+        { "auto10 ratio 4", 1, true, 4, 6, 4.0f, -20.0f, 8773462588544545286ull },
+        { "auto10 ratio 4 high threshold", 1, true, 4, 6, 4.0f, -12.0f, 10199583781209404515ull },
+        { "auto10 ratio 2", 1, true, 4, 6, 2.0f, -20.0f, 18026776305864836678ull },
+        { "auto10 ratio 1.5 high threshold", 0, false, 4, 6, 1.5f, -10.0f, 13297767058998392147ull },
+        { "attack 30 ms release 0.1 s ratio 2", 1, true, 5, 0, 2.0f, -24.0f, 7949160283604797530ull },
+        { "attack 30 ms release 0.1 s ratio 4", 1, true, 5, 0, 4.0f, -9.0f, 10212016891568568023ull },
+        { "attack 30 ms release 0.1 s ratio 4 high", 2, false, 5, 0, 4.0f, -5.0f, 10014511168126355188ull },
+        { "attack 10 ms release 0.1 s ratio 4", 1, true, 4, 0, 4.0f, -10.0f, 9114766379961252721ull },
+        { "attack 10 ms release 0.1 s ratio 20", 1, true, 4, 0, 20.0f, -20.0f, 3108333402405922627ull },
+        { "attack 10 ms release 0.1 s ratio 2", 1, true, 4, 0, 2.0f, -20.0f, 6745417503965134156ull },
+        { "attack 1 ms release 0.1 s ratio 4", 1, true, 2, 0, 4.0f, -20.0f, 17169640605712531311ull },
+        { "attack 0.1 ms release 0.6 s", 1, true, 0, 3, 4.0f, -24.0f, 7212484012609882018ull },
+        { "attack 0.3 ms release 0.6 s", 0, true, 1, 3, 4.0f, -24.0f, 8966525731886898939ull },
+        { "attack 1 ms release 0.6 s", 1, true, 2, 3, 4.0f, -30.0f, 12881884529501037272ull },
+        { "attack 0.1 ms release 1.2 s ratio 20", 1, true, 0, 5, 20.0f, -20.0f, 11071934926867097084ull },
+        { "attack 0.3 ms release 1.2 s ratio 4", 1, true, 1, 5, 4.0f, -15.0f, 14150600476511368575ull },
+        { "attack 0.1 ms release 0.3 s ratio 20", 1, true, 0, 2, 20.0f, -20.0f, 2081788381087442520ull },
+        { "attack 3 ms release 0.3 s ratio 20", 1, true, 3, 2, 20.0f, -20.0f, 7460830026288883928ull },
+        { "attack 3 ms release 0.3 s ratio 4", 1, true, 3, 2, 4.0f, -20.0f, 16353961376831030332ull },
+        { "attack 0.1 ms Auto release ratio 20", 1, true, 0, 6, 20.0f, -20.0f, 4776587561341356199ull },
+        { "attack 0.1 ms Auto release ratio 2", 1, true, 0, 6, 2.0f, -30.0f, 10956272896290534099ull },
+        { "attack 10 ms release 0.3 s ratio 4", 1, true, 4, 2, 4.0f, -20.0f, 8667481939394013125ull },
+        { "attack 0.1 ms release 1.2 s ratio 20 one band", 2, false, 0, 5, 20.0f, -24.0f,
+          3913248601865435746ull },
+        { "Auto attack and release", 1, true, 6, 6, 6.0f, -24.0f, 10685849083050509834ull },
+        { "attack 0.3 ms release 0.2 s", 1, true, 1, 1, 10.0f, -24.0f, 4867358273489896730ull },
+        { "attack 3 ms release 0.8 s", 2, true, 3, 4, 3.0f, -24.0f, 6201384566050197144ull },
+    };
+    for (const GoldenCase& c : cases)
+        EXPECT_EQ(goldenHash(c), c.expected) << c.name;
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
