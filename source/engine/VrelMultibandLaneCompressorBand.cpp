@@ -215,11 +215,13 @@ void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
         float* staticGr = staticGainReductionDb[b][l].data();
         float* peakGr = peakGainReductionDb[b][l].data();
         float* makeup = curveMakeupDb[b][l].data();
+        const VrelStaticCurveWrapper::Curve peakCurve =
+            VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
         for (int j = 0; j < n; ++j)
         {
             staticGr[j] = results[j].gainDb;
             makeup[j] = results[j].totalMakeupDb;
-            peakGr[j] = VrelStaticCurveWrapper::curveGainDb(peak[j], s.thresholdDb, s.ratio, s.kneeDb);
+            peakGr[j] = peakCurve.gainDb(peak[j]);
         }
     }
 
