@@ -1,5 +1,7 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
+#include "dsp/filters/BiquadLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,22 +53,6 @@ float activity(int t, const std::array<int, 4>& r) noexcept
     if (t < r[3])
         return static_cast<float>(r[3] - t) / static_cast<float>(r[3] - r[2]);
     return 0.0f;
-}
-
-/// Zeroes the state of sections first..last.
-void clearSections(SectionState* state, int first, int last) noexcept
-{
-    for (int k = first; k <= last; ++k)
-        state[k] = {};
-}
-
-/// Runs sections first..last of the bank in series over one sample.
-float cascade(float x, const Coefficients* bank, SectionState* state, int first, int last) noexcept
-{
-    float y = x;
-    for (int k = first; k <= last; ++k)
-        y = M::step(y, bank[k], state[k]);
-    return y;
 }
 
 /// The row of the cubic-character table that applies to a block: y = (y + cubic y^3) x gain, or
@@ -232,245 +218,500 @@ void VrelLaneOutputVoicing::reset() noexcept
     lanes.fill({});
 }
 
-void VrelLaneOutputVoicing::clearAfterSilence(int lane) noexcept
+namespace
 {
-    SectionState* st = lanes[static_cast<std::size_t>(lane)].sections.data();
-    clearSections(st, V3a, V3c);
-    clearSections(st, V14a, V19);
-}
+using Float4 = tarvesh::filters::BiquadLanes::Float4;
 
-void VrelLaneOutputVoicing::processLane(int lane, float* y, int n, const Keys& k, const int* t,
-                                        const std::uint8_t* silenceReset, bool anyReset) noexcept
+/// Up to four sections of the bank stepped side by side (bit-identical to stepping them one by
+/// one); each slot's state is loaded from and stored back to its lane's words.
+class SectionGroup
 {
-    LaneState& s = lanes[static_cast<std::size_t>(lane)];
+public:
+    void add(int slot, const Coefficients& c, SectionState& s) noexcept
+    {
+        lanes.loadLane(slot, c, s.z1, s.z2);
+        states[static_cast<std::size_t>(slot)] = &s;
+    }
+
+    Float4 step(Float4 x) noexcept { return lanes.stepWithoutOffset(x); }
+
+    /// Zeroes a slot's state words (a silence reset of its lane).
+    void clear(int slot) noexcept
+    {
+        lanes.z1[slot] = 0.0f;
+        lanes.z2[slot] = 0.0f;
+    }
+
+    ~SectionGroup()
+    {
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            if (SectionState* s = states[static_cast<std::size_t>(slot)])
+            {
+                s->z1 = lanes.z1[slot];
+                s->z2 = lanes.z2[slot];
+            }
+        }
+    }
+
+private:
+    tarvesh::filters::BiquadLanes lanes;
+    std::array<SectionState*, 4> states{};
+};
+
+/// What a lane's keys decide for a block.
+struct LaneKeys
+{
+    explicit LaneKeys(const VrelLaneOutputVoicing::Keys& k) noexcept
+        : about4(ratioAbout4(k.ratio)), lowRatio(k.ratio <= 2.1f), highRatio(k.ratio >= 19.0f),
+          thr(k.thresholdDb), a(M::clamp01((thr + 27.6f) / 1.4f)), e(M::clamp01((thr + 14.5f) / 4.9f)),
+          f(M::clamp01((thr + 22.7f) / 5.0f)), an(k.analysed), mc(k.mediumCrest), hc(k.highCrest),
+          lc(k.lowCrest), am(k.attack), rm(k.release)
+    {
+    }
+
+    bool about4;
+    bool lowRatio;
+    bool highRatio;
+    float thr;
+    float a;
+    float e;
+    float f;
+    bool an;
+    bool mc;
+    bool hc;
+    bool lc;
+    int am;
+    int rm;
+};
+} // namespace
+
+void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
+{
     const Coefficients* c = bank.data();
-    SectionState* st = s.sections.data();
-
-    const bool about4 = ratioAbout4(k.ratio);
-    const bool lowRatio = k.ratio <= 2.1f;
-    const bool highRatio = k.ratio >= 19.0f;
-    const float thr = k.thresholdDb;
-    const float a = M::clamp01((thr + 27.6f) / 1.4f);
-    const float e = M::clamp01((thr + 14.5f) / 4.9f);
-    const float f = M::clamp01((thr + 22.7f) / 5.0f);
-    const bool an = k.analysed;
-    const bool mc = k.mediumCrest;
-    const bool hc = k.highCrest;
-    const bool lc = k.lowCrest;
-    const int am = k.attack;
-    const int rm = k.release;
     const float smooth = smoothingCoefficient;
+    const std::array<LaneKeys, kLanes> keys{ LaneKeys(block[0].keys), LaneKeys(block[1].keys) };
+    std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };
+    float* const y0 = block[0].samples;
+    float* const y1 = block[1].samples;
+    std::array<float*, kLanes> y{ y0, y1 };
 
     // A silence reset zeroes the sections of V3 and V14 to V19 at the sample where it happened;
     // each stage below clears its own sections as it reaches that sample.
-    const auto clearedHere = [&](int j) { return anyReset && silenceReset[j] != 0; };
+    const auto clearedHere = [&block](std::size_t l, int j)
+    { return block[l].anyReset && block[l].silenceReset[j] != 0; };
+    const auto time = [&block](std::size_t l, int j) { return block[l].activeTime[j]; };
 
     // 1. Air blend and 2. low trim blend.
-    const bool vA = am == 0 && rm == 6 && highRatio && thr < 0.0f;
-    const float blendATarget = vA && mc ? a : 0.0f;
-    const float blendBTarget = vA && lc ? a : 0.0f;
-    for (int j = 0; j < n; ++j)
+    std::array<float, kLanes> blendATarget{};
+    std::array<float, kLanes> blendBTarget{};
+    std::array<bool, kLanes> vA{};
+    for (std::size_t l = 0; l < kLanes; ++l)
     {
-        const float v = M::step(y[j], c[V1], st[V1]);
-        s.blendA = M::follow(s.blendA, blendATarget, smooth, 0.0f);
-        y[j] = y[j] + (v - y[j]) * s.blendA;
+        const LaneKeys& k = keys[l];
+        vA[l] = k.am == 0 && k.rm == 6 && k.highRatio && k.thr < 0.0f;
+        blendATarget[l] = vA[l] && k.mc ? k.a : 0.0f;
+        blendBTarget[l] = vA[l] && k.lc ? k.a : 0.0f;
     }
-    for (int j = 0; j < n; ++j)
     {
-        const float v = M::step(y[j], c[V2], st[V2]);
-        s.blendB = M::follow(s.blendB, blendBTarget, smooth, 0.0f);
-        y[j] = y[j] + (v - y[j]) * s.blendB;
+        SectionGroup g;
+        g.add(0, c[V1], st[0][V1]);
+        g.add(1, c[V1], st[1][V1]);
+        for (int j = 0; j < n; ++j)
+        {
+            const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                LaneState& s = lanes[l];
+                s.blendA = M::follow(s.blendA, blendATarget[l], smooth, 0.0f);
+                y[l][j] = y[l][j] + (v[static_cast<int>(l)] - y[l][j]) * s.blendA;
+            }
+        }
+    }
+    {
+        SectionGroup g;
+        g.add(0, c[V2], st[0][V2]);
+        g.add(1, c[V2], st[1][V2]);
+        for (int j = 0; j < n; ++j)
+        {
+            const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                LaneState& s = lanes[l];
+                s.blendB = M::follow(s.blendB, blendBTarget[l], smooth, 0.0f);
+                y[l][j] = y[l][j] + (v[static_cast<int>(l)] - y[l][j]) * s.blendB;
+            }
+        }
     }
 
     // 3. Warm low-pass.
-    const bool vC = am == 4 && rm == 6 && about4 && (!an || mc);
-    for (int j = 0; j < n; ++j)
+    std::array<bool, kLanes> vC{};
+    for (std::size_t l = 0; l < kLanes; ++l)
     {
-        if (clearedHere(j))
-            clearSections(st, V3a, V3c);
-        const float v = cascade(y[j], c, st, V3a, V3c);
-        const float w = vC ? (1.0f - e) * fade(t[j], onsetFadeStart, onsetFadeEnd) : 0.0f;
-        y[j] = y[j] + (1.5399265f * v - y[j]) * w;
+        const LaneKeys& k = keys[l];
+        vC[l] = k.am == 4 && k.rm == 6 && k.about4 && (!k.an || k.mc);
+    }
+    {
+        std::array<SectionGroup, 3> g;
+        for (int s = 0; s < 3; ++s)
+            for (int l = 0; l < kLanes; ++l)
+                g[static_cast<std::size_t>(s)].add(l, c[V3a + s], st[static_cast<std::size_t>(l)][V3a + s]);
+        for (int j = 0; j < n; ++j)
+        {
+            for (std::size_t l = 0; l < kLanes; ++l)
+                if (clearedHere(l, j))
+                    for (SectionGroup& section : g)
+                        section.clear(static_cast<int>(l));
+            const Float4 v = g[2].step(g[1].step(g[0].step(Float4{ y0[j], y1[j], 0.0f, 0.0f })));
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                const float w =
+                    vC[l] ? (1.0f - keys[l].e) * fade(time(l, j), onsetFadeStart, onsetFadeEnd) : 0.0f;
+                y[l][j] = y[l][j] + (1.5399265f * v[static_cast<int>(l)] - y[l][j]) * w;
+            }
+        }
     }
 
     // 4. Air cut and the low gain.
-    const float airCut = vC ? 1.0f - e : 0.0f;
-    const bool vE = am == 5 && rm == 0 && lowRatio;
-    const float lowGainTarget = vE && lc ? 0.864f * f - 1.586f : 0.0f;
-    VrelDecibelGainCache lowGain;
-    VrelDecibelGainCache onsetGain;
-    for (int j = 0; j < n; ++j)
+    std::array<float, kLanes> airCut{};
+    std::array<bool, kLanes> vE{};
+    std::array<float, kLanes> lowGainTarget{};
+    std::array<VrelDecibelGainCache, kLanes> lowGain{};
+    std::array<VrelDecibelGainCache, kLanes> onsetGain{};
+    for (std::size_t l = 0; l < kLanes; ++l)
     {
-        const float v = M::step(y[j], c[V4], st[V4]);
-        y[j] = y[j] + (v - y[j]) * airCut;
-        s.lowGainDb = M::follow(s.lowGainDb, lowGainTarget, smooth, 0.0f);
-        y[j] = y[j] * lowGain.get(s.lowGainDb);
-        if (vE && hc)
-            y[j] = y[j] * onsetGain.get((1.0f - f) * 0.6f * fade(t[j], shortFadeStart, shortFadeEnd));
+        const LaneKeys& k = keys[l];
+        airCut[l] = vC[l] ? 1.0f - k.e : 0.0f;
+        vE[l] = k.am == 5 && k.rm == 0 && k.lowRatio;
+        lowGainTarget[l] = vE[l] && k.lc ? 0.864f * k.f - 1.586f : 0.0f;
+    }
+    {
+        SectionGroup g;
+        g.add(0, c[V4], st[0][V4]);
+        g.add(1, c[V4], st[1][V4]);
+        for (int j = 0; j < n; ++j)
+        {
+            const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                LaneState& s = lanes[l];
+                float x = y[l][j];
+                x = x + (v[static_cast<int>(l)] - x) * airCut[l];
+                s.lowGainDb = M::follow(s.lowGainDb, lowGainTarget[l], smooth, 0.0f);
+                x = x * lowGain[l].get(s.lowGainDb);
+                if (vE[l] && keys[l].hc)
+                    x = x * onsetGain[l].get((1.0f - keys[l].f) * 0.6f *
+                                             fade(time(l, j), shortFadeStart, shortFadeEnd));
+                y[l][j] = x;
+            }
+        }
     }
 
     // 5. Dark low-pass.
-    const float darkLimit =
-        hc ? M::decibelsToGain(-7.89094114f * f) : M::decibelsToGain(-8.4139061f - 0.538393021f * f);
-    for (int j = 0; j < n; ++j)
+    std::array<float, kLanes> darkLimit{};
+    for (std::size_t l = 0; l < kLanes; ++l)
     {
-        const float v = M::step(y[j], c[V7], st[V7]) * 1.1155782f;
-        if (vE)
+        const LaneKeys& k = keys[l];
+        darkLimit[l] = k.hc ? M::decibelsToGain(-7.89094114f * k.f)
+                            : M::decibelsToGain(-8.4139061f - 0.538393021f * k.f);
+    }
+    {
+        SectionGroup g;
+        g.add(0, c[V7], st[0][V7]);
+        g.add(1, c[V7], st[1][V7]);
+        for (int j = 0; j < n; ++j)
         {
-            const float w = an && !mc ? 0.0f : fade(t[j], onsetFadeStart, onsetFadeEnd) * f;
-            y[j] = y[j] + (v - y[j]) * w;
-            if (hc || lc)
-                y[j] = M::clampSymmetric(y[j], darkLimit);
+            const Float4 v7 = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                if (!vE[l])
+                    continue;
+                const LaneKeys& k = keys[l];
+                const float v = v7[static_cast<int>(l)] * 1.1155782f;
+                const float w = k.an && !k.mc ? 0.0f : fade(time(l, j), onsetFadeStart, onsetFadeEnd) * k.f;
+                y[l][j] = y[l][j] + (v - y[l][j]) * w;
+                if (k.hc || k.lc)
+                    y[l][j] = M::clampSymmetric(y[l][j], darkLimit[l]);
+            }
         }
     }
 
     // 6. Air ceilings and 7. the ceilings of attack 10 ms with Auto release.
-    if (vA && !mc && a > 0.0f && (hc || lc))
+    for (std::size_t l = 0; l < kLanes; ++l)
     {
-        const float limit = M::decibelsToGain((hc ? -9.31285286f : -7.48388815f) * a);
+        const LaneKeys& k = keys[l];
+        float* yl = y[l];
+        if (vA[l] && !k.mc && k.a > 0.0f && (k.hc || k.lc))
+        {
+            const float limit = M::decibelsToGain((k.hc ? -9.31285286f : -7.48388815f) * k.a);
+            for (int j = 0; j < n; ++j)
+                yl[j] = M::clampSymmetric(yl[j], limit);
+        }
+        if (k.am == 4 && k.rm == 6 && k.about4)
+        {
+            const float lowLimit = M::decibelsToGain(6.1818862f * k.e - 12.5135727f);
+            const float mediumLimit = M::decibelsToGain(4.33141422f * k.e - 7.9342308f);
+            const float highLimit = M::decibelsToGain(5.46923399f * k.e - 8.99136639f);
+            for (int j = 0; j < n; ++j)
+            {
+                if (k.lc)
+                    yl[j] = M::clampSymmetric(yl[j], lowLimit);
+                if (k.mc)
+                    yl[j] = M::clampSymmetric(yl[j], mediumLimit);
+                if (k.hc)
+                    yl[j] = M::clampSymmetric(yl[j], highLimit);
+            }
+        }
+    }
+
+    // 8. Bright paths. Slots: V8 and V9 (then V10 and V11), V12 and V13 of lane A, then lane B.
+    {
+        SectionGroup shelves;
+        SectionGroup peaks;
+        SectionGroup plain;
+        for (int l = 0; l < kLanes; ++l)
+        {
+            SectionState* sl = st[static_cast<std::size_t>(l)];
+            shelves.add(2 * l, c[V8], sl[V8]);
+            shelves.add(2 * l + 1, c[V9], sl[V9]);
+            peaks.add(2 * l, c[V10], sl[V10]);
+            peaks.add(2 * l + 1, c[V11], sl[V11]);
+            plain.add(2 * l, c[V12], sl[V12]);
+            plain.add(2 * l + 1, c[V13], sl[V13]);
+        }
+        struct Bright
+        {
+            bool k2;
+            float weight;
+            float trim;
+            float limit;
+        };
+        std::array<Bright, kLanes> bright{};
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            const LaneKeys& k = keys[l];
+            const float weight = k.am == 5 ? 1.0f : 0.0f;
+            bright[l] = { k.rm == 2 && k.highRatio && (k.am == 0 || k.am == 5), weight,
+                          M::powerOfTen(k.am == 5 ? -0.0209654961 : -0.0569439493),
+                          M::decibelsToGain(11.0578127f * (weight - 1.0f)) };
+        }
+        const float v12Gain = M::powerOfTen(0.0508330539);
+        const float v12Limit = M::decibelsToGain(-11.50809f);
+        const float v13Gain = M::powerOfTen(0.0309055038);
+        const float v13Limit = M::decibelsToGain(3.17128706f - 11.50809f);
+        std::array<VrelDecibelGainCache, kLanes> brightGain{};
         for (int j = 0; j < n; ++j)
-            y[j] = M::clampSymmetric(y[j], limit);
+        {
+            const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
+            const Float4 p = peaks.step(shelves.step(in));
+            const Float4 q = plain.step(in);
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                const Bright& br = bright[l];
+                if (!br.k2)
+                    continue;
+                const LaneKeys& k = keys[l];
+                const int slot = 2 * static_cast<int>(l);
+                if (k.mc)
+                {
+                    const float r = activity(time(l, j), activityWindow);
+                    const float z = (br.weight == 1.0f ? p[slot + 1] : p[slot]) * br.trim *
+                                    brightGain[l].get(-2.19585896f * br.weight * r);
+                    y[l][j] = M::clampSymmetric(z, br.limit);
+                }
+                else if (k.lc)
+                {
+                    y[l][j] = k.am == 0 ? M::clampSymmetric(q[slot] * v12Gain, v12Limit)
+                                        : M::clampSymmetric(q[slot + 1] * v13Gain, v13Limit);
+                }
+            }
+        }
     }
-    if (am == 4 && rm == 6 && about4)
+
+    // 9. Band-limit paths. Slots: V14 and V15 of lane A, then lane B, five sections deep.
     {
-        const float lowLimit = M::decibelsToGain(6.1818862f * e - 12.5135727f);
-        const float mediumLimit = M::decibelsToGain(4.33141422f * e - 7.9342308f);
-        const float highLimit = M::decibelsToGain(5.46923399f * e - 8.99136639f);
+        std::array<SectionGroup, 5> g;
+        for (int s = 0; s < 5; ++s)
+        {
+            for (int l = 0; l < kLanes; ++l)
+            {
+                SectionState* sl = st[static_cast<std::size_t>(l)];
+                g[static_cast<std::size_t>(s)].add(2 * l, c[V14a + s], sl[V14a + s]);
+                g[static_cast<std::size_t>(s)].add(2 * l + 1, c[V15a + s], sl[V15a + s]);
+            }
+        }
+        struct Limit
+        {
+            bool k3;
+            float weight;
+            float highGain;
+            float highLimit;
+            float lowGain;
+            float lowLimit;
+        };
+        std::array<Limit, kLanes> limit{};
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            const LaneKeys& k = keys[l];
+            const float weight = k.am == 2 ? 1.0f : 0.0f;
+            limit[l] = { k.rm == 3 && k.about4 && (k.am == 1 || k.am == 2),
+                         weight,
+                         M::powerOfTen(k.am == 2 ? 0.0330863521 : 0.0271044504),
+                         M::decibelsToGain(-10.5485821f - 1.279387f * weight),
+                         M::powerOfTen(k.am == 2 ? 0.0989009067 : 0.128266752),
+                         M::decibelsToGain(-11.3372898f - 2.16326189f * weight) };
+        }
+        std::array<VrelDecibelGainCache, kLanes> limitGain{};
         for (int j = 0; j < n; ++j)
         {
-            if (lc)
-                y[j] = M::clampSymmetric(y[j], lowLimit);
-            if (mc)
-                y[j] = M::clampSymmetric(y[j], mediumLimit);
-            if (hc)
-                y[j] = M::clampSymmetric(y[j], highLimit);
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                if (clearedHere(l, j))
+                {
+                    for (SectionGroup& section : g)
+                    {
+                        section.clear(2 * static_cast<int>(l));
+                        section.clear(2 * static_cast<int>(l) + 1);
+                    }
+                }
+            }
+            Float4 v{ y0[j], y0[j], y1[j], y1[j] };
+            for (SectionGroup& section : g)
+                v = section.step(v);
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                const Limit& lm = limit[l];
+                if (!lm.k3)
+                    continue;
+                const LaneKeys& k = keys[l];
+                const int slot = 2 * static_cast<int>(l);
+                if (k.mc)
+                {
+                    const float x = remaining(time(l, j), bandLimitWindow);
+                    const float d =
+                        (2.41789508f - 1.77154803f * lm.weight) * x + 2.95526f + 0.432549f * lm.weight;
+                    y[l][j] = (lm.weight == 1.0f ? v[slot + 1] : v[slot]) * limitGain[l].get(d);
+                }
+                else if (k.hc)
+                {
+                    y[l][j] = M::clampSymmetric(y[l][j] * lm.highGain, lm.highLimit);
+                }
+                else if (k.lc)
+                {
+                    y[l][j] = M::clampSymmetric(y[l][j] * lm.lowGain, lm.lowLimit);
+                }
+            }
         }
     }
 
-    // 8. Bright paths.
-    const bool k2 = rm == 2 && highRatio && (am == 0 || am == 5);
-    const float brightWeight = am == 5 ? 1.0f : 0.0f;
-    const float brightTrim = M::powerOfTen(am == 5 ? -0.0209654961 : -0.0569439493);
-    const float brightLimit = M::decibelsToGain(11.0578127f * (brightWeight - 1.0f));
-    const float v12Gain = M::powerOfTen(0.0508330539);
-    const float v12Limit = M::decibelsToGain(-11.50809f);
-    const float v13Gain = M::powerOfTen(0.0309055038);
-    const float v13Limit = M::decibelsToGain(3.17128706f - 11.50809f);
-    VrelDecibelGainCache brightGain;
-    for (int j = 0; j < n; ++j)
+    // 10. Short-attack paths. Slots: V16 of both lanes five deep beside V18, V19 and V17.
     {
-        const float p8 = M::step(M::step(y[j], c[V8], st[V8]), c[V10], st[V10]);
-        const float p9 = M::step(M::step(y[j], c[V9], st[V9]), c[V11], st[V11]);
-        const float v12 = M::step(y[j], c[V12], st[V12]);
-        const float v13 = M::step(y[j], c[V13], st[V13]);
-        if (!k2)
-            continue;
-        if (mc)
+        std::array<SectionGroup, 5> g;
+        for (int s = 0; s < 5; ++s)
+            for (int l = 0; l < kLanes; ++l)
+                g[static_cast<std::size_t>(s)].add(l, c[V16a + s], st[static_cast<std::size_t>(l)][V16a + s]);
+        for (int l = 0; l < kLanes; ++l)
         {
-            const float r = activity(t[j], activityWindow);
-            const float z = (brightWeight == 1.0f ? p9 : p8) * brightTrim *
-                            brightGain.get(-2.19585896f * brightWeight * r);
-            y[j] = M::clampSymmetric(z, brightLimit);
+            SectionState* sl = st[static_cast<std::size_t>(l)];
+            g[0].add(2 + l, c[V18], sl[V18]);
+            g[1].add(2 + l, c[V19], sl[V19]);
+            g[2].add(2 + l, c[V17], sl[V17]);
         }
-        else if (lc)
+        constexpr std::array<float, 4> kCubic{ -0.0354266688f, 0.0f, -0.0176210944f, -0.00403235992f };
+        constexpr std::array<float, 4> kSlope{ 0.352663994f, -7.76710606f, -1.33142495f, 0.0f };
+        constexpr std::array<float, 4> kBase{ -0.991078973f, 0.57416898f, 3.10574293f, 0.370314002f };
+        constexpr std::array<float, 4> kPlainDb{ 2.33615589f, 6.47726488f, -1.56859505f, -2.16573811f };
+        struct Short
         {
-            y[j] = am == 0 ? M::clampSymmetric(v12 * v12Gain, v12Limit)
-                           : M::clampSymmetric(v13 * v13Gain, v13Limit);
+            bool k4;
+            int index;
+            float hold;
+            float plainGain;
+        };
+        std::array<Short, kLanes> shortAttack{};
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            const LaneKeys& k = keys[l];
+            const int index = k.am == 1 ? 0 : (k.am == 2 ? 1 : (k.am == 4 ? 2 : (k.am == 5 ? 3 : -1)));
+            const auto i = static_cast<std::size_t>(index >= 0 ? index : 0);
+            const float hold = index == 2 ? M::clamp01((k.thr + 13.6f) / 7.3f)
+                                          : (index == 3 ? M::clamp01((k.thr + 8.0f) / 1.1f) : 1.0f);
+            shortAttack[l] = { k.rm == 0 && k.about4 && index >= 0, index, hold,
+                               M::decibelsToGain(kPlainDb[i]) };
         }
-    }
-
-    // 9. Band-limit paths.
-    const bool k3 = rm == 3 && about4 && (am == 1 || am == 2);
-    const float limitWeight = am == 2 ? 1.0f : 0.0f;
-    const float highPlainGain = M::powerOfTen(am == 2 ? 0.0330863521 : 0.0271044504);
-    const float highPlainLimit = M::decibelsToGain(-10.5485821f - 1.279387f * limitWeight);
-    const float lowPlainGain = M::powerOfTen(am == 2 ? 0.0989009067 : 0.128266752);
-    const float lowPlainLimit = M::decibelsToGain(-11.3372898f - 2.16326189f * limitWeight);
-    VrelDecibelGainCache limitGain;
-    for (int j = 0; j < n; ++j)
-    {
-        if (clearedHere(j))
-            clearSections(st, V14a, V15e);
-        const float t9 = cascade(y[j], c, st, V14a, V14e);
-        const float t88 = cascade(y[j], c, st, V15a, V15e);
-        if (!k3)
-            continue;
-        if (mc)
+        const float v19Limit = M::powerOfTen(-0.937656105);
+        const float firstLimit = M::powerOfTen(-0.324826956);
+        std::array<VrelDecibelGainCache, kLanes> shortGain{};
+        for (int j = 0; j < n; ++j)
         {
-            const float x = remaining(t[j], bandLimitWindow);
-            const float d =
-                (2.41789508f - 1.77154803f * limitWeight) * x + 2.95526f + 0.432549f * limitWeight;
-            y[j] = (limitWeight == 1.0f ? t88 : t9) * limitGain.get(d);
-        }
-        else if (hc)
-        {
-            y[j] = M::clampSymmetric(y[j] * highPlainGain, highPlainLimit);
-        }
-        else if (lc)
-        {
-            y[j] = M::clampSymmetric(y[j] * lowPlainGain, lowPlainLimit);
-        }
-    }
-
-    // 10. Short-attack paths.
-    const int index = am == 1 ? 0 : (am == 2 ? 1 : (am == 4 ? 2 : (am == 5 ? 3 : -1)));
-    const bool k4 = rm == 0 && about4 && index >= 0;
-    constexpr std::array<float, 4> kCubic{ -0.0354266688f, 0.0f, -0.0176210944f, -0.00403235992f };
-    constexpr std::array<float, 4> kSlope{ 0.352663994f, -7.76710606f, -1.33142495f, 0.0f };
-    constexpr std::array<float, 4> kBase{ -0.991078973f, 0.57416898f, 3.10574293f, 0.370314002f };
-    constexpr std::array<float, 4> kPlainDb{ 2.33615589f, 6.47726488f, -1.56859505f, -2.16573811f };
-    const auto i = static_cast<std::size_t>(index >= 0 ? index : 0);
-    const float shortHold =
-        index == 2 ? M::clamp01((thr + 13.6f) / 7.3f) : (index == 3 ? M::clamp01((thr + 8.0f) / 1.1f) : 1.0f);
-    const float plainGain = M::decibelsToGain(kPlainDb[i]);
-    const float v19Limit = M::powerOfTen(-0.937656105);
-    const float firstLimit = M::powerOfTen(-0.324826956);
-    VrelDecibelGainCache shortGain;
-    for (int j = 0; j < n; ++j)
-    {
-        if (clearedHere(j))
-            clearSections(st, V16a, V19);
-        const float v16 = cascade(y[j], c, st, V16a, V16e);
-        const float v17 = M::step(y[j], c[V17], st[V17]);
-        const float v19 = M::step(M::step(y[j], c[V18], st[V18]), c[V19], st[V19]);
-        if (!k4)
-            continue;
-        if (mc)
-        {
-            const float z = index == 1 ? v16 : y[j] + kCubic[i] * y[j] * y[j] * y[j];
-            const float x = remaining(t[j], shortAttackWindow[i]);
-            const float g = shortGain.get(kSlope[i] * x + kBase[i]);
-            y[j] = y[j] + (g * z - y[j]) * shortHold;
-        }
-        else if (index == 1 && hc)
-        {
-            y[j] = v17;
-        }
-        else if (lc)
-        {
-            if (index == 1)
-                y[j] = M::clampSymmetric(v19 * plainGain, v19Limit);
-            else if (index == 0)
-                y[j] = M::clampSymmetric(y[j] * plainGain, firstLimit);
-            else
-                y[j] = y[j] * plainGain;
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                if (clearedHere(l, j))
+                {
+                    for (SectionGroup& section : g)
+                        section.clear(static_cast<int>(l));
+                    for (std::size_t s = 0; s < 3; ++s)
+                        g[s].clear(2 + static_cast<int>(l));
+                }
+            }
+            const Float4 a = g[0].step(Float4{ y0[j], y1[j], y0[j], y1[j] });
+            const Float4 b = g[1].step(a);
+            const Float4 d = g[2].step(Float4{ b[0], b[1], y0[j], y1[j] });
+            const Float4 e = g[4].step(g[3].step(Float4{ d[0], d[1], 0.0f, 0.0f }));
+            for (std::size_t l = 0; l < kLanes; ++l)
+            {
+                const Short& sa = shortAttack[l];
+                if (!sa.k4)
+                    continue;
+                const LaneKeys& k = keys[l];
+                const int lane = static_cast<int>(l);
+                const float v16 = e[lane];
+                const float v19 = b[2 + lane];
+                const float v17 = d[2 + lane];
+                const auto i = static_cast<std::size_t>(sa.index);
+                float& x = y[l][j];
+                if (k.mc)
+                {
+                    const float z = sa.index == 1 ? v16 : x + kCubic[i] * x * x * x;
+                    const float w = remaining(time(l, j), shortAttackWindow[i]);
+                    const float g16 = shortGain[l].get(kSlope[i] * w + kBase[i]);
+                    x = x + (g16 * z - x) * sa.hold;
+                }
+                else if (sa.index == 1 && k.hc)
+                {
+                    x = v17;
+                }
+                else if (k.lc)
+                {
+                    if (sa.index == 1)
+                        x = M::clampSymmetric(v19 * sa.plainGain, v19Limit);
+                    else if (sa.index == 0)
+                        x = M::clampSymmetric(x * sa.plainGain, firstLimit);
+                    else
+                        x = x * sa.plainGain;
+                }
+            }
         }
     }
 
     // 11. Cubic character.
-    const CubicRow row = cubicRowOf(k);
-    if (row.kind == CubicRow::Kind::None)
-        return;
-    for (int j = 0; j < n; ++j)
+    for (std::size_t l = 0; l < kLanes; ++l)
     {
-        float v = y[j];
-        if (row.kind == CubicRow::Kind::Polynomial)
-            v = (v + row.cubic * v * v * v) * row.gain;
-        else
-            v = M::step(v, c[row.kind == CubicRow::Kind::FilterV5 ? V5 : V6],
-                        st[row.kind == CubicRow::Kind::FilterV5 ? V5 : V6]) *
-                row.gain;
-        y[j] = row.clamped ? M::clampSymmetric(v, row.limit) : v;
+        const CubicRow row = cubicRowOf(block[l].keys);
+        if (row.kind == CubicRow::Kind::None)
+            continue;
+        float* yl = y[l];
+        SectionState* sl = st[l];
+        const int filter = row.kind == CubicRow::Kind::FilterV5 ? V5 : V6;
+        for (int j = 0; j < n; ++j)
+        {
+            float v = yl[j];
+            if (row.kind == CubicRow::Kind::Polynomial)
+                v = (v + row.cubic * v * v * v) * row.gain;
+            else
+                v = M::step(v, c[filter], sl[filter]) * row.gain;
+            yl[j] = row.clamped ? M::clampSymmetric(v, row.limit) : v;
+        }
     }
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

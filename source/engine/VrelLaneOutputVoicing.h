@@ -77,16 +77,20 @@ public:
     /// Clears the state of both lanes.
     void reset() noexcept;
 
-    /// Zeroes the lane's state words that a silence reset of its programme analysis clears
-    /// (V3 and V14 to V19).
-    void clearAfterSilence(int lane) noexcept;
+    /// One lane's block: its samples (processed in place), its keys, its active time after each
+    /// sample, the samples where its programme analysis was reset (the clearing takes effect at
+    /// that sample) and whether any is marked.
+    struct LaneBlock
+    {
+        float* samples = nullptr;
+        Keys keys{};
+        const int* activeTime = nullptr;
+        const std::uint8_t* silenceReset = nullptr;
+        bool anyReset = false;
+    };
 
-    /// Runs the chain over n samples of the lane in place. activeTime holds the lane's active
-    /// time after each sample; silenceReset marks the samples where the programme analysis was
-    /// reset (its clearing takes effect at that sample); anyReset says whether any is marked.
-    /// Audio thread.
-    void processLane(int lane, float* samples, int n, const Keys& keys, const int* activeTime,
-                     const std::uint8_t* silenceReset, bool anyReset) noexcept;
+    /// Runs the chain over n samples of both lanes in place. Audio thread.
+    void process(std::array<LaneBlock, kLanes>& block, int n) noexcept;
 
     std::array<VrelLaneCompressorMath::Coefficients, kSectionCount> bank{};
     std::array<LaneState, kLanes> lanes{};

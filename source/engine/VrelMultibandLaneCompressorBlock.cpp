@@ -85,17 +85,21 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
     for (int b = 0; b < kBands; ++b)
         compressBand(b, n);
 
+    std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{};
     for (int l = 0; l < kLanes; ++l)
     {
         recombineLane(l, n);
         const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
         const BandSettings mid = sanitize(bandSettings[1][l]);
-        const VrelLaneOutputVoicing::Keys keys{ mid.attack,           mid.release,        mid.ratio,
-                                                mid.thresholdDb,      mid.makeupDb,       analysis.analysed,
-                                                analysis.mediumCrest, analysis.highCrest, analysis.lowCrest };
-        voicing.processLane(l, laneOutput[l].data(), n, keys, laneActiveTime[l].data(),
-                            laneSilenceReset[l].data(), anyReset[l]);
+        voicingBlock[l] = { laneOutput[l].data(),
+                            { mid.attack, mid.release, mid.ratio, mid.thresholdDb, mid.makeupDb,
+                              analysis.analysed, analysis.mediumCrest, analysis.highCrest,
+                              analysis.lowCrest },
+                            laneActiveTime[l].data(),
+                            laneSilenceReset[l].data(),
+                            anyReset[l] };
     }
+    voicing.process(voicingBlock, n);
 
     const float* outA = laneOutput[0].data();
     const float* outB = laneOutput[1].data();
