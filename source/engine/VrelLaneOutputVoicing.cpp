@@ -313,36 +313,25 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         blendATarget[l] = vA[l] && k.mc ? k.a : 0.0f;
         blendBTarget[l] = vA[l] && k.lc ? k.a : 0.0f;
     }
+    // One section per lane blended in by a 20 ms smoother towards each lane's target.
+    const auto blendStage = [&](int section, float LaneState::*blend, const std::array<float, kLanes>& target)
     {
         SectionGroup g;
-        g.add(0, c[V1], st[0][V1]);
-        g.add(1, c[V1], st[1][V1]);
+        g.add(0, c[section], st[0][section]);
+        g.add(1, c[section], st[1][section]);
         for (int j = 0; j < n; ++j)
         {
             const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < kLanes; ++l)
             {
-                LaneState& s = lanes[l];
-                s.blendA = M::follow(s.blendA, blendATarget[l], smooth, 0.0f);
-                y[l][j] = y[l][j] + (v[static_cast<int>(l)] - y[l][j]) * s.blendA;
+                float& weight = lanes[l].*blend;
+                weight = M::follow(weight, target[l], smooth, 0.0f);
+                y[l][j] = y[l][j] + (v[static_cast<int>(l)] - y[l][j]) * weight;
             }
         }
-    }
-    {
-        SectionGroup g;
-        g.add(0, c[V2], st[0][V2]);
-        g.add(1, c[V2], st[1][V2]);
-        for (int j = 0; j < n; ++j)
-        {
-            const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < kLanes; ++l)
-            {
-                LaneState& s = lanes[l];
-                s.blendB = M::follow(s.blendB, blendBTarget[l], smooth, 0.0f);
-                y[l][j] = y[l][j] + (v[static_cast<int>(l)] - y[l][j]) * s.blendB;
-            }
-        }
-    }
+    };
+    blendStage(V1, &LaneState::blendA, blendATarget);
+    blendStage(V2, &LaneState::blendB, blendBTarget);
 
     // 3. Warm low-pass.
     std::array<bool, kLanes> vC{};

@@ -195,9 +195,16 @@ VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::evaluate(float levelDb) n
     const float m = makeupSmoother.processSample();
     const float a = autoMakeupSmoother.processSample();
 
+    Result result = smoothedResult(t, r, k, m, a);
+    result.gainDb = curveGainDb(levelDb, t, r, k);
+    return result;
+}
+
+VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::smoothedResult(float t, float r, float k, float m,
+                                                                      float a) noexcept
+{
     Result result;
     result.totalMakeupDb = (std::isfinite(m) && std::isfinite(a)) ? std::clamp(m + a, -12.0f, 24.0f) : 0.0f;
-    result.gainDb = curveGainDb(levelDb, t, r, k);
     result.makeupDb = finiteOr(m, 0.0f);
     result.autoMakeupDb = finiteOr(a, 0.0f);
     result.thresholdDb = finiteOr(t, 0.0f);
@@ -271,13 +278,7 @@ void VrelStaticCurveWrapper::evaluateSettled(const float* levelsDb, Result* resu
     const float k = kneeSmoother.getCurrentValue();
     const float m = makeupSmoother.getCurrentValue();
     const float a = autoMakeupSmoother.getCurrentValue();
-    Result settled;
-    settled.totalMakeupDb = (std::isfinite(m) && std::isfinite(a)) ? std::clamp(m + a, -12.0f, 24.0f) : 0.0f;
-    settled.makeupDb = finiteOr(m, 0.0f);
-    settled.autoMakeupDb = finiteOr(a, 0.0f);
-    settled.thresholdDb = finiteOr(t, 0.0f);
-    settled.ratio = finiteOr(r, kDefaultRatio);
-    settled.kneeDb = finiteOr(k, kDefaultKneeDb);
+    const Result settled = smoothedResult(t, r, k, m, a);
     const Curve curve = Curve::of(t, r, k);
     for (int i = 0; i < numSamples; ++i)
     {

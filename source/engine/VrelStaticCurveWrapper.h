@@ -79,6 +79,8 @@ public:
 
     /// True when none of the five smoothers moves on its next step (nor on any after it).
     bool smoothersAtRest() const noexcept;
+    /// A result without gain from the smoothed threshold, ratio, knee, makeup and automatic makeup.
+    static Result smoothedResult(float t, float r, float k, float m, float a) noexcept;
     /// evaluateBlock with smoothers at rest: the same results as evaluate per sample.
     void evaluateSettled(const float* levelsDb, Result* results, int numSamples) const noexcept;
 

@@ -38,9 +38,12 @@ struct Flags
     bool analysed, medium, high, low;
 };
 
-Flags flagsOf(const VrelLaneProgramAnalysis& a)
+void expectFlags(const VrelLaneProgramAnalysis& a, const Flags& expected)
 {
-    return { a.analysed, a.mediumCrest, a.highCrest, a.lowCrest };
+    EXPECT_EQ(a.analysed, expected.analysed);
+    EXPECT_EQ(a.mediumCrest, expected.medium);
+    EXPECT_EQ(a.highCrest, expected.high);
+    EXPECT_EQ(a.lowCrest, expected.low);
 }
 
 TEST(VrelLaneProgramAnalysis, WindowsFollowTheRate)
@@ -75,11 +78,7 @@ TEST(VrelLaneProgramAnalysis, FinalClassFromTheCrestOfTheFirst100Ms)
         a.analyse(c.signal.data(), 4799, nullptr, nullptr);
         EXPECT_FALSE(a.analysed);
         a.analyse(c.signal.data() + 4799, 1, nullptr, nullptr);
-        const Flags f = flagsOf(a);
-        EXPECT_EQ(f.analysed, c.expected.analysed);
-        EXPECT_EQ(f.medium, c.expected.medium);
-        EXPECT_EQ(f.high, c.expected.high);
-        EXPECT_EQ(f.low, c.expected.low);
+        expectFlags(a, c.expected);
     }
 }
 
@@ -102,11 +101,7 @@ TEST(VrelLaneProgramAnalysis, ProvisionalClassFromSignChangesOfTheFirstMilliseco
         a.prepare(kRate);
         const std::vector<float> s = sine(c.hz, 48);
         a.analyse(s.data(), 48, nullptr, nullptr);
-        const Flags f = flagsOf(a);
-        EXPECT_EQ(f.analysed, c.expected.analysed);
-        EXPECT_EQ(f.medium, c.expected.medium);
-        EXPECT_EQ(f.high, c.expected.high);
-        EXPECT_EQ(f.low, c.expected.low);
+        expectFlags(a, c.expected);
     }
 }
 
