@@ -14,15 +14,6 @@ constexpr float kLargestSquaredMagnitude = 1.0e19f;
 constexpr float kSquareCeiling = 1.0e38f;
 constexpr float kSmallestMeanSquare = 1.0e-30f;
 
-/// 20 log10 of a magnitude, -120 for anything not finite or below 1e-6.
-float magnitudeToDb(float magnitude) noexcept
-{
-    if (!std::isfinite(magnitude) || magnitude < kSilentMagnitude)
-        return VrelDetectorWrapper::kFloorDb;
-    const double db = 20.0 * std::log10(static_cast<double>(magnitude));
-    return std::max(static_cast<float>(db), VrelDetectorWrapper::kFloorDb);
-}
-
 float squareOf(float x) noexcept
 {
     if (!std::isfinite(x))
@@ -42,6 +33,14 @@ float blendDb(float peakDb, float rmsDb) noexcept
     return peakTerm + bodyTerm;
 }
 } // namespace
+
+float VrelDetectorWrapper::magnitudeToDb(float magnitude) noexcept
+{
+    if (!std::isfinite(magnitude) || magnitude < kSilentMagnitude)
+        return kFloorDb;
+    const double db = 20.0 * std::log10(static_cast<double>(magnitude));
+    return std::max(static_cast<float>(db), kFloorDb);
+}
 
 void VrelDetectorWrapper::prepare(double newSampleRate, int /*maxBlockSize*/, int channels) noexcept
 {
@@ -94,6 +93,12 @@ VrelDetectorWrapper::Result VrelDetectorWrapper::floorResult() const noexcept
 void VrelDetectorWrapper::processBlock(const float* const* channels, int channelCountIn, int numSamples,
                                        Result* results) noexcept
 {
+    processBlock(channels, channelCountIn, numSamples, results, nullptr);
+}
+
+void VrelDetectorWrapper::processBlock(const float* const* channels, int channelCountIn, int numSamples,
+                                       Result* results, float* const* peakLevelsDb) noexcept
+{
     if (numSamples <= 0 || results == nullptr)
         return;
 
@@ -104,16 +109,24 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
         usable = channels[c] != nullptr;
 
     std::fill(results, results + numSamples, floor);
+    if (peakLevelsDb != nullptr)
+    {
+        const int given = std::clamp(channelCountIn, 0, kMaxChannels);
+        for (int c = usable ? lanes : 0; c < given; ++c)
+            if (peakLevelsDb[c] != nullptr)
+                std::fill(peakLevelsDb[c], peakLevelsDb[c] + numSamples, kFloorDb);
+    }
     if (!usable)
         return;
 
     // Only the levels the mode reads are converted to dB; the mean square runs in every mode so
     // a switch to RMS or Blend continues from the running value.
-    const bool needsPeak = current.mode != 1;
     const bool needsRms = current.mode == 1 || current.mode == 2;
 
     for (int c = 0; c < lanes; ++c)
     {
+        float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
+        const bool needsPeak = current.mode != 1 || peakOut != nullptr;
         const float* input = channels[c];
         const float k = channelState[c].rmsCoefficient;
         const float oneMinusK = 1.0f - k;
@@ -128,6 +141,8 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
                 meanSquare = 0.0f;
 
             const float peakDb = needsPeak ? magnitudeToDb(std::fabs(x)) : kFloorDb;
+            if (peakOut != nullptr)
+                peakOut[i] = peakDb;
             const float rmsDb =
                 (needsRms && meanSquare != 0.0f) ? magnitudeToDb(std::sqrt(meanSquare)) : kFloorDb;
 

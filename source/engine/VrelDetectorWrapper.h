@@ -61,6 +61,16 @@ public:
     void processBlock(const float* const* channels, int channelCountIn, int numSamples,
                       Result* results) noexcept;
 
+    /// processBlock that also writes each measured lane's peak level in dB (-120 floor, the same
+    /// value Peak mode reports) to peakLevelsDb[lane] (one pointer per given lane), in every mode;
+    /// null pointers are skipped and unmeasured lanes get -120. Audio thread.
+    void processBlock(const float* const* channels, int channelCountIn, int numSamples, Result* results,
+                      float* const* peakLevelsDb) noexcept;
+
+    /// 20 log10 of a magnitude in dB (computed in double), -120 for anything not finite or
+    /// below 1e-6. Any thread.
+    static float magnitudeToDb(float magnitude) noexcept;
+
     std::array<Channel, kMaxChannels> channelState{};
     Params current{};
     int channelCount = 2;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -153,44 +155,33 @@ void VrelStaticCurveWrapper::setParams(const Params& params) noexcept
     }
 }
 
-float VrelStaticCurveWrapper::curveGainDb(float levelDb, float threshold, float ratioValue,
-                                          float knee) noexcept
+VrelStaticCurveWrapper::Curve VrelStaticCurveWrapper::Curve::of(float threshold, float ratioValue,
+                                                                float knee) noexcept
 {
-    // NaN and -inf read as the lowest level so an unusable level never compresses.
-    const float x = (std::isnan(levelDb) || levelDb < -1000.0f) ? -1000.0f : std::min(levelDb, 1000.0f);
-    const float u = std::clamp(finiteOr(threshold, 0.0f), -40.0f, 20.0f);
-
+    Curve c;
+    c.thresholdDb = std::clamp(finiteOr(threshold, 0.0f), -40.0f, 20.0f);
     float slope = 0.25f;
     if (std::isfinite(ratioValue))
     {
         if (ratioValue < 1.0f)
-            return 0.0f;
+        {
+            c.flat = true;
+            return c;
+        }
         slope = 1.0f / ratioValue;
     }
     if (slope == 1.0f)
-        return 0.0f;
-
-    const float width = std::clamp(finiteOr(knee, kDefaultKneeDb), 0.0f, 12.0f);
-    const float over = x - u;
-    float gain = 0.0f;
-    if (width == 0.0f)
     {
-        if (x > u)
-            gain = over * (slope - 1.0f);
+        c.flat = true;
+        return c;
     }
-    else if (x > u + width / 2.0f)
-    {
-        gain = over * (slope - 1.0f);
-    }
-    else if (x >= u - width / 2.0f)
-    {
-        const float into = over + width / 2.0f;
-        gain = into * into * (slope - 1.0f) / (2.0f * width);
-    }
-
-    if (!std::isfinite(gain) || gain >= 0.0f)
-        return 0.0f; // also turns a negative zero into 0
-    return std::max(gain, -1000.0f);
+    c.slopeMinusOne = slope - 1.0f;
+    c.width = std::clamp(finiteOr(knee, kDefaultKneeDb), 0.0f, 12.0f);
+    c.halfWidth = c.width / 2.0f;
+    c.kneeTop = c.thresholdDb + c.halfWidth;
+    c.kneeBottom = c.thresholdDb - c.halfWidth;
+    c.twiceWidth = 2.0f * c.width;
+    return c;
 }
 
 VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::evaluate(float levelDb) noexcept
@@ -204,9 +195,16 @@ VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::evaluate(float levelDb) n
     const float m = makeupSmoother.processSample();
     const float a = autoMakeupSmoother.processSample();
 
+    Result result = smoothedResult(t, r, k, m, a);
+    result.gainDb = curveGainDb(levelDb, t, r, k);
+    return result;
+}
+
+VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::smoothedResult(float t, float r, float k, float m,
+                                                                      float a) noexcept
+{
     Result result;
     result.totalMakeupDb = (std::isfinite(m) && std::isfinite(a)) ? std::clamp(m + a, -12.0f, 24.0f) : 0.0f;
-    result.gainDb = curveGainDb(levelDb, t, r, k);
     result.makeupDb = finiteOr(m, 0.0f);
     result.autoMakeupDb = finiteOr(a, 0.0f);
     result.thresholdDb = finiteOr(t, 0.0f);
@@ -240,12 +238,52 @@ void VrelStaticCurveWrapper::evaluateBlock(const float* levelsDb, Result* result
         }
     }
 
+    if (pointCount == 0 && prepared && smoothersAtRest())
+    {
+        evaluateSettled(levelsDb, results, numSamples);
+        return;
+    }
+
     int nextPoint = 0;
     for (int i = 0; i < numSamples; ++i)
     {
         while (nextPoint < pointCount && positionOf(points[nextPoint]) == i)
             setParams(points[nextPoint++].params);
         results[i] = evaluate(levelsDb[i]);
+    }
+}
+
+bool VrelStaticCurveWrapper::smoothersAtRest() const noexcept
+{
+    // A smoother rests when one more step leaves its value's bits unchanged: its target stays for
+    // the block, so every further step leaves them unchanged too.
+    const auto rests = [](const tarvesh::smoothing::OnePoleSmoother& smoother)
+    {
+        tarvesh::smoothing::OnePoleSmoother next = smoother;
+        next.processSample();
+        return std::bit_cast<std::uint32_t>(next.getCurrentValue()) ==
+               std::bit_cast<std::uint32_t>(smoother.getCurrentValue());
+    };
+    return rests(thresholdSmoother) && rests(ratioSmoother) && rests(kneeSmoother) && rests(makeupSmoother) &&
+           rests(autoMakeupSmoother);
+}
+
+void VrelStaticCurveWrapper::evaluateSettled(const float* levelsDb, Result* results,
+                                             int numSamples) const noexcept
+{
+    // evaluate() with smoothers that no longer move: everything but the gain is the same for
+    // every sample, and the curve is sanitized once.
+    const float t = thresholdSmoother.getCurrentValue();
+    const float r = ratioSmoother.getCurrentValue();
+    const float k = kneeSmoother.getCurrentValue();
+    const float m = makeupSmoother.getCurrentValue();
+    const float a = autoMakeupSmoother.getCurrentValue();
+    const Result settled = smoothedResult(t, r, k, m, a);
+    const Curve curve = Curve::of(t, r, k);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        results[i] = settled;
+        results[i].gainDb = curve.gainDb(levelsDb[i]);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "dsp/smoothing/OnePoleSmoother.h"
 
+#include <cmath>
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// Gain computer of one band in one lane: the static gain change of a soft-knee compressor for a
@@ -75,16 +77,72 @@ public:
     /// Copies the other's targets, rate and state; the smoothers continue from its current values.
     void replaceWithMovedState(const VrelStaticCurveWrapper& other) noexcept;
 
+    /// True when none of the five smoothers moves on its next step (nor on any after it).
+    bool smoothersAtRest() const noexcept;
+    /// A result without gain from the smoothed threshold, ratio, knee, makeup and automatic makeup.
+    static Result smoothedResult(float t, float r, float k, float m, float a) noexcept;
+    /// evaluateBlock with smoothers at rest: the same results as evaluate per sample.
+    void evaluateSettled(const float* levelsDb, Result* results, int numSamples) const noexcept;
+
     /// The stored (sanitized) targets.
     Params getTargetParams() const noexcept;
     /// The smoothers' current threshold, ratio, knee and makeup with the stored auto-makeup switch.
     Params getEffectiveParams() const noexcept;
     bool isPrepared() const noexcept { return prepared; }
 
-    /// Gain change in dB (0 or below) of the soft-knee curve for a level, with the curve's own
-    /// sanitizing: level limited to -1000..1000, threshold to -40..20, a non-finite ratio counts as
-    /// 4 and a ratio below 1 gives 0, knee limited to 0..12 (2.5 when not finite).
-    static float curveGainDb(float levelDb, float threshold, float ratioValue, float knee) noexcept;
+    /// The soft-knee curve for fixed settings, sanitized once: level limited to -1000..1000,
+    /// threshold to -40..20, a non-finite ratio counts as 4 and a ratio below 1 gives 0, knee
+    /// limited to 0..12 (2.5 when not finite). Any thread.
+    struct Curve
+    {
+        /// The curve of threshold (dB), ratio and knee (dB).
+        static Curve of(float threshold, float ratioValue, float knee) noexcept;
+
+        /// Gain change in dB (0 or below) for a level in dB.
+        float gainDb(float levelDb) const noexcept
+        {
+            if (flat)
+                return 0.0f;
+            // NaN and -inf read as the lowest level so an unusable level never compresses.
+            const float x = (std::isnan(levelDb) || levelDb < -1000.0f)
+                                ? -1000.0f
+                                : (levelDb < 1000.0f ? levelDb : 1000.0f);
+            const float over = x - thresholdDb;
+            float gain = 0.0f;
+            if (width == 0.0f)
+            {
+                if (x > thresholdDb)
+                    gain = over * slopeMinusOne;
+            }
+            else if (x > kneeTop)
+            {
+                gain = over * slopeMinusOne;
+            }
+            else if (x >= kneeBottom)
+            {
+                const float into = over + halfWidth;
+                gain = into * into * slopeMinusOne / twiceWidth;
+            }
+            if (!std::isfinite(gain) || gain >= 0.0f)
+                return 0.0f; // also turns a negative zero into 0
+            return gain > -1000.0f ? gain : -1000.0f;
+        }
+
+        bool flat = false; ///< every level gives 0
+        float thresholdDb = 0.0f;
+        float slopeMinusOne = -0.75f;
+        float width = 2.5f;
+        float halfWidth = 1.25f;
+        float kneeTop = 1.25f;
+        float kneeBottom = -1.25f;
+        float twiceWidth = 5.0f;
+    };
+
+    /// Gain change in dB (0 or below) of the soft-knee curve for a level (see Curve).
+    static float curveGainDb(float levelDb, float threshold, float ratioValue, float knee) noexcept
+    {
+        return Curve::of(threshold, ratioValue, knee).gainDb(levelDb);
+    }
 
     /// The result of an unprepared stage: no gain change, neutral settings.
     static constexpr Result neutralResult() noexcept { return Result{}; }

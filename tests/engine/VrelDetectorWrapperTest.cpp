@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -240,6 +241,35 @@ TEST(VrelDetectorWrapper, UnusableCallsGiveFloorsOrNothing)
     detector.processBlock(channels, 2, 0, &result);
     EXPECT_EQ(result.levelDb[0], 7.0f);
     detector.processBlock(channels, 2, 1, nullptr); // must not crash
+}
+
+TEST(VrelDetectorWrapper, PeakLevelsAreReportedInEveryMode)
+{
+    const std::vector<float> a{ 1.0f, 0.5f, 1.0e-7f, kNaN };
+    const std::vector<float> b{ -0.25f, 0.0f, 2.0f, 0.1f };
+    for (const std::uint8_t mode : { 0, 1, 2 })
+    {
+        VrelDetectorWrapper detector;
+        detector.prepare(48000.0, 16, 2);
+        detector.setParams({ 0, mode });
+        const float* channels[2] = { a.data(), b.data() };
+        std::vector<float> peakA(4), peakB(4);
+        float* peaks[2] = { peakA.data(), peakB.data() };
+        std::vector<VrelDetectorWrapper::Result> results(4);
+        detector.processBlock(channels, 2, 4, results.data(), peaks);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(peakA[i], VrelDetectorWrapper::magnitudeToDb(std::fabs(a[i])));
+            EXPECT_EQ(peakB[i], VrelDetectorWrapper::magnitudeToDb(std::fabs(b[i])));
+            if (mode == 0)
+            {
+                EXPECT_EQ(results[i].levelDb[0], peakA[i]);
+            }
+        }
+        EXPECT_EQ(peakA[2], -120.0f);
+        EXPECT_EQ(peakA[3], -120.0f);
+        EXPECT_NEAR(peakB[2], 6.0206f, 1.0e-4f);
+    }
 }
 
 TEST(VrelDetectorWrapper, PrepareSanitizesRateAndChannels)

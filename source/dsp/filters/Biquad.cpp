@@ -54,15 +54,21 @@ struct Angle
     double alpha = 0.0;
 };
 
-bool designAngle(double f0Hz, double sampleRate, double q, Angle& angle) noexcept
+/// The library's design ceiling: 0.225 x sampleRate, at most kMaxF0Hz.
+double libraryCeilingHz(double sampleRate) noexcept
+{
+    const double fMax = kMaxF0PerRate * sampleRate;
+    return fMax < kMaxF0Hz ? fMax : kMaxF0Hz;
+}
+
+bool designAngle(double f0Hz, double sampleRate, double q, double ceilingHz, Angle& angle) noexcept
 {
     if (std::isnan(f0Hz) || std::isnan(q) || !std::isfinite(sampleRate))
         return false;
     q = clampKeepingNaN(q, kMinQ, kMaxQ);
-    const double fMax = kMaxF0PerRate * sampleRate;
-    if (!(fMax >= kMinF0Hz))
+    if (!(ceilingHz >= kMinF0Hz))
         return false;
-    f0Hz = clampKeepingNaN(f0Hz, kMinF0Hz, fMax < kMaxF0Hz ? fMax : kMaxF0Hz);
+    f0Hz = clampKeepingNaN(f0Hz, kMinF0Hz, ceilingHz);
     const double w0 = 2.0 * std::numbers::pi * f0Hz / sampleRate;
     angle.c = std::cos(w0);
     angle.s = std::sin(w0);
@@ -137,9 +143,7 @@ void Biquad::computeCoefficients(const Params& p) noexcept
     sanitized.q = clampKeepingNaN(p.q, kMinQ, kMaxQ);
     sanitized.gainDb = clampKeepingNaN(p.gainDb, kMinGainDb, kMaxGainDb);
 
-    double fMax = kMaxF0PerRate * sampleRateHz;
-    if (fMax > kMaxF0Hz)
-        fMax = kMaxF0Hz;
+    const double fMax = libraryCeilingHz(sampleRateHz);
     if (!modeValid || !(fMax >= kMinF0Hz))
     {
         sanitized.f0Hz = clampKeepingNaN(p.f0Hz, kMinF0Hz, kMaxF0Hz);
@@ -174,12 +178,18 @@ void Biquad::processBlock(float* data, int n) noexcept
 Biquad::NormalizedCoefficients Biquad::designNormalized(Mode mode, double f0Hz, double sampleRate, double q,
                                                         double gainDb) noexcept
 {
+    return designWithCeiling(mode, f0Hz, sampleRate, q, gainDb, libraryCeilingHz(sampleRate));
+}
+
+Biquad::NormalizedCoefficients Biquad::designWithCeiling(Mode mode, double f0Hz, double sampleRate, double q,
+                                                         double gainDb, double maxF0Hz) noexcept
+{
     if (!isValidMode(mode))
         return {};
     if (usesGain(mode) && std::isnan(gainDb))
         return {};
     Angle w;
-    if (!designAngle(f0Hz, sampleRate, q, w))
+    if (!designAngle(f0Hz, sampleRate, q, maxF0Hz, w))
         return {};
 
     const double c = w.c;
@@ -229,8 +239,9 @@ Biquad::Coefficients Biquad::designRawHighpass(float f0Hz, float sampleRate, dou
 Biquad::CrossoverCoefficients Biquad::designRawLowpassAndHighpass(float f0Hz, float sampleRate,
                                                                   double q) noexcept
 {
+    const double rate = sanitizeRawRate(sampleRate);
     Angle w;
-    if (!designAngle(f0Hz, sanitizeRawRate(sampleRate), q, w))
+    if (!designAngle(f0Hz, rate, q, libraryCeilingHz(rate), w))
         return {};
     return { designLowPass(w), designHighPass(w) };
 }

@@ -110,6 +110,11 @@ public:
     static NormalizedCoefficients designNormalized(Mode mode, double f0Hz, double sampleRate, double q,
                                                    double gainDb) noexcept;
 
+    /// designNormalized with the design frequency limited to 1..maxF0Hz instead of the library's
+    /// ceiling (0.225 x sampleRate, at most 20000 Hz); invalid when maxF0Hz is below 1 Hz.
+    static NormalizedCoefficients designWithCeiling(Mode mode, double f0Hz, double sampleRate, double q,
+                                                    double gainDb, double maxF0Hz) noexcept;
+
     /// Low-pass design with the rate sanitized (non-finite 48000, at least 1); identity on failure.
     static Coefficients designRawLowpass(float f0Hz, float sampleRate, double q) noexcept;
 
@@ -144,6 +149,25 @@ public:
         const float next2 = (t != 0.0f || x != 0.0f || next1 != 0.0f) ? t + offset : 0.0f;
         // A non-finite x or s1 makes y non-finite and a non-finite s2 makes next1 so: this one
         // test also covers non-finite inputs and state.
+        if (!(std::isfinite(y) && std::isfinite(next1) && std::isfinite(next2)))
+        {
+            s1 = 0.0f;
+            s2 = 0.0f;
+            return 0.0f;
+        }
+        s1 = next1;
+        s2 = next2;
+        return y;
+    }
+
+    /// The transposed-direct-form-II step without a denormal offset: y = b0 x + s1,
+    /// s1 = b1 x - a1 y + s2, s2 = b2 x - a2 y. A non-finite output or state word clears both
+    /// state words and gives 0. Audio thread.
+    static float stepWithoutOffset(float x, const Coefficients& c, float& s1, float& s2) noexcept
+    {
+        const float y = c.b0 * x + s1;
+        const float next1 = c.b1 * x - c.a1 * y + s2;
+        const float next2 = c.b2 * x - c.a2 * y;
         if (!(std::isfinite(y) && std::isfinite(next1) && std::isfinite(next2)))
         {
             s1 = 0.0f;

@@ -61,6 +61,32 @@ public:
         return keep(ok, y);
     }
 
+    /// One sample through each of the four sections with Biquad::stepWithoutOffset's float
+    /// operations (no denormal offset; the offset member is not used).
+    Float4 stepWithoutOffset(Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        const Float4 next1 = b1 * x - a1 * y + z2;
+        const Float4 next2 = b2 * x - a2 * y;
+        const Mask4 ok = isFinite(y) & isFinite(next1) & isFinite(next2);
+        z1 = keep(ok, next1);
+        z2 = keep(ok, next2);
+        return keep(ok, y);
+    }
+
+    /// Loads one section's coefficients and state into lane.
+    void loadLane(int lane, const Biquad::Coefficients& c, float state1, float state2) noexcept
+    {
+        b0[lane] = c.b0;
+        b1[lane] = c.b1;
+        b2[lane] = c.b2;
+        a1[lane] = c.a1;
+        a2[lane] = c.a2;
+        offset[lane] = 0.0f;
+        z1[lane] = state1;
+        z2[lane] = state2;
+    }
+
     Float4 b0{}, b1{}, b2{}, a1{}, a2{}, offset{}, z1{}, z2{};
 
 private:

@@ -63,6 +63,44 @@ TEST(BiquadLanes, FourLanesGiveTheBitsOfFourSections)
     }
 }
 
+TEST(BiquadLanes, StepsWithoutOffsetGiveTheBitsOfTheScalarStep)
+{
+    const std::array<Biquad::Coefficients, 4> coefficients{
+        Biquad::designNormalized(Biquad::Mode::LowPass, 7000.0, 48000.0, 2.562915, 0.0),
+        Biquad::designNormalized(Biquad::Mode::HighShelf, 8000.0, 48000.0, 0.7071067811865476, 14.5),
+        Biquad::designNormalized(Biquad::Mode::Peak, 6500.0, 48000.0, 1.0, -4.0), Biquad::Coefficients{}
+    };
+    std::array<float, 4> z1{}, z2{};
+    BiquadLanes lanes;
+    for (int lane = 0; lane < 4; ++lane)
+        lanes.loadLane(lane, coefficients[static_cast<std::size_t>(lane)], 0.0f, 0.0f);
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> signal;
+    for (int i = 0; i < 300; ++i)
+        signal.push_back(noise(rng));
+    signal.insert(signal.end(), 200, 0.0f);
+    for (float special : { -0.0f, 3.0e38f, std::numeric_limits<float>::quiet_NaN(), 0.25f,
+                           -std::numeric_limits<float>::infinity(), 1.0e-38f })
+        signal.insert(signal.end(), 3, special);
+    for (int i = 0; i < 100; ++i)
+        signal.push_back(noise(rng));
+
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        const float x[4] = { signal[i], -signal[i], signal[(i * 5) % signal.size()], signal[i] * 0.25f };
+        const BiquadLanes::Float4 y = lanes.stepWithoutOffset(BiquadLanes::Float4{ x[0], x[1], x[2], x[3] });
+        for (std::size_t lane = 0; lane < 4; ++lane)
+        {
+            const float expected = Biquad::stepWithoutOffset(x[lane], coefficients[lane], z1[lane], z2[lane]);
+            ASSERT_TRUE(sameBits(y[static_cast<int>(lane)], expected)) << "sample " << i << " lane " << lane;
+            ASSERT_TRUE(sameBits(lanes.z1[static_cast<int>(lane)], z1[lane])) << "sample " << i;
+            ASSERT_TRUE(sameBits(lanes.z2[static_cast<int>(lane)], z2[lane])) << "sample " << i;
+        }
+    }
+}
+
 TEST(BiquadLanes, NonFiniteStateIsClearedLikeTheScalarStep)
 {
     Biquad section = makeSection(Biquad::Mode::LowPass, 1000.0, 0.7071067811865476, 0.0);

@@ -108,6 +108,42 @@ TEST(Biquad, DesignFrequencyIsLimitedToTheRateAndTheMaximum)
     EXPECT_LT(measuredDb(makeFilter(Mode::Notch, 15000.0, 1.0, 0.0), 10800.0), -50.0);
 }
 
+TEST(Biquad, DesignWithACeilingOfItsOwn)
+{
+    // The library's ceiling gives the library's design, bit for bit.
+    for (const double hz : { 100.0, 10800.0, 15000.0 })
+    {
+        const Biquad::NormalizedCoefficients a = Biquad::designNormalized(Mode::Peak, hz, 48000.0, 1.0, 3.0);
+        const Biquad::NormalizedCoefficients b =
+            Biquad::designWithCeiling(Mode::Peak, hz, 48000.0, 1.0, 3.0, 10800.0);
+        EXPECT_EQ(a.b0, b.b0);
+        EXPECT_EQ(a.a1, b.a1);
+        EXPECT_EQ(a.a2, b.a2);
+        EXPECT_EQ(a.valid, b.valid);
+    }
+    // A higher ceiling designs at the requested frequency: a 13 kHz low-pass is 3 dB down there.
+    Biquad b = makeFilter(Mode::LowPass, 1000.0, 0.7071067811865476, 0.0);
+    b.setRawCoefficients(
+        Biquad::designWithCeiling(Mode::LowPass, 13000.0, 48000.0, 0.7071067811865476, 0.0, 0.49 * 48000.0));
+    EXPECT_NEAR(b.magnitudeAtHz(13000.0), std::sqrt(0.5), 1.0e-4);
+    EXPECT_FALSE(Biquad::designWithCeiling(Mode::LowPass, 100.0, 48000.0, 0.7, 0.0, 0.5).valid);
+}
+
+TEST(Biquad, StepWithoutOffsetLeavesNoOffsetAndClearsOnOverflow)
+{
+    const Biquad::Coefficients c = Biquad::designNormalized(Mode::LowPass, 1000.0, 48000.0, 0.7071, 0.0);
+    float z1 = 0.0f, z2 = 0.0f;
+    const float y = Biquad::stepWithoutOffset(1.0f, c, z1, z2);
+    EXPECT_EQ(y, c.b0);
+    EXPECT_EQ(z1, c.b1 - c.a1 * y);
+    EXPECT_EQ(z2, c.b2 - c.a2 * y);
+    EXPECT_EQ(Biquad::stepWithoutOffset(std::numeric_limits<float>::infinity(), c, z1, z2), 0.0f);
+    EXPECT_EQ(z1, 0.0f);
+    EXPECT_EQ(z2, 0.0f);
+    EXPECT_EQ(Biquad::stepWithoutOffset(0.0f, c, z1, z2), 0.0f);
+    EXPECT_EQ(z2, 0.0f);
+}
+
 TEST(Biquad, QAndGainAreClampedIntoTheirRanges)
 {
     struct Case

@@ -1,0 +1,123 @@
+#include "engine/VrelLaneProgramAnalysis.h"
+
+#include "engine/VrelLaneCompressorMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+constexpr float kSilentMagnitude = 1.0e-8f;
+constexpr int kLargestActiveRun = 2147483646;
+} // namespace
+
+void VrelLaneProgramAnalysis::prepare(double rate) noexcept
+{
+    windowSamples = std::max(1, VrelLaneCompressorMath::roundedSamples(0.1, rate));
+    provisionalSamples = std::max(1, VrelLaneCompressorMath::roundedSamples(0.001, rate));
+    silenceSamples = std::max(1, VrelLaneCompressorMath::roundedSamples(0.05, rate));
+    reset();
+}
+
+void VrelLaneProgramAnalysis::reset() noexcept
+{
+    clearAnalysis();
+    silentRun = 0;
+}
+
+void VrelLaneProgramAnalysis::clearAnalysis() noexcept
+{
+    peak = 0.0f;
+    previousSample = 0.0f;
+    sampleCount = 0;
+    signChanges = 0;
+    sumOfSquares = 0.0;
+    activeRun = 0;
+    active = false;
+    analysed = false;
+    mediumCrest = false;
+    highCrest = false;
+    lowCrest = false;
+}
+
+bool VrelLaneProgramAnalysis::analyse(const float* lane, int n, int* activeTime,
+                                      std::uint8_t* silenceReset) noexcept
+{
+    bool anyReset = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const float sample = std::isfinite(lane[i]) ? lane[i] : 0.0f;
+        const float magnitude = std::fabs(sample);
+        bool resetHere = false;
+        if (magnitude < kSilentMagnitude)
+        {
+            if (silentRun + 1 >= silenceSamples)
+            {
+                silentRun = silenceSamples;
+                clearAnalysis();
+                resetHere = true;
+                anyReset = true;
+            }
+            else
+            {
+                ++silentRun;
+                if (active)
+                    analyseSample(sample, magnitude);
+            }
+        }
+        else
+        {
+            silentRun = 0;
+            active = true;
+            if (activeRun < kLargestActiveRun)
+                ++activeRun;
+            analyseSample(sample, magnitude);
+        }
+        if (activeTime != nullptr)
+            activeTime[i] = activeRun;
+        if (silenceReset != nullptr)
+            silenceReset[i] = resetHere ? 1 : 0;
+    }
+    return anyReset;
+}
+
+void VrelLaneProgramAnalysis::analyseSample(float sample, float magnitude) noexcept
+{
+    if (sampleCount >= windowSamples)
+        return;
+    sumOfSquares += static_cast<double>(magnitude) * static_cast<double>(magnitude);
+    peak = std::max(peak, magnitude);
+    if (sampleCount > 0 && ((previousSample < 0.0f) != (sample < 0.0f)))
+        ++signChanges;
+    previousSample = sample;
+    ++sampleCount;
+
+    if (sampleCount == provisionalSamples)
+    {
+        mediumCrest = signChanges >= 2 && signChanges <= 10;
+        highCrest = signChanges > 10;
+        lowCrest = signChanges < 2;
+    }
+    if (sampleCount == windowSamples)
+    {
+        const double rms = std::sqrt(sumOfSquares / static_cast<double>(windowSamples));
+        if (peak < 1.0e-12f && rms < 1.0e-12)
+        {
+            mediumCrest = false;
+            highCrest = false;
+            lowCrest = true;
+        }
+        else
+        {
+            const double crestDb =
+                20.0 * std::log10(std::max(static_cast<double>(peak), 1.0e-12) / std::max(rms, 1.0e-12));
+            mediumCrest = crestDb >= 8.5 && crestDb < 10.5;
+            highCrest = crestDb >= 10.5;
+            lowCrest = crestDb < 8.5;
+        }
+        analysed = true;
+    }
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

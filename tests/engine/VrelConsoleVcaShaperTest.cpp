@@ -1,0 +1,161 @@
+#include "engine/VrelConsoleVcaShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using Shaper = VrelConsoleVcaShaper;
+using Region = Shaper::Region;
+
+/// The VCA state of one band and lane.
+struct Vca
+{
+    float P = 1.0f;
+    float Q = 0.0f;
+    float V = 1.0f;
+};
+
+/// Shapes x with the codes' region; crest and peak reduction neutral unless given.
+struct Call
+{
+    float g = 0.0f;
+    float pk = 0.0f;
+    float crest = 0.0f;
+    int attack = 5;
+    int release = 6;
+    float ratio = 4.0f;
+    bool lowCrest = false;
+    bool mediumCrest = false;
+    bool held = false;
+};
+
+Shaper prepared()
+{
+    Shaper shaper;
+    shaper.prepare(48000.0);
+    return shaper;
+}
+
+float shape(const Shaper& shaper, float x, const Call& c, Vca& vca)
+{
+    return shaper.shape(x, c.g, c.pk, c.crest, c.ratio, c.attack,
+                        Shaper::regionOf(c.attack, c.release, c.ratio), c.lowCrest, c.mediumCrest, c.held,
+                        vca.P, vca.Q, vca.V);
+}
+
+TEST(VrelConsoleVcaShaper, RegionsByAttackReleaseAndRatio)
+{
+    const struct Case
+    {
+        int attack;
+        int release;
+        float ratio;
+        Region expected;
+    } cases[] = {
+        { 0, 3, 4.0f, Region::F3 },  { 2, 3, 4.0f, Region::F3 },     { 3, 3, 4.0f, Region::Plain },
+        { 1, 5, 4.0f, Region::F5 },  { 2, 5, 4.0f, Region::Plain },  { 0, 2, 20.0f, Region::L2 },
+        { 3, 2, 20.0f, Region::L2 }, { 1, 2, 20.0f, Region::Plain }, { 0, 2, 10.0f, Region::Plain },
+        { 0, 6, 2.0f, Region::S6 },  { 2, 0, 4.0f, Region::H0 },     { 2, 0, 6.0f, Region::Plain },
+        { 4, 0, 20.0f, Region::H0 }, { 4, 0, 4.0f, Region::Plain },  { 5, 6, 4.0f, Region::Plain },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Shaper::regionOf(c.attack, c.release, c.ratio), c.expected)
+            << "attack " << c.attack << " release " << c.release << " ratio " << c.ratio;
+}
+
+TEST(VrelConsoleVcaShaper, PlainRegionPassesOrPreSaturates)
+{
+    const Shaper shaper = prepared();
+    Vca vca;
+    EXPECT_EQ(shape(shaper, 0.8f, {}, vca), 0.8f);
+    EXPECT_FLOAT_EQ(shape(shaper, 1.0f, { .g = -1.0f }, vca), 0.975f); // depth 0.5
+    EXPECT_EQ(shape(shaper, 0.1f, { .lowCrest = true }, vca), 0.047f);
+    EXPECT_EQ(shape(shaper, -0.1f, { .lowCrest = true }, vca), -0.047f);
+    EXPECT_EQ(shape(shaper, std::numeric_limits<float>::quiet_NaN(), {}, vca), 0.0f);
+}
+
+TEST(VrelConsoleVcaShaper, F3SoftClipBelowItsKneePassesTheSample)
+{
+    const Shaper shaper = prepared();
+    Vca vca{ 0.7f, 0.3f, 1.0f };
+    // u = 5 dB: S = (5 - 5.4) x 2.5 < 0; full pre-saturation depth.
+    const float x = 0.2f;
+    const float y = shape(shaper, x, { .g = -5.0f, .crest = 3.0f, .attack = 0, .release = 3 }, vca);
+    EXPECT_EQ(y, x - 0.05f * 1.0f * x * x * x);
+    EXPECT_EQ(vca.P, 0.7f);
+    EXPECT_EQ(vca.Q, 0.3f);
+    EXPECT_EQ(vca.V, 1.0f);
+}
+
+TEST(VrelConsoleVcaShaper, H0SoftClipGainAndCeiling)
+{
+    const Shaper shaper = prepared();
+    Vca vca;
+    const Call c{ .attack = 4, .release = 0, .ratio = 20.0f };
+    EXPECT_NEAR(shape(shaper, 1.0e-4f, c, vca) / 1.0e-4f, 0.4748, 1.0e-3);
+    EXPECT_NEAR(shape(shaper, 10.0f, c, vca), 0.0938, 1.0e-3);
+    EXPECT_NEAR(shape(shaper, -10.0f, c, vca), -0.0938, 1.0e-3);
+    // Held: a hard clip at w with unity gain.
+    const Call held{ .attack = 4, .release = 0, .ratio = 20.0f, .held = true };
+    EXPECT_NEAR(shape(shaper, 10.0f, held, vca), std::pow(10.0, -14.09 / 20.0), 1.0e-5);
+}
+
+TEST(VrelConsoleVcaShaper, F3EnvelopeModeSettlesOnItsTarget)
+{
+    const Shaper shaper = prepared();
+    Vca vca;
+    const float x = static_cast<float>(std::pow(10.0, -14.0 / 20.0));
+    const Call c{ .crest = 3.0f, .attack = 0, .release = 3, .mediumCrest = true };
+    float y = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        y = shape(shaper, x, c, vca);
+    const double target = std::pow(10.0, -3.7 / 20.0);
+    EXPECT_NEAR(vca.P, target, 1.0e-5);
+    const double z = x * target;
+    EXPECT_NEAR(y, z - 25.0 * z * z * z, 1.0e-5);
+    EXPECT_EQ(vca.V, 1.0f);
+}
+
+TEST(VrelConsoleVcaShaper, RecoveryGlidesBackToUnityWithoutCrest)
+{
+    const Shaper shaper = prepared();
+    Vca vca{ 0.5f, 0.0f, 1.0f };
+    // F5 with crest below its knee: m = 0, so P recovers towards 1 and the result is P x V.
+    const Call c{ .crest = 0.0f, .attack = 0, .release = 5 };
+    const float first = shape(shaper, 0.5f, c, vca);
+    EXPECT_GT(vca.P, 0.5f);
+    EXPECT_EQ(first, vca.P * 0.5f * vca.V);
+    for (int i = 0; i < 48000; ++i)
+        shape(shaper, 0.5f, c, vca);
+    EXPECT_NEAR(vca.P, 1.0f, 2.0e-5f); // a float one-pole stops within its step's resolution
+}
+
+TEST(VrelConsoleVcaShaper, F3RecoveryRisesWithoutCrestWithAttackCode0)
+{
+    const Shaper shaper = prepared();
+    Vca vca;
+    const Call c{ .crest = 0.0f, .attack = 0, .release = 3 };
+    for (int i = 0; i < 48000; ++i)
+        shape(shaper, 0.1f, c, vca);
+    EXPECT_NEAR(vca.V, Shaper::kF3Recovery, 5.0e-5f);
+}
+
+TEST(VrelConsoleVcaShaper, ExtremeSamplesNeverLatchTheEnvelope)
+{
+    const Shaper shaper = prepared();
+    Vca vca;
+    const Call c{ .g = -6.0f, .crest = 3.0f, .attack = 0, .release = 3, .mediumCrest = true };
+    shape(shaper, 1.0e30f, c, vca); // the pre-saturation overflows to infinity
+    EXPECT_TRUE(std::isfinite(vca.Q));
+    EXPECT_TRUE(std::isfinite(vca.P));
+    for (int i = 0; i < 4800; ++i)
+        shape(shaper, 0.01f, c, vca);
+    EXPECT_LT(vca.Q, 0.02f);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
