@@ -19,7 +19,7 @@ build_tree() {
 
 # The main tree: everything, warnings as errors, UI tests under a virtual X server.
 # Tests may pump the message loop here; shipped builds never allow modal loops.
-build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_WARNINGS_AS_ERRORS=ON -DKBC_JUCE_MODAL_LOOPS=ON
+build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_WARNINGS_AS_ERRORS=ON -DKBC_WITH_JUCE=ON -DKBC_JUCE_MODAL_LOOPS=ON
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build --output-on-failure -j "$jobs" --no-tests=error
 
