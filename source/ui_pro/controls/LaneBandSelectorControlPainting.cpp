@@ -109,7 +109,9 @@ void LaneBandSelectorControl::drawActiveSummary(juce::Graphics& g)
     {
         g.setFont(style::makeFont(11.5f * style::platformFontScale(), juce::Font::bold));
         g.setColour(secondaryText);
-        g.drawText("ACTIVE:", takeCell(row, kPrefixCellWidth), juce::Justification::centredLeft, false);
+        // The cell was sized for a narrower face than DejaVu Sans Bold: squeeze the prefix
+        // horizontally rather than cut it to "ACTIV".
+        g.drawFittedText("ACTIVE:", takeCell(row, kPrefixCellWidth), juce::Justification::centredLeft, 1, 0.7f);
     }
 
     drawSummaryIconAndLabel(g, row, true, live ? viewAccentColour : kDimmedText);
