@@ -65,7 +65,7 @@ public:
                 if (sequence.load(std::memory_order_relaxed) == before)
                 {
                     T value;
-                    std::memcpy(&value, copy.data(), sizeof(T));
+                    std::memcpy(static_cast<void*>(&value), copy.data(), sizeof(T));
                     return value;
                 }
             }
