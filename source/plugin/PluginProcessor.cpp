@@ -38,6 +38,8 @@ PluginProcessor::PluginProcessor()
     for (auto& lane : autoGrSwitchState)
         for (auto& state : lane)
             state.store(kSwitchUnseen);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadId.store(juce::Thread::getCurrentThreadId());
 
     cacheRawParameters();
     channelListenParameter =
@@ -72,7 +74,7 @@ PluginProcessor::PluginProcessor()
     parameterChanged(detail::toJuceString(param_ids::channelMode), replayValue(channelModeRow));
 
     startTimer(kTimerIntervalMs);
-    snapshotParametersToCore();
+    core.setParameterSnapshot(snapshotFromApvts()); // no block can run yet
 }
 
 PluginProcessor::~PluginProcessor()

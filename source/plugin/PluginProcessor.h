@@ -124,7 +124,8 @@ public:
     /// The 90 live values sanitized into one record, with crossover parking, pending hand-off
     /// values, the runtime offsets and a pending channel-listen reset applied. Any thread.
     VrelParameters snapshotFromApvts() const noexcept;
-    /// snapshotFromApvts, handed to the core.
+    /// snapshotFromApvts, handed over to the core, which takes it whole at the start of its next
+    /// block. Non-audio thread.
     void snapshotParametersToCore();
     /// Reports the core's latency to the host when it differs from the reported one.
     void updateLatencyFromCore();
@@ -227,6 +228,9 @@ private:
     /// Records a switch value; true when this call saw the band go from on to off and so owns
     /// its hand-off.
     bool recordAutoGrSwitch(int lane, int band, bool on) noexcept;
+    /// Records a channel-listen change by anyone but the processor's own reset; it supersedes
+    /// every reset requested before it. Any thread.
+    void recordChannelListenRequest(float plainValue) noexcept;
     /// The state-reset part of applyParametersToApvts and releaseResources.
     void clearAutoGrRuntimeState(bool clearPendingHandoffs) noexcept;
     /// Processes one float block in place through the core (steps shared by both precisions).
@@ -234,12 +238,17 @@ private:
     void processThroughCore(juce::AudioBuffer<Sample>& buffer);
     template <typename Sample>
     void clearUnusedOutputs(juce::AudioBuffer<Sample>& buffer) const;
+    /// True on the thread that last ran the timer (or constructed the processor as JUCE's
+    /// message thread). Lock-free, unlike asking JUCE, so the audio thread may ask.
+    bool onMessageThread() const noexcept;
     /// Finds a factory preset by its exact name; 0 when none matches.
     static int programForName(std::string_view name);
 
     LaneBandArray<BandRows> bandRows{};
     std::size_t channelModeRow = kVrelParameterCount;
     std::atomic<std::uint32_t> handoffTicket{ 0 };
+    /// JUCE's message thread as last seen; null until known.
+    std::atomic<juce::Thread::ThreadID> messageThreadId{ nullptr };
     /// The Auto GR step's own last good telemetry copy; audio thread only.
     VrelTelemetrySnapshot autoGrTelemetry{};
 };

@@ -54,12 +54,13 @@ void raiseTo(std::atomic<std::uint64_t>& sequence, std::uint64_t value) noexcept
     {
     }
 }
-
-bool onMessageThread() noexcept
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
 } // namespace
+
+bool PluginProcessor::onMessageThread() const noexcept
+{
+    const auto messageThread = messageThreadId.load();
+    return messageThread != nullptr && messageThread == juce::Thread::getCurrentThreadId();
+}
 
 int PluginProcessor::liveChannelMode(int fallback) const noexcept
 {
@@ -239,8 +240,7 @@ void PluginProcessor::parameterChanged(const juce::String& parameterID, float ne
     {
         if (newValue == 0.0f && writingChannelListenReset.load())
             return; // the echo of the processor's own reset
-        requestedChannelListen.store(newValue);
-        raiseTo(channelListenRequestSequence, notificationSequence.fetch_add(1) + 1);
+        recordChannelListenRequest(newValue);
         return;
     }
 
@@ -348,6 +348,12 @@ void PluginProcessor::flushPendingAutoGrHandoffs()
     }
 }
 
+void PluginProcessor::recordChannelListenRequest(float plainValue) noexcept
+{
+    requestedChannelListen.store(plainValue);
+    raiseTo(channelListenRequestSequence, notificationSequence.fetch_add(1) + 1);
+}
+
 bool PluginProcessor::channelListenResetIsPending() const noexcept
 {
     const auto reset = channelListenResetSequence.load();
@@ -374,6 +380,9 @@ void PluginProcessor::flushPendingChannelListenReset()
 
 void PluginProcessor::timerCallback()
 {
+    // Timers fire on the message thread, which on Linux can move (e.g. to the host's thread
+    // when an editor attaches): remember the current one.
+    messageThreadId.store(juce::Thread::getCurrentThreadId());
     flushPendingChannelListenReset();
     flushPendingAutoGrHandoffs();
 }

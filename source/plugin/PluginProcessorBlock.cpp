@@ -48,7 +48,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSample
             channel.assign(static_cast<std::size_t>(maxSamples), 0.0f);
 
     core.prepare(rate, maxSamples);
-    snapshotParametersToCore();
+    core.setParameterSnapshot(snapshotFromApvts()); // no block runs during preparation
     updateLatencyFromCore();
     prepared.store(true);
 }
@@ -267,7 +267,8 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
 
 void PluginProcessor::snapshotParametersToCore()
 {
-    core.setParameterSnapshot(snapshotFromApvts());
+    // Blocks may be running: the core takes the snapshot whole at the start of its next block.
+    core.handOverParameterSnapshot(snapshotFromApvts());
 }
 
 void PluginProcessor::updateLatencyFromCore()

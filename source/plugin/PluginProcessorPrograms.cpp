@@ -80,13 +80,19 @@ void PluginProcessor::applyParametersToApvts(const VrelParameters& parameters)
         if (spec != nullptr && parameter != nullptr)
             parameter->setValueNotifyingHost(plainToVrelNormalizedValue(*spec, entry.value));
     }
+
+    // The channel listen just written stands, also against a reset that the channel-mode write
+    // requested before it: the tree does not report a write that leaves the live value as it
+    // was, so that write would otherwise not count as a newer change.
+    if (channelListenParameter != nullptr)
+        recordChannelListenRequest(static_cast<float>(channelListenParameter->getIndex()));
     snapshotParametersToCore();
 }
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     const auto snapshot = snapshotFromApvts();
-    core.setParameterSnapshot(snapshot); // the core holds what is saved
+    core.handOverParameterSnapshot(snapshot); // the core holds what is saved
     const auto text =
         VrelStateSerializer::serialize(VrelStateSerializer::makePayload(snapshot, presetDisplayName));
     destData.reset();

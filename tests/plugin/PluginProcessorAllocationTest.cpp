@@ -1,8 +1,8 @@
-// The audio thread never allocates: both block entries, the Auto GR step and hand-offs and
-// channel-mode changes made by automation on the audio thread.
+// The audio thread never allocates or locks: both block entries, the Auto GR step, and the
+// hand-offs and channel-mode changes that automation makes on the audio thread.
 #include "parameters/VrelParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "support/AllocationCounter.h"
+#include "support/AllocationAndLockCounter.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ namespace ids = param_ids;
 using test_support::fillSine;
 using test_support::hostParameter;
 using test_support::setPlainNotifying;
-using tarvesh::test_support::ScopedAllocationCounter;
+using test_support::startCountingThisThread;
+using test_support::stopCounting;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
@@ -41,80 +42,103 @@ void configureBusy(PluginProcessor& processor)
     processor.prepareToPlay(kRate, kBlock);
 }
 
+/// Allocations and locks of the calling thread over `blocks` blocks through both entries.
 template <typename Sample>
-std::size_t allocationsOverBlocks(PluginProcessor& processor, int blocks)
+test_support::AllocationAndLockCounts countOverBlocks(PluginProcessor& processor, int blocks)
 {
     juce::AudioBuffer<Sample> buffer(processor.getTotalNumInputChannels(), kBlock);
     juce::MidiBuffer midi;
-    std::size_t allocations = 0;
+    test_support::AllocationAndLockCounts total;
     for (int block = 0; block < blocks; ++block)
     {
         fillSine(buffer, kRate, 220.0, 0.7, static_cast<long>(block) * kBlock);
-        const ScopedAllocationCounter counter;
+        startCountingThisThread();
         processor.processBlock(buffer, midi);
         processor.processBlockBypassed(buffer, midi);
-        allocations += counter.count();
+        const auto counts = stopCounting();
+        total.allocations += counts.allocations;
+        total.locks += counts.locks;
     }
-    return allocations;
+    return total;
 }
 
-TEST(PluginProcessorAllocationTest, TheCounterSeesAllocations)
-{
-    const ScopedAllocationCounter counter;
-    auto* leak = new std::vector<int>(16);
-    delete leak;
-    EXPECT_GE(counter.count(), 2u);
-}
-
-TEST(PluginProcessorAllocationTest, BlockEntriesAllocateNothing)
+TEST(PluginProcessorAllocationTest, BlockEntriesNeitherAllocateNorLock)
 {
     PluginProcessor single;
     configureBusy(single);
-    EXPECT_EQ(allocationsOverBlocks<float>(single, 200), 0u);
+    const auto floats = countOverBlocks<float>(single, 200);
+    EXPECT_EQ(floats.allocations, 0);
+    EXPECT_EQ(floats.locks, 0);
 
     PluginProcessor twice;
     configureBusy(twice);
-    EXPECT_EQ(allocationsOverBlocks<double>(twice, 200), 0u);
+    const auto doubles = countOverBlocks<double>(twice, 200);
+    EXPECT_EQ(doubles.allocations, 0);
+    EXPECT_EQ(doubles.locks, 0);
 }
 
-TEST(PluginProcessorAllocationTest, TheAutoGrStepAllocatesNothing)
+TEST(PluginProcessorAllocationTest, TheAutoGrStepNeitherAllocatesNorLocks)
 {
     PluginProcessor processor;
     configureBusy(processor);
-    allocationsOverBlocks<float>(processor, 2);
-    const ScopedAllocationCounter counter;
+    countOverBlocks<float>(processor, 2);
+    startCountingThisThread();
     for (int i = 0; i < 100; ++i)
     {
         processor.serviceAutoGrAfterBlock(kBlock);
         processor.updateAutoThresholdForTarget(i % 2, i % 3, 0.1f * static_cast<float>(i % 40), 1.0f);
     }
-    EXPECT_EQ(counter.count(), 0u);
+    const auto counts = stopCounting();
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
 }
 
-TEST(PluginProcessorAllocationTest, AutomationOnTheAudioThreadAllocatesNothing)
+TEST(PluginProcessorAllocationTest, HandOffsAndResetsOnTheAudioThreadNeitherAllocateNorLock)
 {
     PluginProcessor processor;
     configureBusy(processor);
-    allocationsOverBlocks<float>(processor, 2);
+    countOverBlocks<float>(processor, 2);
     processor.runtimeThresholdOffsetDb[1][1].store(-3.0f);
+    juce::String midB("vrel.band_mid_b.auto_gr");
+    juce::String mode("vrel.channel_mode");
 
-    // Looked up before counting: finding a parameter by its id builds text.
-    auto& midB = hostParameter(processor, ids::bandMidBAutoGr);
-    auto& lowA = hostParameter(processor, ids::bandLowAAutoGr);
-    auto& mode = hostParameter(processor, ids::channelMode);
-    std::size_t allocations = 0;
+    // What the parameter tree calls on the thread of a host's automation.
+    test_support::AllocationAndLockCounts counts;
     std::thread audio([&] {
-        const ScopedAllocationCounter counter;
-        midB.setValueNotifyingHost(0.0f); // a hand-off in M/S: lane B's mid band
-        mode.setValueNotifyingHost(mode.convertTo0to1(1.0f)); // requests a channel-listen reset
-        lowA.setValueNotifyingHost(0.0f);
-        allocations = counter.count();
+        startCountingThisThread();
+        processor.parameterChanged(midB, 0.0f); // a hand-off in M/S: lane B's mid band
+        processor.parameterChanged(mode, 1.0f); // requests a channel-listen reset
+        counts = stopCounting();
     });
     audio.join();
 
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
     EXPECT_NE(processor.pendingHandoff[1][1].load(), 0u); // the hand-off happened, and waits
     EXPECT_TRUE(processor.channelListenResetIsPending());
+}
+
+TEST(PluginProcessorAllocationTest, AutomationThroughTheParameterTreeAllocatesNothing)
+{
+    PluginProcessor processor;
+    configureBusy(processor);
+    countOverBlocks<float>(processor, 2);
+
+    // Looked up before counting: finding a parameter by its id builds text. The framework's
+    // own listener lists lock, so only allocations are counted here.
+    auto& lowA = hostParameter(processor, ids::bandLowAAutoGr);
+    auto& mode = hostParameter(processor, ids::channelMode);
+    test_support::AllocationAndLockCounts counts;
+    std::thread audio([&] {
+        startCountingThisThread();
+        lowA.setValueNotifyingHost(0.0f);
+        mode.setValueNotifyingHost(mode.convertTo0to1(0.0f));
+        counts = stopCounting();
+    });
+    audio.join();
+
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_NE(processor.pendingHandoff[0][0].load(), 0u);
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -250,14 +250,13 @@ TEST(PluginProcessorAutoGrTest, ANewerValueReplacesAPendingHandOff)
 
 TEST(PluginProcessorAutoGrTest, EveryHandedOffValueReachesTheHost)
 {
-    // Offsets whose folded threshold does not survive the normalised round trip unchanged:
-    // the pending value must be the one the parameter holds after the silent write, or the
-    // notification is never sent and the host keeps the old value.
-    int checked = 0;
-    for (int k = 1; k <= 200; ++k)
+    // Many folded thresholds do not survive the normalised round trip unchanged (-24.0404 dB,
+    // for one): the pending value must be the one the parameter holds after the silent write,
+    // or the notification is never sent and the host keeps the old value.
+    PluginProcessor processor;
+    int handOffs = 0;
+    for (float offset = -0.0137f; -17.3f + offset > -40.0f; offset -= 0.0137f)
     {
-        const float offset = -0.0137f * static_cast<float>(k);
-        PluginProcessor processor;
         setPlainNotifying(processor, ids::bandLowAThresholdDb, -17.3f);
         setPlainNotifying(processor, ids::bandLowAAutoGr, 1.0f);
         processor.runtimeThresholdOffsetDb[0][0].store(offset);
@@ -268,9 +267,9 @@ TEST(PluginProcessorAutoGrTest, EveryHandedOffValueReachesTheHost)
         ASSERT_EQ(rawValue(processor, ids::bandLowAThresholdDb), heldPlainValue(processor, ids::bandLowAThresholdDb))
             << "offset " << offset;
         ASSERT_NEAR(rawValue(processor, ids::bandLowAThresholdDb), -17.3f + offset, 1.0e-4f);
-        ++checked;
+        ++handOffs;
     }
-    EXPECT_EQ(checked, 200);
+    EXPECT_GT(handOffs, 1600);
 }
 
 TEST(PluginProcessorAutoGrTest, OffsetsStayWhileTheBandIsHandingOff)

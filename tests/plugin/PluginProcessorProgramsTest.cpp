@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -209,6 +210,42 @@ TEST(PluginProcessorProgramsTest, LoadingASplitStateKeepsItsChannelListen)
     EXPECT_FLOAT_EQ(rawValue(target, ids::channelMode), 2.0f);
     EXPECT_FLOAT_EQ(rawValue(target, ids::msListen), 2.0f);
     EXPECT_EQ(target.snapshotFromApvts().msListen, 2);
+}
+
+TEST(PluginProcessorProgramsTest, LoadedChannelListenStandsOnEveryThread)
+{
+    struct Case
+    {
+        const char* name;
+        float listenBefore;
+        bool fromAnotherThread;
+    };
+    const Case cases[] = {
+        { "listen changes, message thread", 0.0f, false },
+        { "listen changes, host thread", 0.0f, true },
+        { "listen already as saved, message thread", 2.0f, false },
+        { "listen already as saved, host thread", 2.0f, true },
+    };
+    PluginProcessor source;
+    setPlainNotifying(source, ids::channelMode, 2.0f);
+    setPlainNotifying(source, ids::msListen, 2.0f);
+    const auto text = stateText(source);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PluginProcessor target;
+        setPlainNotifying(target, ids::channelMode, 1.0f);
+        setPlainNotifying(target, ids::msListen, c.listenBefore);
+        if (c.fromAnotherThread)
+            std::thread([&] { loadText(target, text); }).join();
+        else
+            loadText(target, text);
+        EXPECT_EQ(target.snapshotFromApvts().msListen, 2);
+        target.timerCallback();
+        EXPECT_FLOAT_EQ(rawValue(target, ids::channelMode), 2.0f);
+        EXPECT_FLOAT_EQ(rawValue(target, ids::msListen), 2.0f);
+        EXPECT_EQ(target.snapshotFromApvts().msListen, 2);
+    }
 }
 
 TEST(PluginProcessorProgramsTest, LoadingAStateWithAutoGrOffAddsNoOffsets)
