@@ -15,11 +15,10 @@ std::string formatVrelParameterValue(float value, std::uint32_t decimals)
 
     const int precision = static_cast<int>(decimals > 6 ? 6 : decimals);
     std::array<char, 64> buffer{};
-    const auto result =
-        precision == 0
-            ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 6)
-            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                            precision);
+    const auto result = precision == 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                                       std::chars_format::general, 6)
+                                       : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                                       std::chars_format::fixed, precision);
     return { buffer.data(), result.ptr };
 }
 

@@ -28,16 +28,16 @@ constexpr BandAutoGrIds bandParameterIds(int lane, int band) noexcept
               ids::bandLowAAutoGr },
             { ids::bandMidAThresholdDb, ids::bandMidAMakeupDb, ids::bandMidARatio, ids::bandMidATargetGrDb,
               ids::bandMidAAutoGr },
-            { ids::bandHighAThresholdDb, ids::bandHighAMakeupDb, ids::bandHighARatio, ids::bandHighATargetGrDb,
-              ids::bandHighAAutoGr },
+            { ids::bandHighAThresholdDb, ids::bandHighAMakeupDb, ids::bandHighARatio,
+              ids::bandHighATargetGrDb, ids::bandHighAAutoGr },
         } },
         { {
             { ids::bandLowBThresholdDb, ids::bandLowBMakeupDb, ids::bandLowBRatio, ids::bandLowBTargetGrDb,
               ids::bandLowBAutoGr },
             { ids::bandMidBThresholdDb, ids::bandMidBMakeupDb, ids::bandMidBRatio, ids::bandMidBTargetGrDb,
               ids::bandMidBAutoGr },
-            { ids::bandHighBThresholdDb, ids::bandHighBMakeupDb, ids::bandHighBRatio, ids::bandHighBTargetGrDb,
-              ids::bandHighBAutoGr },
+            { ids::bandHighBThresholdDb, ids::bandHighBMakeupDb, ids::bandHighBRatio,
+              ids::bandHighBTargetGrDb, ids::bandHighBAutoGr },
         } },
     } };
     const int laneIndex = lane == 1 ? 1 : 0;

@@ -5,8 +5,7 @@
 namespace tarvesh::dunmeresaucebuscomp
 {
 PluginEditor::PluginEditor(PluginProcessor& processorToShow)
-    : juce::AudioProcessorEditor(processorToShow),
-      pluginProcessor(processorToShow),
+    : juce::AudioProcessorEditor(processorToShow), pluginProcessor(processorToShow),
       parameterView(processorToShow)
 {
     title.setText(processorToShow.getName(), juce::dontSendNotification);

@@ -32,8 +32,7 @@ juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses()
 }
 
 PluginProcessor::PluginProcessor()
-    : juce::AudioProcessor(makeBuses()),
-      apvts(*this, &undoManager, "VrelState", createParameterLayout())
+    : juce::AudioProcessor(makeBuses()), apvts(*this, &undoManager, "VrelState", createParameterLayout())
 {
     for (auto& lane : autoGrSwitchState)
         for (auto& state : lane)
@@ -42,15 +41,16 @@ PluginProcessor::PluginProcessor()
         messageThreadId.store(juce::Thread::getCurrentThreadId());
 
     cacheRawParameters();
-    channelListenParameter =
-        dynamic_cast<juce::AudioParameterChoice*>(apvts.getParameter(detail::toJuceString(param_ids::msListen)));
+    channelListenParameter = dynamic_cast<juce::AudioParameterChoice*>(
+        apvts.getParameter(detail::toJuceString(param_ids::msListen)));
     channelModeRow = rowOf(param_ids::channelMode);
 
     apvts.addParameterListener(detail::toJuceString(param_ids::channelMode), this);
     apvts.addParameterListener(detail::toJuceString(param_ids::msListen), this);
 
     // A first sighting of each switch only primes the bookkeeping: it never hands off.
-    const auto replayValue = [this](std::size_t row) {
+    const auto replayValue = [this](std::size_t row)
+    {
         const float value = liveValue(row);
         return std::isfinite(value) ? value : 0.0f;
     };
@@ -82,7 +82,8 @@ PluginProcessor::~PluginProcessor()
     stopTimer();
     for (int lane = 0; lane < kLanes; ++lane)
         for (int band = 0; band < kBands; ++band)
-            apvts.removeParameterListener(detail::toJuceString(detail::bandParameterIds(lane, band).autoGr), this);
+            apvts.removeParameterListener(detail::toJuceString(detail::bandParameterIds(lane, band).autoGr),
+                                          this);
     apvts.removeParameterListener(detail::toJuceString(param_ids::msListen), this);
     apvts.removeParameterListener(detail::toJuceString(param_ids::channelMode), this);
 }
@@ -129,8 +130,8 @@ bool PluginProcessor::hasEditor() const
 
 bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
-    const auto mainIn = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
-                                                     : layouts.inputBuses.getReference(0);
+    const auto mainIn =
+        layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.inputBuses.getReference(0);
     const auto mainOut = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                        : layouts.outputBuses.getReference(0);
     if (mainIn != mainOut || !isMonoOrStereo(mainIn))

@@ -27,8 +27,8 @@ namespace tarvesh::dunmeresaucebuscomp
 /// always JUCE's message thread. Every word two threads share is atomic; no lock is taken.
 /// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
 class PluginProcessor : public juce::AudioProcessor,
-                       public juce::AudioProcessorValueTreeState::Listener,
-                       public juce::Timer
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::Timer
 {
 public:
     static constexpr int kLanes = 2;
@@ -150,7 +150,8 @@ public:
     void resetAutoGrRuntimeOffsets() noexcept;
     /// One bounded threshold step of a band toward its target; true when the offset changed.
     /// `rate` is the band's timer in seconds (0.05..1). Audio thread.
-    bool nudgeThresholdTowardTarget(int lane, int band, float measuredGrDb, float targetGrDb, float rate) noexcept;
+    bool nudgeThresholdTowardTarget(int lane, int band, float measuredGrDb, float targetGrDb,
+                                    float rate) noexcept;
     /// The Auto GR step of one band for a given measurement and elapsed time. Audio thread.
     bool updateAutoThresholdForTarget(int lane, int band, float measuredGrDb, float elapsedSeconds) noexcept;
     /// The Auto GR step after a processed block of `numSamples`. Audio thread.
@@ -165,6 +166,11 @@ public:
     /// Writes a whole parameter set to the host parameters (notifying the host) after
     /// clearing the Auto GR runtime state, then hands the result to the core. Non-audio thread.
     void applyParametersToApvts(const VrelParameters& parameters);
+
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
+                      std::atomic<std::uint64_t>::is_always_lock_free &&
+                      std::atomic<juce::Thread::ThreadID>::is_always_lock_free,
+                  "the audio thread shares these words without locks");
 
     /// The name shown for an empty preset display name.
     static constexpr const char* kInitPresetDisplayName = "-- init --";
@@ -221,9 +227,11 @@ private:
     int activeSidechainChannelCount() const noexcept;
     /// The live raw value of a schema row, or NaN when the tree has none or it is not finite.
     float liveValue(std::size_t row) const noexcept;
-    /// The live channel mode rounded to 0..2-like codes; `fallback` when unreadable.
+    /// The live channel mode rounded (halves away from zero) to its code; `fallback` when the
+    /// value cannot be read.
     int liveChannelMode(int fallback) const noexcept;
-    /// The telemetry's input peak as the Auto GR step sees it. Audio thread.
+    /// True when the telemetry's main input peak is not finite or at or below -90 dBFS, which
+    /// freezes the Auto GR step. Audio thread.
     bool inputIsQuiet() noexcept;
     /// Records a switch value; true when this call saw the band go from on to off and so owns
     /// its hand-off.
@@ -233,9 +241,11 @@ private:
     void recordChannelListenRequest(float plainValue) noexcept;
     /// The state-reset part of applyParametersToApvts and releaseResources.
     void clearAutoGrRuntimeState(bool clearPendingHandoffs) noexcept;
-    /// Processes one float block in place through the core (steps shared by both precisions).
+    /// One block through the core in place: the road of both precisions (the double one goes
+    /// through the float scratch). Audio thread.
     template <typename Sample>
     void processThroughCore(juce::AudioBuffer<Sample>& buffer);
+    /// clearUnusedOutputChannels for both precisions.
     template <typename Sample>
     void clearUnusedOutputs(juce::AudioBuffer<Sample>& buffer) const;
     /// True on the thread that last ran the timer (or constructed the processor as JUCE's

@@ -169,8 +169,8 @@ bool PluginProcessor::nudgeThresholdTowardTarget(int lane, int band, float measu
 
     const float thresholdLive = liveValue(rows.thresholdDb);
     const float threshold = std::isfinite(thresholdLive) ? thresholdLive : kUnreadableThresholdDb;
-    const float current = std::clamp(threshold + runtimeThresholdOffsetDb[e][b].load(), kFallbackThresholdMinDb,
-                                     kFallbackThresholdMaxDb);
+    const float current = std::clamp(threshold + runtimeThresholdOffsetDb[e][b].load(),
+                                     kFallbackThresholdMinDb, kFallbackThresholdMaxDb);
     const float ratioLive = liveValue(rows.ratio);
     const float ratio = std::isfinite(ratioLive) ? ratioForChoice(ratioLive) : kUnreadableRatio;
 
@@ -209,7 +209,8 @@ bool PluginProcessor::recordAutoGrSwitch(int lane, int band, bool on) noexcept
     int old = state.load();
     for (;;)
     {
-        const int next = on ? kSwitchOn : (old == kSwitchOn || old == kSwitchHandingOff ? kSwitchHandingOff : kSwitchOff);
+        const int next =
+            on ? kSwitchOn : (old == kSwitchOn || old == kSwitchHandingOff ? kSwitchHandingOff : kSwitchOff);
         if (state.compare_exchange_weak(old, next))
             return !on && old == kSwitchOn;
     }
@@ -228,7 +229,8 @@ void PluginProcessor::parameterChanged(const juce::String& parameterID, float ne
             if (recordAutoGrSwitch(lane, band, newValue >= 0.5f))
             {
                 handOffAutoGrToManual(lane, band);
-                auto& state = autoGrSwitchState[static_cast<std::size_t>(lane)][static_cast<std::size_t>(band)];
+                auto& state =
+                    autoGrSwitchState[static_cast<std::size_t>(lane)][static_cast<std::size_t>(band)];
                 int handingOff = kSwitchHandingOff;
                 state.compare_exchange_strong(handingOff, kSwitchOff); // unless it went on again meanwhile
             }
@@ -274,7 +276,8 @@ void PluginProcessor::handOffAutoGrToManual(int lane, int band)
     const auto schema = getVrelParameterSchema();
 
     // The sum of a live value (the row's default when unreadable) and an offset, within the row.
-    const auto foldedValue = [this, &schema](std::size_t row, float offset) {
+    const auto foldedValue = [this, &schema](std::size_t row, float offset)
+    {
         const auto& spec = schema[row];
         const float live = liveValue(row);
         const float base = std::isfinite(live) ? live : spec.defaultValue;
@@ -335,7 +338,8 @@ void PluginProcessor::flushPendingAutoGrHandoffs()
                 continue;
 
             // A value somebody changed in the meantime is not sent.
-            const float thresholdValue = pendingThresholdNormalised[lane][band].load(std::memory_order_relaxed);
+            const float thresholdValue =
+                pendingThresholdNormalised[lane][band].load(std::memory_order_relaxed);
             const float makeupValue = pendingMakeupNormalised[lane][band].load(std::memory_order_relaxed);
             if (threshold->getValue() == thresholdValue)
                 threshold->setValueNotifyingHost(thresholdValue);

@@ -3,7 +3,9 @@
 #include "plugin/PluginProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -26,6 +28,7 @@ struct HostChannels
     int sidechainCount = 0;
 };
 
+/// Plain per-sample conversion between precisions: no dither, no scaling.
 template <typename From, typename To>
 void convertSamples(const From* source, To* destination, int samples) noexcept
 {
@@ -37,9 +40,8 @@ void convertSamples(const From* source, To* destination, int samples) noexcept
 void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const double rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
-    const int maxSamples = maximumExpectedSamplesPerBlock <= 0
-                               ? 1
-                               : std::min(maximumExpectedSamplesPerBlock, kMaxBlockSize);
+    const int maxSamples =
+        maximumExpectedSamplesPerBlock <= 0 ? 1 : std::min(maximumExpectedSamplesPerBlock, kMaxBlockSize);
     preparedSampleRate.store(rate);
     preparedBlockSize.store(maxSamples);
 
@@ -184,7 +186,8 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
 
     if constexpr (isDouble)
         for (int c = 0; c < host.mainCount; ++c)
-            convertSamples(main[static_cast<std::size_t>(c)], host.main[static_cast<std::size_t>(c)], samples);
+            convertSamples(main[static_cast<std::size_t>(c)], host.main[static_cast<std::size_t>(c)],
+                           samples);
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -239,7 +242,8 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
             if (pendingHandoff[lane][band].load(std::memory_order_acquire) == 0)
             {
                 record.autoMakeupOffsetDb = runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed);
-                record.autoThresholdOffsetDb = runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed);
+                record.autoThresholdOffsetDb =
+                    runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed);
                 continue;
             }
             // Until the host hears of a hand-off the live raw values still hold the old setting;
@@ -248,7 +252,8 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
             const auto* makeup = autoGrMakeupParameters[lane][band];
             if (threshold != nullptr && makeup != nullptr)
             {
-                const float thresholdValue = pendingThresholdNormalised[lane][band].load(std::memory_order_relaxed);
+                const float thresholdValue =
+                    pendingThresholdNormalised[lane][band].load(std::memory_order_relaxed);
                 const float makeupValue = pendingMakeupNormalised[lane][band].load(std::memory_order_relaxed);
                 if (threshold->getValue() == thresholdValue)
                     record.thresholdDb = threshold->convertFrom0to1(thresholdValue);

@@ -22,7 +22,8 @@ constexpr std::array<std::string_view, 7> kReleaseTexts{ "0.1 s", "0.2 s", "0.3 
 constexpr std::array<std::string_view, 2> kDetectorSourceTexts{ "Internal", "External" };
 constexpr std::array<std::string_view, 9> kSidechainHpfTexts{ "Off",    "30 Hz",  "45 Hz",  "60 Hz", "90 Hz",
                                                               "120 Hz", "180 Hz", "240 Hz", "320 Hz" };
-constexpr std::array<std::string_view, 3> kDetectorModeTexts{ "Peak", "RMS/Smooth", "Classic Peak/RMS Blend" };
+constexpr std::array<std::string_view, 3> kDetectorModeTexts{ "Peak", "RMS/Smooth",
+                                                              "Classic Peak/RMS Blend" };
 constexpr std::array<std::string_view, 3> kChannelModeTexts{ "Stereo Linked", "L/R", "M/S" };
 constexpr std::array<std::string_view, 3> kChannelListenTexts{ "Off", "Lane A", "Lane B" };
 constexpr std::array<std::string_view, 4> kColorModeTexts{ "Clean", "Classic VCA", "Console", "Drive" };
@@ -102,14 +103,15 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const VrelParamete
         juce::AudioParameterFloatAttributes()
             .withLabel(detail::toJuceString(spec.unit))
             .withAutomatable(automatable)
-            .withStringFromValueFunction([decimals](float value, int) {
-                return detail::toJuceString(formatVrelParameterValue(value, decimals));
-            })
-            .withValueFromStringFunction(
-                [](const juce::String& text) { return parseVrelParameterValue(detail::toStringView(text)); });
-    const juce::NormalisableRange<float> range(spec.minValue, spec.maxValue, spec.step > 0.0f ? spec.step : 0.0f,
-                                               1.0f, false);
-    return std::make_unique<juce::AudioParameterFloat>(parameterId, name, range, spec.defaultValue, attributes);
+            .withStringFromValueFunction(
+                [decimals](float value, int)
+                { return detail::toJuceString(formatVrelParameterValue(value, decimals)); })
+            .withValueFromStringFunction([](const juce::String& text)
+                                         { return parseVrelParameterValue(detail::toStringView(text)); });
+    const juce::NormalisableRange<float> range(spec.minValue, spec.maxValue,
+                                               spec.step > 0.0f ? spec.step : 0.0f, 1.0f, false);
+    return std::make_unique<juce::AudioParameterFloat>(parameterId, name, range, spec.defaultValue,
+                                                       attributes);
 }
 } // namespace
 

@@ -50,7 +50,8 @@ int PluginProcessor::programForName(std::string_view name)
 
 juce::String PluginProcessor::getCurrentPresetDisplayName() const
 {
-    return presetDisplayName.empty() ? juce::String(kInitPresetDisplayName) : detail::toJuceString(presetDisplayName);
+    return presetDisplayName.empty() ? juce::String(kInitPresetDisplayName)
+                                     : detail::toJuceString(presetDisplayName);
 }
 
 void PluginProcessor::setCurrentPresetDisplayName(const juce::String& name)

@@ -19,9 +19,10 @@ TEST(VrelParameterTextTest, FormatsWithTheRowsDecimals)
         const char* text;
     };
     const Case cases[] = {
-        { -18.0f, 1, "-18.0" }, { 2.5f, 1, "2.5" },      { 250.0f, 0, "250" },     { 2500.0f, 0, "2500" },
-        { 40.5f, 0, "40.5" },   { 0.123456f, 3, "0.123" }, { 1.0f, 9, "1.000000" }, { 123456.7f, 0, "123457" },
-        { -0.04f, 1, "-0.0" },  { 99.96f, 1, "100.0" },
+        { -18.0f, 1, "-18.0" },  { 2.5f, 1, "2.5" },         { 250.0f, 0, "250" },
+        { 2500.0f, 0, "2500" },  { 40.5f, 0, "40.5" },       { 0.123456f, 3, "0.123" },
+        { 1.0f, 9, "1.000000" }, { 123456.7f, 0, "123457" }, { -0.04f, 1, "-0.0" },
+        { 99.96f, 1, "100.0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatVrelParameterValue(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;

@@ -1,6 +1,7 @@
 // The editor until the product editor replaces it: the product name above a generic view of
 // the processor's parameters.
 #include "plugin/PluginEditor.h"
+
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>

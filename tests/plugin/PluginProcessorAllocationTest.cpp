@@ -104,12 +104,14 @@ TEST(PluginProcessorAllocationTest, HandOffsAndResetsOnTheAudioThreadNeitherAllo
 
     // What the parameter tree calls on the thread of a host's automation.
     test_support::AllocationAndLockCounts counts;
-    std::thread audio([&] {
-        startCountingThisThread();
-        processor.parameterChanged(midB, 0.0f); // a hand-off in M/S: lane B's mid band
-        processor.parameterChanged(mode, 1.0f); // requests a channel-listen reset
-        counts = stopCounting();
-    });
+    std::thread audio(
+        [&]
+        {
+            startCountingThisThread();
+            processor.parameterChanged(midB, 0.0f); // a hand-off in M/S: lane B's mid band
+            processor.parameterChanged(mode, 1.0f); // requests a channel-listen reset
+            counts = stopCounting();
+        });
     audio.join();
 
     EXPECT_EQ(counts.allocations, 0);
@@ -129,12 +131,14 @@ TEST(PluginProcessorAllocationTest, AutomationThroughTheParameterTreeAllocatesNo
     auto& lowA = hostParameter(processor, ids::bandLowAAutoGr);
     auto& mode = hostParameter(processor, ids::channelMode);
     test_support::AllocationAndLockCounts counts;
-    std::thread audio([&] {
-        startCountingThisThread();
-        lowA.setValueNotifyingHost(0.0f);
-        mode.setValueNotifyingHost(mode.convertTo0to1(0.0f));
-        counts = stopCounting();
-    });
+    std::thread audio(
+        [&]
+        {
+            startCountingThisThread();
+            lowA.setValueNotifyingHost(0.0f);
+            mode.setValueNotifyingHost(mode.convertTo0to1(0.0f));
+            counts = stopCounting();
+        });
     audio.join();
 
     EXPECT_EQ(counts.allocations, 0);

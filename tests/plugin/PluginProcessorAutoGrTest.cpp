@@ -255,7 +255,7 @@ TEST(PluginProcessorAutoGrTest, EveryHandedOffValueReachesTheHost)
     // or the notification is never sent and the host keeps the old value.
     PluginProcessor processor;
     int handOffs = 0;
-    for (float offset = -0.0137f; -17.3f + offset > -40.0f; offset -= 0.0137f)
+    for (float offset = -0.0137f; - 17.3f + offset > -40.0f; offset -= 0.0137f)
     {
         setPlainNotifying(processor, ids::bandLowAThresholdDb, -17.3f);
         setPlainNotifying(processor, ids::bandLowAAutoGr, 1.0f);
@@ -264,7 +264,8 @@ TEST(PluginProcessorAutoGrTest, EveryHandedOffValueReachesTheHost)
         onAnotherThread([&] { setPlainNotifying(processor, ids::bandLowAAutoGr, 0.0f); });
         processor.timerCallback();
         ASSERT_EQ(processor.pendingHandoff[0][0].load(), 0u) << "offset " << offset;
-        ASSERT_EQ(rawValue(processor, ids::bandLowAThresholdDb), heldPlainValue(processor, ids::bandLowAThresholdDb))
+        ASSERT_EQ(rawValue(processor, ids::bandLowAThresholdDb),
+                  heldPlainValue(processor, ids::bandLowAThresholdDb))
             << "offset " << offset;
         ASSERT_NEAR(rawValue(processor, ids::bandLowAThresholdDb), -17.3f + offset, 1.0e-4f);
         ++handOffs;

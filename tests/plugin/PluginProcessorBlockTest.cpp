@@ -35,6 +35,18 @@ bool sameSamples(const juce::AudioBuffer<Sample>& a, const juce::AudioBuffer<Sam
     return true;
 }
 
+/// True when one block of a sine comes out of the processor exactly as it went in.
+template <typename Sample>
+bool passesUntouched(PluginProcessor& processor, int samples)
+{
+    juce::AudioBuffer<Sample> buffer(2, samples);
+    fillSine(buffer, kRate, 1000.0, 0.25);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    return sameSamples(buffer, input);
+}
+
 /// A processor whose output is plainly not its input: +12 dB of output trim.
 void makeAudible(PluginProcessor& processor)
 {
@@ -77,12 +89,8 @@ TEST(PluginProcessorBlockTest, UnpreparedProcessorPassesAudioThrough)
 {
     PluginProcessor processor;
     makeAudible(processor);
-    juce::AudioBuffer<float> buffer(2, kBlock);
-    fillSine(buffer, kRate, 1000.0, 0.25);
-    const auto input = buffer;
-    juce::MidiBuffer midi;
-    processor.processBlock(buffer, midi);
-    EXPECT_TRUE(sameSamples(buffer, input));
+    EXPECT_TRUE(passesUntouched<float>(processor, kBlock));
+    EXPECT_TRUE(passesUntouched<double>(processor, kBlock));
     EXPECT_EQ(processor.getLatencySamples(), 0);
 }
 
@@ -122,13 +130,7 @@ TEST(PluginProcessorBlockTest, ReleasedProcessorProcessesNothingAndReportsNoLate
     EXPECT_EQ(processor.preparedSampleRate.load(), 0.0);
     EXPECT_EQ(processor.preparedBlockSize.load(), 0);
     EXPECT_EQ(processor.getLatencySamples(), 0);
-
-    juce::AudioBuffer<float> buffer(2, kBlock);
-    fillSine(buffer, kRate, 1000.0, 0.25);
-    const auto input = buffer;
-    juce::MidiBuffer midi;
-    processor.processBlock(buffer, midi);
-    EXPECT_TRUE(sameSamples(buffer, input));
+    EXPECT_TRUE(passesUntouched<float>(processor, kBlock));
 }
 
 TEST(PluginProcessorBlockTest, DoubleBlocksLongerThanPreparedPassUntouched)
@@ -136,12 +138,8 @@ TEST(PluginProcessorBlockTest, DoubleBlocksLongerThanPreparedPassUntouched)
     PluginProcessor processor;
     makeAudible(processor);
     processor.prepareToPlay(kRate, kBlock);
-    juce::AudioBuffer<double> buffer(2, kBlock + 88);
-    fillSine(buffer, kRate, 1000.0, 0.25);
-    const auto input = buffer;
-    juce::MidiBuffer midi;
-    processor.processBlock(buffer, midi);
-    EXPECT_TRUE(sameSamples(buffer, input));
+    EXPECT_TRUE(passesUntouched<double>(processor, kBlock + 88));
+    EXPECT_FALSE(passesUntouched<double>(processor, kBlock));
 }
 
 TEST(PluginProcessorBlockTest, DoubleBlocksGiveTheFloatResult)

@@ -39,10 +39,7 @@ public:
         thread = std::thread([this] { run(); });
     }
 
-    ~AudioThread()
-    {
-        stop();
-    }
+    ~AudioThread() { stop(); }
 
     void stop()
     {
@@ -149,27 +146,38 @@ TEST(PluginProcessorConcurrencyTest, ProgramsStatesAndSwitchesFromAHostThreadWhi
 
     AudioThread audio(processor);
     std::atomic<bool> hostDone{ false };
-    std::thread host([&] {
-        juce::MemoryBlock chunk;
-        for (int i = 0; i < 120; ++i)
+    std::thread host(
+        [&]
         {
-            switch (i % 6)
+            juce::MemoryBlock chunk;
+            for (int i = 0; i < 240; ++i)
             {
-                case 0: processor.setCurrentProgram(i % 20); break;
-                case 1: processor.setStateInformation(savedState.getData(), static_cast<int>(savedState.getSize())); break;
-                case 2: processor.getStateInformation(chunk); break;
-                case 3: channelMode->setValueNotifyingHost(channelMode->convertTo0to1(static_cast<float>(i % 3))); break;
-                case 4: channelListen->setValueNotifyingHost(channelListen->convertTo0to1(static_cast<float>(i % 3))); break;
-                default: break;
+                switch (i % 6)
+                {
+                    case 0: processor.setCurrentProgram(i % 20); break;
+                    case 1:
+                        processor.setStateInformation(savedState.getData(),
+                                                      static_cast<int>(savedState.getSize()));
+                        break;
+                    case 2: processor.getStateInformation(chunk); break;
+                    case 3:
+                        channelMode->setValueNotifyingHost(
+                            channelMode->convertTo0to1(static_cast<float>(i % 3)));
+                        break;
+                    case 4:
+                        channelListen->setValueNotifyingHost(
+                            channelListen->convertTo0to1(static_cast<float>(i % 3)));
+                        break;
+                    default: break;
+                }
+                // Auto GR switched on, left to steer for a few blocks, then handed off.
+                auto* autoGr = switches[static_cast<std::size_t>(i) % switches.size()];
+                autoGr->setValueNotifyingHost(1.0f);
+                awaitBlocks(audio, 2);
+                autoGr->setValueNotifyingHost(0.0f);
             }
-            // Auto GR switched on, left to steer for a few blocks, then handed off.
-            auto* autoGr = switches[static_cast<std::size_t>(i) % switches.size()];
-            autoGr->setValueNotifyingHost(1.0f);
-            awaitBlocks(audio, 2);
-            autoGr->setValueNotifyingHost(0.0f);
-        }
-        hostDone.store(true);
-    });
+            hostDone.store(true);
+        });
 
     VrelTelemetrySnapshot editorRecord;
     while (!hostDone.load())
@@ -200,15 +208,18 @@ TEST(PluginProcessorConcurrencyTest, AutomationOnTheAudioThreadAgainstTheTimer)
     auto* channelMode = &hostParameter(processor, ids::channelMode);
 
     // Host automation arrives on the audio thread: switches go on and off, the mode moves.
-    AudioThread audio(processor, [&](int block) {
-        auto* autoGr = switches[static_cast<std::size_t>(block / 4) % switches.size()];
-        autoGr->setValueNotifyingHost(block % 4 < 2 ? 1.0f : 0.0f);
-        if (block % 50 == 49)
-            channelMode->setValueNotifyingHost(channelMode->convertTo0to1(static_cast<float>(1 + (block / 50) % 2)));
-    });
+    AudioThread audio(processor,
+                      [&](int block)
+                      {
+                          auto* autoGr = switches[static_cast<std::size_t>(block / 4) % switches.size()];
+                          autoGr->setValueNotifyingHost(block % 4 < 2 ? 1.0f : 0.0f);
+                          if (block % 50 == 49)
+                              channelMode->setValueNotifyingHost(
+                                  channelMode->convertTo0to1(static_cast<float>(1 + (block / 50) % 2)));
+                      });
 
     VrelTelemetrySnapshot editorRecord;
-    while (audio.blocks.load() < 600)
+    while (audio.blocks.load() < 1200)
     {
         processor.timerCallback();
         readLikeTheEditor(processor, editorRecord);

@@ -56,7 +56,8 @@ TEST(PluginProcessorProgramsTest, ListsTheTwentyFactoryPresets)
     EXPECT_TRUE(processor.getProgramName(20).isEmpty());
     EXPECT_TRUE(processor.getProgramName(-1).isEmpty());
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(processor.getProgramName(i).toStdString(), std::string(detail::kFactoryPresets[static_cast<std::size_t>(i)].name));
+        EXPECT_EQ(processor.getProgramName(i).toStdString(),
+                  std::string(detail::kFactoryPresets[static_cast<std::size_t>(i)].name));
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     EXPECT_EQ(processor.getCurrentPresetDisplayName(), "-- init --");
 }

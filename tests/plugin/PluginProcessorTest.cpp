@@ -1,8 +1,9 @@
 // Construction, buses and accepted layouts, the host parameter table and its texts, the fixed
 // answers to the host.
+#include "plugin/PluginProcessor.h"
+
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelParameterSchema.h"
-#include "plugin/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,14 @@ TEST(PluginProcessorTest, ExposesOneHostParameterPerSchemaRowInGoldenOrder)
 TEST(PluginProcessorTest, ExactlyTheNineGlobalAndQualityRowsAreNotAutomatable)
 {
     const std::set<std::string> notAutomatable{
-        std::string(ids::thresholdDbfs),         std::string(ids::ratio),
-        std::string(ids::attack),                std::string(ids::release),
-        std::string(ids::makeupGainDb),          std::string(ids::stereoLinkPct),
-        std::string(ids::midThresholdOffsetDb),  std::string(ids::sideThresholdOffsetDb),
+        std::string(ids::thresholdDbfs),
+        std::string(ids::ratio),
+        std::string(ids::attack),
+        std::string(ids::release),
+        std::string(ids::makeupGainDb),
+        std::string(ids::stereoLinkPct),
+        std::string(ids::midThresholdOffsetDb),
+        std::string(ids::sideThresholdOffsetDb),
         std::string(ids::quality),
     };
     PluginProcessor processor;
@@ -130,12 +135,9 @@ TEST(PluginProcessorTest, ContinuousValueTextsCarryTheRowsDecimals)
         const char* text;
     };
     const Case cases[] = {
-        { ids::inputTrimDb, -18.0f, "-18.0" },
-        { ids::kneeDb, 2.5f, "2.5" },
-        { ids::crossoverALowMidHz, 250.0f, "250" },
-        { ids::crossoverAMidHighHz, 2500.0f, "2500" },
-        { ids::bandHighBMixPct, 100.0f, "100.0" },
-        { ids::sidechainTiltDbPerOct, -6.0f, "-6.0" },
+        { ids::inputTrimDb, -18.0f, "-18.0" },      { ids::kneeDb, 2.5f, "2.5" },
+        { ids::crossoverALowMidHz, 250.0f, "250" }, { ids::crossoverAMidHighHz, 2500.0f, "2500" },
+        { ids::bandHighBMixPct, 100.0f, "100.0" },  { ids::sidechainTiltDbPerOct, -6.0f, "-6.0" },
     };
     PluginProcessor processor;
     for (const auto& c : cases)
@@ -194,7 +196,8 @@ TEST(PluginProcessorTest, ChoiceParametersListTheirTexts)
             EXPECT_EQ(asHostSeesIt.getText(choice->convertTo0to1(static_cast<float>(index)), 64),
                       choice->choices[index]);
     }
-    auto* bandRatio = dynamic_cast<juce::AudioParameterChoice*>(&hostParameter(processor, ids::bandMidARatio));
+    auto* bandRatio =
+        dynamic_cast<juce::AudioParameterChoice*>(&hostParameter(processor, ids::bandMidARatio));
     ASSERT_NE(bandRatio, nullptr);
     EXPECT_EQ(bandRatio->getCurrentChoiceName(), "4:1");
 }
@@ -215,7 +218,10 @@ TEST(PluginProcessorTest, AcceptsMatchingMonoOrStereoMainBusesAndAnOptionalSidec
         { "stereo with stereo sidechain", { Set::stereo(), Set::stereo() }, { Set::stereo() }, true },
         { "mono with disabled sidechain", { Set::mono(), Set::disabled() }, { Set::mono() }, true },
         { "mono in, stereo out", { Set::mono() }, { Set::stereo() }, false },
-        { "stereo main with 5.1 sidechain", { Set::stereo(), Set::create5point1() }, { Set::stereo() }, false },
+        { "stereo main with 5.1 sidechain",
+          { Set::stereo(), Set::create5point1() },
+          { Set::stereo() },
+          false },
         { "both main buses disabled", { Set::disabled() }, { Set::disabled() }, false },
         { "no buses at all", {}, {}, false },
         { "quadraphonic main", { Set::quadraphonic() }, { Set::quadraphonic() }, false },

@@ -70,9 +70,10 @@ void fillSine(juce::AudioBuffer<Sample>& buffer, double amplitude, long start)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample(c, i,
-                             static_cast<Sample>(amplitude * std::sin(2.0 * std::numbers::pi * 997.0 *
-                                                                      static_cast<double>(start + i) / kRate)));
+            buffer.setSample(
+                c, i,
+                static_cast<Sample>(amplitude * std::sin(2.0 * std::numbers::pi * 997.0 *
+                                                         static_cast<double>(start + i) / kRate)));
 }
 
 TEST(KestovaBusCompVst3ModuleTest, ExportsTheEntryPointsAndItsFactoryInfo)
@@ -166,9 +167,8 @@ TEST_F(KestovaBusCompVst3Test, DeclaresItsBusesAndAcceptsMonoStereoAndSidechainL
         EXPECT_EQ(instance->getBus(true, 1)->isEnabled(), !c.sidechain.isDisabled());
 
         instance->prepareToPlay(kRate, 256);
-        juce::AudioBuffer<float> buffer(std::max(instance->getTotalNumInputChannels(),
-                                                 instance->getTotalNumOutputChannels()),
-                                        256);
+        juce::AudioBuffer<float> buffer(
+            std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 256);
         fillSine(buffer, 0.25, 0);
         juce::MidiBuffer midi;
         instance->processBlock(buffer, midi);
@@ -186,9 +186,14 @@ TEST_F(KestovaBusCompVst3Test, ExposesItsParametersWithNamesUnitsTextsAndAutomat
     ASSERT_EQ(own.size(), 90u); // the host also sees the wrapper's "Bypass" and "Program"
     EXPECT_EQ(instance->getParameters().size(), 92);
 
-    const char* const notAutomatable[] = { "Threshold",   "Ratio",       "Attack",
-                                           "Release",     "Makeup",      "Stereo Link",
-                                           "Mid Threshold Offset", "Side Threshold Offset",
+    const char* const notAutomatable[] = { "Threshold",
+                                           "Ratio",
+                                           "Attack",
+                                           "Release",
+                                           "Makeup",
+                                           "Stereo Link",
+                                           "Mid Threshold Offset",
+                                           "Side Threshold Offset",
                                            "Quality (Fixed 1x)" };
     int automatable = 0;
     for (auto* parameter : own)
@@ -251,8 +256,8 @@ TEST_F(KestovaBusCompVst3Test, StateTravelsBetweenTwoInstances)
     ASSERT_NE(source, nullptr);
     ASSERT_NE(target, nullptr);
     const std::pair<const char*, float> changes[] = {
-        { "Knee", 0.75f }, { "Channel Mode", 1.0f }, { "Lane B Mid/High", 0.3f }, { "High A Ratio", 1.0f },
-        { "Output Trim", 0.6f },
+        { "Knee", 0.75f },        { "Channel Mode", 1.0f }, { "Lane B Mid/High", 0.3f },
+        { "High A Ratio", 1.0f }, { "Output Trim", 0.6f },
     };
     for (const auto& [name, value] : changes)
         parameterNamed(*source, name)->setValueNotifyingHost(value);

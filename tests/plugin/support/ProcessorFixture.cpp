@@ -43,9 +43,10 @@ void fillSine(juce::AudioBuffer<Sample>& buffer, double rate, double hz, double 
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample(c, i,
-                             static_cast<Sample>(amplitude * std::sin(2.0 * std::numbers::pi * hz *
-                                                                      static_cast<double>(start + i) / rate)));
+            buffer.setSample(
+                c, i,
+                static_cast<Sample>(amplitude * std::sin(2.0 * std::numbers::pi * hz *
+                                                         static_cast<double>(start + i) / rate)));
 }
 
 template void fillSine(juce::AudioBuffer<float>&, double, double, double, long);
