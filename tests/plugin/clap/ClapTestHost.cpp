@@ -5,6 +5,8 @@
 #include <clap/ext/thread-check.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
@@ -12,6 +14,30 @@
 
 namespace tarvesh::dunmeresaucebuscomp::clap::testing
 {
+std::vector<std::vector<float>> constantChannels(std::size_t channels, std::size_t frames, float value)
+{
+    return std::vector<std::vector<float>>(channels, std::vector<float>(frames, value));
+}
+
+std::vector<std::vector<float>> sineChannels(std::size_t channels, std::size_t frames, double hz, double rate,
+                                             double amplitude, long start)
+{
+    std::vector<std::vector<float>> out(channels, std::vector<float>(frames));
+    for (auto& channel : out)
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[i] = static_cast<float>(
+                amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(start + 1 + static_cast<long>(i)) / rate));
+    return out;
+}
+
+double rms(const std::vector<float>& channel)
+{
+    double sum = 0.0;
+    for (const float sample : channel)
+        sum += static_cast<double>(sample) * sample;
+    return channel.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(channel.size()));
+}
+
 ClapModule* ClapModule::load(const std::string& path)
 {
     static std::map<std::string, std::unique_ptr<ClapModule>> loaded;

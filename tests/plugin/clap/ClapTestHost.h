@@ -99,6 +99,17 @@ struct AudioBlock
     std::vector<std::vector<float>> output;    ///< sized like the input by process
 };
 
+/// `channels` channels of `frames` samples, all `value`.
+std::vector<std::vector<float>> constantChannels(std::size_t channels, std::size_t frames, float value);
+
+/// `channels` channels of a sine of `hz` at `rate` and `amplitude`, starting at sample `start`
+/// (never at a zero crossing for start 0).
+std::vector<std::vector<float>> sineChannels(std::size_t channels, std::size_t frames, double hz, double rate,
+                                             double amplitude, long start = 0);
+
+/// RMS of one channel.
+double rms(const std::vector<float>& channel);
+
 /// The host of one plug-in instance.
 class ClapTestHost
 {

@@ -30,11 +30,6 @@ ClapModule& testModule()
     return *module;
 }
 
-std::vector<std::vector<float>> constantChannels(std::size_t channels, std::size_t frames, float value)
-{
-    return std::vector<std::vector<float>>(channels, std::vector<float>(frames, value));
-}
-
 // The X server reports errors for requests a bare server without a window manager refuses;
 // they must not end the test process.
 class TolerateXErrors : public ::testing::Environment

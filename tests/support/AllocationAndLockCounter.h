@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+// Counts heap allocations and mutex locks of every thread while counting is on, through
+// replacements of the C allocator and of the pthread lock calls that are linked into the test
+// executable that holds AllocationAndLockCounter.cpp (and only there).
+namespace tarvesh::dunmeresaucebuscomp::test_support
+{
+struct AllocationAndLockCounts
+{
+    std::int64_t allocations = 0; ///< malloc, calloc, realloc and the aligned forms (operator new uses them)
+    std::int64_t frees = 0;
+    std::int64_t locks = 0; ///< pthread mutex and read/write lock acquisitions, tries included
+};
+
+/// Zeroes the counts and starts counting.
+void startCounting() noexcept;
+
+/// Zeroes the counts and starts counting the calling thread only, so that threads running
+/// beside it (a framework's timer thread, say) are not counted. Stop on the same thread.
+void startCountingThisThread() noexcept;
+
+/// Stops counting (on every thread, or on the calling thread after startCountingThisThread) and
+/// returns what was counted since the start.
+AllocationAndLockCounts stopCounting() noexcept;
+} // namespace tarvesh::dunmeresaucebuscomp::test_support
