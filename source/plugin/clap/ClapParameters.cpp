@@ -227,7 +227,10 @@ double ClapParameters::toPlain(const Record& record, float normalised) const noe
 
 float ClapParameters::toNormalised(const Record& record, double plain) const noexcept
 {
-    const double clamped = std::clamp(plain, record.minValue, record.maxValue);
+    // CLAP reads a stepped parameter's value as an integer by truncation.
+    double clamped = std::clamp(plain, record.minValue, record.maxValue);
+    if ((record.flags & CLAP_PARAM_IS_STEPPED) != 0)
+        clamped = std::trunc(clamped);
     if (record.ranged == nullptr)
         return static_cast<float>(clamped);
     return record.ranged->convertTo0to1(static_cast<float>(clamped));

@@ -22,14 +22,6 @@ constexpr double kRate = 48000.0;
 constexpr std::uint32_t kBlock = 128;
 constexpr int kBlocks = 3000;
 
-ClapModule& moduleAt(const char* path)
-{
-    auto* module = ClapModule::load(path);
-    if (module == nullptr)
-        throw std::runtime_error(std::string("not loadable: ") + path);
-    return *module;
-}
-
 /// Processes until stopped; `automate` adds the host's events for block b.
 template <typename Automation>
 class AudioThread
@@ -116,7 +108,7 @@ class ClapConcurrency : public ::testing::TestWithParam<ServicesCase>
 TEST_P(ClapConcurrency, TestProcessorUnderAutomationAndItsOwnChanges)
 {
     ClapTestHost host(GetParam().services);
-    ASSERT_TRUE(host.create(moduleAt(KBC_CLAP_TEST_PLUGIN_PATH)));
+    ASSERT_TRUE(host.create(ClapModule::require(KBC_CLAP_TEST_PLUGIN_PATH)));
     ASSERT_TRUE(host.activate(kRate, kBlock));
     const clap_id gain = clapParameterId("kbctest.gain_db");
     const clap_id action = clapParameterId("kbctest.action");
@@ -135,7 +127,7 @@ TEST_P(ClapConcurrency, ProductUnderAutomationAndStateLoads)
 {
     namespace ids = param_ids;
     ClapTestHost host(GetParam().services);
-    ASSERT_TRUE(host.create(moduleAt(KBC_KESTOVA_CLAP_PATH)));
+    ASSERT_TRUE(host.create(ClapModule::require(KBC_KESTOVA_CLAP_PATH)));
     ASSERT_TRUE(host.activate(kRate, kBlock));
     const clap_id threshold = clapParameterId(ids::bandMidAThresholdDb);
     const clap_id autoGr = clapParameterId(ids::bandMidAAutoGr);

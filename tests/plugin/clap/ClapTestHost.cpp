@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
+#include <stdexcept>
 #include <thread>
 
 namespace tarvesh::dunmeresaucebuscomp::clap::testing
@@ -65,6 +66,14 @@ ClapModule* ClapModule::load(const std::string& path)
         return nullptr;
     }
     return loaded.emplace(path, std::move(module)).first->second.get();
+}
+
+ClapModule& ClapModule::require(const std::string& path)
+{
+    auto* module = load(path);
+    if (module == nullptr)
+        throw std::runtime_error("CLAP module not loadable: " + path);
+    return *module;
 }
 
 void InputEvents::addValue(clap_id id, double value, std::uint32_t time)

@@ -36,6 +36,8 @@ public:
     /// The module at `path`, loaded on first use; fails the test (and returns null) when it
     /// cannot be loaded.
     static ClapModule* load(const std::string& path);
+    /// The same, for a module a test cannot do without: throws when it cannot be loaded.
+    static ClapModule& require(const std::string& path);
 
     const clap_plugin_entry_t& entry() const { return *entryPoint; }
     const clap_plugin_factory_t& factory() const { return *pluginFactory; }

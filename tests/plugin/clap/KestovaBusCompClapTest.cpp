@@ -29,10 +29,7 @@ constexpr std::uint32_t kBlock = 512;
 
 ClapModule& productModule()
 {
-    auto* module = ClapModule::load(KBC_KESTOVA_CLAP_PATH);
-    if (module == nullptr)
-        throw std::runtime_error("KestovaBusComp.clap not loadable");
-    return *module;
+    return ClapModule::require(KBC_KESTOVA_CLAP_PATH);
 }
 
 clap_id idOf(std::string_view parameterId)
@@ -309,9 +306,7 @@ TEST_F(KestovaBusCompClapTest, EditorOpensInAHostWindow)
     EXPECT_GT(height, 0u);
     EXPECT_TRUE(gui.set_size(plugin, width, height)) << "its own size is always accepted";
 
-    clap_window_t window{};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent.id();
+    const clap_window_t window = parent.clapWindow();
     ASSERT_TRUE(gui.set_parent(plugin, &window));
     ASSERT_TRUE(gui.show(plugin));
     host.runLoopFor(std::chrono::milliseconds(200));

@@ -26,10 +26,7 @@ constexpr int kBlock = 512;
 
 ClapModule& productModule()
 {
-    auto* module = ClapModule::load(KBC_KESTOVA_CLAP_PATH);
-    if (module == nullptr)
-        throw std::runtime_error("KestovaBusComp.clap not loadable");
-    return *module;
+    return ClapModule::require(KBC_KESTOVA_CLAP_PATH);
 }
 
 std::vector<std::byte> bytesOf(const juce::MemoryBlock& block)

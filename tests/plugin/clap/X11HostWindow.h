@@ -1,7 +1,8 @@
 #pragma once
 
+#include <clap/ext/gui.h>
+
 #include <cstdint>
-#include <memory>
 
 // A host's top-level X11 window for the editor tests, kept apart so no test file sees Xlib's
 // macros.
@@ -18,8 +19,14 @@ public:
     X11HostWindow& operator=(const X11HostWindow&) = delete;
 
     bool isOpen() const noexcept { return display != nullptr; }
-    /// The window's X id, for clap_window_t::x11.
-    unsigned long id() const noexcept { return window; }
+    /// The window as a CLAP parent window.
+    clap_window_t clapWindow() const noexcept
+    {
+        clap_window_t parent{};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = window;
+        return parent;
+    }
     /// Number of child windows the window holds now.
     unsigned childCount() const;
 
