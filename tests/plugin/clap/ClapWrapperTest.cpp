@@ -515,6 +515,14 @@ TEST_P(ClapWrapperLoopTest, EditorEmbedsAndFollowsItsSizeRules)
     ASSERT_TRUE(gui.show(plugin));
     host.runLoopFor(std::chrono::milliseconds(100));
 
+    // The editor resizing itself asks the host to follow.
+    InputEvents grow;
+    grow.addValue(clapParameterId("kbctest.action"), 1.0);
+    OutputEvents out;
+    host.params().flush(plugin, grow.list(), out.list());
+    ASSERT_TRUE(host.runLoopUntil([&] { return host.resizeRequestCount.load() > 0; }));
+    EXPECT_EQ(host.lastResizeRequest.load(), (std::uint64_t{ 1000 } << 32) | 500u);
+
     // The editor's window is a child of the host's window.
     EXPECT_GE(parent.childCount(), 1u);
 

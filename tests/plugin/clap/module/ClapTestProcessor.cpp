@@ -114,6 +114,9 @@ void ClapTestProcessor::timerCallback()
     *gainDb = kActionGainDb;
     gainDb->endChangeGesture();
     *action = false;
+    // An open editor grows, as an editor does when its user drags its corner.
+    if (auto* editor = getActiveEditor())
+        editor->setSize(kEditorGrownWidth, kEditorGrownHeight);
 }
 
 juce::AudioProcessorEditor* ClapTestProcessor::createEditor()

@@ -7,7 +7,7 @@
 // A small processor that exercises every path of the CLAP wrapper without the product: a gain,
 // sidechain ducking, a choice that mutes, a switch, a parameter the host may not automate, a
 // message-thread action that changes parameters the way an editor gesture and a deferred reset
-// do, an editor with limits and a fixed aspect ratio, and an XML state.
+// do (and grows an open editor), an editor with limits and a fixed aspect ratio, and an XML state.
 namespace tarvesh::dunmeresaucebuscomp::clap::testing
 {
 class ClapTestProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -20,6 +20,9 @@ public:
     static constexpr float kActionGainDb = 6.0f;
     static constexpr int kEditorWidth = 600;
     static constexpr int kEditorHeight = 300;
+    /// The editor's size after the message-thread action.
+    static constexpr int kEditorGrownWidth = 1000;
+    static constexpr int kEditorGrownHeight = 500;
 
     ClapTestProcessor();
     ~ClapTestProcessor() override;
