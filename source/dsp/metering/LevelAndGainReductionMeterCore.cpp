@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace tarvesh::metering
@@ -51,6 +53,22 @@ float flushTiny(float env) noexcept
     return std::fabs(env) < kSmallestNormal ? 0.0f : env;
 }
 
+/// True when all n samples are +0 or -0 (every bit but the sign clear); vectorises.
+bool allZero(const float* samples, std::ptrdiff_t n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        bits |= std::bit_cast<std::uint32_t>(samples[i]) & 0x7fffffffu;
+    return bits == 0;
+}
+
+/// A silent block leaves a resting envelope at 0 and adds nothing: the per-frame loop would
+/// compute exactly that, so it may be skipped.
+bool restsInSilence(float env, const float* frames, int frameCount, int channels) noexcept
+{
+    return env == 0.0f && allZero(frames, static_cast<std::ptrdiff_t>(frameCount) * channels);
+}
+
 bool isUsableBlock(const float* frames, int frameCount) noexcept
 {
     return frames != nullptr && frameCount >= 1 && frameCount <= kMaxBlockFrames;
@@ -63,6 +81,9 @@ double followPeaks(const float* frames, int frameCount, int channels,
                    LevelAndGainReductionMeterCore::BallisticEnvelope& envelope, bool& clipFound) noexcept
 {
     float env = envelope.value;
+    clipFound = false;
+    if (restsInSilence(env, frames, frameCount, channels))
+        return 0.0;
     const float attack = envelope.attackCoefficient;
     const float release = envelope.releaseCoefficient;
     double sumSquares = 0.0;
@@ -212,7 +233,7 @@ void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* fram
     const float attack = sidechainEnvelope.attackCoefficient;
     const float release = sidechainEnvelope.releaseCoefficient;
     const bool holdPeak = config.sidechainMode == 1;
-    for (int f = 0; f < frameCount; ++f)
+    for (int f = restsInSilence(env, frames, frameCount, channels) ? frameCount : 0; f < frameCount; ++f)
     {
         const float* frame = frames + static_cast<std::ptrdiff_t>(f) * channels;
         float peak = 0.0f;

@@ -474,5 +474,34 @@ TEST(LevelAndGainReductionMeterCore, ClampDb)
         EXPECT_EQ(Core::clampDb(c.value, c.lo, c.hi), c.result);
     }
 }
+
+TEST(LevelAndGainReductionMeterCore, SilentBlocksReleaseWhatWasHeldAndThenRestAtSilence)
+{
+    Core core;
+    ASSERT_TRUE(core.prepare(Config{}));
+    const auto loud = constantFrames(480, 2, 0.5f);
+    const auto silent = constantFrames(480, 2, 0.0f);
+    core.ingestOutput(loud.data(), 480);
+    core.ingestSidechainPostFilter(loud.data(), 480);
+    float peak = core.snapshot().outputPeakDb;
+    float sidechain = core.snapshot().sidechainLevelDb;
+    for (int block = 0; block < 5; ++block)
+    {
+        core.ingestOutput(silent.data(), 480);
+        core.ingestSidechainPostFilter(silent.data(), 480);
+        EXPECT_LT(core.snapshot().outputPeakDb, peak);
+        EXPECT_LT(core.snapshot().sidechainLevelDb, sidechain);
+        EXPECT_EQ(core.snapshot().outputRmsDb, -160.0f);
+        peak = core.snapshot().outputPeakDb;
+        sidechain = core.snapshot().sidechainLevelDb;
+    }
+
+    core.reset();
+    core.ingestInput(silent.data(), 480);
+    core.ingestSidechainPostFilter(silent.data(), 480);
+    EXPECT_EQ(core.snapshot().inputPeakDb, -160.0f);
+    EXPECT_EQ(core.snapshot().inputRmsDb, -160.0f);
+    EXPECT_EQ(core.snapshot().sidechainLevelDb, -160.0f);
+}
 } // namespace
 } // namespace tarvesh::metering
