@@ -53,4 +53,14 @@ mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
     -dict=fuzz/vrel_state.dict -artifact_prefix="$fuzz_dir/artifacts/" \
     "$fuzz_dir/corpus" "$fuzz_dir/seeds"
 
+# AddressSanitizer tree for the UI library: only the UI test executable is built (JUCE once
+# more, nothing else), and only the tests labelled "asan" run, under a virtual X server: UI
+# components that delete themselves from inside their own event handlers, or are deleted while
+# their pop-up is open. Any sanitizer report fails its test.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=address,undefined \
+    -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs" --target kbc_ui_tests
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L asan --no-tests=error
+
 echo "All tests passed."
