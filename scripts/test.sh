@@ -9,12 +9,17 @@ kbc_install_packages --only-missing
 kbc_ensure_locale
 jobs="$(kbc_jobs)"
 
-# build_tree DIR [cmake options...]: configure and build one tree.
-build_tree() {
+# configure_tree DIR [cmake options...]: configure one tree.
+configure_tree() {
     local dir="$1"
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$jobs"
+}
+
+# build_tree DIR [cmake options...]: configure and build one tree.
+build_tree() {
+    configure_tree "$@"
+    cmake --build "$1" -j "$jobs"
 }
 
 # The main tree: everything, warnings as errors, UI tests under a virtual X server.
@@ -27,6 +32,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 build_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
     -DKBC_WITH_JUCE=OFF -DKBC_BUILD_BENCH=OFF
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore
+
+# ThreadSanitizer tree of the plug-in: the framework and the processor built with TSan, but
+# only the processor's concurrency tests are built and run (the framework compile is the cost).
+configure_tree build-tsan-plugin -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
+    -DKBC_WITH_JUCE=ON -DKBC_BUILD_BENCH=OFF
+cmake --build build-tsan-plugin -j "$jobs" --target kbc_plugin_concurrency_tests
+ctest --test-dir build-tsan-plugin --output-on-failure -j "$jobs" -L plugin_concurrency --no-tests=error
 
 # Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a
 # minute, seeded with the default and the factory preset states (written by the build). Any
@@ -45,7 +57,7 @@ mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
 # more, nothing else), and only the tests labelled "asan" run, under a virtual X server: UI
 # components that delete themselves from inside their own event handlers, or are deleted while
 # their pop-up is open. Any sanitizer report fails its test.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=address,undefined \
+configure_tree build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=address,undefined \
     -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target kbc_ui_tests
 xvfb-run -a -s "-screen 0 1920x1080x24" \

@@ -19,19 +19,25 @@ void __libc_free(void* pointer);
 namespace
 {
 std::atomic<bool> counting{ false };
+thread_local bool countingThisThread = false; // no allocation: the executable's own TLS block
 std::atomic<std::int64_t> allocationCount{ 0 };
 std::atomic<std::int64_t> freeCount{ 0 };
 std::atomic<std::int64_t> lockCount{ 0 };
 
+bool isCounting() noexcept
+{
+    return counting.load(std::memory_order_relaxed) || countingThisThread;
+}
+
 void countAllocation() noexcept
 {
-    if (counting.load(std::memory_order_relaxed))
+    if (isCounting())
         allocationCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countLock() noexcept
 {
-    if (counting.load(std::memory_order_relaxed))
+    if (isCounting())
         lockCount.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -102,7 +108,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size)
 
 void free(void* pointer)
 {
-    if (pointer != nullptr && counting.load(std::memory_order_relaxed))
+    if (pointer != nullptr && isCounting())
         freeCount.fetch_add(1, std::memory_order_relaxed);
     __libc_free(pointer);
 }
@@ -142,9 +148,18 @@ void startCounting() noexcept
     counting.store(true);
 }
 
+void startCountingThisThread() noexcept
+{
+    allocationCount.store(0);
+    freeCount.store(0);
+    lockCount.store(0);
+    countingThisThread = true;
+}
+
 AllocationAndLockCounts stopCounting() noexcept
 {
     counting.store(false);
+    countingThisThread = false;
     return { allocationCount.load(), freeCount.load(), lockCount.load() };
 }
 } // namespace tarvesh::dunmeresaucebuscomp::test_support

@@ -17,6 +17,11 @@ struct AllocationAndLockCounts
 /// Zeroes the counts and starts counting.
 void startCounting() noexcept;
 
-/// Stops counting and returns what was counted since startCounting.
+/// Zeroes the counts and starts counting the calling thread only, so that threads running
+/// beside it (a framework's timer thread, say) are not counted. Stop on the same thread.
+void startCountingThisThread() noexcept;
+
+/// Stops counting (on every thread, or on the calling thread after startCountingThisThread) and
+/// returns what was counted since the start.
 AllocationAndLockCounts stopCounting() noexcept;
 } // namespace tarvesh::dunmeresaucebuscomp::test_support

@@ -1,0 +1,265 @@
+#pragma once
+
+#include "engine/VrelPluginCore.h"
+#include "engine/VrelTelemetrySnapshot.h"
+#include "parameters/VrelParameterSchema.h"
+#include "parameters/VrelParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// The host-facing audio processor: buses, the 90 host parameters, the per-block parameter
+/// snapshot into the core, automatic gain-reduction targeting ("Auto GR") with its deferred
+/// hand-offs, the factory programs and the state chunk. Every call into the audio engine goes
+/// through `core`.
+///
+/// Threads: the host's audio thread runs the block entries and the Auto GR step; construction,
+/// preparation, programs, state and the editor run on a non-audio thread, which on Linux is not
+/// always JUCE's message thread. Every word two threads share is atomic; no lock is taken.
+/// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::Timer
+{
+public:
+    static constexpr int kLanes = 2;
+    static constexpr int kBands = 3;
+
+    template <typename T>
+    using LaneBandArray = std::array<std::array<T, kBands>, kLanes>;
+
+    /// Values of `autoGrSwitchState`: a band's switch as the processor last saw it. A band is
+    /// handing off from the moment its switch is seen going off until its offsets are folded
+    /// into its parameters; the Auto GR step clears offsets only when the band is off.
+    static constexpr int kSwitchUnseen = -1;
+    static constexpr int kSwitchOff = 0;
+    static constexpr int kSwitchOn = 1;
+    static constexpr int kSwitchHandingOff = 2;
+
+    /// Seconds of processed audio between two threshold steps of a band, and the timer value
+    /// that every reset leaves so that the first qualifying block after it may step at once.
+    static constexpr float kAutoGrStepIntervalSeconds = 0.2f;
+    static constexpr float kAutoGrTimerCapSeconds = 1.0f;
+    static constexpr int kTimerIntervalMs = 20;
+    static constexpr int kMaxBlockSize = 8192;
+    static constexpr double kFallbackSampleRate = 48000.0;
+
+    /// Declares the buses, builds the parameter tree, primes the listeners and hands a first
+    /// snapshot to the core. Message thread.
+    PluginProcessor();
+    /// Stops the timer and removes the listeners. Message thread.
+    ~PluginProcessor() override;
+
+    PluginProcessor(const PluginProcessor&) = delete;
+    PluginProcessor& operator=(const PluginProcessor&) = delete;
+
+    // Host interface (juce::AudioProcessor), in the order of that class.
+    /// "KestovaBusComp".
+    const juce::String getName() const override;
+    /// Sanitizes rate (48000 for an unusable one) and block size (1..8192), sizes the double
+    /// path's scratch, prepares the core and hands it a snapshot. Message thread.
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    /// Marks the processor unprepared, resets the Auto GR runtime state and the core, reports
+    /// latency 0. Message thread.
+    void releaseResources() override;
+    /// One host block through the core, then the Auto GR step. Audio thread.
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /// The same road through float scratch; a block longer than the prepared size passes
+    /// untouched. Audio thread.
+    void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    /// Clears unused outputs and nothing else. Audio thread.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /// Clears unused outputs and nothing else. Audio thread.
+    void processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    /// A new editor holding this processor; the host owns it. Message thread.
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    /// 20: the factory presets.
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    /// Loads factory preset 0..19 into every host parameter and the core; other indices are
+    /// ignored. Non-audio thread.
+    void setCurrentProgram(int index) override;
+    /// The factory preset's name for 0..19, else empty.
+    const juce::String getProgramName(int index) override;
+    /// Does nothing: the factory names are fixed.
+    void changeProgramName(int index, const juce::String& newName) override;
+    /// The state text of the current parameters and preset name, UTF-8 without a terminating
+    /// zero. Non-audio thread.
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    /// Restores a state chunk; a chunk that does not parse changes nothing. Non-audio thread.
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    /// Main in equals main out, mono or stereo; the sidechain disabled, mono or stereo.
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    /// Listener of the channel mode, channel listen and the six Auto GR switches. Any thread.
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+    /// Every 20 ms: the channel-listen reset, then the Auto GR hand-offs. Message thread.
+    void timerCallback() override;
+
+    /// One host parameter per schema row, in schema order.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    /// Refills `rawParameters` from the tree in schema order. Message thread.
+    void cacheRawParameters();
+
+    // Block processing.
+    /// Clears output channels that carry no input. Audio thread.
+    void clearUnusedOutputChannels(juce::AudioBuffer<float>& buffer) const;
+    /// Clears output channels that carry no input. Audio thread.
+    void clearUnusedOutputChannels(juce::AudioBuffer<double>& buffer) const;
+    /// The 90 live values sanitized into one record, with crossover parking, pending hand-off
+    /// values, the runtime offsets and a pending channel-listen reset applied. Any thread.
+    VrelParameters snapshotFromApvts() const noexcept;
+    /// snapshotFromApvts, handed over to the core, which takes it whole at the start of its next
+    /// block. Non-audio thread.
+    void snapshotParametersToCore();
+    /// Reports the core's latency to the host when it differs from the reported one.
+    void updateLatencyFromCore();
+    /// Channel count of output bus 0, at most 2; 0 without an output bus.
+    int mainChannelCount() const;
+    /// True when the sidechain bus exists, is enabled and has channels. Message thread.
+    bool hasActiveExternalSidechain() const;
+
+    // Auto GR and deferred notifications.
+    /// Folds the band's runtime offsets into its threshold and makeup parameters without
+    /// notifying the host, and marks the hand-off pending. Any thread.
+    void handOffAutoGrToManual(int lane, int band);
+    /// Notifies the host of every pending hand-off value that its parameter still holds.
+    /// Message thread.
+    void flushPendingAutoGrHandoffs();
+    /// Notifies the host of a pending channel-listen reset unless a newer change superseded
+    /// it. Message thread.
+    void flushPendingChannelListenReset();
+    /// True while a channel-listen reset waits for its notification. Any thread.
+    bool channelListenResetIsPending() const noexcept;
+    /// Every runtime offset 0 and every Auto GR timer 0.2 s. Any thread not racing a block.
+    void resetAutoGrRuntimeOffsets() noexcept;
+    /// One bounded threshold step of a band toward its target; true when the offset changed.
+    /// `rate` is the band's timer in seconds (0.05..1). Audio thread.
+    bool nudgeThresholdTowardTarget(int lane, int band, float measuredGrDb, float targetGrDb,
+                                    float rate) noexcept;
+    /// The Auto GR step of one band for a given measurement and elapsed time. Audio thread.
+    bool updateAutoThresholdForTarget(int lane, int band, float measuredGrDb, float elapsedSeconds) noexcept;
+    /// The Auto GR step after a processed block of `numSamples`. Audio thread.
+    void serviceAutoGrAfterBlock(int numSamples) noexcept;
+
+    // Programs and state.
+    /// The preset display name, "-- init --" when there is none. Non-audio thread.
+    juce::String getCurrentPresetDisplayName() const;
+    /// Sets the display name (trimmed; "-- init --" or blank clears it) and re-derives the
+    /// program from it; loads no parameters. Non-audio thread.
+    void setCurrentPresetDisplayName(const juce::String& name);
+    /// Writes a whole parameter set to the host parameters (notifying the host) after
+    /// clearing the Auto GR runtime state, then hands the result to the core. Non-audio thread.
+    void applyParametersToApvts(const VrelParameters& parameters);
+
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
+                      std::atomic<std::uint64_t>::is_always_lock_free &&
+                      std::atomic<juce::Thread::ThreadID>::is_always_lock_free,
+                  "the audio thread shares these words without locks");
+
+    /// The name shown for an empty preset display name.
+    static constexpr const char* kInitPresetDisplayName = "-- init --";
+
+    // Members, in construction order. The editor reads apvts, undoManager, core, the runtime
+    // offsets and lastSplitChannelMode directly.
+    juce::UndoManager undoManager{ 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+    VrelPluginCore core;
+    std::array<std::atomic<float>*, kVrelParameterCount> rawParameters{};
+    juce::AudioParameterChoice* channelListenParameter = nullptr;
+    LaneBandArray<juce::RangedAudioParameter*> autoGrThresholdParameters{};
+    LaneBandArray<juce::RangedAudioParameter*> autoGrMakeupParameters{};
+    std::array<std::vector<float>, 2> mainScratch;
+    std::array<std::vector<float>, 2> sidechainScratch;
+    std::atomic<bool> prepared{ false };
+    std::atomic<double> preparedSampleRate{ 0.0 };
+    std::atomic<int> preparedBlockSize{ 0 };
+    std::atomic<int> currentProgram{ 0 };
+    std::string presetDisplayName; ///< UTF-8 bytes as set or loaded; empty means no preset
+    LaneBandArray<std::atomic<float>> autoGrTimerSeconds{};
+    LaneBandArray<std::atomic<float>> runtimeMakeupOffsetDb{};
+    LaneBandArray<std::atomic<float>> runtimeThresholdOffsetDb{};
+    LaneBandArray<std::atomic<int>> autoGrSwitchState{};
+    LaneBandArray<std::atomic<float>> pendingThresholdNormalised{};
+    LaneBandArray<std::atomic<float>> pendingMakeupNormalised{};
+    /// 0 when no hand-off waits; else the ticket of the newest hand-off of the band, so a
+    /// notification that overlaps a newer hand-off never clears the newer one.
+    LaneBandArray<std::atomic<std::uint32_t>> pendingHandoff{};
+    std::atomic<int> lastSplitChannelMode{ 1 };
+    std::atomic<int> lastSeenChannelMode{ -1 };
+    std::atomic<std::uint64_t> notificationSequence{ 0 };
+    std::atomic<std::uint64_t> channelListenResetSequence{ 0 };
+    std::atomic<std::uint64_t> channelListenRequestSequence{ 0 };
+    std::atomic<std::uint64_t> channelListenFlushedSequence{ 0 };
+    std::atomic<float> requestedChannelListen{ 0.0f };
+    std::atomic<bool> writingChannelListenReset{ false };
+
+    /// Schema rows of the five values the Auto GR step reads for one band of one lane
+    /// (kVrelParameterCount where the schema has no such row).
+    struct BandRows
+    {
+        std::size_t thresholdDb;
+        std::size_t makeupDb;
+        std::size_t ratio;
+        std::size_t targetGrDb;
+        std::size_t autoGr;
+    };
+
+private:
+    /// "Input" (stereo, enabled), "Sidechain" (stereo, disabled), "Output" (stereo, enabled).
+    static BusesProperties makeBuses();
+    /// Channels of the sidechain bus when it exists and is enabled, else 0.
+    int activeSidechainChannelCount() const noexcept;
+    /// The live raw value of a schema row, or NaN when the tree has none or it is not finite.
+    float liveValue(std::size_t row) const noexcept;
+    /// The live channel mode rounded (halves away from zero) to its code; `fallback` when the
+    /// value cannot be read.
+    int liveChannelMode(int fallback) const noexcept;
+    /// True when the telemetry's main input peak is not finite or at or below -90 dBFS, which
+    /// freezes the Auto GR step. Audio thread.
+    bool inputIsQuiet() noexcept;
+    /// Records a switch value; true when this call saw the band go from on to off and so owns
+    /// its hand-off.
+    bool recordAutoGrSwitch(int lane, int band, bool on) noexcept;
+    /// Records a channel-listen change by anyone but the processor's own reset; it supersedes
+    /// every reset requested before it. Any thread.
+    void recordChannelListenRequest(float plainValue) noexcept;
+    /// The state-reset part of applyParametersToApvts and releaseResources.
+    void clearAutoGrRuntimeState(bool clearPendingHandoffs) noexcept;
+    /// One block through the core in place: the road of both precisions (the double one goes
+    /// through the float scratch). Audio thread.
+    template <typename Sample>
+    void processThroughCore(juce::AudioBuffer<Sample>& buffer);
+    /// clearUnusedOutputChannels for both precisions.
+    template <typename Sample>
+    void clearUnusedOutputs(juce::AudioBuffer<Sample>& buffer) const;
+    /// True on the thread that last ran the timer (or constructed the processor as JUCE's
+    /// message thread). Lock-free, unlike asking JUCE, so the audio thread may ask.
+    bool onMessageThread() const noexcept;
+    /// Finds a factory preset by its exact name; 0 when none matches.
+    static int programForName(std::string_view name);
+
+    LaneBandArray<BandRows> bandRows{};
+    std::size_t channelModeRow = kVrelParameterCount;
+    std::atomic<std::uint32_t> handoffTicket{ 0 };
+    /// JUCE's message thread as last seen; null until known.
+    std::atomic<juce::Thread::ThreadID> messageThreadId{ nullptr };
+    /// The Auto GR step's own last good telemetry copy; audio thread only.
+    VrelTelemetrySnapshot autoGrTelemetry{};
+};
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,285 @@
+// The processor's audio road: preparation, release, the block entries and the per-block
+// parameter snapshot.
+#include "plugin/PluginProcessor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <type_traits>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+/// Crossover values at which an enabled outer band's crossover counts as parked at its
+/// parameter limit, and the open band edges the engine reads for a parked crossover.
+constexpr float kLowMidParkLimitHz = 40.0f;
+constexpr float kMidHighParkLimitHz = 8000.0f;
+constexpr float kOpenLowEdgeHz = 20.0f;
+constexpr float kOpenHighEdgeHz = 20000.0f;
+
+/// Host channel pointers of one block: the main bus (processed in place) and the sidechain.
+template <typename Sample>
+struct HostChannels
+{
+    std::array<Sample*, 2> main{};
+    std::array<const Sample*, 2> sidechain{};
+    int mainCount = 0;
+    int sidechainCount = 0;
+};
+
+/// Plain per-sample conversion between precisions: no dither, no scaling.
+template <typename From, typename To>
+void convertSamples(const From* source, To* destination, int samples) noexcept
+{
+    for (int i = 0; i < samples; ++i)
+        destination[i] = static_cast<To>(source[i]);
+}
+} // namespace
+
+void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const double rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
+    const int maxSamples =
+        maximumExpectedSamplesPerBlock <= 0 ? 1 : std::min(maximumExpectedSamplesPerBlock, kMaxBlockSize);
+    preparedSampleRate.store(rate);
+    preparedBlockSize.store(maxSamples);
+
+    for (auto* scratch : { &mainScratch, &sidechainScratch })
+        for (auto& channel : *scratch)
+            channel.assign(static_cast<std::size_t>(maxSamples), 0.0f);
+
+    core.prepare(rate, maxSamples);
+    core.setParameterSnapshot(snapshotFromApvts()); // no block runs during preparation
+    updateLatencyFromCore();
+    prepared.store(true);
+}
+
+void PluginProcessor::releaseResources()
+{
+    prepared.store(false);
+    preparedSampleRate.store(0.0);
+    preparedBlockSize.store(0);
+    resetAutoGrRuntimeOffsets();
+    core.reset();
+    setLatencySamples(0);
+}
+
+template <typename Sample>
+void PluginProcessor::clearUnusedOutputs(juce::AudioBuffer<Sample>& buffer) const
+{
+    if (buffer.hasBeenCleared())
+        return;
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+    const int channels = buffer.getNumChannels();
+    const int samples = buffer.getNumSamples();
+    for (int channel = std::max(ins, outs); channel < channels; ++channel)
+        buffer.clear(channel, 0, samples);
+    for (int channel = ins; channel < std::min(outs, channels); ++channel)
+        buffer.clear(channel, 0, samples);
+}
+
+void PluginProcessor::clearUnusedOutputChannels(juce::AudioBuffer<float>& buffer) const
+{
+    clearUnusedOutputs(buffer);
+}
+
+void PluginProcessor::clearUnusedOutputChannels(juce::AudioBuffer<double>& buffer) const
+{
+    clearUnusedOutputs(buffer);
+}
+
+int PluginProcessor::mainChannelCount() const
+{
+    const auto* bus = getBusCount(false) > 0 ? getBus(false, 0) : nullptr;
+    return bus == nullptr ? 0 : std::min(bus->getNumberOfChannels(), 2);
+}
+
+int PluginProcessor::activeSidechainChannelCount() const noexcept
+{
+    if (getBusCount(true) < 2)
+        return 0;
+    const auto* bus = getBus(true, 1);
+    if (bus == nullptr || !bus->isEnabled())
+        return 0;
+    return std::max(bus->getNumberOfChannels(), 0);
+}
+
+bool PluginProcessor::hasActiveExternalSidechain() const
+{
+    return activeSidechainChannelCount() > 0;
+}
+
+template <typename Sample>
+void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+    clearUnusedOutputChannels(buffer);
+
+    const int samples = buffer.getNumSamples();
+    if (!prepared.load() || samples <= 0)
+        return;
+    constexpr bool isDouble = std::is_same_v<Sample, double>;
+    if (isDouble && samples > preparedBlockSize.load())
+        return; // the scratch holds exactly the prepared size
+
+    core.setParameterSnapshot(snapshotFromApvts());
+
+    // Main bus, processed in place; channels beyond the second stay as the host gave them.
+    HostChannels<Sample> host;
+    const int bufferChannels = buffer.getNumChannels();
+    for (int c = 0; c < mainChannelCount(); ++c)
+    {
+        const int index = getChannelIndexInProcessBlockBuffer(false, 0, c);
+        if (index < 0 || index >= bufferChannels)
+            break;
+        host.main[static_cast<std::size_t>(c)] = buffer.getWritePointer(index);
+        host.mainCount = c + 1;
+    }
+    if (host.mainCount == 0)
+        return;
+
+    for (int c = 0; c < std::min(activeSidechainChannelCount(), 2); ++c)
+    {
+        const int index = getChannelIndexInProcessBlockBuffer(true, 1, c);
+        if (index < 0 || index >= bufferChannels)
+            break;
+        host.sidechain[static_cast<std::size_t>(c)] = buffer.getReadPointer(index);
+        host.sidechainCount = c + 1;
+    }
+
+    std::array<float*, 2> main{};
+    std::array<const float*, 2> sidechain{};
+    if constexpr (isDouble)
+    {
+        // The engine works in single precision: plain per-sample conversion, no dither.
+        for (int c = 0; c < host.mainCount; ++c)
+        {
+            auto* scratch = mainScratch[static_cast<std::size_t>(c)].data();
+            convertSamples(host.main[static_cast<std::size_t>(c)], scratch, samples);
+            main[static_cast<std::size_t>(c)] = scratch;
+        }
+        for (int c = 0; c < host.sidechainCount; ++c)
+        {
+            auto* scratch = sidechainScratch[static_cast<std::size_t>(c)].data();
+            convertSamples(host.sidechain[static_cast<std::size_t>(c)], scratch, samples);
+            sidechain[static_cast<std::size_t>(c)] = scratch;
+        }
+    }
+    else
+    {
+        main = host.main;
+        sidechain = host.sidechain;
+    }
+
+    VrelProcessBlock block{};
+    block.mainChannels = main.data();
+    block.sidechainChannels = host.sidechainCount > 0 ? sidechain.data() : nullptr;
+    block.mainChannelCount = host.mainCount;
+    block.sidechainChannelCount = host.sidechainCount;
+    block.numSamples = samples;
+    core.process(block);
+
+    serviceAutoGrAfterBlock(samples);
+    updateLatencyFromCore();
+
+    if constexpr (isDouble)
+        for (int c = 0; c < host.mainCount; ++c)
+            convertSamples(main[static_cast<std::size_t>(c)], host.main[static_cast<std::size_t>(c)],
+                           samples);
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processThroughCore(buffer);
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processThroughCore(buffer);
+}
+
+void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    clearUnusedOutputChannels(buffer);
+}
+
+void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    clearUnusedOutputChannels(buffer);
+}
+
+VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+{
+    VrelParameters p = makeDefaultVrelParameters();
+    const auto schema = getVrelParameterSchema();
+    for (std::size_t row = 0; row < schema.size(); ++row)
+    {
+        const auto* raw = rawParameters[row];
+        const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
+        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], value));
+    }
+    p.quality = 0;
+
+    // A crossover parked at its limit opens the enabled outer band's edge.
+    if (p.bandLowEnable == 1)
+        for (float* hz : { &p.crossoverALowMidHz, &p.crossoverBLowMidHz })
+            if (*hz <= kLowMidParkLimitHz)
+                *hz = kOpenLowEdgeHz;
+    if (p.bandHighEnable == 1)
+        for (float* hz : { &p.crossoverAMidHighHz, &p.crossoverBMidHighHz })
+            if (*hz >= kMidHighParkLimitHz)
+                *hz = kOpenHighEdgeHz;
+
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+    {
+        for (std::size_t band = 0; band < kBands; ++band)
+        {
+            auto& record = p.bands[vrelBandIndex(band, lane)];
+            if (pendingHandoff[lane][band].load(std::memory_order_acquire) == 0)
+            {
+                record.autoMakeupOffsetDb = runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed);
+                record.autoThresholdOffsetDb =
+                    runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed);
+                continue;
+            }
+            // Until the host hears of a hand-off the live raw values still hold the old setting;
+            // the parameters themselves already hold the handed-off values.
+            const auto* threshold = autoGrThresholdParameters[lane][band];
+            const auto* makeup = autoGrMakeupParameters[lane][band];
+            if (threshold != nullptr && makeup != nullptr)
+            {
+                const float thresholdValue =
+                    pendingThresholdNormalised[lane][band].load(std::memory_order_relaxed);
+                const float makeupValue = pendingMakeupNormalised[lane][band].load(std::memory_order_relaxed);
+                if (threshold->getValue() == thresholdValue)
+                    record.thresholdDb = threshold->convertFrom0to1(thresholdValue);
+                if (makeup->getValue() == makeupValue)
+                    record.makeupDb = makeup->convertFrom0to1(makeupValue);
+            }
+            record.autoMakeupOffsetDb = 0.0f;
+            record.autoThresholdOffsetDb = 0.0f;
+        }
+    }
+
+    if (channelListenResetIsPending())
+        p.msListen = 0;
+    return p;
+}
+
+void PluginProcessor::snapshotParametersToCore()
+{
+    // Blocks may be running: the core takes the snapshot whole at the start of its next block.
+    core.handOverParameterSnapshot(snapshotFromApvts());
+}
+
+void PluginProcessor::updateLatencyFromCore()
+{
+    const int latency = core.latencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
+}
+} // namespace tarvesh::dunmeresaucebuscomp
