@@ -58,7 +58,7 @@ mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
 # more, nothing else), and only the tests labelled "asan" run, under a virtual X server: UI
 # components that delete themselves from inside their own event handlers, or are deleted while
 # their pop-up is open. Any sanitizer report fails its test.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=address,undefined \
+configure_tree build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=address,undefined \
     -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target kbc_ui_tests
 xvfb-run -a -s "-screen 0 1920x1080x24" \

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -370,7 +371,23 @@ std::vector<Scenario> scenarios()
     return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, VrelPluginCoreTortureTest, ::testing::ValuesIn(scenarios()));
+/// A readable test name: rate, prepared block size, main and sidechain channel counts.
+std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info)
+{
+    const Scenario& s = info.param;
+    std::string rate;
+    if (std::isnan(s.sampleRate))
+        rate = "NaN";
+    else if (std::isinf(s.sampleRate))
+        rate = "Infinite";
+    else
+        rate = (s.sampleRate < 0.0 ? "Minus" : "") + std::to_string(static_cast<long>(std::fabs(s.sampleRate)));
+    const std::string block = (s.preparedBlock < 0 ? "Minus" : "") + std::to_string(std::abs(s.preparedBlock));
+    return "Rate" + rate + "Block" + block + (s.channels == 1 ? "Mono" : "Stereo") + "Key"
+           + std::to_string(s.sidechainChannels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, VrelPluginCoreTortureTest, ::testing::ValuesIn(scenarios()), scenarioName);
 
 TEST(AllocationAndLockCounterTest, SeesAllocationsAndLocks)
 {
