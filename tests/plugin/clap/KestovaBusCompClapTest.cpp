@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The shipped KestovaBusComp.clap, loaded from the build tree by our own CLAP host: descriptor,
@@ -264,6 +265,58 @@ TEST_F(KestovaBusCompClapTest, TheSidechainPortKeysTheCompressor)
     EXPECT_LT(loudKey, quietKey - 6.0) << "a loud key ducks the signal";
     const double monoKey = lastBlockGainDb(40, 0.1, sineChannels(1, kBlock, 200.0, kRate, 0.9));
     EXPECT_LT(monoKey, quietKey - 6.0) << "a mono buffer on the sidechain port keys too";
+}
+
+/// The events of `recorded` for one parameter, as (type, value) pairs.
+std::vector<std::pair<std::uint16_t, double>> eventsOf(const OutputEvents& recorded, clap_id id)
+{
+    std::vector<std::pair<std::uint16_t, double>> events;
+    for (const auto& event : recorded.recorded())
+        if (event.paramId == id)
+            events.emplace_back(event.type, event.type == CLAP_EVENT_PARAM_VALUE ? event.value : 0.0);
+    return events;
+}
+
+// A change of channel mode resets channel listen: the processor's own change reaches the host
+// as a change with a gesture, at once when the mode changed on the main thread, through its
+// timer and a flush request when it changed on the audio thread.
+TEST_F(KestovaBusCompClapTest, ChangesThePluginMakesReachTheHost)
+{
+    const clap_id listen = idOf(ids::msListen);
+    const std::vector<std::pair<std::uint16_t, double>> reset{
+        { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 }, { CLAP_EVENT_PARAM_VALUE, 0.0 }, { CLAP_EVENT_PARAM_GESTURE_END, 0.0 }
+    };
+
+    setValues(host, { { ids::msListen, 2.0 } });
+    InputEvents modeChange;
+    modeChange.addValue(idOf(ids::channelMode), 1.0);
+    OutputEvents fromFlush;
+    host.params().flush(host.plugin(), modeChange.list(), fromFlush.list());
+    EXPECT_EQ(eventsOf(fromFlush, listen), reset);
+    EXPECT_TRUE(eventsOf(fromFlush, idOf(ids::channelMode)).empty()) << "the host's own change came back";
+    EXPECT_EQ(host.parameterValue(listen), 0.0);
+
+    setValues(host, { { ids::msListen, 2.0 } });
+    ASSERT_TRUE(host.activate(kRate, kBlock));
+    auto processOnAudioThread = [&](const InputEvents& in, OutputEvents& out) {
+        std::thread audio([&] {
+            AudioBlock block{ sineChannels(2, kBlock, 997.0, kRate, 0.25), {}, {} };
+            host.process(block, in, out);
+        });
+        audio.join();
+    };
+    InputEvents backToStereo;
+    backToStereo.addValue(idOf(ids::channelMode), 0.0);
+    OutputEvents first;
+    processOnAudioThread(backToStereo, first);
+    const int flushes = host.flushRequests.load();
+    ASSERT_TRUE(host.runLoopUntil([&] { return host.flushRequests.load() > flushes; }));
+    OutputEvents later;
+    processOnAudioThread(InputEvents(), later);
+    std::vector<std::pair<std::uint16_t, double>> seen = eventsOf(first, listen);
+    const auto more = eventsOf(later, listen);
+    seen.insert(seen.end(), more.begin(), more.end());
+    EXPECT_EQ(seen, reset);
 }
 
 TEST_F(KestovaBusCompClapTest, ProcessesSingleAndDoublePrecisionAtSeveralBlockSizes)
