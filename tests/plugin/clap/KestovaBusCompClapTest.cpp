@@ -178,6 +178,29 @@ TEST_F(KestovaBusCompClapTest, PortsLatencyAndConfigurations)
     EXPECT_EQ(host.latency().get(host.plugin()), 0u);
 }
 
+TEST_F(KestovaBusCompClapTest, ProcessesInEveryPortConfiguration)
+{
+    const auto& configs = host.portsConfig();
+    for (std::uint32_t index = 0; index < configs.count(host.plugin()); ++index)
+    {
+        ClapAudioPortsConfigInfo config{};
+        ASSERT_TRUE(configs.get(host.plugin(), index, &config));
+        SCOPED_TRACE(config.name);
+        ASSERT_TRUE(configs.select(host.plugin(), config.id));
+        clap_audio_port_info_t sidechain{};
+        ASSERT_TRUE(host.ports().get(host.plugin(), 1, true, &sidechain));
+        ASSERT_TRUE(host.activate(kRate, 256));
+        AudioBlock block{ sineChannels(config.mainInputChannelCount, 256, 997.0, kRate, 0.25),
+                          sineChannels(sidechain.channel_count, 256, 200.0, kRate, 0.25), {} };
+        OutputEvents out;
+        ASSERT_EQ(host.process(block, InputEvents(), out), CLAP_PROCESS_CONTINUE);
+        ASSERT_EQ(block.output.size(), config.mainOutputChannelCount);
+        for (const auto& channel : block.output)
+            EXPECT_GT(rms(channel), 0.15);
+        host.deactivate();
+    }
+}
+
 TEST_F(KestovaBusCompClapTest, StateTravelsBetweenInstancesThroughShortStreams)
 {
     setValues(host, { { ids::kneeDb, 6.0 },
@@ -324,7 +347,7 @@ TEST_F(KestovaBusCompClapTest, ProcessesSingleAndDoublePrecisionAtSeveralBlockSi
     setValues(host, { { ids::bandLowEnable, 1.0 }, { ids::bandMidAThresholdDb, -25.0 } });
     ASSERT_TRUE(host.activate(kRate, 8192));
     long start = 0;
-    for (const std::uint32_t size : { 1u, 64u, 511u, 4096u, 8192u, 256u })
+    for (const std::uint32_t size : { 0u, 1u, 64u, 511u, 4096u, 8192u, 256u })
     {
         SCOPED_TRACE(size);
         AudioBlock block{ sineChannels(2, size, 997.0, kRate, 0.5, start), {}, {} };
@@ -333,7 +356,10 @@ TEST_F(KestovaBusCompClapTest, ProcessesSingleAndDoublePrecisionAtSeveralBlockSi
         for (const auto& channel : block.output)
             for (const float sample : channel)
                 ASSERT_TRUE(std::isfinite(sample));
-        EXPECT_GT(rms(block.output[0]), 0.0);
+        if (size > 0)
+        {
+            EXPECT_GT(rms(block.output[0]), 0.0);
+        }
 
         std::vector<std::vector<double>> wide(2, std::vector<double>(size, 0.5));
         ASSERT_EQ(host.process64(wide, InputEvents(), out), CLAP_PROCESS_CONTINUE);
