@@ -33,8 +33,12 @@ public:
     /// Destroys the editor (nothing when there is none).
     void destroy();
 
+    /// The editor's size in physical pixels; false without an editor.
     bool getSize(std::uint32_t& width, std::uint32_t& height) const;
+    /// True when the editor lets the host resize it.
     bool canResize() const;
+    /// Whether and how the host may resize: both ways or not at all, keeping the editor's fixed
+    /// aspect ratio when it has one; false without an editor.
     bool getResizeHints(clap_gui_resize_hints_t& hints) const;
     /// The nearest size the editor accepts; false when it cannot be resized.
     bool adjustSize(std::uint32_t& width, std::uint32_t& height) const;
@@ -43,6 +47,7 @@ public:
     bool setSize(std::uint32_t width, std::uint32_t height);
     /// Embeds the editor's window in the host's X11 window.
     bool setParent(const clap_window_t* window);
+    /// Shows or hides the editor's window; false without an editor.
     bool show();
     bool hide();
 

@@ -42,25 +42,39 @@ public:
     /// The instance behind a host handle made by this wrapper.
     static ClapPluginInstance& from(const clap_plugin_t* plugin) noexcept;
 
-    // The plug-in's calls (clap_plugin_t).
+    // The plug-in's calls (clap_plugin_t), each as CLAP defines it.
+    /// Joins JUCE's shared loop and creates the processor, its parameters, ports and editor
+    /// host. Main thread.
     bool init();
+    /// Sets the bus layout of the selected port configuration and prepares the processor for
+    /// the rate and the longest block (at most 8192 frames a slice). Main thread.
     bool activate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
+    /// Releases the processor's resources. Main thread.
     void deactivate();
+    /// Start and stop mark the audio thread's processing span; reset calls the processor's
+    /// reset. Audio thread.
     bool startProcessing();
     void stopProcessing();
     void reset();
+    /// Applies the block's parameter events at its start, processes it and hands the plug-in's
+    /// own parameter changes to the host. Audio thread; no allocation.
     clap_process_status process(const clap_process_t* block);
+    /// Does what needed the main thread: tells the host to re-read values after lost changes,
+    /// and of a new latency (or asks for a restart while active). Main thread.
     void onMainThread();
 
-    // Parameters.
+    // Parameters: ClapParameters' operations, null-safe. Main thread.
     std::uint32_t parameterCount() const;
     bool parameterInfo(std::uint32_t index, clap_param_info_t* info) const;
     bool parameterValue(clap_id id, double* value) const;
     bool parameterValueToText(clap_id id, double value, char* display, std::uint32_t size) const;
     bool parameterTextToValue(clap_id id, const char* display, double* value) const;
+    /// Applies the host's events and hands over the plug-in's own changes, while not processing.
+    /// Audio thread while active, else main thread.
     void flushParameters(const clap_input_events_t* in, const clap_output_events_t* out);
 
-    // Audio ports and their configurations.
+    // Audio ports and their configurations: ClapAudioPorts' operations; a configuration is
+    // selected only while inactive. Main thread.
     std::uint32_t audioPortCount(bool isInput) const;
     bool audioPortInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
     std::uint32_t audioPortsConfigCount() const;
@@ -68,11 +82,15 @@ public:
     bool selectAudioPortsConfig(clap_id configId);
 
     // State, latency.
+    /// Writes the processor's state chunk to the stream. Main thread.
     bool saveState(const clap_ostream_t* stream);
+    /// Reads a whole chunk and hands it to the processor only when it would load; false, and
+    /// nothing changed, otherwise. The host then re-reads every value. Main thread.
     bool loadState(const clap_istream_t* stream);
+    /// The processor's latency in samples. Main thread.
     std::uint32_t latency() const;
 
-    // GUI.
+    // GUI: ClapEditorHost's operations, run on JUCE's message thread.
     bool guiCreate(const char* api, bool isFloating);
     void guiDestroy();
     bool guiGetSize(std::uint32_t* width, std::uint32_t* height);
@@ -84,7 +102,7 @@ public:
     bool guiShow();
     bool guiHide();
 
-    // JUCE's message loop, driven by the host.
+    // JUCE's message loop, driven by the host (ClapMessageLoop). Main thread.
     void onFd(int fd);
     void onTimer(clap_id timerId);
 
