@@ -3,6 +3,7 @@
 if(KBC_WITH_JUCE)
     find_package(JUCE 7.0.5 CONFIG REQUIRED)
     include(${CMAKE_CURRENT_LIST_DIR}/Juce.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/Clap.cmake)
 endif()
 
 if(KBC_BUILD_TESTS)

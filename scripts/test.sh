@@ -34,10 +34,11 @@ build_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore
 
 # ThreadSanitizer tree of the plug-in: the framework and the processor built with TSan, but
-# only the processor's concurrency tests are built and run (the framework compile is the cost).
+# only the concurrency tests of the processor and of the CLAP wrapper (through both CLAP
+# modules) are built and run (the framework compile is the cost).
 configure_tree build-tsan-plugin -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
     -DKBC_WITH_JUCE=ON -DKBC_BUILD_BENCH=OFF
-cmake --build build-tsan-plugin -j "$jobs" --target kbc_plugin_concurrency_tests
+cmake --build build-tsan-plugin -j "$jobs" --target kbc_plugin_concurrency_tests kbc_clap_concurrency_tests
 ctest --test-dir build-tsan-plugin --output-on-failure -j "$jobs" -L plugin_concurrency --no-tests=error
 
 # Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a

@@ -1,0 +1,139 @@
+#include "plugin/clap/ClapAudioBridge.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace tarvesh::dunmeresaucebuscomp::clap
+{
+namespace
+{
+// One channel of a host buffer as a pointer of the host's sample type; null when missing.
+template <typename HostSample>
+const HostSample* hostChannel(const clap_audio_buffer_t* buffer, std::uint32_t channel)
+{
+    if (buffer == nullptr || channel >= buffer->channel_count)
+        return nullptr;
+    if constexpr (std::is_same_v<HostSample, float>)
+        return buffer->data32 != nullptr ? buffer->data32[channel] : nullptr;
+    else
+        return buffer->data64 != nullptr ? buffer->data64[channel] : nullptr;
+}
+
+template <typename HostSample, typename Sample>
+void copyIn(const clap_audio_buffer_t* buffer, std::uint32_t hostChannelIndex, Sample* destination,
+            std::uint32_t offset, std::uint32_t frames)
+{
+    const HostSample* source = hostChannel<HostSample>(buffer, hostChannelIndex);
+    if (source == nullptr)
+        std::fill(destination, destination + frames, Sample{});
+    else
+        std::copy(source + offset, source + offset + frames, destination);
+}
+
+// Host output channels beyond the processor's main channels carry silence.
+template <typename HostSample>
+void clearBeyond(const clap_audio_buffer_t& buffer, std::uint32_t firstChannel, std::uint32_t offset,
+                 std::uint32_t frames)
+{
+    for (std::uint32_t c = firstChannel; c < buffer.channel_count; ++c)
+        if (auto* destination = const_cast<HostSample*>(hostChannel<HostSample>(&buffer, c)))
+            std::fill(destination + offset, destination + offset + frames, HostSample{});
+}
+
+template <typename HostSample, typename Sample>
+void copyOut(const Sample* source, const clap_audio_buffer_t& buffer, std::uint32_t hostChannelIndex,
+             std::uint32_t offset, std::uint32_t frames)
+{
+    if (auto* destination = const_cast<HostSample*>(hostChannel<HostSample>(&buffer, hostChannelIndex)))
+        std::copy(source, source + frames, destination + offset);
+}
+} // namespace
+
+void ClapAudioBridge::prepare(juce::AudioProcessor& processor, std::uint32_t mainChannels,
+                              std::uint32_t sidechainChannels, std::uint32_t maxFrames)
+{
+    mainChannelCount = mainChannels;
+    sidechainChannelCount = sidechainChannels;
+    maxFrameCount = std::max<std::uint32_t>(maxFrames, 1);
+    doublePath = processor.supportsDoublePrecisionProcessing();
+    allocate(floatScratch);
+    if (doublePath)
+        allocate(doubleScratch);
+}
+
+void ClapAudioBridge::release()
+{
+    floatScratch = {};
+    doubleScratch = {};
+    maxFrameCount = 0;
+}
+
+template <typename Sample>
+void ClapAudioBridge::allocate(Scratch<Sample>& scratch)
+{
+    const std::uint32_t channels = mainChannelCount + sidechainChannelCount;
+    scratch.channels.assign(channels, std::vector<Sample>(maxFrameCount));
+    scratch.pointers.clear();
+    for (auto& channel : scratch.channels)
+        scratch.pointers.push_back(channel.data());
+}
+
+bool ClapAudioBridge::process(juce::AudioProcessor& processor, const clap_process_t& block)
+{
+    if (maxFrameCount == 0 || block.audio_outputs == nullptr || block.audio_outputs_count == 0)
+        return false;
+    const clap_audio_buffer_t& output = block.audio_outputs[0];
+    const bool hostIs64Bit = output.data32 == nullptr && output.data64 != nullptr;
+    if (output.data32 == nullptr && output.data64 == nullptr)
+        return false;
+
+    const juce::ScopedNoDenormals noDenormals;
+    if (hostIs64Bit && doublePath)
+        processSlices(processor, doubleScratch, block, true);
+    else
+        processSlices(processor, floatScratch, block, hostIs64Bit);
+    return true;
+}
+
+template <typename Sample>
+void ClapAudioBridge::processSlices(juce::AudioProcessor& processor, Scratch<Sample>& scratch,
+                                    const clap_process_t& block, bool hostIs64Bit)
+{
+    const clap_audio_buffer_t* mainInput = block.audio_inputs_count > 0 ? &block.audio_inputs[0] : nullptr;
+    const clap_audio_buffer_t* sidechain = block.audio_inputs_count > 1 ? &block.audio_inputs[1] : nullptr;
+    const clap_audio_buffer_t& output = block.audio_outputs[0];
+
+    for (std::uint32_t offset = 0; offset < block.frames_count;)
+    {
+        const std::uint32_t frames = std::min(block.frames_count - offset, maxFrameCount);
+        for (std::uint32_t c = 0; c < mainChannelCount + sidechainChannelCount; ++c)
+        {
+            const bool isMain = c < mainChannelCount;
+            const auto* source = isMain ? mainInput : sidechain;
+            const std::uint32_t hostIndex = isMain ? c : c - mainChannelCount;
+            if (hostIs64Bit)
+                copyIn<double>(source, hostIndex, scratch.pointers[c], offset, frames);
+            else
+                copyIn<float>(source, hostIndex, scratch.pointers[c], offset, frames);
+        }
+
+        scratch.view.setDataToReferTo(scratch.pointers.data(), static_cast<int>(scratch.pointers.size()),
+                                      static_cast<int>(frames));
+        processor.processBlock(scratch.view, midi);
+        midi.clear();
+
+        for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+        {
+            if (hostIs64Bit)
+                copyOut<double>(scratch.pointers[c], output, c, offset, frames);
+            else
+                copyOut<float>(scratch.pointers[c], output, c, offset, frames);
+        }
+        if (hostIs64Bit)
+            clearBeyond<double>(output, mainChannelCount, offset, frames);
+        else
+            clearBeyond<float>(output, mainChannelCount, offset, frames);
+        offset += frames;
+    }
+}
+} // namespace tarvesh::dunmeresaucebuscomp::clap
