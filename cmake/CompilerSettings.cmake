@@ -11,8 +11,10 @@ endif()
 
 find_program(KBC_CCACHE ccache)
 if(KBC_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER "${KBC_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${KBC_CCACHE}")
+    # Precompiled headers are cacheable only with this sloppiness.
+    set(KBC_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${KBC_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${KBC_CCACHE_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${KBC_CCACHE_LAUNCHER})
 endif()
 
 # Sanitizers apply to everything in the tree, framework included, so reports have no blind spots.

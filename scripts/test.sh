@@ -22,29 +22,32 @@ build_tree() {
     cmake --build "$1" -j "$jobs"
 }
 
+# Test trees are optimised like the release but carry no debug information (it only slows the
+# build); sanitizer trees keep line tables for readable reports.
+optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+
 # The main tree: everything, warnings as errors, UI tests under a virtual X server.
 # Tests may pump the message loop here; shipped builds never allow modal loops.
-build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_WARNINGS_AS_ERRORS=ON -DKBC_WITH_JUCE=ON -DKBC_JUCE_MODAL_LOOPS=ON
+build_tree build "${optimised[@]}" -DKBC_WARNINGS_AS_ERRORS=ON -DKBC_WITH_JUCE=ON -DKBC_JUCE_MODAL_LOOPS=ON
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build --output-on-failure -j "$jobs" --no-tests=error
 
-# ThreadSanitizer tree: the concurrency tests of the framework-free core.
-build_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
-    -DKBC_WITH_JUCE=OFF -DKBC_BUILD_BENCH=OFF
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore
-
-# ThreadSanitizer tree of the plug-in: the framework and the processor built with TSan, but
-# only the concurrency tests of the processor and of the CLAP wrapper (through both CLAP
-# modules) are built and run (the framework compile is the cost).
-configure_tree build-tsan-plugin -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=thread \
+# ThreadSanitizer tree: the framework, the core and the plug-in built with TSan, but only the
+# concurrency tests are built and run: the core's (snapshot hand-over, telemetry, meter
+# snapshot), the processor's and the CLAP wrapper's (through both CLAP message-loop modes).
+configure_tree build-tsan "${sanitized[@]}" -DKBC_SANITIZE=thread \
     -DKBC_WITH_JUCE=ON -DKBC_BUILD_BENCH=OFF
-cmake --build build-tsan-plugin -j "$jobs" --target kbc_plugin_concurrency_tests kbc_clap_concurrency_tests
-ctest --test-dir build-tsan-plugin --output-on-failure -j "$jobs" -L plugin_concurrency --no-tests=error
+cmake --build build-tsan -j "$jobs" \
+    --target kbc_concurrency_tests kbc_plugin_concurrency_tests kbc_clap_concurrency_tests
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=error
 
 # Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a
 # minute, seeded with the default and the factory preset states (written by the build). Any
 # crash, sanitizer report or failed check stops the script.
-build_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+build_tree build-fuzz "${sanitized[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DKBC_BUILD_FUZZ=ON -DKBC_WITH_JUCE=OFF -DKBC_BUILD_TESTS=OFF -DKBC_BUILD_BENCH=OFF
 fuzz_dir=build-fuzz/fuzz
@@ -58,7 +61,7 @@ mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
 # more, nothing else), and only the tests labelled "asan" run, under a virtual X server: UI
 # components that delete themselves from inside their own event handlers, or are deleted while
 # their pop-up is open. Any sanitizer report fails its test.
-configure_tree build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBC_SANITIZE=address,undefined \
+configure_tree build-asan "${sanitized[@]}" -DKBC_SANITIZE=address,undefined \
     -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target kbc_ui_tests
 xvfb-run -a -s "-screen 0 1920x1080x24" \
