@@ -1,5 +1,7 @@
 #include "engine/VrelDetectorWrapper.h"
 
+#include "engine/VrelExactMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,6 @@ namespace
 {
 constexpr float kRmsTimeMs = 35.0f;
 constexpr float kMaxRate = 768000.0f;
-constexpr float kSilentMagnitude = 1.0e-6f;
 constexpr float kLargestSquaredMagnitude = 1.0e19f;
 constexpr float kSquareCeiling = 1.0e38f;
 constexpr float kSmallestMeanSquare = 1.0e-30f;
@@ -38,8 +39,7 @@ float VrelDetectorWrapper::magnitudeToDb(float magnitude) noexcept
 {
     if (!std::isfinite(magnitude) || magnitude < kSilentMagnitude)
         return kFloorDb;
-    const double db = 20.0 * std::log10(static_cast<double>(magnitude));
-    return std::max(static_cast<float>(db), kFloorDb);
+    return std::max(VrelExactMath::gainToDecibels(magnitude), kFloorDb);
 }
 
 void VrelDetectorWrapper::prepare(double newSampleRate, int /*maxBlockSize*/, int channels) noexcept
@@ -101,14 +101,41 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
 {
     if (numSamples <= 0 || results == nullptr)
         return;
+    std::fill(results, results + numSamples, floorResult());
+    measure(channels, channelCountIn, numSamples, peakLevelsDb,
+            [results](int lane, int start, const float* levels, int count)
+            {
+                for (int i = 0; i < count; ++i)
+                    results[start + i].levelDb[static_cast<std::size_t>(lane)] = levels[i];
+            });
+}
 
-    const Result floor = floorResult();
+void VrelDetectorWrapper::processLevels(const float* const* channels, int channelCountIn, int numSamples,
+                                        float* const* levelsDb, float* const* peakLevelsDb) noexcept
+{
+    if (numSamples <= 0 || levelsDb == nullptr)
+        return;
+    const int given = std::clamp(channelCountIn, 0, kMaxChannels);
+    for (int c = 0; c < given; ++c)
+        if (levelsDb[c] != nullptr)
+            std::fill(levelsDb[c], levelsDb[c] + numSamples, kFloorDb);
+    measure(channels, channelCountIn, numSamples, peakLevelsDb,
+            [levelsDb](int lane, int start, const float* levels, int count)
+            {
+                if (float* out = levelsDb[lane])
+                    std::copy(levels, levels + count, out + start);
+            });
+}
+
+template <typename LevelSink>
+void VrelDetectorWrapper::measure(const float* const* channels, int channelCountIn, int numSamples,
+                                  float* const* peakLevelsDb, LevelSink&& sink) noexcept
+{
     const int lanes = std::min(channelCountIn, channelCount);
     bool usable = prepared && channels != nullptr && channelCountIn > 0;
     for (int c = 0; usable && c < lanes; ++c)
         usable = channels[c] != nullptr;
 
-    std::fill(results, results + numSamples, floor);
     if (peakLevelsDb != nullptr)
     {
         const int given = std::clamp(channelCountIn, 0, kMaxChannels);
@@ -121,42 +148,87 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
 
     // Only the levels the mode reads are converted to dB; the mean square runs in every mode so
     // a switch to RMS or Blend continues from the running value.
-    const bool needsRms = current.mode == 1 || current.mode == 2;
+    const int mode = current.mode;
+    const bool needsRms = mode == 1 || mode == 2;
+    std::array<float, kChunk> peakDb{};
+    std::array<float, kChunk> rmsDb{};
+    std::array<float, kChunk> level{};
 
     for (int c = 0; c < lanes; ++c)
     {
         float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
-        const bool needsPeak = current.mode != 1 || peakOut != nullptr;
+        const bool needsPeak = mode != 1 || peakOut != nullptr;
         const float* input = channels[c];
         const float k = channelState[c].rmsCoefficient;
         const float oneMinusK = 1.0f - k;
         float meanSquare = channelState[c].meanSquare;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += kChunk)
         {
-            const float x = input[i];
-
-            meanSquare = oneMinusK * squareOf(x) + k * meanSquare;
-            if (!std::isfinite(meanSquare) || meanSquare < kSmallestMeanSquare)
-                meanSquare = 0.0f;
-
-            const float peakDb = needsPeak ? magnitudeToDb(std::fabs(x)) : kFloorDb;
-            if (peakOut != nullptr)
-                peakOut[i] = peakDb;
-            const float rmsDb =
-                (needsRms && meanSquare != 0.0f) ? magnitudeToDb(std::sqrt(meanSquare)) : kFloorDb;
-
-            float level = kFloorDb;
-            switch (current.mode)
+            const int count = std::min(kChunk, numSamples - start);
+            // The mean square is a recursion; the dB conversions of the chunk then run as a block.
+            for (int i = 0; i < count; ++i)
             {
-            case 0: level = peakDb; break;
-            case 1: level = rmsDb; break;
-            case 2: level = blendDb(peakDb, rmsDb); break;
-            default: break;
+                const float x = input[start + i];
+                meanSquare = oneMinusK * squareOf(x) + k * meanSquare;
+                if (!std::isfinite(meanSquare) || meanSquare < kSmallestMeanSquare)
+                    meanSquare = 0.0f;
+                peakDb[static_cast<std::size_t>(i)] = needsPeak ? std::fabs(x) : 0.0f;
+                rmsDb[static_cast<std::size_t>(i)] =
+                    (needsRms && meanSquare != 0.0f) ? std::sqrt(meanSquare) : 0.0f;
             }
-            results[i].levelDb[static_cast<std::size_t>(c)] = std::isfinite(level) ? level : kFloorDb;
+            if (needsPeak)
+                magnitudesToDb(peakDb.data(), count);
+            else
+                std::fill(peakDb.begin(), peakDb.begin() + count, kFloorDb);
+            if (needsRms)
+                magnitudesToDb(rmsDb.data(), count);
+            if (peakOut != nullptr)
+                std::copy(peakDb.begin(), peakDb.begin() + count, peakOut + start);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto at = static_cast<std::size_t>(i);
+                float value = kFloorDb;
+                switch (mode)
+                {
+                case 0:
+                    value = peakDb[at];
+                    break;
+                case 1:
+                    value = rmsDb[at];
+                    break;
+                case 2:
+                    value = blendDb(peakDb[at], rmsDb[at]);
+                    break;
+                default:
+                    break;
+                }
+                level[at] = std::isfinite(value) ? value : kFloorDb;
+            }
+            sink(c, start, level.data(), count);
         }
         channelState[c].meanSquare = meanSquare;
+    }
+}
+
+void VrelDetectorWrapper::magnitudesToDb(float* values, int n) noexcept
+{
+    // Magnitudes the dB rule floors are replaced by 1 so that the block conversion stays on its
+    // fast path; the floor is applied afterwards.
+    std::array<bool, kChunk> usable{};
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = static_cast<std::size_t>(i);
+        usable[at] = std::isfinite(values[at]) && !(values[at] < kSilentMagnitude);
+        if (!usable[at])
+            values[at] = 1.0f;
+    }
+    VrelExactMath::gainToDecibelsBlock(values, values, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = static_cast<std::size_t>(i);
+        values[at] = usable[at] ? std::max(values[at], kFloorDb) : kFloorDb;
     }
 }
 } // namespace tarvesh::dunmeresaucebuscomp
