@@ -39,15 +39,15 @@ __m128d expApproximation2(__m128d x) noexcept
                                  _mm_mul_pd(k, broadcast(M::kLn2Over32Low)));
     const auto index0 = static_cast<std::size_t>(_mm_cvtsi128_si32(kBits) & 31);
     const auto index1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(kBits, 8)) & 31);
-    const __m128i table = _mm_set_epi64x(static_cast<long long>(exact_math_tables::kExp2Table[index1]),
-                                         static_cast<long long>(exact_math_tables::kExp2Table[index0]));
+    const __m128i table = _mm_set_epi64x(static_cast<long long>(detail::kExactMathExp2Table[index1]),
+                                         static_cast<long long>(detail::kExactMathExp2Table[index0]));
     const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(table, _mm_slli_epi64(kBits, 47)));
     return _mm_mul_pd(scale, M::expOfReduced(r));
 }
 
 /// 20 log10 of two positive normal floats given as their table entries, exponents k and
 /// reduced arguments z (M::decibelsApproximation in two lanes).
-__m128d decibelsApproximation2(const exact_math_tables::LogEntry& a, const exact_math_tables::LogEntry& b,
+__m128d decibelsApproximation2(const detail::ExactMathLogEntry& a, const detail::ExactMathLogEntry& b,
                                __m128d k, __m128d z) noexcept
 {
     const __m128d r = _mm_sub_pd(_mm_mul_pd(z, _mm_set_pd(b.inverseCentre, a.inverseCentre)), broadcast(1.0));
@@ -103,7 +103,7 @@ void VrelExactMath::gainToDecibelsBlock(const float* gain, float* db, int n) noe
             bits, _mm_and_si128(fromOffset, _mm_set1_epi32(static_cast<std::int32_t>(0xff800000u)))));
         alignas(16) std::int32_t lanes[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
-        const auto& table = exact_math_tables::kLogTable;
+        const auto& table = detail::kExactMathLogTable;
         const __m128d low =
             decibelsApproximation2(table[static_cast<std::size_t>(lanes[0])],
                                    table[static_cast<std::size_t>(lanes[1])], kLow, _mm_cvtps_pd(z));

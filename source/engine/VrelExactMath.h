@@ -81,7 +81,7 @@ public:
         const auto kBits = std::bit_cast<std::uint64_t>(shifted);
         const double k = shifted - kRoundingShift;
         const double r = (x - k * kLn2Over32High) - k * kLn2Over32Low;
-        const std::uint64_t scaleBits = exact_math_tables::kExp2Table[kBits & 31] + (kBits << 47);
+        const std::uint64_t scaleBits = detail::kExactMathExp2Table[kBits & 31] + (kBits << 47);
         return std::bit_cast<double>(scaleBits) * expOfReduced(r);
     }
 
@@ -122,7 +122,7 @@ public:
     static double decibelsApproximation(std::uint32_t bits) noexcept
     {
         const std::uint32_t fromOffset = bits - kLogOffsetBits;
-        const auto& entry = exact_math_tables::kLogTable[(fromOffset >> 17) & 63];
+        const auto& entry = detail::kExactMathLogTable[(fromOffset >> 17) & 63];
         const int k = static_cast<std::int32_t>(fromOffset) >> 23;
         const auto z = static_cast<double>(std::bit_cast<float>(bits - (fromOffset & 0xff800000u)));
         const double r = z * entry.inverseCentre - 1.0;

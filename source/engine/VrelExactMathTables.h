@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-namespace tarvesh::dunmeresaucebuscomp::exact_math_tables
+namespace tarvesh::dunmeresaucebuscomp::detail
 {
 /// Bits of 2^(j / 32) (rounded to double) minus j << 47, so that adding k << 47 for
 /// k = 32 q + j gives the bits of 2^(k / 32).
-inline constexpr std::array<std::uint64_t, 32> kExp2Table{ {
+inline constexpr std::array<std::uint64_t, 32> kExactMathExp2Table{ {
     0x3ff0000000000000ull, 0x3fefd9b0d3158574ull, 0x3fefb5586cf9890full, 0x3fef9301d0125b51ull,
     0x3fef72b83c7d517bull, 0x3fef54873168b9aaull, 0x3fef387a6e756238ull, 0x3fef1e9df51fdee1ull,
     0x3fef06fe0a31b715ull, 0x3feef1a7373aa9cbull, 0x3feedea64c123422ull, 0x3feece086061892dull,
@@ -20,7 +20,7 @@ inline constexpr std::array<std::uint64_t, 32> kExp2Table{ {
 
 /// One interval of the logarithm's argument: 1 / c rounded to 28 bits (so that a float times it
 /// is exact in double) and 20 log10 c of that rounded value.
-struct LogEntry
+struct ExactMathLogEntry
 {
     double inverseCentre;
     double centreDecibels;
@@ -28,7 +28,7 @@ struct LogEntry
 
 /// 64 intervals of width 2^17 float units starting at 0x3f330000; interval 38 is centred on 1
 /// and uses c = 1 exactly, so arguments near 1 keep their full relative accuracy.
-inline constexpr std::array<LogEntry, 64> kLogTable{ {
+inline constexpr std::array<ExactMathLogEntry, 64> kExactMathLogTable{ {
     { 0x1.6c16c16p+0, -0x1.8798c11090505p+1 },
     { 0x1.6816816p+0, -0x1.7b4fc22a2959p+1 },
     { 0x1.642c85ap+0, -0x1.6f2922cae11b4p+1 },
@@ -94,4 +94,4 @@ inline constexpr std::array<LogEntry, 64> kLogTable{ {
     { 0x1.745d174p-1, 0x1.620e0e7919628p+1 },
     { 0x1.702e05cp-1, 0x1.6e9e20858dae5p+1 },
 } };
-} // namespace tarvesh::dunmeresaucebuscomp::exact_math_tables
+} // namespace tarvesh::dunmeresaucebuscomp::detail
