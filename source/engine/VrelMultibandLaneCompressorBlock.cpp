@@ -82,8 +82,7 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
         for (int l = 0; l < kLanes; ++l)
             copySamples(bandAudio[b][l].data(), bandDry[b][l].data(), n);
 
-    for (int b = 0; b < kBands; ++b)
-        compressBand(b, n);
+    compressBands(0, kBands, n);
 
     std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{};
     for (int l = 0; l < kLanes; ++l)

@@ -253,6 +253,31 @@ void VrelStaticCurveWrapper::evaluateBlock(const float* levelsDb, Result* result
     }
 }
 
+void VrelStaticCurveWrapper::evaluateGains(const float* levelsDb, float* gainDb, float* totalMakeupDb,
+                                           int numSamples) noexcept
+{
+    if (levelsDb == nullptr || gainDb == nullptr || totalMakeupDb == nullptr || numSamples < 1)
+        return;
+    if (prepared && smoothersAtRest())
+    {
+        // evaluateSettled's results, as two arrays.
+        const float t = thresholdSmoother.getCurrentValue();
+        const float r = ratioSmoother.getCurrentValue();
+        const float k = kneeSmoother.getCurrentValue();
+        const Result settled =
+            smoothedResult(t, r, k, makeupSmoother.getCurrentValue(), autoMakeupSmoother.getCurrentValue());
+        Curve::of(t, r, k).gainsDb(levelsDb, gainDb, numSamples);
+        std::fill(totalMakeupDb, totalMakeupDb + numSamples, settled.totalMakeupDb);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Result result = evaluate(levelsDb[i]);
+        gainDb[i] = result.gainDb;
+        totalMakeupDb[i] = result.totalMakeupDb;
+    }
+}
+
 bool VrelStaticCurveWrapper::smoothersAtRest() const noexcept
 {
     // A smoother rests when one more step leaves its value's bits unchanged: its target stays for

@@ -1,8 +1,9 @@
 #include "engine/VrelStaticCurveWrapper.h"
 
-#include <gtest/gtest.h>
+#include "support/FloatSweep.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -255,6 +256,34 @@ TEST(VrelStaticCurveWrapper, BlockAppliesOrderedAutomationPoints)
     late.evaluateBlock(levels.data(), results.data(), 0, nullptr, 0);
     late.evaluateBlock(levels.data(), nullptr, 8, nullptr, 0);
     EXPECT_EQ(results[0].gainDb, -9.0f);
+}
+
+TEST(VrelStaticCurveWrapper, GainArraysMatchTheResultRecords)
+{
+    // Gliding and settled blocks, hostile levels included.
+    std::vector<float> levels = test_support::floatSweep(0x01000193u);
+    for (int i = 0; i < 3000; ++i)
+        levels.push_back(-60.0f + 0.03f * static_cast<float>(i));
+    const int n = static_cast<int>(levels.size());
+    VrelStaticCurveWrapper records;
+    VrelStaticCurveWrapper arrays;
+    for (VrelStaticCurveWrapper* curve : { &records, &arrays })
+    {
+        curve->prepare(48000.0, 512);
+        curve->setParams({ -20.0f, 4.0f, 6.0f, 3.0f, true });
+    }
+    std::vector<Result> results(levels.size());
+    std::vector<float> gains(levels.size()), makeups(levels.size());
+    for (int round = 0; round < 8; ++round) // the first rounds glide, the last ones are settled
+    {
+        records.evaluateBlock(levels.data(), results.data(), n, nullptr, 0);
+        arrays.evaluateGains(levels.data(), gains.data(), makeups.data(), n);
+        for (std::size_t i = 0; i < levels.size(); ++i)
+        {
+            ASSERT_TRUE(test_support::sameBits(gains[i], results[i].gainDb)) << i;
+            ASSERT_TRUE(test_support::sameBits(makeups[i], results[i].totalMakeupDb)) << i;
+        }
+    }
 }
 
 TEST(VrelStaticCurveWrapper, MovedCurveGlidesOnFromTheSameState)

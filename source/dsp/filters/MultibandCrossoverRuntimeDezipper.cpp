@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 
 namespace tarvesh::filters
@@ -82,8 +83,100 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
     }
     else
     {
-        processSteady(block);
+        if (channelsAgree(block))
+            processSteadyShared(block);
+        else
+            processSteady(block);
         recombineForMode(target.mode, block);
+    }
+}
+
+namespace
+{
+/// The twelve sections of a three-band crossover.
+template <typename Crossover>
+auto sectionsOf(Crossover& c) noexcept
+{
+    using Section = std::conditional_t<std::is_const_v<Crossover>, const Biquad, Biquad>;
+    return std::array<Section*, 12>{ &c.lowMidSplit.lowPass1,     &c.lowMidSplit.lowPass2,
+                                     &c.lowMidSplit.highPass1,    &c.lowMidSplit.highPass2,
+                                     &c.midHighSplit.lowPass1,    &c.midHighSplit.lowPass2,
+                                     &c.midHighSplit.highPass1,   &c.midHighSplit.highPass2,
+                                     &c.lowBandAllPass.lowPass1,  &c.lowBandAllPass.lowPass2,
+                                     &c.lowBandAllPass.highPass1, &c.lowBandAllPass.highPass2 };
+}
+} // namespace
+
+bool MultibandCrossoverRuntimeDezipper::channelsAgree(const Block& block) const noexcept
+{
+    const std::size_t bytes = static_cast<std::size_t>(block.numSamples) * sizeof(float);
+    if (block.input0 != block.input1 && std::memcmp(block.input0, block.input1, bytes) != 0)
+        return false;
+    const auto a = sectionsOf(channel0Crossover);
+    const auto b = sectionsOf(channel1Crossover);
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        // Everything a step reads, compared bit for bit.
+        const float wordsA[] = { a[i]->b0, a[i]->b1, a[i]->b2, a[i]->a1, a[i]->a2, a[i]->denormalOffset,
+                                 a[i]->z1, a[i]->z2 };
+        const float wordsB[] = { b[i]->b0, b[i]->b1, b[i]->b2, b[i]->a1, b[i]->a2, b[i]->denormalOffset,
+                                 b[i]->z1, b[i]->z2 };
+        if (std::memcmp(wordsA, wordsB, sizeof wordsA) != 0)
+            return false;
+    }
+    return true;
+}
+
+void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) noexcept
+{
+    // Both channels hold the same samples, coefficients and state, so channel 1 would compute
+    // exactly what channel 0 computes: split channel 0 once, give both channels its bands and
+    // its state. The 12 sections run as four steps: the low/mid split's first and second
+    // sections, then the first and second sections of the mid/high split and the all-pass.
+    LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
+    const std::array<Biquad*, 4> split1{ &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                         &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1 };
+    const std::array<Biquad*, 4> split2{ &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                         &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2 };
+    const std::array<Biquad*, 4> bands1{ &c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1,
+                                         &c0.lowBandAllPass.lowPass1, &c0.lowBandAllPass.highPass1 };
+    const std::array<Biquad*, 4> bands2{ &c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2,
+                                         &c0.lowBandAllPass.lowPass2, &c0.lowBandAllPass.highPass2 };
+    const std::array<const std::array<Biquad*, 4>*, 4> groups{ &split1, &split2, &bands1, &bands2 };
+    std::array<BiquadLanes, 4> lanes;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+    {
+        const std::array<Biquad*, 4>& sections = *groups[g];
+        lanes[g].load({ sections[0], sections[1], sections[2], sections[3] });
+    }
+
+    using Float4 = BiquadLanes::Float4;
+    for (int k = 0; k < block.numSamples; ++k)
+    {
+        const float x = block.input0[k];
+        // Lanes 2 and 3 of the split repeat lanes 0 and 1; their state is never stored.
+        const Float4 split = lanes[1].step(lanes[0].step(Float4{ x, x, x, x }));
+        const Float4 bands = lanes[3].step(lanes[2].step(Float4{ split[1], split[1], split[0], split[0] }));
+        const float low = bands[2] + bands[3];
+        block.low0[k] = low;
+        block.mid0[k] = bands[0];
+        block.high0[k] = bands[1];
+        block.low1[k] = low;
+        block.mid1[k] = bands[0];
+        block.high1[k] = bands[1];
+    }
+
+    for (std::size_t g = 0; g < groups.size(); ++g)
+    {
+        const std::array<Biquad*, 4>& sections = *groups[g];
+        lanes[g].storeState({ sections[0], sections[1], sections[2], sections[3] });
+    }
+    const auto from = sectionsOf(channel0Crossover);
+    const auto to = sectionsOf(channel1Crossover);
+    for (std::size_t i = 0; i < from.size(); ++i)
+    {
+        to[i]->z1 = from[i]->z1;
+        to[i]->z2 = from[i]->z2;
     }
 }
 
