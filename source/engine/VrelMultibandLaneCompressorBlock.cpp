@@ -199,18 +199,39 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
     }
     const float coefficient = outputSmoothingCoefficient;
     float* out = laneOutput[lane].data();
-    for (int j = 0; j < n; ++j)
+    // Sample j of the bands with the gains and mixes reached: mix, then the weighted sum.
+    const auto bandSum = [&](int j)
     {
         std::array<float, kBands> c{};
         for (int b = 0; b < kBands; ++b)
         {
-            gain[b] = settle(gain[b], gainTarget[b], coefficient);
-            mix[b] = settle(mix[b], mixTarget[b], coefficient);
             c[b] = wet[b][j];
             if (mix[b] < 1.0f)
                 c[b] = dry[b][j] + (c[b] - dry[b][j]) * mix[b];
         }
-        out[j] = gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
+        return gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
+    };
+    bool settled = true;
+    for (int b = 0; b < kBands; ++b)
+        settled = settled && gain[b] == gainTarget[b] && mix[b] == mixTarget[b];
+    if (settled)
+    {
+        // A smoother on its target stays there (target + 0 x coefficient): the gains and mixes
+        // are constants of the block.
+        for (int j = 0; j < n; ++j)
+            out[j] = bandSum(j);
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            for (int b = 0; b < kBands; ++b)
+            {
+                gain[b] = settle(gain[b], gainTarget[b], coefficient);
+                mix[b] = settle(mix[b], mixTarget[b], coefficient);
+            }
+            out[j] = bandSum(j);
+        }
     }
     for (int b = 0; b < kBands; ++b)
     {
