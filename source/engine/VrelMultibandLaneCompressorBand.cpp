@@ -95,11 +95,8 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         const float f = VrelBandStagePlan::conditionFactorOf(s.ratio);
         float* staticGr = staticGainReductionDb[b][l].data();
         float* peakGr = peakGainReductionDb[b][l].data();
-        for (int j = 0; j < n; ++j)
-        {
-            staticGr[j] = VrelGainReductionMap::condition(staticGr[j] * kConditionScale * f);
-            peakGr[j] = VrelGainReductionMap::condition(peakGr[j] * kConditionScale * f);
-        }
+        VrelGainReductionMap::conditionBlock(staticGr, kConditionScale, f, staticGr, n);
+        VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f, peakGr, n);
 
         VrelBallisticsWrapper& stage = ballistics[b][l];
         stage.setParams({ s.attack, s.release });
@@ -114,20 +111,16 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
                            { gainOut, attackOut, releaseOut, 1 }, n,
                            VrelBallisticsWrapper::AdvancePolicy::Advance);
 
+        // The mapped reduction, and the ballistic reduction drawn towards the static one.
         float* ballistic = gainOut[0];
-        float* mapped = mappedGainReductionDb[b][l].data();
+        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, mappedGainReductionDb[b][l].data(), n);
         for (int j = 0; j < n; ++j)
-        {
-            const float g = ballistic[j];
-            mapped[j] = VrelGainReductionMap::ballisticLookup(g, s.ratio);
-            ballistic[j] =
-                VrelGainReductionMap::ballisticLookup(g + (staticGr[j] - g) * kStaticDraw, s.ratio);
-        }
+            ballistic[j] = ballistic[j] + (staticGr[j] - ballistic[j]) * kStaticDraw;
+        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, ballistic, n);
 
         // The VCA's peak reduction passes the conditioning a second time.
-        float* pk = stageBuffers[b][l].peakReduction.data();
-        for (int j = 0; j < n; ++j)
-            pk[j] = VrelGainReductionMap::condition(peakGr[j] * kConditionScale * f);
+        VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f,
+                                             stageBuffers[b][l].peakReduction.data(), n);
 
         const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
         const VrelBandStagePlan::Inputs inputs{ s.attack,

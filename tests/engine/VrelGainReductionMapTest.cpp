@@ -138,5 +138,39 @@ TEST(VrelGainReductionMap, SegmentSearchMatchesThePointByPointSearchBitForBit)
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+TEST(VrelGainReductionMap, BlockFormsMatchTheScalarFormsBitForBit)
+{
+    std::vector<float> inputs = test_support::floatSweep(40009);
+    for (int i = 0; i <= 100000; ++i)
+        inputs.push_back(-60.0f * static_cast<float>(i) / 100000.0f);
+    for (const int n : { 1, 3, 6, static_cast<int>(inputs.size()) }) // every tail of the vector loop
+    {
+        for (const float factor : { 1.0f, 0.65f, 0.9f })
+        {
+            std::vector<float> out(static_cast<std::size_t>(n));
+            Map::conditionBlock(inputs.data(), 0.993f, factor, out.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float r = inputs[static_cast<std::size_t>(i)];
+                ASSERT_TRUE(test_support::sameBits(out[static_cast<std::size_t>(i)],
+                                                   Map::condition(r * 0.993f * factor)))
+                    << "r = " << r;
+            }
+        }
+        for (const float ratio : { 2.0f, 20.0f, 4.0f, 1.5f })
+        {
+            std::vector<float> inPlace(inputs.begin(), inputs.begin() + n);
+            Map::ballisticLookupBlock(inPlace.data(), ratio, inPlace.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float r = inputs[static_cast<std::size_t>(i)];
+                ASSERT_TRUE(test_support::sameBits(inPlace[static_cast<std::size_t>(i)],
+                                                   Map::ballisticLookup(r, ratio)))
+                    << "r = " << r << ", ratio " << ratio;
+            }
+        }
+    }
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
