@@ -1,6 +1,9 @@
-// The block forms of the gain-reduction curves: four values per vector instruction with the
-// scalar forms' float operations (segment found by counting the inner points below the value,
-// the same interpolation), so every lane gives the scalar form's bits.
+// The block forms of the gain-reduction curves, with the scalar forms' float operations per value
+// so that the results are the scalar forms' bits. The conditioning map (its input jumps from
+// sample to sample with the peak level) runs four values per vector instruction, its segment
+// found by counting the inner points below each value. The ballistic tables (their input is a
+// smooth gain) first check the segment found for the previous value: two compares decide
+// exactly whether it still applies, and only a value that has left it searches again.
 #include "engine/VrelGainReductionMap.h"
 
 #include <emmintrin.h>
@@ -9,10 +12,45 @@ namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
+using detail::GainReductionInnerInputs;
 using detail::GainReductionPoint;
 
-/// One segment of a table as one vector: start input and output, and the input and output
-/// spans (the same float subtractions the scalar interpolation performs).
+/// The scalar forms' segment search with a memory of the last segment found.
+template <std::size_t N>
+class SegmentFinder
+{
+public:
+    SegmentFinder(const std::array<GainReductionPoint, N>& points,
+                  const GainReductionInnerInputs<N>& inner) noexcept
+        : table(points), innerInputs(inner)
+    {
+    }
+
+    /// The first k >= 1 whose input is >= a, or N - 1, for a finite a.
+    std::size_t segmentEnd(float a) noexcept
+    {
+        const bool startsBelow = k == 1 || table[k - 1].in < a;
+        const bool endsAbove = k == N - 1 || !(table[k].in < a);
+        if (!(startsBelow && endsAbove))
+            k = detail::gainReductionSegmentEnd(innerInputs, a);
+        return k;
+    }
+
+    float interpolate(float a) noexcept
+    {
+        const std::size_t end = segmentEnd(a);
+        return detail::interpolateGainReduction(table[end - 1], table[end], a);
+    }
+
+private:
+    const std::array<GainReductionPoint, N>& table;
+    const GainReductionInnerInputs<N>& innerInputs;
+    std::size_t k = 1;
+};
+
+/// Segments of the conditioning map as vectors: start input and output, input and output spans
+/// (the same float subtractions the scalar interpolation performs), and the inner inputs in all
+/// four lanes.
 struct alignas(16) Segment
 {
     float in;
@@ -21,53 +59,41 @@ struct alignas(16) Segment
     float outSpan;
 };
 
-template <std::size_t N>
-struct SegmentTable
+struct ConditionSegments
 {
-    std::array<Segment, N - 1> segments;
-    std::array<float, N - 2> inner; ///< inputs of points 1..N-2
+    std::array<Segment, 8> segments;
+    std::array<Segment, 7> inner; ///< each inner point's input in all four lanes
 };
 
-template <std::size_t N>
-constexpr SegmentTable<N> segmentTableOf(const std::array<GainReductionPoint, N>& points) noexcept
+constexpr ConditionSegments conditionSegmentsOf(const std::array<GainReductionPoint, 9>& points) noexcept
 {
-    SegmentTable<N> t{};
-    for (std::size_t k = 0; k + 1 < N; ++k)
+    ConditionSegments t{};
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
         t.segments[k] = { points[k].in, points[k].out, points[k + 1].in - points[k].in,
                           points[k + 1].out - points[k].out };
-    for (std::size_t i = 0; i + 2 < N; ++i)
-        t.inner[i] = points[i + 1].in;
+    for (std::size_t i = 0; i < t.inner.size(); ++i)
+        t.inner[i] = { points[i + 1].in, points[i + 1].in, points[i + 1].in, points[i + 1].in };
     return t;
 }
 
-constexpr SegmentTable<9> kCondition = segmentTableOf(detail::kConditionPoints);
-constexpr SegmentTable<12> kRatio2 = segmentTableOf(detail::kBallisticRatio2Table);
-constexpr SegmentTable<9> kRatio20 = segmentTableOf(detail::kBallisticRatio20Table);
-constexpr SegmentTable<24> kDefault = segmentTableOf(detail::kBallisticDefaultTable);
+constexpr ConditionSegments kConditionSegments = conditionSegmentsOf(detail::kConditionPoints);
 
-/// The table's interpolation at four magnitudes a (lanes with unusable a give unspecified
-/// values): the segment ends at the first point k >= 1 whose input is >= a, or at the last.
-template <std::size_t N>
-__m128 interpolate4(const SegmentTable<N>& table, __m128 a) noexcept
+/// The conditioning map's interpolation at four magnitudes a (lanes whose a is unusable give
+/// unspecified values).
+__m128 interpolate4(__m128 a) noexcept
 {
     __m128i below = _mm_setzero_si128();
-    for (const float v : table.inner)
-        below = _mm_sub_epi32(below, _mm_castps_si128(_mm_cmplt_ps(_mm_set1_ps(v), a)));
+    for (const Segment& v : kConditionSegments.inner)
+        below = _mm_sub_epi32(below, _mm_castps_si128(_mm_cmplt_ps(_mm_load_ps(&v.in), a)));
     alignas(16) std::int32_t index[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(index), below);
-    __m128 in = _mm_load_ps(&table.segments[static_cast<std::size_t>(index[0])].in);
-    __m128 out = _mm_load_ps(&table.segments[static_cast<std::size_t>(index[1])].in);
-    __m128 inSpan = _mm_load_ps(&table.segments[static_cast<std::size_t>(index[2])].in);
-    __m128 outSpan = _mm_load_ps(&table.segments[static_cast<std::size_t>(index[3])].in);
+    const auto& segments = kConditionSegments.segments;
+    __m128 in = _mm_load_ps(&segments[static_cast<std::size_t>(index[0])].in);
+    __m128 out = _mm_load_ps(&segments[static_cast<std::size_t>(index[1])].in);
+    __m128 inSpan = _mm_load_ps(&segments[static_cast<std::size_t>(index[2])].in);
+    __m128 outSpan = _mm_load_ps(&segments[static_cast<std::size_t>(index[3])].in);
     _MM_TRANSPOSE4_PS(in, out, inSpan, outSpan);
     return _mm_add_ps(out, _mm_mul_ps(_mm_div_ps(_mm_sub_ps(a, in), inSpan), outSpan));
-}
-
-/// Lanes holding a finite negative value, as all-ones masks.
-__m128 finiteNegative(__m128 r) noexcept
-{
-    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
-    return _mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps()));
 }
 
 __m128 negate(__m128 v) noexcept
@@ -76,17 +102,15 @@ __m128 negate(__m128 v) noexcept
 }
 
 template <std::size_t N>
-void lookupBlock(const SegmentTable<N>& table, float ratio, const float* in, float* out, int n) noexcept
+void lookupBlock(const std::array<GainReductionPoint, N>& table, const GainReductionInnerInputs<N>& inner,
+                 const float* in, float* out, int n) noexcept
 {
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
+    SegmentFinder<N> finder(table, inner);
+    for (int j = 0; j < n; ++j)
     {
-        const __m128 r = _mm_loadu_ps(in + j);
-        const __m128 value = negate(interpolate4(table, negate(r)));
-        _mm_storeu_ps(out + j, _mm_and_ps(value, finiteNegative(r)));
+        const float r = in[j];
+        out[j] = (std::isfinite(r) && r < 0.0f) ? -finder.interpolate(-r) : 0.0f;
     }
-    for (; j < n; ++j)
-        out[j] = VrelGainReductionMap::ballisticLookup(in[j], ratio);
 }
 } // namespace
 
@@ -101,13 +125,16 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
         const __m128 r =
             _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + j), _mm_set1_ps(scale)), _mm_set1_ps(factor));
         const __m128 a = negate(r);
-        const __m128 inside = negate(interpolate4(kCondition, a));
+        const __m128 inside = negate(interpolate4(a));
         const __m128 beyond =
             negate(_mm_add_ps(_mm_set1_ps(last.out), _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),
                                                                 _mm_set1_ps(detail::kConditionSlopeBeyond))));
         const __m128 isBeyond = _mm_cmpgt_ps(a, _mm_set1_ps(last.in));
         const __m128 value = _mm_or_ps(_mm_and_ps(isBeyond, beyond), _mm_andnot_ps(isBeyond, inside));
-        const __m128 live = _mm_and_ps(finiteNegative(r), _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
+        // Finite, negative and past the dead zone; everything else gives +0.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
+        const __m128 live = _mm_and_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps())),
+                                       _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
         _mm_storeu_ps(out + j, _mm_and_ps(value, live));
     }
     for (; j < n; ++j)
@@ -117,10 +144,10 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
 void VrelGainReductionMap::ballisticLookupBlock(const float* in, float ratio, float* out, int n) noexcept
 {
     if (ratio == 2.0f)
-        lookupBlock(kRatio2, ratio, in, out, n);
+        lookupBlock(detail::kBallisticRatio2Table, detail::kBallisticRatio2Inner, in, out, n);
     else if (ratio == 20.0f)
-        lookupBlock(kRatio20, ratio, in, out, n);
+        lookupBlock(detail::kBallisticRatio20Table, detail::kBallisticRatio20Inner, in, out, n);
     else
-        lookupBlock(kDefault, ratio, in, out, n);
+        lookupBlock(detail::kBallisticDefaultTable, detail::kBallisticDefaultInner, in, out, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
