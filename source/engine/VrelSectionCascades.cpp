@@ -13,79 +13,119 @@ namespace
 using Lanes = tarvesh::filters::BiquadLanes;
 using Float4 = Lanes::Float4;
 using Mask4 = Lanes::Mask4;
+using Signal = VrelSectionCascades::Signal;
 
 constexpr int kWidth = 4;
 
-/// Up to four signals in the lanes of one set of vector sections.
-void runGroup(const VrelSectionCascades::Signal* signals, int count, int n) noexcept
+/// Four signals of a group; a group with fewer repeats its first signal in the spare lanes.
+/// A repeated lane computes exactly what its original computes, so writing its (equal) output
+/// to the original's array changes nothing, and its state is never stored.
+std::array<Signal, kWidth> lanesOf(const Signal* signals, int count) noexcept
+{
+    std::array<Signal, kWidth> lanes{};
+    for (int lane = 0; lane < kWidth; ++lane)
+        lanes[static_cast<std::size_t>(lane)] = signals[lane < count ? lane : 0];
+    return lanes;
+}
+
+/// Loads section k of every lane; a lane whose cascade is shorter gets the identity with zero
+/// state (its result is never used or stored).
+Lanes sectionOf(const std::array<Signal, kWidth>& lanes, int k) noexcept
+{
+    Lanes section;
+    for (int lane = 0; lane < kWidth; ++lane)
+    {
+        const Signal& s = lanes[static_cast<std::size_t>(lane)];
+        if (k < s.sections)
+            section.loadLane(lane, s.coefficients[k], s.state[k].z1, s.state[k].z2);
+        else
+            section.loadLane(lane, VrelSectionCascades::Coefficients{}, 0.0f, 0.0f);
+    }
+    return section;
+}
+
+void storeSection(const Lanes& section, const std::array<Signal, kWidth>& lanes, int count, int k) noexcept
+{
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const Signal& s = lanes[static_cast<std::size_t>(lane)];
+        if (k < s.sections)
+        {
+            s.state[k].z1 = section.z1[lane];
+            s.state[k].z2 = section.z2[lane];
+        }
+    }
+}
+
+/// A group whose signals all have Sections sections: the states stay in registers.
+template <int Sections>
+void runEqualDepth(const std::array<Signal, kWidth>& lanes, int count, int n) noexcept
+{
+    std::array<Lanes, Sections> sections;
+    for (int k = 0; k < Sections; ++k)
+        sections[static_cast<std::size_t>(k)] = sectionOf(lanes, k);
+    for (int j = 0; j < n; ++j)
+    {
+        Float4 x{ lanes[0].input[j], lanes[1].input[j], lanes[2].input[j], lanes[3].input[j] };
+        for (Lanes& section : sections)
+            x = section.stepWithoutOffset(x);
+        lanes[0].output[j] = x[0];
+        lanes[1].output[j] = x[1];
+        lanes[2].output[j] = x[2];
+        lanes[3].output[j] = x[3];
+    }
+    for (int k = 0; k < Sections; ++k)
+        storeSection(sections[static_cast<std::size_t>(k)], lanes, count, k);
+}
+
+/// Any depths up to 24: a lane whose cascade has ended keeps its value through the remaining
+/// sections.
+void runMixedDepth(const std::array<Signal, kWidth>& lanes, int count, int n) noexcept
 {
     int deepest = 0;
-    for (int s = 0; s < count; ++s)
-        deepest = std::max(deepest, std::clamp(signals[s].sections, 0, VrelSectionCascades::kMaxSections));
-
-    // A lane whose cascade has ended keeps its value through the remaining sections (their
-    // identity coefficients and zero state run but are never stored).
-    std::array<Lanes, VrelSectionCascades::kMaxSections> sections{};
+    for (const Signal& s : lanes)
+        deepest = std::max(deepest, s.sections);
+    std::array<Lanes, VrelSectionCascades::kMaxSections> sections;
     std::array<Mask4, VrelSectionCascades::kMaxSections> active{};
-    std::array<bool, VrelSectionCascades::kMaxSections> partial{};
     for (int k = 0; k < deepest; ++k)
     {
         const auto at = static_cast<std::size_t>(k);
+        sections[at] = sectionOf(lanes, k);
         for (int lane = 0; lane < kWidth; ++lane)
-        {
-            const bool used = lane < count && k < signals[lane].sections;
-            if (used)
-            {
-                const VrelSectionCascades::SectionState& state = signals[lane].state[k];
-                sections[at].loadLane(lane, signals[lane].coefficients[k], state.z1, state.z2);
-            }
-            else
-            {
-                sections[at].loadLane(lane, VrelSectionCascades::Coefficients{}, 0.0f, 0.0f);
-            }
-            active[at][lane] = used ? -1 : 0;
-            partial[at] = partial[at] || (!used && lane < count);
-        }
-    }
-
-    const float* in[kWidth]{};
-    float* out[kWidth]{};
-    for (int lane = 0; lane < kWidth; ++lane)
-    {
-        in[lane] = lane < count ? signals[lane].input : nullptr;
-        out[lane] = lane < count ? signals[lane].output : nullptr;
+            active[at][lane] = k < lanes[static_cast<std::size_t>(lane)].sections ? -1 : 0;
     }
     for (int j = 0; j < n; ++j)
     {
-        Float4 x{};
-        for (int lane = 0; lane < count; ++lane)
-            x[lane] = in[lane][j];
+        Float4 x{ lanes[0].input[j], lanes[1].input[j], lanes[2].input[j], lanes[3].input[j] };
         for (int k = 0; k < deepest; ++k)
         {
             const auto at = static_cast<std::size_t>(k);
             const Float4 y = sections[at].stepWithoutOffset(x);
-            if (partial[at])
-                x = std::bit_cast<Float4>((std::bit_cast<Mask4>(y) & active[at]) |
-                                          (std::bit_cast<Mask4>(x) & ~active[at]));
-            else
-                x = y;
+            x = std::bit_cast<Float4>((std::bit_cast<Mask4>(y) & active[at]) |
+                                      (std::bit_cast<Mask4>(x) & ~active[at]));
         }
-        for (int lane = 0; lane < count; ++lane)
-            out[lane][j] = x[lane];
+        lanes[0].output[j] = x[0];
+        lanes[1].output[j] = x[1];
+        lanes[2].output[j] = x[2];
+        lanes[3].output[j] = x[3];
     }
-
     for (int k = 0; k < deepest; ++k)
-    {
-        const auto at = static_cast<std::size_t>(k);
-        for (int lane = 0; lane < count; ++lane)
-        {
-            if (k < signals[lane].sections)
-            {
-                signals[lane].state[k].z1 = sections[at].z1[lane];
-                signals[lane].state[k].z2 = sections[at].z2[lane];
-            }
-        }
-    }
+        storeSection(sections[static_cast<std::size_t>(k)], lanes, count, k);
+}
+
+void runGroup(const Signal* signals, int count, int n) noexcept
+{
+    std::array<Signal, kWidth> lanes = lanesOf(signals, count);
+    for (Signal& s : lanes)
+        s.sections = std::clamp(s.sections, 0, VrelSectionCascades::kMaxSections);
+    const bool equal = std::all_of(lanes.begin(), lanes.end(),
+                                   [&lanes](const Signal& s) { return s.sections == lanes[0].sections; });
+    if (equal && lanes[0].sections == 4)
+        runEqualDepth<4>(lanes, count, n);
+    else if (equal && lanes[0].sections == 2)
+        runEqualDepth<2>(lanes, count, n);
+    else
+        runMixedDepth(lanes, count, n);
 }
 } // namespace
 

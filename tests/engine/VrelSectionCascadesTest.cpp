@@ -30,15 +30,13 @@ std::vector<float> hostileSignal(int seed, int n)
     return v;
 }
 
-TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
+/// Runs signals with the given section counts side by side and section by section and compares.
+template <std::size_t kSignals>
+void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts)
 {
-    // Seven signals (two vector groups, the second partly filled) with their own designs and
-    // section counts 0..24, one of them filtered in place, over several blocks.
-    constexpr int kSignals = 7;
-    const std::array<int, kSignals> sectionCounts{ 4, 24, 0, 2, 12, 1, 7 };
     const int n = 1500;
     std::array<std::array<M::Coefficients, Cascades::kMaxSections>, kSignals> designs{};
-    for (int s = 0; s < kSignals; ++s)
+    for (int s = 0; s < static_cast<int>(kSignals); ++s)
         for (int k = 0; k < Cascades::kMaxSections; ++k)
             designs[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] =
                 M::designSection(M::Mode::LowPass, 2000.0 + 500.0 * s + 100.0 * k, 48000.0, 0.6 + 0.1 * k);
@@ -64,7 +62,7 @@ TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
             signals[s] = { in, actual[s].data() + start, designs[s].data(), state[s].data(),
                            sectionCounts[s] };
         }
-        Cascades::run(signals.data(), kSignals, 500);
+        Cascades::run(signals.data(), static_cast<int>(kSignals), 500);
     }
     for (std::size_t s = 0; s < kSignals; ++s)
         for (float& x : expected[s])
@@ -82,6 +80,25 @@ TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
             EXPECT_TRUE(test_support::sameBits(state[s][k].z1, plainState[s][k].z1)) << "section " << k;
             EXPECT_TRUE(test_support::sameBits(state[s][k].z2, plainState[s][k].z2)) << "section " << k;
         }
+    }
+}
+
+TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
+{
+    // Signals with their own designs and section counts 0..24 in two vector groups (the second
+    // partly filled), cascades of equal depth (the band stage's) and of mixed depth (tone
+    // filters), one signal filtered in place, over several blocks.
+    {
+        SCOPED_TRACE("mixed depths");
+        expectCascadesMatchSteps(std::array<int, 7>{ 4, 24, 0, 2, 12, 1, 7 });
+    }
+    {
+        SCOPED_TRACE("four sections each");
+        expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 });
+    }
+    {
+        SCOPED_TRACE("two sections each");
+        expectCascadesMatchSteps(std::array<int, 5>{ 2, 2, 2, 2, 2 });
     }
 }
 } // namespace
