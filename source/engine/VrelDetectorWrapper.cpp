@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -150,85 +151,97 @@ void VrelDetectorWrapper::measure(const float* const* channels, int channelCount
     // a switch to RMS or Blend continues from the running value.
     const int mode = current.mode;
     const bool needsRms = mode == 1 || mode == 2;
-    std::array<float, kChunk> peakDb{};
-    std::array<float, kChunk> rmsDb{};
+    std::array<std::array<float, kChunk>, kMaxChannels> peakDb{};
+    std::array<std::array<float, kChunk>, kMaxChannels> rmsDb{};
     std::array<float, kChunk> level{};
-
+    std::array<float, kMaxChannels> meanSquare{};
     for (int c = 0; c < lanes; ++c)
+        meanSquare[static_cast<std::size_t>(c)] = channelState[static_cast<std::size_t>(c)].meanSquare;
+
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
-        const bool needsPeak = mode != 1 || peakOut != nullptr;
-        const float* input = channels[c];
-        const float k = channelState[c].rmsCoefficient;
-        const float oneMinusK = 1.0f - k;
-        float meanSquare = channelState[c].meanSquare;
-
-        for (int start = 0; start < numSamples; start += kChunk)
+        const int count = std::min(kChunk, numSamples - start);
+        // The mean squares are recursions; the lanes' run side by side so that their latencies
+        // overlap. The dB conversions then run as blocks.
+        const auto squares = [&](auto laneCount)
         {
-            const int count = std::min(kChunk, numSamples - start);
-            // The mean square is a recursion; the dB conversions of the chunk then run as a block.
-            for (int i = 0; i < count; ++i)
+            constexpr int kLanes = decltype(laneCount)::value;
+            std::array<float, kLanes> ms{};
+            std::array<float, kLanes> k{};
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
             {
-                const float x = input[start + i];
-                meanSquare = oneMinusK * squareOf(x) + k * meanSquare;
-                if (!std::isfinite(meanSquare) || meanSquare < kSmallestMeanSquare)
-                    meanSquare = 0.0f;
-                peakDb[static_cast<std::size_t>(i)] = needsPeak ? std::fabs(x) : 0.0f;
-                rmsDb[static_cast<std::size_t>(i)] =
-                    (needsRms && meanSquare != 0.0f) ? std::sqrt(meanSquare) : 0.0f;
+                ms[lane] = meanSquare[lane];
+                k[lane] = channelState[lane].rmsCoefficient;
             }
-            if (needsPeak)
-                magnitudesToDb(peakDb.data(), count);
-            else
-                std::fill(peakDb.begin(), peakDb.begin() + count, kFloorDb);
-            if (needsRms)
-                magnitudesToDb(rmsDb.data(), count);
-            if (peakOut != nullptr)
-                std::copy(peakDb.begin(), peakDb.begin() + count, peakOut + start);
-
             for (int i = 0; i < count; ++i)
             {
                 const auto at = static_cast<std::size_t>(i);
-                float value = kFloorDb;
-                switch (mode)
+                for (std::size_t lane = 0; lane < kLanes; ++lane)
                 {
-                case 0:
-                    value = peakDb[at];
-                    break;
-                case 1:
-                    value = rmsDb[at];
-                    break;
-                case 2:
-                    value = blendDb(peakDb[at], rmsDb[at]);
-                    break;
-                default:
-                    break;
+                    const float x = channels[lane][start + i];
+                    float next = (1.0f - k[lane]) * squareOf(x) + k[lane] * ms[lane];
+                    if (!std::isfinite(next) || next < kSmallestMeanSquare)
+                        next = 0.0f;
+                    ms[lane] = next;
+                    peakDb[lane][at] = std::fabs(x);
+                    rmsDb[lane][at] = (needsRms && next != 0.0f) ? std::sqrt(next) : 0.0f;
                 }
-                level[at] = std::isfinite(value) ? value : kFloorDb;
             }
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                meanSquare[lane] = ms[lane];
+        };
+        if (lanes == 2)
+            squares(std::integral_constant<int, 2>{});
+        else
+            squares(std::integral_constant<int, 1>{});
+        for (int c = 0; c < lanes; ++c)
+        {
+            const auto lane = static_cast<std::size_t>(c);
+            float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
+            float* peak = peakDb[lane].data();
+            float* rms = rmsDb[lane].data();
+            if (mode != 1 || peakOut != nullptr)
+                magnitudesToDb(peak, count);
+            else
+                std::fill(peak, peak + count, kFloorDb);
+            if (needsRms)
+                magnitudesToDb(rms, count);
+            if (peakOut != nullptr)
+                std::copy(peak, peak + count, peakOut + start);
+            levelsOf(mode, peak, rms, level.data(), count);
             sink(c, start, level.data(), count);
         }
-        channelState[c].meanSquare = meanSquare;
+    }
+    for (int c = 0; c < lanes; ++c)
+        channelState[static_cast<std::size_t>(c)].meanSquare = meanSquare[static_cast<std::size_t>(c)];
+}
+
+void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level,
+                                   int n) noexcept
+{
+    const auto finiteOrFloor = [](float value) { return std::isfinite(value) ? value : kFloorDb; };
+    switch (mode)
+    {
+    case 0:
+        for (int i = 0; i < n; ++i)
+            level[i] = finiteOrFloor(peakDb[i]);
+        break;
+    case 1:
+        for (int i = 0; i < n; ++i)
+            level[i] = finiteOrFloor(rmsDb[i]);
+        break;
+    case 2:
+        for (int i = 0; i < n; ++i)
+            level[i] = finiteOrFloor(blendDb(peakDb[i], rmsDb[i]));
+        break;
+    default:
+        std::fill(level, level + n, kFloorDb);
+        break;
     }
 }
 
 void VrelDetectorWrapper::magnitudesToDb(float* values, int n) noexcept
 {
-    // Magnitudes the dB rule floors are replaced by 1 so that the block conversion stays on its
-    // fast path; the floor is applied afterwards.
-    std::array<bool, kChunk> usable{};
-    for (int i = 0; i < n; ++i)
-    {
-        const auto at = static_cast<std::size_t>(i);
-        usable[at] = std::isfinite(values[at]) && !(values[at] < kSilentMagnitude);
-        if (!usable[at])
-            values[at] = 1.0f;
-    }
-    VrelExactMath::gainToDecibelsBlock(values, values, n);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto at = static_cast<std::size_t>(i);
-        values[at] = usable[at] ? std::max(values[at], kFloorDb) : kFloorDb;
-    }
+    VrelExactMath::magnitudesToDecibelsBlock(values, values, n, kSilentMagnitude, kFloorDb);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -76,8 +76,12 @@ public:
     /// below 1e-6. Any thread.
     static float magnitudeToDb(float magnitude) noexcept;
 
-    /// magnitudeToDb of n <= kChunk values in place. Any thread.
+    /// magnitudeToDb of n values in place. Any thread.
     static void magnitudesToDb(float* values, int n) noexcept;
+
+    /// The mode's level of n samples from their peak and RMS levels (dB): the peak, the RMS,
+    /// the blend, or the floor for an unknown mode; a non-finite level gives the floor. Any thread.
+    static void levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level, int n) noexcept;
 
     /// Samples measured at a time (the detector's scratch arrays live on the stack).
     static constexpr int kChunk = 256;

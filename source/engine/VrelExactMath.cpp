@@ -2,6 +2,7 @@
 // SSE2 instruction, so every lane gives the scalar form's bits.
 #include "engine/VrelExactMath.h"
 
+#include <algorithm>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -82,47 +83,71 @@ void VrelExactMath::decibelsToGainBlock(const float* db, float* gain, int n) noe
         gain[i] = decibelsToGain(db[i]);
 }
 
+__m128 VrelExactMath::gainToDecibels4(__m128 gain) noexcept
+{
+    const __m128i bits = _mm_castps_si128(gain);
+    // Positive normal finite: bits - smallest normal below infinity - smallest normal,
+    // compared unsigned by flipping the sign bits.
+    const __m128i flip = _mm_set1_epi32(static_cast<std::int32_t>(0x80000000u));
+    const __m128i inDomain =
+        _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(bits, _mm_set1_epi32(kSmallestNormalBits)), flip),
+                        _mm_xor_si128(_mm_set1_epi32(kInfinityBits - kSmallestNormalBits), flip));
+    const __m128i fromOffset = _mm_sub_epi32(bits, _mm_set1_epi32(static_cast<std::int32_t>(kLogOffsetBits)));
+    const __m128i index = _mm_and_si128(_mm_srli_epi32(fromOffset, 17), _mm_set1_epi32(63));
+    const __m128d kLow = _mm_cvtepi32_pd(_mm_srai_epi32(fromOffset, 23));
+    const __m128d kHigh = _mm_cvtepi32_pd(_mm_srli_si128(_mm_srai_epi32(fromOffset, 23), 8));
+    const __m128 z = _mm_castsi128_ps(_mm_sub_epi32(
+        bits, _mm_and_si128(fromOffset, _mm_set1_epi32(static_cast<std::int32_t>(0xff800000u)))));
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
+    const auto& table = detail::kExactMathLogTable;
+    const __m128d low =
+        decibelsApproximation2(table[static_cast<std::size_t>(lanes[0])],
+                               table[static_cast<std::size_t>(lanes[1])], kLow, _mm_cvtps_pd(z));
+    const __m128d high = decibelsApproximation2(table[static_cast<std::size_t>(lanes[2])],
+                                                table[static_cast<std::size_t>(lanes[3])], kHigh,
+                                                _mm_cvtps_pd(_mm_movehl_ps(z, z)));
+    const int safe = (safeLanes(low) | (safeLanes(high) << 2)) & _mm_movemask_ps(_mm_castsi128_ps(inDomain));
+    if (safe == 15)
+        return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    alignas(16) float values[4];
+    _mm_store_ps(values, gain);
+    for (float& v : values)
+        v = gainToDecibels(v);
+    return _mm_load_ps(values);
+}
+
 void VrelExactMath::gainToDecibelsBlock(const float* gain, float* db, int n) noexcept
 {
     int i = 0;
     for (; i + 4 <= n; i += 4)
-    {
-        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + i));
-        // Positive normal finite: bits - smallest normal below infinity - smallest normal,
-        // compared unsigned by flipping the sign bits.
-        const __m128i flip = _mm_set1_epi32(static_cast<std::int32_t>(0x80000000u));
-        const __m128i inDomain =
-            _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(bits, _mm_set1_epi32(kSmallestNormalBits)), flip),
-                            _mm_xor_si128(_mm_set1_epi32(kInfinityBits - kSmallestNormalBits), flip));
-        const __m128i fromOffset =
-            _mm_sub_epi32(bits, _mm_set1_epi32(static_cast<std::int32_t>(kLogOffsetBits)));
-        const __m128i index = _mm_and_si128(_mm_srli_epi32(fromOffset, 17), _mm_set1_epi32(63));
-        const __m128d kLow = _mm_cvtepi32_pd(_mm_srai_epi32(fromOffset, 23));
-        const __m128d kHigh = _mm_cvtepi32_pd(_mm_srli_si128(_mm_srai_epi32(fromOffset, 23), 8));
-        const __m128 z = _mm_castsi128_ps(_mm_sub_epi32(
-            bits, _mm_and_si128(fromOffset, _mm_set1_epi32(static_cast<std::int32_t>(0xff800000u)))));
-        alignas(16) std::int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
-        const auto& table = detail::kExactMathLogTable;
-        const __m128d low =
-            decibelsApproximation2(table[static_cast<std::size_t>(lanes[0])],
-                                   table[static_cast<std::size_t>(lanes[1])], kLow, _mm_cvtps_pd(z));
-        const __m128d high = decibelsApproximation2(table[static_cast<std::size_t>(lanes[2])],
-                                                    table[static_cast<std::size_t>(lanes[3])], kHigh,
-                                                    _mm_cvtps_pd(_mm_movehl_ps(z, z)));
-        const int safe =
-            (safeLanes(low) | (safeLanes(high) << 2)) & _mm_movemask_ps(_mm_castsi128_ps(inDomain));
-        if (safe == 15)
-        {
-            _mm_storeu_ps(db + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
-        }
-        else
-        {
-            for (int lane = 0; lane < 4; ++lane)
-                db[i + lane] = gainToDecibels(gain[i + lane]);
-        }
-    }
+        _mm_storeu_ps(db + i, gainToDecibels4(_mm_loadu_ps(gain + i)));
     for (; i < n; ++i)
         db[i] = gainToDecibels(gain[i]);
+}
+
+void VrelExactMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
+                                              float floorDb) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 m = _mm_loadu_ps(magnitude + i);
+        // Magnitudes that take the floor are replaced by 1 so that the conversion stays fast.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(m, m), _mm_setzero_ps());
+        const __m128 usable = _mm_andnot_ps(_mm_cmplt_ps(m, _mm_set1_ps(smallest)), finite);
+        const __m128 converted =
+            gainToDecibels4(_mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(1.0f))));
+        const __m128 floor = _mm_set1_ps(floorDb);
+        // std::max(converted, floor): the floor only where converted < floor.
+        const __m128 below = _mm_cmplt_ps(converted, floor);
+        const __m128 raised = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, converted));
+        _mm_storeu_ps(db + i, _mm_or_ps(_mm_and_ps(usable, raised), _mm_andnot_ps(usable, floor)));
+    }
+    for (; i < n; ++i)
+    {
+        const float m = magnitude[i];
+        db[i] = (std::isfinite(m) && !(m < smallest)) ? std::max(gainToDecibels(m), floorDb) : floorDb;
+    }
 }
 } // namespace tarvesh::dunmeresaucebuscomp

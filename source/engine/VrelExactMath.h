@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -71,6 +72,15 @@ public:
     /// gainToDecibels of n values, four at a time in vector registers (gain and db may be the
     /// same array).
     static void gainToDecibelsBlock(const float* gain, float* db, int n) noexcept;
+
+    /// A level rule in dB for n magnitudes, four at a time: floorDb for a magnitude that is not
+    /// finite or below `smallest`, else the larger of gainToDecibels(magnitude) and floorDb
+    /// (magnitude and db may be the same array).
+    static void magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
+                                          float floorDb) noexcept;
+
+    /// gainToDecibels of the four lanes of a vector.
+    static __m128 gainToDecibels4(__m128 gain) noexcept;
 
     /// e^x with a relative error below 2^-48 for x in kExpLowest..kExpHighest: x = k ln2 / 32 + r
     /// with |r| <= ln2 / 64, 2^(k / 32) from the table and a degree-5 Taylor series for e^r.
