@@ -132,12 +132,9 @@ public:
             return gain > -1000.0f ? gain : -1000.0f;
         }
 
-        /// gainDb of n levels (levels and gains may be the same array).
-        void gainsDb(const float* levelsDb, float* gains, int n) const noexcept
-        {
-            for (int i = 0; i < n; ++i)
-                gains[i] = gainDb(levelsDb[i]);
-        }
+        /// gainDb of n levels, four per vector instruction with gainDb's float operations
+        /// (levels and gains may be the same array).
+        void gainsDb(const float* levelsDb, float* gains, int n) const noexcept;
 
         bool flat = false; ///< every level gives 0
         float thresholdDb = 0.0f;

@@ -286,6 +286,28 @@ TEST(VrelStaticCurveWrapper, GainArraysMatchTheResultRecords)
     }
 }
 
+TEST(VrelStaticCurveWrapper, BlockCurveMatchesTheSampleCurveBitForBit)
+{
+    std::vector<float> levels = test_support::floatSweep(0x00800007u);
+    for (int i = 0; i <= 40000; ++i)
+        levels.push_back(-60.0f + 0.002f * static_cast<float>(i));
+    using Curve = VrelStaticCurveWrapper::Curve;
+    const Curve curves[] = { Curve::of(-20.0f, 4.0f, 0.0f), Curve::of(-20.0f, 4.0f, 10.0f),
+                             Curve::of(20.0f, 1.5f, 12.0f), Curve::of(-40.0f, 20.0f, 2.5f),
+                             Curve::of(0.0f, 0.5f, 2.5f),   Curve::of(kNaN, kInf, kNaN),
+                             Curve::of(-10.0f, 1.0f, 3.0f) };
+    for (const int n : { 3, static_cast<int>(levels.size()) }) // a tail alone, then the vector loop
+    {
+        for (const Curve& curve : curves)
+        {
+            std::vector<float> gains(static_cast<std::size_t>(n));
+            curve.gainsDb(levels.data(), gains.data(), n);
+            for (std::size_t i = 0; i < gains.size(); ++i)
+                ASSERT_TRUE(test_support::sameBits(gains[i], curve.gainDb(levels[i]))) << levels[i];
+        }
+    }
+}
+
 TEST(VrelStaticCurveWrapper, MovedCurveGlidesOnFromTheSameState)
 {
     auto original = settledCurve({ 0.0f, 4.0f, 2.5f, 0.0f, false });
