@@ -3,6 +3,7 @@
 #include "engine/VrelExactMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -27,6 +28,21 @@ int safeLanes(__m128d value) noexcept
                                       _mm_cmplt_epi32(dropped, _mm_set1_epi32(-margin)));
     const int words = _mm_movemask_ps(_mm_castsi128_ps(safe));
     return (words & 1) | ((words >> 1) & 2);
+}
+
+/// True when all n values have the first one's bits.
+bool allSame(const float* values, int n) noexcept
+{
+    const __m128i first = _mm_set1_epi32(std::bit_cast<std::int32_t>(values[0]));
+    __m128i differ = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        differ = _mm_or_si128(
+            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), first));
+    bool same = _mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) == 0xffff;
+    for (; i < n; ++i)
+        same = same && std::bit_cast<std::int32_t>(values[i]) == std::bit_cast<std::int32_t>(values[0]);
+    return same;
 }
 
 /// M::expApproximation in two lanes.
@@ -59,6 +75,13 @@ __m128d decibelsApproximation2(const detail::ExactMathLogEntry& a, const detail:
 
 void VrelExactMath::decibelsToGainBlock(const float* db, float* gain, int n) noexcept
 {
+    // A block of one repeated value (a held or absent reduction) needs one conversion.
+    if (n > 0 && allSame(db, n))
+    {
+        const float value = decibelsToGain(db[0]);
+        std::fill(gain, gain + n, value);
+        return;
+    }
     int i = 0;
     for (; i + 2 <= n; i += 2)
     {

@@ -6,6 +6,7 @@
 // exactly whether it still applies, and only a value that has left it searches again.
 #include "engine/VrelGainReductionMap.h"
 
+#include <algorithm>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -101,6 +102,19 @@ __m128 negate(__m128 v) noexcept
     return _mm_xor_ps(v, _mm_set1_ps(-0.0f));
 }
 
+/// True when some value is below 0 (a NaN is not): only those have a reduction to map.
+bool anyNegative(const float* values, int n) noexcept
+{
+    __m128 negative = _mm_setzero_ps();
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        negative = _mm_or_ps(negative, _mm_cmplt_ps(_mm_loadu_ps(values + j), _mm_setzero_ps()));
+    bool any = _mm_movemask_ps(negative) != 0;
+    for (; j < n; ++j)
+        any = any || values[j] < 0.0f;
+    return any;
+}
+
 template <std::size_t N>
 void lookupBlock(const std::array<GainReductionPoint, N>& table, const GainReductionInnerInputs<N>& inner,
                  const float* in, float* out, int n) noexcept
@@ -143,6 +157,11 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
 
 void VrelGainReductionMap::ballisticLookupBlock(const float* in, float ratio, float* out, int n) noexcept
 {
+    if (!anyNegative(in, n))
+    {
+        std::fill(out, out + n, 0.0f); // a value that is not negative (or not finite) gives +0
+        return;
+    }
     if (ratio == 2.0f)
         lookupBlock(detail::kBallisticRatio2Table, detail::kBallisticRatio2Inner, in, out, n);
     else if (ratio == 20.0f)

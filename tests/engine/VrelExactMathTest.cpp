@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -108,6 +109,32 @@ TEST(VrelExactMath, BlockFormsMatchTheScalarFormsInPlaceAndWithTails)
             }
             EXPECT_EQ(mismatches, 0) << "n = " << n;
         }
+    }
+}
+
+TEST(VrelExactMath, BlocksOfOneRepeatedValueMatchTheScalarForm)
+{
+    for (const float value : { 0.0f, -0.0f, -6.5f, 1.0e30f, std::numeric_limits<float>::quiet_NaN(),
+                               -std::numeric_limits<float>::infinity() })
+    {
+        for (const int n : { 1, 4, 7, 512 })
+        {
+            std::vector<float> in(static_cast<std::size_t>(n), value);
+            std::vector<float> out(in.size());
+            M::decibelsToGainBlock(in.data(), out.data(), n);
+            for (const float g : out)
+                ASSERT_TRUE(sameBits(g, M::decibelsToGain(value))) << value;
+        }
+    }
+    // A block that differs only in its last value or only in a zero's sign is converted value by value.
+    for (const float last : { -0.0f, 3.0f })
+    {
+        std::vector<float> in(9, 0.0f);
+        in.back() = last;
+        std::vector<float> out(in.size());
+        M::decibelsToGainBlock(in.data(), out.data(), static_cast<int>(in.size()));
+        for (std::size_t i = 0; i < in.size(); ++i)
+            ASSERT_TRUE(sameBits(out[i], M::decibelsToGain(in[i])));
     }
 }
 

@@ -139,6 +139,29 @@ TEST(VrelGainReductionMap, SegmentSearchMatchesThePointByPointSearchBitForBit)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST(VrelGainReductionMap, BlocksWithoutReductionMapToZero)
+{
+    // Zeros of both signs, positive values, NaN and +inf map to +0 without a lookup; one
+    // negative value anywhere makes the block map value by value.
+    const float q = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const bool withReduction : { false, true })
+    {
+        std::vector<float> in{ 0.0f, -0.0f, 3.0f, q, inf, 0.0f, 1.0e-40f, -0.0f, 0.0f };
+        if (withReduction)
+            in.back() = -7.0f;
+        const int n = static_cast<int>(in.size());
+        std::vector<float> conditioned(in.size()), looked(in.size());
+        Map::conditionBlock(in.data(), 0.993f, 1.0f, conditioned.data(), n);
+        Map::ballisticLookupBlock(in.data(), 4.0f, looked.data(), n);
+        for (std::size_t i = 0; i < in.size(); ++i)
+        {
+            EXPECT_TRUE(test_support::sameBits(conditioned[i], Map::condition(in[i] * 0.993f * 1.0f))) << i;
+            EXPECT_TRUE(test_support::sameBits(looked[i], Map::ballisticLookup(in[i], 4.0f))) << i;
+        }
+    }
+}
+
 TEST(VrelGainReductionMap, BlockFormsMatchTheScalarFormsBitForBit)
 {
     std::vector<float> inputs = test_support::floatSweep(40009);
