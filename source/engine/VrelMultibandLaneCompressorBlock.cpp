@@ -3,7 +3,9 @@
 #include "engine/VrelMultibandLaneCompressor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -211,13 +213,16 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
         }
         return gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
     };
+    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
+    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
+    // smooths towards +0 would land on +0.)
+    const auto same = [](float a, float b)
+    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
     bool settled = true;
     for (int b = 0; b < kBands; ++b)
-        settled = settled && gain[b] == gainTarget[b] && mix[b] == mixTarget[b];
+        settled = settled && same(gain[b], gainTarget[b]) && same(mix[b], mixTarget[b]);
     if (settled)
     {
-        // A smoother on its target stays there (target + 0 x coefficient): the gains and mixes
-        // are constants of the block.
         for (int j = 0; j < n; ++j)
             out[j] = bandSum(j);
     }
