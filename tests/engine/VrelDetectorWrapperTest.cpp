@@ -2,10 +2,11 @@
 
 #include "support/FloatSweep.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <limits>
 #include <utility>
 #include <vector>

@@ -2,9 +2,10 @@
 
 #include "support/FloatSweep.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 

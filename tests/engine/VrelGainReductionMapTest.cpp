@@ -2,9 +2,10 @@
 
 #include "support/FloatSweep.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstddef>
-#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 

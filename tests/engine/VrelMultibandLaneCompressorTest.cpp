@@ -2,11 +2,12 @@
 
 #include "support/SineGain.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
 #include <vector>

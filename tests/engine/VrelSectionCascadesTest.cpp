@@ -2,10 +2,11 @@
 
 #include "support/FloatSweep.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 

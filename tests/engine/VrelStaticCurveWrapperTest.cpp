@@ -2,8 +2,9 @@
 
 #include "support/FloatSweep.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
