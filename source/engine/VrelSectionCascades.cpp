@@ -28,6 +28,20 @@ std::array<Signal, kWidth> lanesOf(const Signal* signals, int count) noexcept
     return lanes;
 }
 
+/// Sample j of the four lanes' inputs.
+Float4 inputsAt(const std::array<Signal, kWidth>& lanes, int j) noexcept
+{
+    return Float4{ lanes[0].input[j], lanes[1].input[j], lanes[2].input[j], lanes[3].input[j] };
+}
+
+void storeOutputsAt(const std::array<Signal, kWidth>& lanes, int j, Float4 x) noexcept
+{
+    lanes[0].output[j] = x[0];
+    lanes[1].output[j] = x[1];
+    lanes[2].output[j] = x[2];
+    lanes[3].output[j] = x[3];
+}
+
 /// Loads section k of every lane; a lane whose cascade is shorter gets the identity with zero
 /// state (its result is never used or stored).
 Lanes sectionOf(const std::array<Signal, kWidth>& lanes, int k) noexcept
@@ -66,13 +80,10 @@ void runEqualDepth(const std::array<Signal, kWidth>& lanes, int count, int n) no
         sections[static_cast<std::size_t>(k)] = sectionOf(lanes, k);
     for (int j = 0; j < n; ++j)
     {
-        Float4 x{ lanes[0].input[j], lanes[1].input[j], lanes[2].input[j], lanes[3].input[j] };
+        Float4 x = inputsAt(lanes, j);
         for (Lanes& section : sections)
             x = section.stepWithoutOffset(x);
-        lanes[0].output[j] = x[0];
-        lanes[1].output[j] = x[1];
-        lanes[2].output[j] = x[2];
-        lanes[3].output[j] = x[3];
+        storeOutputsAt(lanes, j, x);
     }
     for (int k = 0; k < Sections; ++k)
         storeSection(sections[static_cast<std::size_t>(k)], lanes, count, k);
@@ -96,7 +107,7 @@ void runMixedDepth(const std::array<Signal, kWidth>& lanes, int count, int n) no
     }
     for (int j = 0; j < n; ++j)
     {
-        Float4 x{ lanes[0].input[j], lanes[1].input[j], lanes[2].input[j], lanes[3].input[j] };
+        Float4 x = inputsAt(lanes, j);
         for (int k = 0; k < deepest; ++k)
         {
             const auto at = static_cast<std::size_t>(k);
@@ -104,10 +115,7 @@ void runMixedDepth(const std::array<Signal, kWidth>& lanes, int count, int n) no
             x = std::bit_cast<Float4>((std::bit_cast<Mask4>(y) & active[at]) |
                                       (std::bit_cast<Mask4>(x) & ~active[at]));
         }
-        lanes[0].output[j] = x[0];
-        lanes[1].output[j] = x[1];
-        lanes[2].output[j] = x[2];
-        lanes[3].output[j] = x[3];
+        storeOutputsAt(lanes, j, x);
     }
     for (int k = 0; k < deepest; ++k)
         storeSection(sections[static_cast<std::size_t>(k)], lanes, count, k);

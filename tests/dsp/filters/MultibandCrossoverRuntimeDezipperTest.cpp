@@ -63,6 +63,21 @@ struct Buffers
     std::array<std::vector<float>, 6> bands; // low0, mid0, high0, low1, mid1, high1
 };
 
+/// Writes a NaN, an infinity, huge, tiny and subnormal samples and a negative zero into v from
+/// `start` on, `stride` samples apart.
+void placeHostileSamples(std::vector<float>& v, std::size_t start, std::size_t stride)
+{
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               3.0e38f,
+                               -3.0e38f,
+                               1.0e-30f,
+                               1.0e-40f,
+                               -0.0f };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+        v[start + i * stride] = specials[i];
+}
+
 Dezipper makeDezipper(double rate, int maxBlock, const Target& target)
 {
     Dezipper d;
@@ -402,17 +417,8 @@ TEST(MultibandCrossoverRuntimeDezipper, GlidesAreBitIdenticalToUnsharedDesigns)
     auto left = test_support::makeSine(613.0, rate, n, 0.7);
     auto right = test_support::makeSine(2917.0, rate, n, 0.4);
     // Non-finite, huge and tiny samples and a stretch of silence, during a glide and steady.
-    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(),
-                               3.0e38f,
-                               -3.0e38f,
-                               1.0e-30f,
-                               -0.0f };
-    for (std::size_t i = 0; i < std::size(specials); ++i)
-    {
-        left[450 + i * 7] = specials[i];
-        right[2500 + i * 11] = specials[i];
-    }
+    placeHostileSamples(left, 450, 7);
+    placeHostileSamples(right, 2500, 11);
     std::fill(left.begin() + 3000, left.begin() + 3600, 0.0f);
     std::fill(right.begin() + 3000, right.begin() + 3600, 0.0f);
     auto targetAt = [](int sample)
@@ -447,15 +453,7 @@ TEST(MultibandCrossoverRuntimeDezipper, AgreeingChannelsShareOneSplitBitForBit)
     const double rate = 48000.0;
     const int n = 6000;
     auto left = test_support::makeSine(613.0, rate, n, 0.7);
-    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(),
-                               3.0e38f,
-                               -3.0e38f,
-                               1.0e-30f,
-                               1.0e-40f,
-                               -0.0f };
-    for (std::size_t i = 0; i < std::size(specials); ++i)
-        left[450 + i * 7] = specials[i];
+    placeHostileSamples(left, 450, 7);
     std::fill(left.begin() + 4000, left.begin() + 4600, 0.0f);
     auto right = left;
     for (int i = 1200; i < 1500; ++i)
