@@ -14,12 +14,13 @@ namespace tarvesh::dunmeresaucebuscomp
 /// float that the plain expression in its comment gives, for every input.
 ///
 /// Why the results are exact: a short table-driven polynomial evaluates the function in double
-/// precision with a relative error below 2^-46, and libm's own double result (exp, log10) or its
-/// internal double value (expf) lies within 2^-33 of the true value. Both therefore round to the
-/// same float unless the true value lies within about 2^-33 of a midpoint between two floats.
-/// Such arguments, and arguments outside the polynomial's domain (non-finite, subnormal,
-/// overflowing), are detected and handed to libm itself. The check looks at the 29 bits that the
-/// rounding from double to float drops. Stateless; any thread.
+/// precision with a relative error below 2^-46, and libm's double result (exp, log10) lies within
+/// a few units in the last place of the true value. Both therefore round to the same float unless
+/// the true value lies within about 2^-40 of a midpoint between two floats. Such arguments, and
+/// arguments outside the polynomial's domain (non-finite, subnormal, overflowing), are detected
+/// and handed to libm itself. The check looks at the 29 bits that the rounding from double to
+/// float drops. (When written, both functions were also compared with libm for every float.)
+/// Stateless; any thread.
 class VrelExactMath
 {
 public:
@@ -50,19 +51,6 @@ public:
                 return static_cast<float>(approximation);
         }
         return static_cast<float>(20.0 * std::log10(static_cast<double>(gain)));
-    }
-
-    /// std::exp(x) of a float (the float libm function).
-    static float expOfFloat(float x) noexcept
-    {
-        const auto xd = static_cast<double>(x);
-        if (xd >= kExpLowest && xd <= kExpHighest)
-        {
-            const double approximation = expApproximation(xd);
-            if (roundsSafely(approximation, kFloatFunctionMargin))
-                return static_cast<float>(approximation);
-        }
-        return std::exp(x);
     }
 
     /// decibelsToGain of n values, two at a time in vector registers (db and gain may be the
@@ -155,8 +143,6 @@ public:
     /// 2^12 double units (2^-40 relative) around a midpoint: libm's double exp and log10 are
     /// within a few units of the truth, the approximations within 2^7.
     static constexpr std::int64_t kDoubleMargin = std::int64_t{ 1 } << 12;
-    /// 2^22 double units (2^-30 relative): expf's internal double is within 2^-33 of the truth.
-    static constexpr std::int64_t kFloatFunctionMargin = std::int64_t{ 1 } << 22;
 
     // Constants of the approximations.
     static constexpr double kThirtyTwoOverLn2 = 46.166241308446828384;

@@ -2,10 +2,9 @@
 
 #include "support/FloatSweep.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -28,13 +27,8 @@ float plainGainToDecibels(float gain)
     return static_cast<float>(20.0 * std::log10(static_cast<double>(gain)));
 }
 
-float plainExpOfFloat(float x)
-{
-    return std::exp(x);
-}
-
-/// Inputs where each function does real work: dB values across the gain range, gains across
-/// the level range, exponents of one-pole coefficients; dense enough to meet rounding cases.
+/// Inputs where each function does real work: dB values across the gain range and gains across
+/// the level range, dense enough to meet rounding cases.
 std::vector<float> denseRange(float from, float to, int count)
 {
     std::vector<float> v;
@@ -55,8 +49,7 @@ std::vector<Function> functions()
 {
     return {
         { "decibelsToGain", &M::decibelsToGain, &plainDecibelsToGain, denseRange(-160.0f, 40.0f, 400000) },
-        { "gainToDecibels", &M::gainToDecibels, &plainGainToDecibels, denseRange(1.0e-7f, 4.0f, 400000) },
-        { "expOfFloat", &M::expOfFloat, &plainExpOfFloat, denseRange(-30.0f, 0.0f, 400000) }
+        { "gainToDecibels", &M::gainToDecibels, &plainGainToDecibels, denseRange(1.0e-7f, 4.0f, 400000) }
     };
 }
 
