@@ -402,9 +402,34 @@ void VrelBallisticsWrapper::classifyCrest(LaneState& s) const noexcept
 void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const OutputBlock& out,
                                         int numSamples) noexcept
 {
+    // The laws are compiled once per combination of Auto codes for blocks with peak inputs and
+    // traces (the lane compressor's), so their sample loop carries no test of these choices;
+    // other blocks take the general instance, which tests them per sample.
+    const bool complete = in.peakLevelDb != nullptr && in.peakGainDb != nullptr &&
+                          out.attackTraceMs != nullptr && out.releaseTraceS != nullptr;
+    const bool autoAttack = params.attack == kAutoAttack;
+    const bool autoRelease = params.release == kAutoRelease;
+    if (!complete)
+        advanceLaneAs<true, false, false>(l, in, out, numSamples);
+    else if (autoAttack && autoRelease)
+        advanceLaneAs<false, true, true>(l, in, out, numSamples);
+    else if (autoAttack)
+        advanceLaneAs<false, true, false>(l, in, out, numSamples);
+    else if (autoRelease)
+        advanceLaneAs<false, false, true>(l, in, out, numSamples);
+    else
+        advanceLaneAs<false, false, false>(l, in, out, numSamples);
+}
+
+template <bool kGeneral, bool kAutoAttackCode, bool kAutoReleaseCode>
+void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const OutputBlock& out,
+                                          int numSamples) noexcept
+{
     // Work on a local copy so the state stays in registers; written back after the block.
     LaneState s = laneState[static_cast<std::size_t>(l)];
 
+    const bool autoAttackCode = kGeneral ? params.attack == kAutoAttack : kAutoAttackCode;
+    const bool autoReleaseCode = kGeneral ? params.release == kAutoRelease : kAutoReleaseCode;
     const int A = static_cast<int>(params.attack);
     const int R = static_cast<int>(params.release);
     const float fs = static_cast<float>(sampleRateHz);
@@ -437,7 +462,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
         // Attack coefficient and trace.
         float aA = fixedAttackAlpha;
         float TA = fixedAttackMs;
-        if (A == kAuto)
+        if (autoAttackCode)
         {
             const float d = clampLevel(detectorLevel[i]) - clampLevel(referenceLevel[i]);
             float candidate = 0.10000038f;
@@ -490,7 +515,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
         // Release coefficient and trace.
         float aR = fixedReleaseAlpha;
         float TR = fixedReleaseS;
-        if (R == kAuto)
+        if (autoReleaseCode)
         {
             float candidate = 0.1f;
             if (std::isfinite(y))
@@ -522,10 +547,10 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
         }
 
         // Loudness, quiet passages and the recovery window.
-        const bool hasPeak = peakLevel != nullptr;
+        const bool hasPeak = !kGeneral || peakLevel != nullptr;
         const float peakDb = hasPeak ? peakLevel[i] : 0.0f;
         const bool loud = hasPeak && peakDb > -35.0f;
-        const float gAlt = peakGain != nullptr ? sanitizeStaticGainReduction(peakGain[i]) : g;
+        const float gAlt = (!kGeneral || peakGain != nullptr) ? sanitizeStaticGainReduction(peakGain[i]) : g;
         s.envDb = follow(s.envDb, gAlt, s.envDb <= gAlt ? alpha50ms : alphaAttackFast);
 
         bool quiet = false;
@@ -549,7 +574,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
         }
 
         // Program-dependent release of the fixed codes.
-        if (R != kAuto && g > y)
+        if (!autoReleaseCode && g > y)
         {
             const float m = -y;
             float factor = 1.0f;
@@ -598,7 +623,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
             s.deepAttackActive = false;
             yNext = (1.0f - aR) * g + aR * y;
         }
-        else if (A == kAuto || g >= -12.0f || deepAttackStage(g, y) == 1 || !s.deepAttackActive)
+        else if (autoAttackCode || g >= -12.0f || deepAttackStage(g, y) == 1 || !s.deepAttackActive)
         {
             s.deepAttackActive = false;
             yNext = (1.0f - aA) * g + aA * y;
@@ -687,7 +712,7 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
 
         // Output.
         float outDb = yNext;
-        if (A != kAuto)
+        if (!autoAttackCode)
         {
             const bool softRelease = R == 2 && g > -0.5f;
             const float shapeThreshold = softRelease ? 8.0f : 10.5f;
@@ -749,9 +774,9 @@ void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const Outpu
         s.lastOutputDb = outDb;
         if (outDb < -8.0f)
             s.heavyReductionSeen = true;
-        if (attackTrace != nullptr)
+        if (!kGeneral || attackTrace != nullptr)
             attackTrace[i] = TA;
-        if (releaseTrace != nullptr)
+        if (!kGeneral || releaseTrace != nullptr)
             releaseTrace[i] = TR;
     }
 

@@ -233,6 +233,10 @@ private:
     bool blockIsUsable(const InputBlock& in, const OutputBlock& out) const noexcept;
     void holdLane(int lane, const OutputBlock& out, int numSamples) const noexcept;
     void advanceLane(int lane, const InputBlock& in, const OutputBlock& out, int numSamples) noexcept;
+    /// advanceLane compiled for one shape of block: kGeneral tests the Auto codes and the
+    /// optional arrays per sample; otherwise the codes are the given ones and every array is there.
+    template <bool kGeneral, bool kAutoAttackCode, bool kAutoReleaseCode>
+    void advanceLaneAs(int lane, const InputBlock& in, const OutputBlock& out, int numSamples) noexcept;
     void classifyCrest(LaneState& lane) const noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

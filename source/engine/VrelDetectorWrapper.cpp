@@ -1,7 +1,10 @@
 #include "engine/VrelDetectorWrapper.h"
 
+#include "engine/VrelExactMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -9,7 +12,6 @@ namespace
 {
 constexpr float kRmsTimeMs = 35.0f;
 constexpr float kMaxRate = 768000.0f;
-constexpr float kSilentMagnitude = 1.0e-6f;
 constexpr float kLargestSquaredMagnitude = 1.0e19f;
 constexpr float kSquareCeiling = 1.0e38f;
 constexpr float kSmallestMeanSquare = 1.0e-30f;
@@ -38,8 +40,7 @@ float VrelDetectorWrapper::magnitudeToDb(float magnitude) noexcept
 {
     if (!std::isfinite(magnitude) || magnitude < kSilentMagnitude)
         return kFloorDb;
-    const double db = 20.0 * std::log10(static_cast<double>(magnitude));
-    return std::max(static_cast<float>(db), kFloorDb);
+    return std::max(VrelExactMath::gainToDecibels(magnitude), kFloorDb);
 }
 
 void VrelDetectorWrapper::prepare(double newSampleRate, int /*maxBlockSize*/, int channels) noexcept
@@ -101,14 +102,41 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
 {
     if (numSamples <= 0 || results == nullptr)
         return;
+    std::fill(results, results + numSamples, floorResult());
+    measure(channels, channelCountIn, numSamples, peakLevelsDb,
+            [results](int lane, int start, const float* levels, int count)
+            {
+                for (int i = 0; i < count; ++i)
+                    results[start + i].levelDb[static_cast<std::size_t>(lane)] = levels[i];
+            });
+}
 
-    const Result floor = floorResult();
+void VrelDetectorWrapper::processLevels(const float* const* channels, int channelCountIn, int numSamples,
+                                        float* const* levelsDb, float* const* peakLevelsDb) noexcept
+{
+    if (numSamples <= 0 || levelsDb == nullptr)
+        return;
+    const int given = std::clamp(channelCountIn, 0, kMaxChannels);
+    for (int c = 0; c < given; ++c)
+        if (levelsDb[c] != nullptr)
+            std::fill(levelsDb[c], levelsDb[c] + numSamples, kFloorDb);
+    measure(channels, channelCountIn, numSamples, peakLevelsDb,
+            [levelsDb](int lane, int start, const float* levels, int count)
+            {
+                if (float* out = levelsDb[lane])
+                    std::copy(levels, levels + count, out + start);
+            });
+}
+
+template <typename LevelSink>
+void VrelDetectorWrapper::measure(const float* const* channels, int channelCountIn, int numSamples,
+                                  float* const* peakLevelsDb, LevelSink&& sink) noexcept
+{
     const int lanes = std::min(channelCountIn, channelCount);
     bool usable = prepared && channels != nullptr && channelCountIn > 0;
     for (int c = 0; usable && c < lanes; ++c)
         usable = channels[c] != nullptr;
 
-    std::fill(results, results + numSamples, floor);
     if (peakLevelsDb != nullptr)
     {
         const int given = std::clamp(channelCountIn, 0, kMaxChannels);
@@ -121,42 +149,99 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
 
     // Only the levels the mode reads are converted to dB; the mean square runs in every mode so
     // a switch to RMS or Blend continues from the running value.
-    const bool needsRms = current.mode == 1 || current.mode == 2;
-
+    const int mode = current.mode;
+    const bool needsRms = mode == 1 || mode == 2;
+    std::array<std::array<float, kChunk>, kMaxChannels> peakDb{};
+    std::array<std::array<float, kChunk>, kMaxChannels> rmsDb{};
+    std::array<float, kChunk> level{};
+    std::array<float, kMaxChannels> meanSquare{};
     for (int c = 0; c < lanes; ++c)
+        meanSquare[static_cast<std::size_t>(c)] = channelState[static_cast<std::size_t>(c)].meanSquare;
+
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
-        const bool needsPeak = current.mode != 1 || peakOut != nullptr;
-        const float* input = channels[c];
-        const float k = channelState[c].rmsCoefficient;
-        const float oneMinusK = 1.0f - k;
-        float meanSquare = channelState[c].meanSquare;
-
-        for (int i = 0; i < numSamples; ++i)
+        const int count = std::min(kChunk, numSamples - start);
+        // The mean squares are recursions; the lanes' run side by side so that their latencies
+        // overlap. The dB conversions then run as blocks.
+        const auto squares = [&](auto laneCount)
         {
-            const float x = input[i];
-
-            meanSquare = oneMinusK * squareOf(x) + k * meanSquare;
-            if (!std::isfinite(meanSquare) || meanSquare < kSmallestMeanSquare)
-                meanSquare = 0.0f;
-
-            const float peakDb = needsPeak ? magnitudeToDb(std::fabs(x)) : kFloorDb;
-            if (peakOut != nullptr)
-                peakOut[i] = peakDb;
-            const float rmsDb =
-                (needsRms && meanSquare != 0.0f) ? magnitudeToDb(std::sqrt(meanSquare)) : kFloorDb;
-
-            float level = kFloorDb;
-            switch (current.mode)
+            constexpr int kLanes = decltype(laneCount)::value;
+            std::array<float, kLanes> ms{};
+            std::array<float, kLanes> k{};
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
             {
-            case 0: level = peakDb; break;
-            case 1: level = rmsDb; break;
-            case 2: level = blendDb(peakDb, rmsDb); break;
-            default: break;
+                ms[lane] = meanSquare[lane];
+                k[lane] = channelState[lane].rmsCoefficient;
             }
-            results[i].levelDb[static_cast<std::size_t>(c)] = std::isfinite(level) ? level : kFloorDb;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto at = static_cast<std::size_t>(i);
+                for (std::size_t lane = 0; lane < kLanes; ++lane)
+                {
+                    const float x = channels[lane][start + i];
+                    float next = (1.0f - k[lane]) * squareOf(x) + k[lane] * ms[lane];
+                    if (!std::isfinite(next) || next < kSmallestMeanSquare)
+                        next = 0.0f;
+                    ms[lane] = next;
+                    peakDb[lane][at] = std::fabs(x);
+                    rmsDb[lane][at] = (needsRms && next != 0.0f) ? std::sqrt(next) : 0.0f;
+                }
+            }
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                meanSquare[lane] = ms[lane];
+        };
+        if (lanes == 2)
+            squares(std::integral_constant<int, 2>{});
+        else
+            squares(std::integral_constant<int, 1>{});
+        for (int c = 0; c < lanes; ++c)
+        {
+            const auto lane = static_cast<std::size_t>(c);
+            float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
+            float* peak = peakDb[lane].data();
+            float* rms = rmsDb[lane].data();
+            if (mode != 1 || peakOut != nullptr)
+                magnitudesToDb(peak, count);
+            else
+                std::fill(peak, peak + count, kFloorDb);
+            if (needsRms)
+                magnitudesToDb(rms, count);
+            if (peakOut != nullptr)
+                std::copy(peak, peak + count, peakOut + start);
+            levelsOf(mode, peak, rms, level.data(), count);
+            sink(c, start, level.data(), count);
         }
-        channelState[c].meanSquare = meanSquare;
     }
+    for (int c = 0; c < lanes; ++c)
+        channelState[static_cast<std::size_t>(c)].meanSquare = meanSquare[static_cast<std::size_t>(c)];
+}
+
+void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level,
+                                   int n) noexcept
+{
+    const auto finiteOrFloor = [](float value) { return std::isfinite(value) ? value : kFloorDb; };
+    switch (mode)
+    {
+    case 0:
+        for (int i = 0; i < n; ++i)
+            level[i] = finiteOrFloor(peakDb[i]);
+        break;
+    case 1:
+        for (int i = 0; i < n; ++i)
+            level[i] = finiteOrFloor(rmsDb[i]);
+        break;
+    case 2:
+        for (int i = 0; i < n; ++i)
+            level[i] = finiteOrFloor(blendDb(peakDb[i], rmsDb[i]));
+        break;
+    default:
+        std::fill(level, level + n, kFloorDb);
+        break;
+    }
+}
+
+void VrelDetectorWrapper::magnitudesToDb(float* values, int n) noexcept
+{
+    VrelExactMath::magnitudesToDecibelsBlock(values, values, n, kSilentMagnitude, kFloorDb);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

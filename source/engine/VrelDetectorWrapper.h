@@ -67,13 +67,36 @@ public:
     void processBlock(const float* const* channels, int channelCountIn, int numSamples, Result* results,
                       float* const* peakLevelsDb) noexcept;
 
+    /// processBlock writing each lane's level in dB (the Result's levelDb) to levelsDb[lane]
+    /// instead of result records; unmeasured lanes get -120. Audio thread.
+    void processLevels(const float* const* channels, int channelCountIn, int numSamples,
+                       float* const* levelsDb, float* const* peakLevelsDb) noexcept;
+
     /// 20 log10 of a magnitude in dB (computed in double), -120 for anything not finite or
     /// below 1e-6. Any thread.
     static float magnitudeToDb(float magnitude) noexcept;
+
+    /// magnitudeToDb of n values in place. Any thread.
+    static void magnitudesToDb(float* values, int n) noexcept;
+
+    /// The mode's level of n samples from their peak and RMS levels (dB): the peak, the RMS,
+    /// the blend, or the floor for an unknown mode; a non-finite level gives the floor. Any thread.
+    static void levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level, int n) noexcept;
+
+    /// Samples measured at a time (the detector's scratch arrays live on the stack).
+    static constexpr int kChunk = 256;
+    static constexpr float kSilentMagnitude = 1.0e-6f;
 
     std::array<Channel, kMaxChannels> channelState{};
     Params current{};
     int channelCount = 2;
     bool prepared = false;
+
+private:
+    /// The measurement shared by both block forms: per lane and chunk, sink(lane, start, levels,
+    /// count) receives the levels of samples start..start + count - 1.
+    template <typename LevelSink>
+    void measure(const float* const* channels, int channelCountIn, int numSamples, float* const* peakLevelsDb,
+                 LevelSink&& sink) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/Biquad.h"
+#include "engine/VrelExactMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,20 +55,16 @@ public:
         return std::isfinite(next) ? next : fallback;
     }
 
-    /// 10^(db / 20), evaluated in double precision as exp(db ln(10) / 20) and rounded to float.
-    static float decibelsToGain(float db) noexcept
-    {
-        return static_cast<float>(std::exp(static_cast<double>(db) * kLn10Over20));
-    }
+    /// 10^(db / 20), evaluated in double precision as exp(db ln(10) / 20) and rounded to float
+    /// (through the exact fast path).
+    static float decibelsToGain(float db) noexcept { return VrelExactMath::decibelsToGain(db); }
 
     /// 10^v for a plain exponent (not divided by 20), in double precision.
     static float powerOfTen(double v) noexcept { return static_cast<float>(std::pow(10.0, v)); }
 
-    /// 20 log10(gain), evaluated in double precision and rounded to float.
-    static float gainToDecibels(float gain) noexcept
-    {
-        return static_cast<float>(20.0 * std::log10(static_cast<double>(gain)));
-    }
+    /// 20 log10(gain), evaluated in double precision and rounded to float (through the exact
+    /// fast path).
+    static float gainToDecibels(float gain) noexcept { return VrelExactMath::gainToDecibels(gain); }
 
     /// 1 - exp(-1 / (tauSeconds x rate)): the step size of a one-pole with that time constant.
     static float onePoleCoefficient(double tauSeconds, double rate) noexcept

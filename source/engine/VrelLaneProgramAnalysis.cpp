@@ -45,6 +45,23 @@ void VrelLaneProgramAnalysis::clearAnalysis() noexcept
 bool VrelLaneProgramAnalysis::analyse(const float* lane, int n, int* activeTime,
                                       std::uint8_t* silenceReset) noexcept
 {
+    if (analysisComplete() && !anySilentSample(lane, n))
+    {
+        // Every sample is active and the class is settled: only the counts move.
+        silentRun = 0;
+        active = true;
+        for (int i = 0; i < n; ++i)
+        {
+            if (activeRun < kLargestActiveRun)
+                ++activeRun;
+            if (activeTime != nullptr)
+                activeTime[i] = activeRun;
+        }
+        if (silenceReset != nullptr)
+            std::fill(silenceReset, silenceReset + n, std::uint8_t{ 0 });
+        return false;
+    }
+
     bool anyReset = false;
     for (int i = 0; i < n; ++i)
     {
@@ -81,6 +98,14 @@ bool VrelLaneProgramAnalysis::analyse(const float* lane, int n, int* activeTime,
             silenceReset[i] = resetHere ? 1 : 0;
     }
     return anyReset;
+}
+
+bool VrelLaneProgramAnalysis::anySilentSample(const float* lane, int n) noexcept
+{
+    bool silent = false;
+    for (int i = 0; i < n; ++i)
+        silent = silent || !(std::fabs(lane[i]) >= kSilentMagnitude && std::isfinite(lane[i]));
+    return silent;
 }
 
 void VrelLaneProgramAnalysis::analyseSample(float sample, float magnitude) noexcept

@@ -40,6 +40,10 @@ public:
     bool lowCrest = false;
 
 private:
+    /// The 100 ms window has been analysed: further active samples only count.
+    bool analysisComplete() const noexcept { return sampleCount >= windowSamples; }
+    /// True when a sample of the block is below 1e-8 in magnitude or not finite.
+    static bool anySilentSample(const float* lane, int n) noexcept;
     void clearAnalysis() noexcept;
     void analyseSample(float sample, float magnitude) noexcept;
 };

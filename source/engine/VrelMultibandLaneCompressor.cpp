@@ -83,6 +83,10 @@ void VrelMultibandLaneCompressor::prepare(double newSampleRate, int newMaxBlockS
                    &mappedGainReductionDb[b][l], &ballisticAttackTraceMs[b][l],
                    &ballisticReleaseTraceS[b][l] })
                 fill(*buffer, n, 0.0f);
+            StageBuffers& stage = stageBuffers[b][l];
+            for (auto* buffer : { &stage.gainA, &stage.gainB, &stage.low, &stage.detail, &stage.peakReduction,
+                                  &stage.filtered })
+                fill(*buffer, n, 0.0f);
         }
     }
 

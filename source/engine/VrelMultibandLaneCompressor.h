@@ -2,6 +2,7 @@
 
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 #include "engine/VrelBallisticsWrapper.h"
+#include "engine/VrelBandStagePlan.h"
 #include "engine/VrelConsoleVcaShaper.h"
 #include "engine/VrelDetectorWrapper.h"
 #include "engine/VrelLaneCompressorMath.h"
@@ -162,6 +163,19 @@ public:
     PerBandLane<std::vector<float>> ballisticAttackTraceMs{};
     PerBandLane<std::vector<float>> ballisticReleaseTraceS{};
 
+    /// Working buffers of the band stage's block-wise steps, one value per sample.
+    struct StageBuffers
+    {
+        std::vector<float> gainA;         ///< reduction gA in dB, then its gain
+        std::vector<float> gainB;         ///< reduction gB in dB, then its gain, then the detail low-pass
+        std::vector<float> low;           ///< the band at gain gB, then the shaped band
+        std::vector<float> detail;        ///< the band at gain gA minus the band at gain gB
+        std::vector<float> peakReduction; ///< the conditioned peak reduction of the VCA
+        std::vector<float> filtered;      ///< tone filter output, then the unused smoothing output
+    };
+    PerBandLane<StageBuffers> stageBuffers{};
+    PerBandLane<VrelBandStagePlan> stagePlans{}; ///< the band stage's choices for the current block
+
     /// Mean gain reduction of every band and lane over the last block, dB, 0 or positive.
     PerBandLane<float> bandGainReductionDb{};
 
@@ -194,6 +208,13 @@ public:
 
 private:
     void clearState() noexcept;
+    /// Bands first..last - 1: measurement, static curves, linking, conditioning, ballistics and
+    /// the block's plans, then the band stage. Inputs already checked.
+    void compressBands(int first, int last, int n) noexcept;
+    /// Steps 1 to 5 and the plan of one band.
+    void measureBand(int band, int n) noexcept;
+    /// The band stage (per-sample chain and publication) of bands first..last - 1.
+    void shapeBands(int first, int last, int n) noexcept;
     void formLanes(const float* left, const float* right, float* laneA, float* laneB, int n) const noexcept;
     void splitLane(int lane, const float* audio, const float* detector, int n) noexcept;
     void recombineLane(int lane, int n) noexcept;

@@ -3,7 +3,9 @@
 #include "engine/VrelMultibandLaneCompressor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -82,8 +84,7 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
         for (int l = 0; l < kLanes; ++l)
             copySamples(bandAudio[b][l].data(), bandDry[b][l].data(), n);
 
-    for (int b = 0; b < kBands; ++b)
-        compressBand(b, n);
+    compressBands(0, kBands, n);
 
     std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{};
     for (int l = 0; l < kLanes; ++l)
@@ -200,18 +201,42 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
     }
     const float coefficient = outputSmoothingCoefficient;
     float* out = laneOutput[lane].data();
-    for (int j = 0; j < n; ++j)
+    // Sample j of the bands with the gains and mixes reached: mix, then the weighted sum.
+    const auto bandSum = [&](int j)
     {
         std::array<float, kBands> c{};
         for (int b = 0; b < kBands; ++b)
         {
-            gain[b] = settle(gain[b], gainTarget[b], coefficient);
-            mix[b] = settle(mix[b], mixTarget[b], coefficient);
             c[b] = wet[b][j];
             if (mix[b] < 1.0f)
                 c[b] = dry[b][j] + (c[b] - dry[b][j]) * mix[b];
         }
-        out[j] = gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
+        return gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
+    };
+    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
+    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
+    // smooths towards +0 would land on +0.)
+    const auto same = [](float a, float b)
+    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    bool settled = true;
+    for (int b = 0; b < kBands; ++b)
+        settled = settled && same(gain[b], gainTarget[b]) && same(mix[b], mixTarget[b]);
+    if (settled)
+    {
+        for (int j = 0; j < n; ++j)
+            out[j] = bandSum(j);
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            for (int b = 0; b < kBands; ++b)
+            {
+                gain[b] = settle(gain[b], gainTarget[b], coefficient);
+                mix[b] = settle(mix[b], mixTarget[b], coefficient);
+            }
+            out[j] = bandSum(j);
+        }
     }
     for (int b = 0; b < kBands; ++b)
     {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -184,6 +185,52 @@ VrelStaticCurveWrapper::Curve VrelStaticCurveWrapper::Curve::of(float threshold,
     return c;
 }
 
+void VrelStaticCurveWrapper::Curve::gainsDb(const float* levelsDb, float* gains, int n) const noexcept
+{
+    if (flat)
+    {
+        std::fill(gains, gains + n, 0.0f);
+        return;
+    }
+    const auto select = [](__m128 mask, __m128 a, __m128 b)
+    { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 lowest = _mm_set1_ps(-1000.0f);
+    const __m128 highest = _mm_set1_ps(1000.0f);
+    const __m128 threshold = _mm_set1_ps(thresholdDb);
+    const __m128 slope = _mm_set1_ps(slopeMinusOne);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 level = _mm_loadu_ps(levelsDb + i);
+        // NaN and anything below -1000 read as -1000; above 1000 as 1000.
+        const __m128 low = _mm_or_ps(_mm_cmpunord_ps(level, level), _mm_cmplt_ps(level, lowest));
+        const __m128 x = select(low, lowest, select(_mm_cmplt_ps(level, highest), level, highest));
+        const __m128 over = _mm_sub_ps(x, threshold);
+        const __m128 above = _mm_mul_ps(over, slope);
+        __m128 gain;
+        if (width == 0.0f)
+        {
+            gain = _mm_and_ps(_mm_cmpgt_ps(x, threshold), above);
+        }
+        else
+        {
+            const __m128 into = _mm_add_ps(over, _mm_set1_ps(halfWidth));
+            const __m128 knee =
+                _mm_div_ps(_mm_mul_ps(_mm_mul_ps(into, into), slope), _mm_set1_ps(twiceWidth));
+            gain = select(_mm_cmpgt_ps(x, _mm_set1_ps(kneeTop)), above,
+                          _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(kneeBottom)), knee));
+        }
+        // Not finite or not negative gives +0; the rest is limited to -1000.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(gain, gain), zero);
+        const __m128 usable = _mm_and_ps(finite, _mm_cmplt_ps(gain, zero));
+        const __m128 limited = select(_mm_cmpgt_ps(gain, lowest), gain, lowest);
+        _mm_storeu_ps(gains + i, _mm_and_ps(usable, limited));
+    }
+    for (; i < n; ++i)
+        gains[i] = gainDb(levelsDb[i]);
+}
+
 VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::evaluate(float levelDb) noexcept
 {
     if (!prepared)
@@ -250,6 +297,31 @@ void VrelStaticCurveWrapper::evaluateBlock(const float* levelsDb, Result* result
         while (nextPoint < pointCount && positionOf(points[nextPoint]) == i)
             setParams(points[nextPoint++].params);
         results[i] = evaluate(levelsDb[i]);
+    }
+}
+
+void VrelStaticCurveWrapper::evaluateGains(const float* levelsDb, float* gainDb, float* totalMakeupDb,
+                                           int numSamples) noexcept
+{
+    if (levelsDb == nullptr || gainDb == nullptr || totalMakeupDb == nullptr || numSamples < 1)
+        return;
+    if (prepared && smoothersAtRest())
+    {
+        // evaluateSettled's results, as two arrays.
+        const float t = thresholdSmoother.getCurrentValue();
+        const float r = ratioSmoother.getCurrentValue();
+        const float k = kneeSmoother.getCurrentValue();
+        const Result settled =
+            smoothedResult(t, r, k, makeupSmoother.getCurrentValue(), autoMakeupSmoother.getCurrentValue());
+        Curve::of(t, r, k).gainsDb(levelsDb, gainDb, numSamples);
+        std::fill(totalMakeupDb, totalMakeupDb + numSamples, settled.totalMakeupDb);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Result result = evaluate(levelsDb[i]);
+        gainDb[i] = result.gainDb;
+        totalMakeupDb[i] = result.totalMakeupDb;
     }
 }
 

@@ -69,6 +69,10 @@ public:
     void evaluateBlock(const float* levelsDb, Result* results, int numSamples, const AutomationPoint* points,
                        int pointCount) noexcept;
 
+    /// evaluateBlock without automation points that keeps only each result's gainDb and
+    /// totalMakeupDb, as two arrays. Nothing when an array is null or numSamples < 1. Audio thread.
+    void evaluateGains(const float* levelsDb, float* gainDb, float* totalMakeupDb, int numSamples) noexcept;
+
     /// Prepares the five smoothers at the rate with the 20 ms time.
     void configureSmoothers(double rate) noexcept;
     /// Sets each smoother's current value and target.
@@ -127,6 +131,10 @@ public:
                 return 0.0f; // also turns a negative zero into 0
             return gain > -1000.0f ? gain : -1000.0f;
         }
+
+        /// gainDb of n levels, four per vector instruction with gainDb's float operations
+        /// (levels and gains may be the same array).
+        void gainsDb(const float* levelsDb, float* gains, int n) const noexcept;
 
         bool flat = false; ///< every level gives 0
         float thresholdDb = 0.0f;

@@ -1,11 +1,14 @@
 #include "engine/VrelDetectorWrapper.h"
 
+#include "support/FloatSweep.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -269,6 +272,98 @@ TEST(VrelDetectorWrapper, PeakLevelsAreReportedInEveryMode)
         EXPECT_EQ(peakA[2], -120.0f);
         EXPECT_EQ(peakA[3], -120.0f);
         EXPECT_NEAR(peakB[2], 6.0206f, 1.0e-4f);
+    }
+}
+
+/// The detector's rules sample by sample in their plain form (libm's log10 in double), as the
+/// reference for the block measurement.
+struct PlainDetector
+{
+    float meanSquare = 0.0f;
+    float coefficient = 0.0f;
+
+    static float toDb(float magnitude)
+    {
+        if (!std::isfinite(magnitude) || magnitude < 1.0e-6f)
+            return -120.0f;
+        return std::max(static_cast<float>(20.0 * std::log10(static_cast<double>(magnitude))), -120.0f);
+    }
+
+    /// {level, peak level} of one sample in the mode.
+    std::pair<float, float> next(float x, int mode)
+    {
+        const float square = !std::isfinite(x) ? 0.0f : (std::fabs(x) > 1.0e19f ? 1.0e38f : x * x);
+        meanSquare = (1.0f - coefficient) * square + coefficient * meanSquare;
+        if (!std::isfinite(meanSquare) || meanSquare < 1.0e-30f)
+            meanSquare = 0.0f;
+        const float peak = toDb(std::fabs(x));
+        const float rms = meanSquare != 0.0f ? toDb(std::sqrt(meanSquare)) : -120.0f;
+        float level = -120.0f;
+        if (mode == 0)
+            level = peak;
+        else if (mode == 1)
+            level = rms;
+        else
+        {
+            const float peakTerm = std::isfinite(peak) && peak >= -120.0f ? 0.65f * peak : -78.0f;
+            const float body = std::max(peak - 3.5f, rms);
+            level = peakTerm + (std::isfinite(body) && body >= -120.0f ? 0.35f * body : -42.0f);
+        }
+        return { std::isfinite(level) ? level : -120.0f, peak };
+    }
+};
+
+TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
+{
+    // Hostile and ordinary samples alike: every float class, values around the -120 dB floor,
+    // a long quiet tail so the mean square reaches its floor, in blocks longer than one chunk.
+    std::vector<float> a = test_support::floatSweep(1000003);
+    for (int i = 0; i < 700; ++i)
+        a.push_back(0.3f * std::sin(0.05f * static_cast<float>(i)) * (i % 7 == 0 ? 1.0e-6f : 1.0f));
+    a.insert(a.end(), 3000, 0.0f);
+    std::vector<float> b(a.rbegin(), a.rend());
+    const int n = static_cast<int>(a.size());
+    for (const std::uint8_t mode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        VrelDetectorWrapper blockForm = makeDetector(mode);
+        VrelDetectorWrapper levelForm = makeDetector(mode);
+        PlainDetector plainA{ 0.0f, blockForm.channelState[0].rmsCoefficient };
+        PlainDetector plainB{ 0.0f, blockForm.channelState[1].rmsCoefficient };
+        const float* channels[2] = { a.data(), b.data() };
+        std::vector<Result> results(a.size());
+        std::vector<float> peakA(a.size()), peakB(a.size()), levelA(a.size()), levelB(a.size());
+        float* peaks[2] = { peakA.data(), peakB.data() };
+        float* levels[2] = { levelA.data(), levelB.data() };
+        int mismatches = 0;
+        for (int start = 0; start < n; start += 4096)
+        {
+            const int count = std::min(4096, n - start);
+            const auto at = static_cast<std::size_t>(start);
+            const float* from[2] = { channels[0] + at, channels[1] + at };
+            float* peaksAt[2] = { peaks[0] + at, peaks[1] + at };
+            float* levelsAt[2] = { levels[0] + at, levels[1] + at };
+            blockForm.processBlock(from, 2, count, results.data() + at, peaksAt);
+            std::vector<float> levelPeakA(static_cast<std::size_t>(count)), levelPeakB(levelPeakA.size());
+            float* levelPeaks[2] = { levelPeakA.data(), levelPeakB.data() };
+            levelForm.processLevels(from, 2, count, levelsAt, levelPeaks);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto j = at + static_cast<std::size_t>(i);
+                const auto [expectedA, expectedPeakA] = plainA.next(a[j], mode);
+                const auto [expectedB, expectedPeakB] = plainB.next(b[j], mode);
+                using test_support::sameBits;
+                const bool same = sameBits(results[j].levelDb[0], expectedA) &&
+                                  sameBits(results[j].levelDb[1], expectedB) &&
+                                  sameBits(levelA[j], expectedA) && sameBits(levelB[j], expectedB) &&
+                                  sameBits(peakA[j], expectedPeakA) && sameBits(peakB[j], expectedPeakB) &&
+                                  sameBits(levelPeakA[static_cast<std::size_t>(i)], expectedPeakA) &&
+                                  sameBits(levelPeakB[static_cast<std::size_t>(i)], expectedPeakB);
+                if (!same && ++mismatches <= 5)
+                    ADD_FAILURE() << "sample " << j << " (" << a[j] << ", " << b[j] << ")";
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 

@@ -1,8 +1,13 @@
 #include "engine/VrelGainReductionMap.h"
 
+#include "support/FloatSweep.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -64,6 +69,132 @@ TEST(VrelGainReductionMap, BallisticTablesByRatio)
     }
     EXPECT_EQ(Map::ballisticLookup(0.5f, 4.0f), 0.0f);
     EXPECT_EQ(Map::ballisticLookup(std::numeric_limits<float>::quiet_NaN(), 4.0f), 0.0f);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+/// The tables' rule in its plain form: the first point k >= 1 whose input is >= a, searched
+/// point by point, the last segment extended.
+template <std::size_t N>
+float plainLookup(const std::array<detail::GainReductionPoint, N>& table, float a)
+{
+    std::size_t k = 1;
+    while (k < N - 1 && table[k].in < a)
+        ++k;
+    const detail::GainReductionPoint& p = table[k - 1];
+    const detail::GainReductionPoint& q = table[k];
+    return p.out + (a - p.in) / (q.in - p.in) * (q.out - p.out);
+}
+
+float plainCondition(float r)
+{
+    if (!(std::isfinite(r) && r < 0.0f))
+        return 0.0f;
+    const float a = -r;
+    if (a <= 0.43f)
+        return 0.0f;
+    if (a > 27.4926f)
+        return -(24.2f + (a - 27.4926f) * 0.4886837f);
+    return -plainLookup(detail::kConditionPoints, a);
+}
+
+float plainBallisticLookup(float r, float ratio)
+{
+    if (!(std::isfinite(r) && r < 0.0f))
+        return 0.0f;
+    if (ratio == 2.0f)
+        return -plainLookup(detail::kBallisticRatio2Table, -r);
+    if (ratio == 20.0f)
+        return -plainLookup(detail::kBallisticRatio20Table, -r);
+    return -plainLookup(detail::kBallisticDefaultTable, -r);
+}
+
+TEST(VrelGainReductionMap, SegmentSearchMatchesThePointByPointSearchBitForBit)
+{
+    std::vector<float> inputs = test_support::floatSweep(40009);
+    // Every table point, the floats beside it and a dense walk over the used range.
+    for (const auto* table : { &detail::kBallisticDefaultTable })
+        for (const auto& p : *table)
+            for (const float v : { p.in, std::nextafter(p.in, 0.0f), std::nextafter(p.in, 100.0f) })
+                inputs.push_back(-v);
+    for (const auto& p : detail::kConditionPoints)
+        for (const float v : { p.in, std::nextafter(p.in, 0.0f), std::nextafter(p.in, 100.0f) })
+            inputs.push_back(-v);
+    for (int i = 0; i <= 200000; ++i)
+        inputs.push_back(-60.0f * static_cast<float>(i) / 200000.0f);
+
+    int mismatches = 0;
+    for (const float r : inputs)
+    {
+        bool same = test_support::sameBits(Map::condition(r), plainCondition(r));
+        for (const float ratio : { 2.0f, 20.0f, 4.0f, 1.5f })
+            same = same &&
+                   test_support::sameBits(Map::ballisticLookup(r, ratio), plainBallisticLookup(r, ratio));
+        if (!same && ++mismatches <= 5)
+            ADD_FAILURE() << "r = " << r;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(VrelGainReductionMap, BlocksWithoutReductionMapToZero)
+{
+    // Zeros of both signs, positive values, NaN and +inf map to +0 without a lookup; one
+    // negative value anywhere makes the block map value by value.
+    const float q = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const bool withReduction : { false, true })
+    {
+        std::vector<float> in{ 0.0f, -0.0f, 3.0f, q, inf, 0.0f, 1.0e-40f, -0.0f, 0.0f };
+        if (withReduction)
+            in.back() = -7.0f;
+        const int n = static_cast<int>(in.size());
+        std::vector<float> conditioned(in.size()), looked(in.size());
+        Map::conditionBlock(in.data(), 0.993f, 1.0f, conditioned.data(), n);
+        Map::ballisticLookupBlock(in.data(), 4.0f, looked.data(), n);
+        for (std::size_t i = 0; i < in.size(); ++i)
+        {
+            EXPECT_TRUE(test_support::sameBits(conditioned[i], Map::condition(in[i] * 0.993f * 1.0f))) << i;
+            EXPECT_TRUE(test_support::sameBits(looked[i], Map::ballisticLookup(in[i], 4.0f))) << i;
+        }
+    }
+}
+
+TEST(VrelGainReductionMap, BlockFormsMatchTheScalarFormsBitForBit)
+{
+    std::vector<float> inputs = test_support::floatSweep(40009);
+    for (int i = 0; i <= 100000; ++i)
+        inputs.push_back(-60.0f * static_cast<float>(i) / 100000.0f);
+    for (const int n : { 1, 3, 6, static_cast<int>(inputs.size()) }) // every tail of the vector loop
+    {
+        for (const float factor : { 1.0f, 0.65f, 0.9f })
+        {
+            std::vector<float> out(static_cast<std::size_t>(n));
+            Map::conditionBlock(inputs.data(), 0.993f, factor, out.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float r = inputs[static_cast<std::size_t>(i)];
+                ASSERT_TRUE(test_support::sameBits(out[static_cast<std::size_t>(i)],
+                                                   Map::condition(r * 0.993f * factor)))
+                    << "r = " << r;
+            }
+        }
+        for (const float ratio : { 2.0f, 20.0f, 4.0f, 1.5f })
+        {
+            std::vector<float> inPlace(inputs.begin(), inputs.begin() + n);
+            Map::ballisticLookupBlock(inPlace.data(), ratio, inPlace.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float r = inputs[static_cast<std::size_t>(i)];
+                ASSERT_TRUE(test_support::sameBits(inPlace[static_cast<std::size_t>(i)],
+                                                   Map::ballisticLookup(r, ratio)))
+                    << "r = " << r << ", ratio " << ratio;
+            }
+        }
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -335,6 +335,19 @@ TEST(VrelMultibandLaneCompressor, MutedBandRampsToExactSilence)
     EXPECT_TRUE(std::all_of(t.left.begin() + 4800, t.left.end(), [](float x) { return x == 0.0f; }));
 }
 
+TEST(VrelMultibandLaneCompressor, SettledOutputSmoothersKeepTheirTargetsBits)
+{
+    // A smoothed gain of -0 aiming at +0 is not settled: one step lands it on +0 exactly, as it
+    // does for every other value that has not reached its target's bits.
+    Compressor c = prepared({});
+    c.bandSettings[1][0].outputGain = 0.0f;
+    c.smoothedOutputGain[1][0] = -0.0f;
+    Stereo s{ noise(3, 0.05, 64), noise(4, 0.05, 64) };
+    c.process(s.left.data(), s.right.data(), nullptr, nullptr, 64);
+    EXPECT_FALSE(std::signbit(c.smoothedOutputGain[1][0]));
+    EXPECT_EQ(c.smoothedOutputGain[1][0], 0.0f);
+}
+
 TEST(VrelMultibandLaneCompressor, StereoLinkedLetsTheLouderLaneDriveBoth)
 {
     BandSettings band;

@@ -1,5 +1,7 @@
 #include "engine/VrelStaticCurveWrapper.h"
 
+#include "support/FloatSweep.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,6 +257,56 @@ TEST(VrelStaticCurveWrapper, BlockAppliesOrderedAutomationPoints)
     late.evaluateBlock(levels.data(), results.data(), 0, nullptr, 0);
     late.evaluateBlock(levels.data(), nullptr, 8, nullptr, 0);
     EXPECT_EQ(results[0].gainDb, -9.0f);
+}
+
+TEST(VrelStaticCurveWrapper, GainArraysMatchTheResultRecords)
+{
+    // Gliding and settled blocks, hostile levels included.
+    std::vector<float> levels = test_support::floatSweep(0x01000193u);
+    for (int i = 0; i < 3000; ++i)
+        levels.push_back(-60.0f + 0.03f * static_cast<float>(i));
+    const int n = static_cast<int>(levels.size());
+    VrelStaticCurveWrapper records;
+    VrelStaticCurveWrapper arrays;
+    for (VrelStaticCurveWrapper* curve : { &records, &arrays })
+    {
+        curve->prepare(48000.0, 512);
+        curve->setParams({ -20.0f, 4.0f, 6.0f, 3.0f, true });
+    }
+    std::vector<Result> results(levels.size());
+    std::vector<float> gains(levels.size()), makeups(levels.size());
+    for (int round = 0; round < 8; ++round) // the first rounds glide, the last ones are settled
+    {
+        records.evaluateBlock(levels.data(), results.data(), n, nullptr, 0);
+        arrays.evaluateGains(levels.data(), gains.data(), makeups.data(), n);
+        for (std::size_t i = 0; i < levels.size(); ++i)
+        {
+            ASSERT_TRUE(test_support::sameBits(gains[i], results[i].gainDb)) << i;
+            ASSERT_TRUE(test_support::sameBits(makeups[i], results[i].totalMakeupDb)) << i;
+        }
+    }
+}
+
+TEST(VrelStaticCurveWrapper, BlockCurveMatchesTheSampleCurveBitForBit)
+{
+    std::vector<float> levels = test_support::floatSweep(0x00800007u);
+    for (int i = 0; i <= 40000; ++i)
+        levels.push_back(-60.0f + 0.002f * static_cast<float>(i));
+    using Curve = VrelStaticCurveWrapper::Curve;
+    const Curve curves[] = { Curve::of(-20.0f, 4.0f, 0.0f), Curve::of(-20.0f, 4.0f, 10.0f),
+                             Curve::of(20.0f, 1.5f, 12.0f), Curve::of(-40.0f, 20.0f, 2.5f),
+                             Curve::of(0.0f, 0.5f, 2.5f),   Curve::of(kNaN, kInf, kNaN),
+                             Curve::of(-10.0f, 1.0f, 3.0f) };
+    for (const int n : { 3, static_cast<int>(levels.size()) }) // a tail alone, then the vector loop
+    {
+        for (const Curve& curve : curves)
+        {
+            std::vector<float> gains(static_cast<std::size_t>(n));
+            curve.gainsDb(levels.data(), gains.data(), n);
+            for (std::size_t i = 0; i < gains.size(); ++i)
+                ASSERT_TRUE(test_support::sameBits(gains[i], curve.gainDb(levels[i]))) << levels[i];
+        }
+    }
 }
 
 TEST(VrelStaticCurveWrapper, MovedCurveGlidesOnFromTheSameState)

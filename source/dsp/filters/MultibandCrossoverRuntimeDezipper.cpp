@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 
 namespace tarvesh::filters
@@ -34,6 +35,49 @@ void spreadAroundCentre(float& lowHz, float& highHz, float ceiling) noexcept
     const float centre = clampFloat((lowHz + highHz) / 2.0f, kLowestEdgeHz + 0.5f, ceiling - 0.5f);
     lowHz = centre - 0.5f;
     highHz = centre + 0.5f;
+}
+
+/// The twelve sections of a three-band crossover.
+template <typename Crossover>
+auto sectionsOf(Crossover& c) noexcept
+{
+    using Section = std::conditional_t<std::is_const_v<Crossover>, const Biquad, Biquad>;
+    return std::array<Section*, 12>{ &c.lowMidSplit.lowPass1,     &c.lowMidSplit.lowPass2,
+                                     &c.lowMidSplit.highPass1,    &c.lowMidSplit.highPass2,
+                                     &c.midHighSplit.lowPass1,    &c.midHighSplit.lowPass2,
+                                     &c.midHighSplit.highPass1,   &c.midHighSplit.highPass2,
+                                     &c.lowBandAllPass.lowPass1,  &c.lowBandAllPass.lowPass2,
+                                     &c.lowBandAllPass.highPass1, &c.lowBandAllPass.highPass2 };
+}
+
+/// Sections of one four-lane step each, in the order the steps run.
+template <std::size_t Steps>
+using SectionGroups = std::array<std::array<Biquad*, 4>, Steps>;
+
+/// A channel's mid/high split and low-band all-pass as two steps (first sections, then second
+/// sections); lanes: the mid/high split's low and high sides, the all-pass's low and high sides.
+SectionGroups<2> bandGroupsOf(LinkwitzRiley4ThreeBandCrossover& c) noexcept
+{
+    return { { { &c.midHighSplit.lowPass1, &c.midHighSplit.highPass1, &c.lowBandAllPass.lowPass1,
+                 &c.lowBandAllPass.highPass1 },
+               { &c.midHighSplit.lowPass2, &c.midHighSplit.highPass2, &c.lowBandAllPass.lowPass2,
+                 &c.lowBandAllPass.highPass2 } } };
+}
+
+template <std::size_t Steps>
+std::array<BiquadLanes, Steps> loadedLanes(const SectionGroups<Steps>& groups) noexcept
+{
+    std::array<BiquadLanes, Steps> lanes;
+    for (std::size_t g = 0; g < Steps; ++g)
+        lanes[g].load({ groups[g][0], groups[g][1], groups[g][2], groups[g][3] });
+    return lanes;
+}
+
+template <std::size_t Steps>
+void storeLanes(const std::array<BiquadLanes, Steps>& lanes, const SectionGroups<Steps>& groups) noexcept
+{
+    for (std::size_t g = 0; g < Steps; ++g)
+        lanes[g].storeState(groups[g]);
 }
 } // namespace
 
@@ -82,8 +126,74 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
     }
     else
     {
-        processSteady(block);
+        if (channelsAgree(block))
+            processSteadyShared(block);
+        else
+            processSteady(block);
         recombineForMode(target.mode, block);
+    }
+}
+
+bool MultibandCrossoverRuntimeDezipper::channelsAgree(const Block& block) const noexcept
+{
+    const std::size_t bytes = static_cast<std::size_t>(block.numSamples) * sizeof(float);
+    if (block.input0 != block.input1 && std::memcmp(block.input0, block.input1, bytes) != 0)
+        return false;
+    const auto a = sectionsOf(channel0Crossover);
+    const auto b = sectionsOf(channel1Crossover);
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        // Everything a step reads, compared bit for bit.
+        const float wordsA[] = { a[i]->b0, a[i]->b1, a[i]->b2, a[i]->a1, a[i]->a2, a[i]->denormalOffset,
+                                 a[i]->z1, a[i]->z2 };
+        const float wordsB[] = { b[i]->b0, b[i]->b1, b[i]->b2, b[i]->a1, b[i]->a2, b[i]->denormalOffset,
+                                 b[i]->z1, b[i]->z2 };
+        if (std::memcmp(wordsA, wordsB, sizeof wordsA) != 0)
+            return false;
+    }
+    return true;
+}
+
+void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) noexcept
+{
+    // Both channels hold the same samples, coefficients and state, so channel 1 would compute
+    // exactly what channel 0 computes: split channel 0 once, give both channels its bands and
+    // its state. The 12 sections run as four steps: the low/mid split's first and second
+    // sections, then the first and second sections of the mid/high split and the all-pass.
+    LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
+    const SectionGroups<2> sections = bandGroupsOf(c0);
+    const SectionGroups<4> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                       &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1 },
+                                     { &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                       &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2 },
+                                     sections[0],
+                                     sections[1] } };
+    std::array<BiquadLanes, 4> lanes = loadedLanes(groups);
+
+    using Float4 = BiquadLanes::Float4;
+    for (int k = 0; k < block.numSamples; ++k)
+    {
+        const float x = block.input0[k];
+        // Lanes 2 and 3 of the split repeat lanes 0 and 1 (same input, state and coefficients),
+        // so storing them writes the same words again.
+        const Float4 split = lanes[1].step(lanes[0].step(Float4{ x, x, x, x }));
+        const Float4 bands = lanes[3].step(lanes[2].step(Float4{ split[1], split[1], split[0], split[0] }));
+        const float low = bands[2] + bands[3];
+        block.low0[k] = low;
+        block.mid0[k] = bands[0];
+        block.high0[k] = bands[1];
+        block.low1[k] = low;
+        block.mid1[k] = bands[0];
+        block.high1[k] = bands[1];
+    }
+
+    storeLanes(lanes, groups);
+    const auto from = sectionsOf(channel0Crossover);
+    const auto to = sectionsOf(channel1Crossover);
+    for (std::size_t i = 0; i < from.size(); ++i)
+    {
+        to[i]->z1 = from[i]->z1;
+        to[i]->z2 = from[i]->z2;
     }
 }
 
@@ -119,26 +229,17 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // low band's all-pass. Same float operations per section, so the same bits.
     LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
     LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
-    const std::array<Biquad*, 4> split1{ &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
-                                         &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 };
-    const std::array<Biquad*, 4> split2{ &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
-                                         &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 };
-    const std::array<Biquad*, 4> bands1Ch0{ &c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1,
-                                            &c0.lowBandAllPass.lowPass1, &c0.lowBandAllPass.highPass1 };
-    const std::array<Biquad*, 4> bands2Ch0{ &c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2,
-                                            &c0.lowBandAllPass.lowPass2, &c0.lowBandAllPass.highPass2 };
-    const std::array<Biquad*, 4> bands1Ch1{ &c1.midHighSplit.lowPass1, &c1.midHighSplit.highPass1,
-                                            &c1.lowBandAllPass.lowPass1, &c1.lowBandAllPass.highPass1 };
-    const std::array<Biquad*, 4> bands2Ch1{ &c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
-                                            &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2 };
-    const std::array<const std::array<Biquad*, 4>*, 6> groups{ &split1,    &split2,    &bands1Ch0,
-                                                               &bands2Ch0, &bands1Ch1, &bands2Ch1 };
-    std::array<BiquadLanes, 6> lanes;
-    for (std::size_t g = 0; g < groups.size(); ++g)
-    {
-        const std::array<Biquad*, 4>& sections = *groups[g];
-        lanes[g].load({ sections[0], sections[1], sections[2], sections[3] });
-    }
+    const SectionGroups<2> sections0 = bandGroupsOf(c0);
+    const SectionGroups<2> sections1 = bandGroupsOf(c1);
+    const SectionGroups<6> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                       &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 },
+                                     { &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                       &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 },
+                                     sections0[0],
+                                     sections0[1],
+                                     sections1[0],
+                                     sections1[1] } };
+    std::array<BiquadLanes, 6> lanes = loadedLanes(groups);
 
     using Float4 = BiquadLanes::Float4;
     for (int k = 0; k < block.numSamples; ++k)
@@ -158,8 +259,7 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
         block.high1[k] = bands1[1];
     }
 
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        lanes[g].storeState(*groups[g]);
+    storeLanes(lanes, groups);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept

@@ -151,5 +151,9 @@ public:
 private:
     void processGlide(const Block& block) noexcept;
     void processSteady(const Block& block) noexcept;
+    /// True when both channels' inputs, coefficients and state words are bit-identical.
+    bool channelsAgree(const Block& block) const noexcept;
+    /// processSteady for agreeing channels: one split serves both.
+    void processSteadyShared(const Block& block) noexcept;
 };
 } // namespace tarvesh::filters

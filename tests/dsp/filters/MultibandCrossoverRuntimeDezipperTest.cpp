@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
@@ -46,7 +48,8 @@ struct Buffers
     }
 
     /// Runs the whole signal through d in blocks of blockSize, target from targetAt(sample).
-    template <class TargetAt> void run(Dezipper& d, int blockSize, TargetAt&& targetAt)
+    template <class TargetAt>
+    void run(Dezipper& d, int blockSize, TargetAt&& targetAt)
     {
         const int n = static_cast<int>(in0.size());
         for (int offset = 0; offset < n; offset += blockSize)
@@ -59,6 +62,21 @@ struct Buffers
     std::vector<float> in0, in1;
     std::array<std::vector<float>, 6> bands; // low0, mid0, high0, low1, mid1, high1
 };
+
+/// Writes a NaN, an infinity, huge, tiny and subnormal samples and a negative zero into v from
+/// `start` on, `stride` samples apart.
+void placeHostileSamples(std::vector<float>& v, std::size_t start, std::size_t stride)
+{
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               3.0e38f,
+                               -3.0e38f,
+                               1.0e-30f,
+                               1.0e-40f,
+                               -0.0f };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+        v[start + i * stride] = specials[i];
+}
 
 Dezipper makeDezipper(double rate, int maxBlock, const Target& target)
 {
@@ -399,17 +417,8 @@ TEST(MultibandCrossoverRuntimeDezipper, GlidesAreBitIdenticalToUnsharedDesigns)
     auto left = test_support::makeSine(613.0, rate, n, 0.7);
     auto right = test_support::makeSine(2917.0, rate, n, 0.4);
     // Non-finite, huge and tiny samples and a stretch of silence, during a glide and steady.
-    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(),
-                               3.0e38f,
-                               -3.0e38f,
-                               1.0e-30f,
-                               -0.0f };
-    for (std::size_t i = 0; i < std::size(specials); ++i)
-    {
-        left[450 + i * 7] = specials[i];
-        right[2500 + i * 11] = specials[i];
-    }
+    placeHostileSamples(left, 450, 7);
+    placeHostileSamples(right, 2500, 11);
     std::fill(left.begin() + 3000, left.begin() + 3600, 0.0f);
     std::fill(right.begin() + 3000, right.begin() + 3600, 0.0f);
     auto targetAt = [](int sample)
@@ -434,6 +443,47 @@ TEST(MultibandCrossoverRuntimeDezipper, GlidesAreBitIdenticalToUnsharedDesigns)
     for (std::size_t band = 0; band < 6; ++band)
         for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
             ASSERT_EQ(actual.bands[band][i], expected.bands[band][i]) << "band " << band << " sample " << i;
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, AgreeingChannelsShareOneSplitBitForBit)
+{
+    // Channel 1 carries channel 0's samples (the same array, or an equal copy) except for a
+    // stretch where they differ, so the shared split is used, left while the states disagree and
+    // used again once they agree. Hostile samples pass through the shared split too.
+    const double rate = 48000.0;
+    const int n = 6000;
+    auto left = test_support::makeSine(613.0, rate, n, 0.7);
+    placeHostileSamples(left, 450, 7);
+    std::fill(left.begin() + 4000, left.begin() + 4600, 0.0f);
+    auto right = left;
+    for (int i = 1200; i < 1500; ++i)
+        right[static_cast<std::size_t>(i)] *= 0.5f;
+    auto targetAt = [](int sample)
+    { return sample < 300 ? threeBand(250.0f, 2500.0f) : threeBand(120.0f, 1800.0f); };
+
+    for (const bool samePointer : { false, true })
+    {
+        SCOPED_TRACE(samePointer);
+        Dezipper d = makeDezipper(rate, 100, targetAt(0));
+        ReferenceGlide reference;
+        reference.prepare(rate, targetAt(0));
+        Buffers actual(left, right);
+        Buffers expected(left, right);
+        for (int offset = 0; offset < n; offset += 100)
+        {
+            Dezipper::Block block = actual.block(offset, 100);
+            const bool equal = offset < 1200 || offset >= 1500;
+            if (samePointer && equal)
+                block.input1 = block.input0;
+            d.processBlock(targetAt(offset), block);
+            reference.process(targetAt(offset), expected, offset, 100);
+        }
+        for (std::size_t band = 0; band < 6; ++band)
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(actual.bands[band][i]),
+                          std::bit_cast<std::uint32_t>(expected.bands[band][i]))
+                    << "band " << band << " sample " << i;
+    }
 }
 
 TEST(MultibandCrossoverRuntimeDezipper, AGlideLastsItsLengthAndLandsOnTheTarget)

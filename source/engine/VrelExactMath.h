@@ -1,0 +1,167 @@
+#pragma once
+
+#include "engine/VrelExactMathTables.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <xmmintrin.h>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// Fast paths for the libm results the engine rounds to float: each function returns exactly the
+/// float that the plain expression in its comment gives, for every input.
+///
+/// Why the results are exact: a short table-driven polynomial evaluates the function in double
+/// precision with a relative error below 2^-46, and libm's double result (exp, log10) lies within
+/// a few units in the last place of the true value. Both therefore round to the same float unless
+/// the true value lies within about 2^-40 of a midpoint between two floats. Such arguments, and
+/// arguments outside the polynomial's domain (non-finite, subnormal, overflowing), are detected
+/// and handed to libm itself. The check looks at the 29 bits that the rounding from double to
+/// float drops. (When written, both functions were also compared with libm for every float.)
+/// Stateless; any thread.
+class VrelExactMath
+{
+public:
+    static constexpr double kLn10Over20 = 0.11512925464970228420089957273422;
+
+    /// static_cast<float>(std::exp(static_cast<double>(db) * kLn10Over20)): 10^(db / 20).
+    static float decibelsToGain(float db) noexcept
+    {
+        const double x = static_cast<double>(db) * kLn10Over20;
+        if (x >= kExpLowest && x <= kExpHighest)
+        {
+            const double approximation = expApproximation(x);
+            if (roundsSafely(approximation, kDoubleMargin))
+                return static_cast<float>(approximation);
+        }
+        return static_cast<float>(std::exp(x));
+    }
+
+    /// static_cast<float>(20.0 * std::log10(static_cast<double>(gain))).
+    static float gainToDecibels(float gain) noexcept
+    {
+        const auto bits = std::bit_cast<std::uint32_t>(gain);
+        // Positive, normal and finite only (unsigned wrap-around rejects the rest).
+        if (bits - kSmallestNormalBits < kInfinityBits - kSmallestNormalBits)
+        {
+            const double approximation = decibelsApproximation(bits);
+            if (roundsSafely(approximation, kDoubleMargin))
+                return static_cast<float>(approximation);
+        }
+        return static_cast<float>(20.0 * std::log10(static_cast<double>(gain)));
+    }
+
+    /// decibelsToGain of n values, two at a time in vector registers (db and gain may be the
+    /// same array).
+    static void decibelsToGainBlock(const float* db, float* gain, int n) noexcept;
+
+    /// gainToDecibels of n values, four at a time in vector registers (gain and db may be the
+    /// same array).
+    static void gainToDecibelsBlock(const float* gain, float* db, int n) noexcept;
+
+    /// A level rule in dB for n magnitudes, four at a time: floorDb for a magnitude that is not
+    /// finite or below `smallest`, else the larger of gainToDecibels(magnitude) and floorDb
+    /// (magnitude and db may be the same array).
+    static void magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
+                                          float floorDb) noexcept;
+
+    /// gainToDecibels of the four lanes of a vector.
+    static __m128 gainToDecibels4(__m128 gain) noexcept;
+
+    /// e^x with a relative error below 2^-48 for x in kExpLowest..kExpHighest: x = k ln2 / 32 + r
+    /// with |r| <= ln2 / 64, 2^(k / 32) from the table and a degree-5 Taylor series for e^r.
+    static double expApproximation(double x) noexcept
+    {
+        const double shifted = x * kThirtyTwoOverLn2 + kRoundingShift;
+        // The shift leaves k = round(32 x / ln2) in the low bits of the double.
+        const auto kBits = std::bit_cast<std::uint64_t>(shifted);
+        const double k = shifted - kRoundingShift;
+        const double r = (x - k * kLn2Over32High) - k * kLn2Over32Low;
+        const std::uint64_t scaleBits = detail::kExactMathExp2Table[kBits & 31] + (kBits << 47);
+        return std::bit_cast<double>(scaleBits) * expOfReduced(r);
+    }
+
+    /// e^r for |r| <= ln2 / 64: degree-5 Taylor series (relative error below 2^-48). D is double
+    /// or a vector of doubles; every lane performs the same operations.
+    template <typename D>
+    static D expOfReduced(D r) noexcept
+    {
+        const D r2 = r * r;
+        return (splat<D>(1.0) + r) + r2 * ((splat<D>(0.5) + r * splat<D>(1.0 / 6.0)) +
+                                           r2 * (splat<D>(1.0 / 24.0) + r * splat<D>(1.0 / 120.0)));
+    }
+
+    /// 20 log10(1 + r) for |r| <= 2^-7: degree-7 series (relative error below 2^-52). D is double
+    /// or a vector of doubles; every lane performs the same operations.
+    template <typename D>
+    static D decibelsOfOnePlus(D r) noexcept
+    {
+        const D r2 = r * r;
+        const auto c = [](int i) { return splat<D>(kLog1p[i]); };
+        return r * c(0) + r2 * ((c(1) + r * c(2)) + r2 * ((c(3) + r * c(4)) + r2 * (c(5) + r * c(6))));
+    }
+
+    /// v as a D: the double itself, or v in every lane of a vector (written out so that the
+    /// compiler keeps whole vector constants rather than broadcasting per use).
+    template <typename D>
+    static constexpr D splat(double v) noexcept
+    {
+        if constexpr (std::is_same_v<D, double>)
+            return v;
+        else
+            return D{ v, v };
+    }
+
+    /// 20 log10(x) for the bits of a positive normal float, relative error below 2^-46:
+    /// x = 2^k z with z in the table interval of centre c, r = z / c - 1 (exact),
+    /// 20 log10 x = 20 log10(2) k + 20 log10 c + 20 log10(1 + r), the last as a degree-7 series.
+    static double decibelsApproximation(std::uint32_t bits) noexcept
+    {
+        const std::uint32_t fromOffset = bits - kLogOffsetBits;
+        const auto& entry = detail::kExactMathLogTable[(fromOffset >> 17) & 63];
+        const int k = static_cast<std::int32_t>(fromOffset) >> 23;
+        const auto z = static_cast<double>(std::bit_cast<float>(bits - (fromOffset & 0xff800000u)));
+        const double r = z * entry.inverseCentre - 1.0;
+        return static_cast<double>(k) * kTwentyLog10Of2 + (entry.centreDecibels + decibelsOfOnePlus(r));
+    }
+
+    /// True when every double within `margin` units in the last place of value rounds to the
+    /// same float as value: the 29 bits dropped by the rounding are that far from 0x10000000,
+    /// the pattern of a midpoint between two floats.
+    static bool roundsSafely(double value, std::int64_t margin) noexcept
+    {
+        const auto dropped =
+            static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(value) & kDroppedBits) - kMidpoint;
+        return dropped > margin || dropped < -margin;
+    }
+
+    /// Domain of expApproximation: results stay normal floats.
+    static constexpr double kExpLowest = -87.0;
+    static constexpr double kExpHighest = 88.0;
+    /// 2^12 double units (2^-40 relative) around a midpoint: libm's double exp and log10 are
+    /// within a few units of the truth, the approximations within 2^7.
+    static constexpr std::int64_t kDoubleMargin = std::int64_t{ 1 } << 12;
+
+    // Constants of the approximations.
+    static constexpr double kThirtyTwoOverLn2 = 46.166241308446828384;
+    static constexpr double kRoundingShift = 0x1.8p52;
+    // ln 2 / 32 split so that k x kLn2Over32High is exact for |k| < 2^20.
+    static constexpr double kLn2Over32High = 6.93147180369123816490e-01 / 32.0;
+    static constexpr double kLn2Over32Low = 1.90821492927058770002e-10 / 32.0;
+    static constexpr std::uint64_t kDroppedBits = (std::uint64_t{ 1 } << 29) - 1;
+    static constexpr std::int64_t kMidpoint = std::int64_t{ 1 } << 28;
+
+    static constexpr std::uint32_t kSmallestNormalBits = 0x00800000u;
+    static constexpr std::uint32_t kInfinityBits = 0x7f800000u;
+    static constexpr std::uint32_t kLogOffsetBits = 0x3f330000u;
+    static constexpr double kTwentyLog10Of2 = 6.0205999132796239042747778944899;
+    static constexpr double kTwentyOverLn10 = 8.6858896380650365530225783783321;
+    /// 20 / ln 10 times the coefficients of ln(1 + r): 1, -1/2, 1/3, ..., 1/7.
+    static constexpr double kLog1p[7] = { kTwentyOverLn10,       -kTwentyOverLn10 / 2.0,
+                                          kTwentyOverLn10 / 3.0, -kTwentyOverLn10 / 4.0,
+                                          kTwentyOverLn10 / 5.0, -kTwentyOverLn10 / 6.0,
+                                          kTwentyOverLn10 / 7.0 };
+};
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,383 @@
+// Band compression, second half: the band stage. Each step runs over the whole block for every
+// band and lane before the next starts (the steps feed forward: no later step of a sample feeds
+// an earlier step of a later sample), so the recursive filters of all bands and lanes run side by
+// side and the gains convert to dB a block at a time. Per sample and lane the order of the float
+// operations is the straightforward chain's: character adjustment, frequency-dependent gain,
+// console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
+#include "engine/VrelExactMath.h"
+#include "engine/VrelMultibandLaneCompressor.h"
+#include "engine/VrelSectionCascades.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using M = VrelLaneCompressorMath;
+using Plan = VrelBandStagePlan;
+
+constexpr float kHoldDepthDb = -0.25f;
+
+/// Character adjustment of a reduction with release code 0.
+float adjustForShortRelease(float v, const Plan& p) noexcept
+{
+    if (!(std::isfinite(v) && v < 0.0f))
+        return v;
+    if (p.highRatio)
+        return std::max(1.93f * v, -14.7f);
+    if (!p.lowRatio)
+    {
+        const float t = M::clamp01((-v - 0.25f) / 0.75f);
+        return v + t * (0.41f * v - 0.68f);
+    }
+    const float t = M::clamp01((-v - 0.02f) / 0.2f);
+    const float knee = 2.0f * (-v - 0.5f);
+    const float c = knee < 0.0f ? 1.323f : (knee > 1.0f ? 1.176f : 1.323f - 0.147f * knee);
+    return v - c * t;
+}
+
+/// Character adjustment of a reduction with attack 10 ms and Auto release.
+float adjustForAuto10(float v, const Plan& p) noexcept
+{
+    if (v < 0.0f)
+    {
+        if (p.lowRatio && v > -0.5f)
+            return v - 0.95f * (1.0f + 2.0f * v);
+        if (p.about4 && v > -1.0f)
+            return std::min(0.0f, v + 0.2f * (1.0f + v));
+    }
+    return v;
+}
+
+float finiteOrZero(float v) noexcept
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+/// The bands and lanes of a block, in the order their filters share vector lanes.
+struct BandLanes
+{
+    std::array<std::pair<std::size_t, std::size_t>,
+               VrelMultibandLaneCompressor::kBands * VrelMultibandLaneCompressor::kLanes>
+        at{};
+    int count = 0;
+};
+} // namespace
+
+void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
+{
+    BandLanes bandLanes;
+    for (int b = first; b < last; ++b)
+        for (int l = 0; l < kLanes; ++l)
+            bandLanes.at[static_cast<std::size_t>(bandLanes.count++)] = { static_cast<std::size_t>(b),
+                                                                          static_cast<std::size_t>(l) };
+    std::array<VrelSectionCascades::Signal, kBands * kLanes> cascades{};
+    const auto runCascades = [&cascades, n](int count)
+    { VrelSectionCascades::run(cascades.data(), count, n); };
+
+    // 7.1 to 7.3, first part: the character's reductions gA and gB, their gains, and the band at
+    // each gain.
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        BandStageState& st = bandState[b][l];
+        StageBuffers& work = stageBuffers[b][l];
+        const float* ballistic = ballisticGainReductionDb[b][l].data();
+        const float* mapped = mappedGainReductionDb[b][l].data();
+        float* reductionA = work.gainA.data();
+        float* reductionB = work.gainB.data();
+        for (int j = 0; j < n; ++j)
+        {
+            const float g = ballistic[j];
+            const float m = mapped[j];
+
+            // 7.1 Character adjustment.
+            float gA = g;
+            float gB = m;
+            if (p.keys.release == 0)
+            {
+                gA = adjustForShortRelease(g, p);
+                gB = adjustForShortRelease(m, p);
+                if (p.keys.attack == 4 && p.highRatio)
+                {
+                    st.characterState = M::follow(st.characterState, gA, coefficient50ms, 0.0f);
+                    gA = st.characterState;
+                    gB = st.characterState;
+                }
+                else
+                {
+                    st.characterState = gA;
+                }
+            }
+            else if (!p.auto10)
+            {
+                st.characterState = g;
+            }
+            else
+            {
+                gA = adjustForAuto10(g, p);
+                gB = adjustForAuto10(m, p);
+                st.characterState = gA;
+            }
+
+            // 7.2 Slow smoothing.
+            if (p.slow)
+            {
+                st.slowGainA = M::follow(st.slowGainA, gA, coefficient1s, 0.0f);
+                st.slowGainB = M::follow(st.slowGainB, gB, coefficient1s, 0.0f);
+                gA = st.slowGainA;
+                gB = st.slowGainB;
+            }
+            else
+            {
+                st.slowGainA = gA;
+            }
+            st.slowGainB = gB;
+            reductionA[j] = gA;
+            reductionB[j] = gB;
+        }
+
+        // 7.3 The band at gain gB (lo) and the difference the detail low-pass filters (d).
+        VrelExactMath::decibelsToGainBlock(reductionA, reductionA, n);
+        VrelExactMath::decibelsToGainBlock(reductionB, reductionB, n);
+        const float* audio = bandAudio[b][l].data();
+        float* low = work.low.data();
+        float* detail = work.detail.data();
+        for (int j = 0; j < n; ++j)
+        {
+            const float x = audio[j];
+            const float lo = x * reductionB[j];
+            low[j] = lo;
+            detail[j] = x * reductionA[j] - lo;
+        }
+        // The detail low-pass writes over gB's gains, which are used up.
+        cascades[static_cast<std::size_t>(i)] = { detail, work.gainB.data(),
+                                                  detailLowpass.coefficients.data(),
+                                                  detailLowpass.state[b][l].data(), 4 };
+    }
+
+    // 7.3, second part: the detail low-pass of every band and lane, then the shaped band x'.
+    runCascades(bandLanes.count);
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        StageBuffers& work = stageBuffers[b][l];
+        float* low = work.low.data();
+        const float* detail = work.detail.data();
+        const float* detailFiltered = work.gainB.data();
+        for (int j = 0; j < n; ++j)
+        {
+            const float d = detail[j];
+            const float dl = detailFiltered[j];
+            low[j] = low[j] + dl + 0.047f * (d - dl);
+        }
+    }
+
+    // 7.4 to 7.9: hold, console VCA, level detail, edge and transient detail; the result u
+    // replaces the band's audio.
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        BandStageState st = bandState[b][l];
+        StageBuffers& work = stageBuffers[b][l];
+        const float* ballistic = ballisticGainReductionDb[b][l].data();
+        const float* shapedIn = work.low.data();
+        const float* pkIn = work.peakReduction.data();
+        const float* peakLevel = peakLevelDb[b][l].data();
+        const float* detectorLevel = detectorLevelDb[b][l].data();
+        float* audio = bandAudio[b][l].data();
+        const int attack = p.keys.attack;
+        const float ratio = p.keys.ratio;
+        for (int j = 0; j < n; ++j)
+        {
+            const float g = ballistic[j];
+            const float shaped = shapedIn[j];
+            const float crest = peakLevel[j] - detectorLevel[j];
+            st.holdCount = g < kHoldDepthDb ? std::min(st.holdCount + 1, holdSamples) : 0;
+            const bool held = st.holdCount >= holdSamples;
+            const float y =
+                vca.shape(shaped, g, pkIn[j], crest, ratio, attack, p.region, p.keys.lowCrestProgram,
+                          p.keys.mediumCrestProgram, held, st.vcaGain, st.vcaEnvelope, st.vcaRecovery);
+
+            // 7.8 Level detail.
+            float v = y;
+            if (p.auto10)
+            {
+                if (p.keys.thresholdDb > -15.0f && (p.lowRatio || p.about4))
+                {
+                    const float magnitude = std::fabs(y);
+                    const float w = M::clamp01((crest - 0.9f) / 0.3f) * M::clamp01((magnitude - 0.1f) / 0.1f);
+                    const float depth = std::max(M::clamp01((magnitude - 0.2f) / 0.15f), w);
+                    const float reduction = std::max(-g, 0.0f);
+                    const float exponent = p.lowRatio ? 0.42f * depth * M::clamp01((reduction - 1.0f) / 1.5f)
+                                                      : (reduction > 0.5f ? 0.64f : -0.82f) * depth;
+                    v = y * M::decibelsToGain(exponent);
+                }
+            }
+            else if (p.levelDetailR0)
+            {
+                const float pr = M::clamp01((crest - 0.9f) / 0.3f);
+                const float a = -11.1f * M::clamp01(std::max(-g, 0.0f) / 0.2f);
+                v = y + 5.27e-4f * (y * M::decibelsToGain((1.0f - pr) * a) - y);
+            }
+
+            // 7.9 Edge and transient detail.
+            float u = 0.0f;
+            if (!std::isfinite(v))
+            {
+                st.transientState = 0.0f;
+                st.edgeState = 0.0f;
+            }
+            else if (p.fastMedium)
+            {
+                const bool attack1ms = attack == 2;
+                const float c = attack1ms ? pole1kHz : pole2500Hz;
+                const float slope = (1.0f - c) * (v - shaped) + c * st.transientState;
+                const float body =
+                    attack1ms ? (v - shaped - slope) * 0.18f + 0.6f * slope
+                              : (attack == 1 ? 0.43f * slope : 0.32f * slope) + 0.41f * (v - shaped - slope);
+                const float T = attack1ms ? 0.12589253f : 0.07943282f;
+                const float W = attack1ms ? 0.0627968f : 0.039622106f;
+                st.transientState = finiteOrZero(slope);
+                float k1 = M::smoothstep((T - std::fabs(shaped)) / W);
+                float k3 = M::smoothstep((-g - 14.0f) * 0.25f);
+                if (attack1ms && p.keys.thresholdDb <= -25.0f)
+                {
+                    k1 = k1 * M::smoothstep((-g - 2.0f) / 3.0f);
+                    k3 = std::max(k1, k3);
+                }
+                u = v + (shaped + body - v) * k3;
+            }
+            else
+            {
+                st.transientState = finiteOrZero(v - shaped);
+                st.edgeState = finiteOrZero(st.edgeState * p.edgePole + (1.0f - p.edgePole) * v);
+                float blend = p.edgeBlend;
+                if (p.edgeDeepBlend && g < 0.0f)
+                    blend = 0.75f * M::clamp01((-g - 9.0f) * 0.5f);
+                u = v + (st.edgeState - v) * blend;
+            }
+            audio[j] = u;
+        }
+        bandState[b][l] = st;
+    }
+
+    // 7.10, first part: the tone filters of the bands and lanes whose block has a tone case.
+    int toneCount = 0;
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        VrelToneFilter& tone = toneFilter[b][l];
+        if (!p.toneActive)
+        {
+            tone.clearState();
+            bandState[b][l].toneBlend = 0.0f;
+            continue;
+        }
+        tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
+        cascades[static_cast<std::size_t>(toneCount++)] = { bandAudio[b][l].data(),
+                                                            stageBuffers[b][l].filtered.data(),
+                                                            tone.coefficients.data(), tone.state.data(),
+                                                            tone.toneSections };
+    }
+    runCascades(toneCount);
+
+    // 7.10 to 7.14: tone blend, makeup, level offset, ceiling and pump; the result t replaces the
+    // band's audio. 8. Publication of the block's mean reduction.
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        BandStageState st = bandState[b][l];
+        const float* ballistic = ballisticGainReductionDb[b][l].data();
+        const float* filtered = stageBuffers[b][l].filtered.data();
+        const float* curveMakeup = curveMakeupDb[b][l].data();
+        float* audio = bandAudio[b][l].data();
+        const float makeupOffset = p.keys.makeupOffsetDb;
+        VrelDecibelGainCache makeupGain;
+        VrelDecibelGainCache offsetGain;
+        VrelDecibelGainCache pumpGain;
+        double reductionSum = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            float u = audio[j];
+            if (p.toneActive)
+            {
+                st.toneBlend =
+                    p.toneForced ? 1.0f : M::follow(st.toneBlend, p.toneTarget, coefficient5ms, 0.0f);
+                u = u + (filtered[j] - u) * st.toneBlend;
+            }
+
+            // 7.11 Makeup and 7.12 level offset.
+            float t = u * makeupGain.get(makeupOffset + curveMakeup[j]);
+            st.offsetDb = M::follow(st.offsetDb, p.offsetTargetDb, coefficient20ms, 0.0f);
+            t = t * offsetGain.get(st.offsetDb);
+
+            // 7.13 Ceiling.
+            if (p.ceilingOn)
+            {
+                const float decayed = st.ceilingEnvelope * decay300ms;
+                const float magnitude = std::fabs(t);
+                st.ceilingEnvelope = finiteOrZero(decayed > magnitude ? decayed : magnitude);
+                const float level =
+                    st.ceilingEnvelope < 1.0e-12f ? 0.0f : M::gainToDecibels(st.ceilingEnvelope) + 19.0f;
+                const float target = M::decibelsToGain(3.8f - std::max(level, 0.0f));
+                st.ceilingGain =
+                    M::follow(st.ceilingGain, target,
+                              target < st.ceilingGain ? coefficient10us : coefficient300ms, 1.0f);
+                t = t * st.ceilingGain;
+            }
+            else
+            {
+                st.ceilingEnvelope = 0.0f;
+                st.ceilingGain = 1.0f;
+            }
+
+            // 7.14 Pump: a +3 dB step that sinks towards -2 dB.
+            if (p.pumpOn)
+            {
+                float decayValue = st.pumpDecay;
+                float target = 5.0f * st.pumpDecay - 2.0f;
+                if (!st.pumpActive)
+                {
+                    st.pumpActive = true;
+                    target = 3.0f;
+                    decayValue = 1.0f;
+                }
+                st.pumpDb = M::follow(st.pumpDb, target, coefficient1ms, 0.0f);
+                st.pumpDecay = decay300ms * decayValue;
+                t = t * pumpGain.get(st.pumpDb);
+            }
+            else
+            {
+                st.pumpActive = false;
+                st.pumpDecay = 0.0f;
+                st.pumpDb = 0.0f;
+            }
+            audio[j] = t;
+            reductionSum += static_cast<double>(std::max(-ballistic[j], 0.0f));
+        }
+        bandState[b][l] = st;
+        bandGainReductionDb[b][l] = static_cast<float>(reductionSum / static_cast<double>(n));
+    }
+
+    // 7.15 Output smoothing: the low-pass runs on every band; its output replaces the band only
+    // where the plan says so (elsewhere it goes to a scratch buffer).
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        float* audio = bandAudio[b][l].data();
+        float* out = stagePlans[b][l].smoothedOutput ? audio : stageBuffers[b][l].filtered.data();
+        cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),
+                                                  bandSmoothingLowpass.state[b][l].data(), 2 };
+    }
+    runCascades(bandLanes.count);
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
