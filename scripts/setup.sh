@@ -9,6 +9,6 @@ kbc_install_packages
 kbc_ensure_locale
 
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKBC_BUILD_TESTS=OFF -DKBC_BUILD_BENCH=ON
+    -DKBC_WITH_JUCE=ON -DKBC_BUILD_TESTS=OFF -DKBC_BUILD_BENCH=ON
 cmake --build build-release -j "$(kbc_jobs)"
 cmake --install build-release
