@@ -283,7 +283,7 @@ public:
     Float4 step(int group, Float4 x) noexcept
     {
         Lanes& g = groups[static_cast<std::size_t>(group)];
-        return kGuarded ? g.stepWithoutOffset(x) : g.stepUnguarded(x);
+        return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
     }
 
     /// Zeroes a slot's state words (a silence reset of its lane).

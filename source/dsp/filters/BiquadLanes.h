@@ -74,11 +74,25 @@ public:
         return keep(ok, y);
     }
 
-    /// stepWithoutOffset's float operations without its guard: a non-finite value goes into the
-    /// state instead of clearing it, and stays there (no later step turns a non-finite state word
-    /// finite again). A run whose state words are all finite at its end therefore never met the
-    /// guard's case and computed exactly what stepWithoutOffset computes.
+    /// step's float operations without its guard: a non-finite value goes into the state
+    /// instead of clearing it, and stays there (no later step turns a non-finite state word
+    /// finite again: a non-finite word always reaches y or the first word, which reach both).
+    /// A run whose state words are all finite at its end therefore never met the guard's case
+    /// and computed exactly what step computes.
     Float4 stepUnguarded(Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        const Float4 next1 = b1 * x - a1 * y + z2;
+        const Float4 t = b2 * x - a2 * y;
+        const Float4 zero{};
+        const Mask4 carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
+        z2 = keep(carriesSignal, t + offset);
+        z1 = next1;
+        return y;
+    }
+
+    /// stepWithoutOffset's float operations without its guard (see stepUnguarded).
+    Float4 stepWithoutOffsetUnguarded(Float4 x) noexcept
     {
         const Float4 y = b0 * x + z1;
         z1 = b1 * x - a1 * y + z2;

@@ -151,7 +151,7 @@ TEST(BiquadLanes, UnguardedStepsEqualGuardedOnesUntilANonFiniteValueWhichStaysIn
                 x = x * special;
             const BiquadLanes::Float4 in{ x, -x, 0.5f * x, x };
             const BiquadLanes::Float4 a = guarded.stepWithoutOffset(in);
-            const BiquadLanes::Float4 b = unguarded.stepUnguarded(in);
+            const BiquadLanes::Float4 b = unguarded.stepWithoutOffsetUnguarded(in);
             met = met || !std::isfinite(a[0] + a[1] + a[2]) || !std::isfinite(b[0] + b[1] + b[2]) ||
                   !guarded.stateFinite() || !unguarded.stateFinite();
             if (!met)
