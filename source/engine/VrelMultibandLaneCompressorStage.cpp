@@ -5,6 +5,7 @@
 // operations is the straightforward chain's: character adjustment, frequency-dependent gain,
 // console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
 #include "engine/VrelExactMath.h"
+#include "engine/VrelFastMath.h"
 #include "engine/VrelMultibandLaneCompressor.h"
 #include "engine/VrelSectionCascades.h"
 
@@ -143,8 +144,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
 
         // 7.3 The band at gain gB (lo) and the difference the detail low-pass filters (d).
-        VrelExactMath::decibelsToGainBlock(reductionA, reductionA, n);
-        VrelExactMath::decibelsToGainBlock(reductionB, reductionB, n);
+        const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
+                                                     : VrelFastMath::decibelsToGainBlock;
+        toGains(reductionA, reductionA, n);
+        toGains(reductionB, reductionB, n);
         const float* audio = bandAudio[b][l].data();
         float* low = work.low.data();
         float* detail = work.detail.data();
