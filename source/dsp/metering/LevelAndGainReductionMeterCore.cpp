@@ -244,7 +244,13 @@ void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, i
 {
     if (!prepared || db == nullptr || count < 1)
         return;
-    for (int i = 0; i < count; ++i)
+    // A block of one repeated value (no reduction, a held one) records as that value once.
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(db[0]);
+    std::uint32_t differ = 0;
+    for (int i = 1; i < count; ++i)
+        differ |= std::bit_cast<std::uint32_t>(db[i]) ^ first;
+    const int recorded = differ == 0 ? 1 : count;
+    for (int i = 0; i < recorded; ++i)
         recordGainReduction(db[i]);
     const std::uint64_t old = beginWrite(published.sequence);
     published.gainReductionDb.store(gainReductionDb, std::memory_order_release);

@@ -55,13 +55,25 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     if (count == 0 || frameCount < 1)
         return;
 
-    // A silent block on resting envelopes changes nothing and adds nothing.
+    // A silent block on resting envelopes changes nothing and adds nothing. (Followers share
+    // channels, so each channel is looked at once.)
     bool resting = true;
+    std::array<const float*, 2 * kMaxFollowers> silent{};
+    std::size_t silentCount = 0;
+    const auto isSilent = [&](const float* channel)
+    {
+        if (channel == nullptr || std::find(silent.begin(), silent.begin() + silentCount, channel) !=
+                                      silent.begin() + static_cast<std::ptrdiff_t>(silentCount))
+            return true;
+        if (!allZero(channel, frameCount))
+            return false;
+        silent[silentCount++] = channel;
+        return true;
+    };
     for (int f = 0; f < count && resting; ++f)
     {
         const Follower& follower = followers[f];
-        resting = follower.envelope->value == 0.0f && allZero(follower.first, frameCount) &&
-                  (follower.second == nullptr || allZero(follower.second, frameCount));
+        resting = follower.envelope->value == 0.0f && isSilent(follower.first) && isSilent(follower.second);
     }
     if (resting)
     {

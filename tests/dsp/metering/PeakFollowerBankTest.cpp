@@ -175,6 +175,21 @@ TEST(LevelAndGainReductionMeterCore, GainReductionBlockEqualsOneIngestPerValue)
     EXPECT_EQ(bits(a.bins[0].minDb), bits(b.bins[0].minDb));
     EXPECT_EQ(bits(a.bins[0].maxDb), bits(b.bins[0].maxDb));
     EXPECT_EQ(a.bins[0].maxDb, 80.0f);
+
+    // A block of one repeated value, after a bin has closed.
+    const std::vector<float> held(300, 2.5f);
+    for (int i = 0; i < 300; ++i)
+        one.ingestGainReductionDb(held[static_cast<std::size_t>(i)]);
+    block.ingestGainReductionBlock(held.data(), 300);
+    for (Core* core : { &one, &block })
+        core->advanceBlock(800);
+    const HistorySnapshot c = one.getGrHistorySnapshot();
+    const HistorySnapshot d = block.getGrHistorySnapshot();
+    ASSERT_EQ(c.writeCount, d.writeCount);
+    const auto last = static_cast<std::size_t>(c.writeCount - 1);
+    EXPECT_EQ(bits(c.bins[last].minDb), bits(d.bins[last].minDb));
+    EXPECT_EQ(bits(c.bins[last].maxDb), bits(d.bins[last].maxDb));
+    EXPECT_EQ(bits(one.snapshot().gainReductionDb), bits(block.snapshot().gainReductionDb));
 }
 } // namespace
 } // namespace tarvesh::metering
