@@ -5,7 +5,10 @@
 // output clamp) are not vectorised: a block that meets one runs again channel by channel.
 #include "engine/VrelSidechainWrapper.h"
 
+#include <bit>
+#include <cstdint>
 #include <emmintrin.h>
+#include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -153,6 +156,38 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
     return true;
 }
 
+/// With the high-pass off and no tilt section both filters are memoryless: a sample passes when
+/// it is finite and at least 1e-20 in magnitude (kPassBits is the smallest float that is), else
+/// it becomes +0. Four samples of a channel at a time.
+void passChannel(const float* x, float* detector, float* listen, int n) noexcept
+{
+    constexpr std::uint32_t kPassBits = 0x1e3ce509u;
+    static_assert(static_cast<double>(std::bit_cast<float>(kPassBits)) >= Tilt::kFlushThreshold &&
+                  static_cast<double>(std::bit_cast<float>(kPassBits - 1)) < Tilt::kFlushThreshold);
+    const __m128 smallest = _mm_castsi128_ps(_mm_set1_epi32(static_cast<std::int32_t>(kPassBits)));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const auto pass = [&](__m128 v)
+    {
+        const __m128 m = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        return _mm_and_ps(v, _mm_and_ps(_mm_cmpge_ps(m, smallest), _mm_cmple_ps(m, largest)));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 y = pass(_mm_loadu_ps(x + i));
+        _mm_storeu_ps(detector + i, y);
+        if (listen != nullptr)
+            _mm_storeu_ps(listen + i, y);
+    }
+    for (; i < n; ++i)
+    {
+        const float y = _mm_cvtss_f32(pass(_mm_set_ss(x[i])));
+        detector[i] = y;
+        if (listen != nullptr)
+            listen[i] = y;
+    }
+}
+
 template <bool kHighPassOn>
 bool filterPairWithTilt(int sections, std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt,
                         const float* x0, const float* x1, float* d0, float* d1, float* l0, float* l1,
@@ -188,6 +223,12 @@ bool VrelSidechainWrapper::filterStereo(const float* x0, const float* x1, float*
     if (tilt[1].getActiveSectionCount() != sections || sections > kMaxTiltSections)
         return false;
     // The filters are only touched when the whole block succeeds.
+    if (h0.getSelection() == filters::CutoffSelection::Off && sections == 0)
+    {
+        passChannel(x0, d0, l0, n);
+        passChannel(x1, d1, l1, n);
+        return true;
+    }
     if (h0.getSelection() == filters::CutoffSelection::Off)
         return filterPairWithTilt<false>(sections, highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     return filterPairWithTilt<true>(sections, highPass, tilt, x0, x1, d0, d1, l0, l1, n);
