@@ -155,9 +155,11 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     using Bank = metering::PeakFollowerBank;
     metering::LevelAndGainReductionMeterCore& left = channelCores[0];
     metering::LevelAndGainReductionMeterCore& right = channelCores[1];
+    // The followers that read two channels share the first vector group.
     const std::array<Bank::Follower, 11> followers{ {
         { inputLeft, inputRight, &mainCore.inputEnvelope },
         { outputLeft, outputRight, &mainCore.outputEnvelope },
+        { sidechainLeft, sidechainRight, &mainCore.sidechainEnvelope },
         { inputLeft, nullptr, &left.inputEnvelope },
         { outputLeft, nullptr, &left.outputEnvelope },
         { inputRight, nullptr, &right.inputEnvelope },
@@ -166,17 +168,16 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
         { out[0], nullptr, &laneCores[0].outputEnvelope },
         { in[1], nullptr, &laneCores[1].inputEnvelope },
         { out[1], nullptr, &laneCores[1].outputEnvelope },
-        { sidechainLeft, sidechainRight, &mainCore.sidechainEnvelope },
     } };
     std::array<Bank::Outcome, followers.size()> found{};
     Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data());
 
     mainCore.applyLevels(found[0], n, false);
     mainCore.applyLevels(found[1], n, true);
-    mainCore.applySidechainEnvelope(found[10].envelope);
+    mainCore.applySidechainEnvelope(found[2].envelope);
     mainCore.ingestGainReductionBlock(block.gainReductionDb, n);
     mainCore.advanceBlock(n);
-    std::size_t next = 2;
+    std::size_t next = 3;
     for (auto* cores : { &channelCores, &laneCores })
     {
         for (metering::LevelAndGainReductionMeterCore& core : *cores)

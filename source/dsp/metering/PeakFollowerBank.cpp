@@ -10,16 +10,12 @@ namespace tarvesh::metering
 {
 namespace
 {
-constexpr int kGroups = PeakFollowerBank::kMaxFollowers / 4;
-constexpr int kChunk = 64; // frames gathered side by side at a time
 constexpr float kSmallestNormal = 1.1754944e-38f; // envelopes below this are flushed to 0
 
-/// The samples of every follower for one chunk, frame by frame: lane f of frame j is follower
-/// f's sample.
-struct Gathered
+/// Four vectors of four lanes.
+struct FourFrames
 {
-    alignas(16) std::array<std::array<float, PeakFollowerBank::kMaxFollowers>, kChunk> first;
-    alignas(16) std::array<std::array<float, PeakFollowerBank::kMaxFollowers>, kChunk> second;
+    __m128 v[4];
 };
 
 /// True when all n samples are +0 or -0.
@@ -82,94 +78,113 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
         return;
     }
 
-    alignas(16) std::array<float, kMaxFollowers> envelope{};
-    alignas(16) std::array<float, kMaxFollowers> attack{};
-    alignas(16) std::array<float, kMaxFollowers> release{};
-    for (int f = 0; f < count; ++f)
+    for (int first = 0; first < count; first += 4)
+    {
+        const int lanes = std::min(4, count - first);
+        bool stereo = false;
+        for (int f = first; f < first + lanes; ++f)
+            stereo = stereo || followers[f].second != nullptr;
+        if (stereo)
+            runGroup<true>(followers + first, lanes, frameCount, outcomes + first);
+        else
+            runGroup<false>(followers + first, lanes, frameCount, outcomes + first);
+    }
+}
+
+template <bool kStereo>
+void PeakFollowerBank::runGroup(const Follower* followers, int lanes, int frameCount, Outcome* outcomes) noexcept
+{
+    alignas(16) std::array<float, 4> envelope{};
+    alignas(16) std::array<float, 4> attack{};
+    alignas(16) std::array<float, 4> release{};
+    std::array<const float*, 4> first{};
+    std::array<const float*, 4> second{};
+    for (int f = 0; f < lanes; ++f)
     {
         const auto lane = static_cast<std::size_t>(f);
         envelope[lane] = followers[f].envelope->value;
         attack[lane] = followers[f].envelope->attackCoefficient;
         release[lane] = followers[f].envelope->releaseCoefficient;
+        first[lane] = followers[f].first;
+        second[lane] = followers[f].second;
     }
-    const int groups = (count + 3) / 4;
-    __m128 env[kGroups]{};
-    __m128 clip[kGroups]{};
-    __m128d sums[2 * kGroups]{};
-    for (int g = 0; g < groups; ++g)
-    {
-        env[static_cast<std::size_t>(g)] = _mm_load_ps(envelope.data() + 4 * g);
-        clip[static_cast<std::size_t>(g)] = _mm_setzero_ps();
-    }
+    const __m128 a = _mm_load_ps(attack.data());
+    const __m128 r = _mm_load_ps(release.data());
     const __m128 threshold = _mm_set1_ps(LevelAndGainReductionMeterCore::kClipThreshold);
     const __m128 smallest = _mm_set1_ps(kSmallestNormal);
+    __m128 e = _mm_load_ps(envelope.data());
+    __m128 clip = _mm_setzero_ps();
+    __m128d sumLow = _mm_setzero_pd();
+    __m128d sumHigh = _mm_setzero_pd();
 
-    Gathered gathered{};
-    for (int start = 0; start < frameCount; start += kChunk)
+    // One frame of the four followers: lane f holds follower f's samples.
+    const auto frame = [&](__m128 x0, __m128 x1)
     {
-        const int frames = std::min(kChunk, frameCount - start);
-        for (int f = 0; f < count; ++f)
+        // Non-finite samples read as silence: no peak, no square.
+        x0 = finiteOrZero(x0);
+        const __m128 m0 = magnitude(x0);
+        __m128 peak = m0;
+        __m128 over = _mm_cmpgt_ps(m0, threshold);
+        const __m128d x0Low = _mm_cvtps_pd(x0);
+        const __m128d x0High = _mm_cvtps_pd(_mm_movehl_ps(x0, x0));
+        sumLow = _mm_add_pd(sumLow, _mm_mul_pd(x0Low, x0Low));
+        sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(x0High, x0High));
+        if constexpr (kStereo)
         {
-            const auto lane = static_cast<std::size_t>(f);
-            const float* first = followers[f].first + start;
-            const float* second = followers[f].second;
-            for (int j = 0; j < frames; ++j)
-                gathered.first[static_cast<std::size_t>(j)][lane] = first[j];
-            if (second != nullptr)
-                for (int j = 0; j < frames; ++j)
-                    gathered.second[static_cast<std::size_t>(j)][lane] = second[start + j];
+            // The second channel is read after the first (+0 for one channel adds nothing).
+            x1 = finiteOrZero(x1);
+            const __m128 m1 = magnitude(x1);
+            peak = _mm_max_ps(m1, m0); // m1 > m0 ? m1 : m0, the reading order's maximum
+            over = _mm_or_ps(over, _mm_cmpgt_ps(m1, threshold));
+            const __m128d x1Low = _mm_cvtps_pd(x1);
+            const __m128d x1High = _mm_cvtps_pd(_mm_movehl_ps(x1, x1));
+            sumLow = _mm_add_pd(sumLow, _mm_mul_pd(x1Low, x1Low));
+            sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(x1High, x1High));
         }
-        for (int g = 0; g < groups; ++g)
+        clip = _mm_or_ps(clip, over);
+        // env = flush(peak + k (env - peak)), k the attack while env <= peak.
+        const __m128 k = select(_mm_cmple_ps(e, peak), a, r);
+        const __m128 next = _mm_add_ps(peak, _mm_mul_ps(k, _mm_sub_ps(e, peak)));
+        e = _mm_andnot_ps(_mm_cmplt_ps(magnitude(next), smallest), next);
+    };
+    // Four frames of four channels, turned so that each vector holds one frame.
+    const auto transposed = [](const std::array<const float*, 4>& channels, int at, FourFrames& frames)
+    {
+        for (std::size_t c = 0; c < 4; ++c)
+            frames.v[c] = channels[c] != nullptr ? _mm_loadu_ps(channels[c] + at) : _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(frames.v[0], frames.v[1], frames.v[2], frames.v[3]);
+    };
+
+    int j = 0;
+    FourFrames x0{};
+    FourFrames x1{};
+    for (; j + 4 <= frameCount; j += 4)
+    {
+        transposed(first, j, x0);
+        if constexpr (kStereo)
+            transposed(second, j, x1);
+        for (std::size_t t = 0; t < 4; ++t)
+            frame(x0.v[t], x1.v[t]);
+    }
+    for (; j < frameCount; ++j)
+    {
+        alignas(16) std::array<float, 4> a0{};
+        alignas(16) std::array<float, 4> a1{};
+        for (std::size_t c = 0; c < 4; ++c)
         {
-            const auto at = static_cast<std::size_t>(g);
-            const __m128 a = _mm_load_ps(attack.data() + 4 * g);
-            const __m128 r = _mm_load_ps(release.data() + 4 * g);
-            __m128 e = env[at];
-            __m128 c = clip[at];
-            __m128d sumLow = sums[2 * at];
-            __m128d sumHigh = sums[2 * at + 1];
-            for (int j = 0; j < frames; ++j)
-            {
-                const auto frame = static_cast<std::size_t>(j);
-                // Non-finite samples read as silence: no peak, no square.
-                const __m128 x0 = finiteOrZero(_mm_load_ps(gathered.first[frame].data() + 4 * g));
-                const __m128 x1 = finiteOrZero(_mm_load_ps(gathered.second[frame].data() + 4 * g));
-                const __m128 m0 = magnitude(x0);
-                const __m128 m1 = magnitude(x1);
-                const __m128 peak = _mm_max_ps(m1, m0); // m1 > m0 ? m1 : m0, the reading order's max
-                c = _mm_or_ps(c, _mm_or_ps(_mm_cmpgt_ps(m0, threshold), _mm_cmpgt_ps(m1, threshold)));
-
-                // Squares in double, first channel then second (+0 for one channel adds nothing).
-                const __m128d x0Low = _mm_cvtps_pd(x0);
-                const __m128d x0High = _mm_cvtps_pd(_mm_movehl_ps(x0, x0));
-                const __m128d x1Low = _mm_cvtps_pd(x1);
-                const __m128d x1High = _mm_cvtps_pd(_mm_movehl_ps(x1, x1));
-                sumLow = _mm_add_pd(_mm_add_pd(sumLow, _mm_mul_pd(x0Low, x0Low)), _mm_mul_pd(x1Low, x1Low));
-                sumHigh = _mm_add_pd(_mm_add_pd(sumHigh, _mm_mul_pd(x0High, x0High)), _mm_mul_pd(x1High, x1High));
-
-                // env = flush(peak + k (env - peak)), k the attack while env <= peak.
-                const __m128 k = select(_mm_cmple_ps(e, peak), a, r);
-                const __m128 next = _mm_add_ps(peak, _mm_mul_ps(k, _mm_sub_ps(e, peak)));
-                e = _mm_andnot_ps(_mm_cmplt_ps(magnitude(next), smallest), next);
-            }
-            env[at] = e;
-            clip[at] = c;
-            sums[2 * at] = sumLow;
-            sums[2 * at + 1] = sumHigh;
+            a0[c] = first[c] != nullptr ? first[c][j] : 0.0f;
+            a1[c] = second[c] != nullptr ? second[c][j] : 0.0f;
         }
+        frame(_mm_load_ps(a0.data()), _mm_load_ps(a1.data()));
     }
 
-    alignas(16) std::array<float, kMaxFollowers> clipMask{};
-    alignas(16) std::array<double, kMaxFollowers> sumSquares{};
-    for (int g = 0; g < groups; ++g)
-    {
-        const auto at = static_cast<std::size_t>(g);
-        _mm_store_ps(envelope.data() + 4 * g, env[at]);
-        _mm_store_ps(clipMask.data() + 4 * g, clip[at]);
-        _mm_store_pd(sumSquares.data() + 4 * g, sums[2 * at]);
-        _mm_store_pd(sumSquares.data() + 4 * g + 2, sums[2 * at + 1]);
-    }
-    for (int f = 0; f < count; ++f)
+    alignas(16) std::array<float, 4> clipMask{};
+    alignas(16) std::array<double, 4> sumSquares{};
+    _mm_store_ps(envelope.data(), e);
+    _mm_store_ps(clipMask.data(), clip);
+    _mm_store_pd(sumSquares.data(), sumLow);
+    _mm_store_pd(sumSquares.data() + 2, sumHigh);
+    for (int f = 0; f < lanes; ++f)
     {
         const auto lane = static_cast<std::size_t>(f);
         followers[f].envelope->value = envelope[lane];

@@ -30,5 +30,10 @@ public:
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares
     /// and clip finding to outcomes. Audio thread.
     static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
+
+private:
+    /// run for 1..4 followers in one vector group; kStereo when any of them reads two channels.
+    template <bool kStereo>
+    static void runGroup(const Follower* followers, int lanes, int frameCount, Outcome* outcomes) noexcept;
 };
 } // namespace tarvesh::metering
