@@ -1,6 +1,7 @@
 #include "engine/VrelDetectorWrapper.h"
 
 #include "engine/VrelExactMath.h"
+#include "engine/VrelFastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,12 +201,19 @@ void VrelDetectorWrapper::measure(const float* const* channels, int channelCount
             float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
             float* peak = peakDb[lane].data();
             float* rms = rmsDb[lane].data();
+            const auto toDb = [this](float* values, int n)
+            {
+                if (exactLevels)
+                    magnitudesToDb(values, n);
+                else
+                    VrelFastMath::magnitudesToDecibelsBlock(values, values, n, kSilentMagnitude, kFloorDb);
+            };
             if (mode != 1 || peakOut != nullptr)
-                magnitudesToDb(peak, count);
+                toDb(peak, count);
             else
                 std::fill(peak, peak + count, kFloorDb);
             if (needsRms)
-                magnitudesToDb(rms, count);
+                toDb(rms, count);
             if (peakOut != nullptr)
                 std::copy(peak, peak + count, peakOut + start);
             levelsOf(mode, peak, rms, level.data(), count);

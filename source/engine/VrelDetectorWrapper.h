@@ -89,6 +89,9 @@ public:
 
     std::array<Channel, kMaxChannels> channelState{};
     Params current{};
+    /// True: levels in dB through VrelExactMath (libm's results); false: through the float
+    /// approximation of VrelFastMath (within 1.3e-5 dB).
+    bool exactLevels = true;
     int channelCount = 2;
     bool prepared = false;
 

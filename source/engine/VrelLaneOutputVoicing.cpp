@@ -220,44 +220,8 @@ void VrelLaneOutputVoicing::reset() noexcept
 
 namespace
 {
-using Float4 = tarvesh::filters::BiquadLanes::Float4;
-
-/// Up to four sections of the bank stepped side by side (bit-identical to stepping them one by
-/// one); each slot's state is loaded from and stored back to its lane's words.
-class SectionGroup
-{
-public:
-    void add(int slot, const Coefficients& c, SectionState& s) noexcept
-    {
-        lanes.loadLane(slot, c, s.z1, s.z2);
-        states[static_cast<std::size_t>(slot)] = &s;
-    }
-
-    Float4 step(Float4 x) noexcept { return lanes.stepWithoutOffset(x); }
-
-    /// Zeroes a slot's state words (a silence reset of its lane).
-    void clear(int slot) noexcept
-    {
-        lanes.z1[slot] = 0.0f;
-        lanes.z2[slot] = 0.0f;
-    }
-
-    ~SectionGroup()
-    {
-        for (int slot = 0; slot < 4; ++slot)
-        {
-            if (SectionState* s = states[static_cast<std::size_t>(slot)])
-            {
-                s->z1 = lanes.z1[slot];
-                s->z2 = lanes.z2[slot];
-            }
-        }
-    }
-
-private:
-    tarvesh::filters::BiquadLanes lanes;
-    std::array<SectionState*, 4> states{};
-};
+using Lanes = tarvesh::filters::BiquadLanes;
+using Float4 = Lanes::Float4;
 
 /// What a lane's keys decide for a block.
 struct LaneKeys
@@ -284,302 +248,394 @@ struct LaneKeys
     int am;
     int rm;
 };
-} // namespace
 
-void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
+/// The vector steps of the filter bank in chain order; each holds up to four sections.
+enum Group : int
 {
-    const Coefficients* c = bank.data();
-    const float smooth = smoothingCoefficient;
-    const std::array<LaneKeys, kLanes> keys{ LaneKeys(block[0].keys), LaneKeys(block[1].keys) };
-    std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };
+    GV1 = 0,
+    GV2,
+    GV3a,
+    GV3b,
+    GV3c,
+    GV4,
+    GV7,
+    GShelves, ///< V8 and V9 of lane A, then of lane B
+    GPeaks,   ///< V10 and V11
+    GPlain,   ///< V12 and V13
+    GLimitA,  ///< five steps: V14 and V15 of lane A, then of lane B
+    GShortA = GLimitA + 5, ///< five steps: V16 of both lanes, the first three beside V18, V19, V17
+    kGroupCount = GShortA + 5
+};
+
+/// Every section of both lanes loaded side by side for a block, with the slots it came from.
+class SectionBank
+{
+public:
+    void add(int group, int slot, const Coefficients& c, SectionState& s) noexcept
+    {
+        groups[static_cast<std::size_t>(group)].loadLane(slot, c, s.z1, s.z2);
+        from[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] = &s;
+    }
+
+    /// One sample through a group: guarded (a non-finite value clears the section) or not
+    /// (the caller checks stateFinite after the run).
+    template <bool kGuarded>
+    Float4 step(int group, Float4 x) noexcept
+    {
+        Lanes& g = groups[static_cast<std::size_t>(group)];
+        return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
+    }
+
+    /// Zeroes a slot's state words (a silence reset of its lane).
+    void clear(int group, int slot) noexcept
+    {
+        groups[static_cast<std::size_t>(group)].z1[slot] = 0.0f;
+        groups[static_cast<std::size_t>(group)].z2[slot] = 0.0f;
+    }
+
+    bool stateFinite() const noexcept
+    {
+        bool finite = true;
+        for (const Lanes& g : groups)
+            finite = g.stateFinite() && finite;
+        return finite;
+    }
+
+    /// The state words of every group, to return to after an unguarded run that met a
+    /// non-finite value.
+    struct Saved
+    {
+        std::array<Float4, kGroupCount> z1;
+        std::array<Float4, kGroupCount> z2;
+    };
+
+    void save(Saved& saved) const noexcept
+    {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+        {
+            saved.z1[g] = groups[g].z1;
+            saved.z2[g] = groups[g].z2;
+        }
+    }
+
+    void restore(const Saved& saved) noexcept
+    {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+        {
+            groups[g].z1 = saved.z1[g];
+            groups[g].z2 = saved.z2[g];
+        }
+    }
+
+    /// Writes every slot's state words back to the section it came from.
+    void store() const noexcept
+    {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+        {
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                if (SectionState* s = from[g][static_cast<std::size_t>(slot)])
+                {
+                    s->z1 = groups[g].z1[slot];
+                    s->z2 = groups[g].z2[slot];
+                }
+            }
+        }
+    }
+
+private:
+    std::array<Lanes, kGroupCount> groups{};
+    std::array<std::array<SectionState*, 4>, kGroupCount> from{};
+};
+
+/// The bright paths' settings of one lane.
+struct Bright
+{
+    bool k2;
+    float weight;
+    float trim;
+    float limit;
+};
+
+/// The band-limit paths' settings of one lane.
+struct Limit
+{
+    bool k3;
+    float weight;
+    float highGain;
+    float highLimit;
+    float lowGain;
+    float lowLimit;
+};
+
+/// The short-attack paths' settings of one lane.
+struct Short
+{
+    bool k4;
+    int index;
+    float hold;
+    float plainGain;
+};
+
+constexpr std::array<float, 4> kShortCubic{ -0.0354266688f, 0.0f, -0.0176210944f, -0.00403235992f };
+constexpr std::array<float, 4> kShortSlope{ 0.352663994f, -7.76710606f, -1.33142495f, 0.0f };
+constexpr std::array<float, 4> kShortBase{ -0.991078973f, 0.57416898f, 3.10574293f, 0.370314002f };
+constexpr std::array<float, 4> kShortPlainDb{ 2.33615589f, 6.47726488f, -1.56859505f, -2.16573811f };
+
+/// Everything the keys decide for a block, worked out once before the sample loop.
+struct BlockPlan
+{
+    explicit BlockPlan(const std::array<VrelLaneOutputVoicing::LaneBlock, VrelLaneOutputVoicing::kLanes>& block)
+        noexcept
+        : keys{ LaneKeys(block[0].keys), LaneKeys(block[1].keys) }
+    {
+        for (std::size_t l = 0; l < keys.size(); ++l)
+        {
+            const LaneKeys& k = keys[l];
+            // 1. Air blend and 2. low trim blend.
+            vA[l] = k.am == 0 && k.rm == 6 && k.highRatio && k.thr < 0.0f;
+            blendATarget[l] = vA[l] && k.mc ? k.a : 0.0f;
+            blendBTarget[l] = vA[l] && k.lc ? k.a : 0.0f;
+            // 3. Warm low-pass and 4. air cut and low gain.
+            vC[l] = k.am == 4 && k.rm == 6 && k.about4 && (!k.an || k.mc);
+            airCut[l] = vC[l] ? 1.0f - k.e : 0.0f;
+            vE[l] = k.am == 5 && k.rm == 0 && k.lowRatio;
+            lowGainTarget[l] = vE[l] && k.lc ? 0.864f * k.f - 1.586f : 0.0f;
+            // 5. Dark low-pass.
+            darkLimit[l] = k.hc ? M::decibelsToGain(-7.89094114f * k.f)
+                                : M::decibelsToGain(-8.4139061f - 0.538393021f * k.f);
+            // 6. Air ceilings and 7. the ceilings of attack 10 ms with Auto release.
+            airCeiling[l] = vA[l] && !k.mc && k.a > 0.0f && (k.hc || k.lc);
+            if (airCeiling[l])
+                airLimit[l] = M::decibelsToGain((k.hc ? -9.31285286f : -7.48388815f) * k.a);
+            crestCeilings[l] = k.am == 4 && k.rm == 6 && k.about4;
+            if (crestCeilings[l])
+            {
+                lowLimit[l] = M::decibelsToGain(6.1818862f * k.e - 12.5135727f);
+                mediumLimit[l] = M::decibelsToGain(4.33141422f * k.e - 7.9342308f);
+                highLimit[l] = M::decibelsToGain(5.46923399f * k.e - 8.99136639f);
+            }
+            // 8. Bright paths.
+            const float brightWeight = k.am == 5 ? 1.0f : 0.0f;
+            bright[l] = { k.rm == 2 && k.highRatio && (k.am == 0 || k.am == 5), brightWeight,
+                          M::powerOfTen(k.am == 5 ? -0.0209654961 : -0.0569439493),
+                          M::decibelsToGain(11.0578127f * (brightWeight - 1.0f)) };
+            // 9. Band-limit paths.
+            const float limitWeight = k.am == 2 ? 1.0f : 0.0f;
+            limit[l] = { k.rm == 3 && k.about4 && (k.am == 1 || k.am == 2),
+                         limitWeight,
+                         M::powerOfTen(k.am == 2 ? 0.0330863521 : 0.0271044504),
+                         M::decibelsToGain(-10.5485821f - 1.279387f * limitWeight),
+                         M::powerOfTen(k.am == 2 ? 0.0989009067 : 0.128266752),
+                         M::decibelsToGain(-11.3372898f - 2.16326189f * limitWeight) };
+            // 10. Short-attack paths.
+            const int index = k.am == 1 ? 0 : (k.am == 2 ? 1 : (k.am == 4 ? 2 : (k.am == 5 ? 3 : -1)));
+            const auto i = static_cast<std::size_t>(index >= 0 ? index : 0);
+            const float hold = index == 2 ? M::clamp01((k.thr + 13.6f) / 7.3f)
+                                          : (index == 3 ? M::clamp01((k.thr + 8.0f) / 1.1f) : 1.0f);
+            shortAttack[l] = { k.rm == 0 && k.about4 && index >= 0, index, hold,
+                               M::decibelsToGain(kShortPlainDb[i]) };
+        }
+    }
+
+    std::array<LaneKeys, VrelLaneOutputVoicing::kLanes> keys;
+    std::array<bool, VrelLaneOutputVoicing::kLanes> vA{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> blendATarget{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> blendBTarget{};
+    std::array<bool, VrelLaneOutputVoicing::kLanes> vC{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> airCut{};
+    std::array<bool, VrelLaneOutputVoicing::kLanes> vE{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> lowGainTarget{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> darkLimit{};
+    std::array<bool, VrelLaneOutputVoicing::kLanes> airCeiling{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> airLimit{};
+    std::array<bool, VrelLaneOutputVoicing::kLanes> crestCeilings{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> lowLimit{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> mediumLimit{};
+    std::array<float, VrelLaneOutputVoicing::kLanes> highLimit{};
+    std::array<Bright, VrelLaneOutputVoicing::kLanes> bright{};
+    std::array<Limit, VrelLaneOutputVoicing::kLanes> limit{};
+    std::array<Short, VrelLaneOutputVoicing::kLanes> shortAttack{};
+    float v12Gain = M::powerOfTen(0.0508330539);
+    float v12Limit = M::decibelsToGain(-11.50809f);
+    float v13Gain = M::powerOfTen(0.0309055038);
+    float v13Limit = M::decibelsToGain(3.17128706f - 11.50809f);
+    float v19Limit = M::powerOfTen(-0.937656105);
+    float firstLimit = M::powerOfTen(-0.324826956);
+};
+
+/// The dB-to-gain conversions of the sample loop, one per lane and use; they only save work.
+struct GainCaches
+{
+    std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> low{};
+    std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> onset{};
+    std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> bright{};
+    std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> limit{};
+    std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> shortAttack{};
+};
+
+/// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
+/// before the next sample, so the recursive filters of all stages run side by side. Per lane
+/// the float operations are those of running each stage over the block in turn.
+template <bool kGuarded>
+void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
+               const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,
+               SectionBank& bank, GainCaches& cache, int from, int to) noexcept
+{
+    const float smooth = v.smoothingCoefficient;
     float* const y0 = block[0].samples;
     float* const y1 = block[1].samples;
-    std::array<float*, kLanes> y{ y0, y1 };
-
-    // A silence reset zeroes the sections of V3 and V14 to V19 at the sample where it happened;
-    // each stage below clears its own sections as it reaches that sample.
-    const auto clearedHere = [&block](std::size_t l, int j)
-    { return block[l].anyReset && block[l].silenceReset[j] != 0; };
+    const std::array<float*, 2> y{ y0, y1 };
+    const std::array<LaneKeys, 2>& keys = plan.keys;
     const auto time = [&block](std::size_t l, int j) { return block[l].activeTime[j]; };
+    const auto step = [&bank](int group, Float4 x) { return bank.step<kGuarded>(group, x); };
 
-    // 1. Air blend and 2. low trim blend.
-    std::array<float, kLanes> blendATarget{};
-    std::array<float, kLanes> blendBTarget{};
-    std::array<bool, kLanes> vA{};
-    for (std::size_t l = 0; l < kLanes; ++l)
+    for (int j = from; j < to; ++j)
     {
-        const LaneKeys& k = keys[l];
-        vA[l] = k.am == 0 && k.rm == 6 && k.highRatio && k.thr < 0.0f;
-        blendATarget[l] = vA[l] && k.mc ? k.a : 0.0f;
-        blendBTarget[l] = vA[l] && k.lc ? k.a : 0.0f;
-    }
-    // One section per lane blended in by a 20 ms smoother towards each lane's target.
-    const auto blendStage = [&](int section, float LaneState::*blend, const std::array<float, kLanes>& target)
-    {
-        SectionGroup g;
-        g.add(0, c[section], st[0][section]);
-        g.add(1, c[section], st[1][section]);
-        for (int j = 0; j < n; ++j)
+        // A silence reset zeroes the sections of V3 and V14 to V19 at the sample where it
+        // happened.
+        for (std::size_t l = 0; l < 2; ++l)
         {
-            const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < kLanes; ++l)
+            if (block[l].anyReset && block[l].silenceReset[j] != 0)
             {
-                float& weight = lanes[l].*blend;
-                weight = M::follow(weight, target[l], smooth, 0.0f);
-                y[l][j] = y[l][j] + (v[static_cast<int>(l)] - y[l][j]) * weight;
+                const int lane = static_cast<int>(l);
+                for (int g : { GV3a, GV3b, GV3c })
+                    bank.clear(g, lane);
+                for (int g = GLimitA; g < GLimitA + 5; ++g)
+                {
+                    bank.clear(g, 2 * lane);
+                    bank.clear(g, 2 * lane + 1);
+                }
+                for (int g = GShortA; g < GShortA + 5; ++g)
+                    bank.clear(g, lane);
+                for (int g = GShortA; g < GShortA + 3; ++g)
+                    bank.clear(g, 2 + lane);
             }
         }
-    };
-    blendStage(V1, &LaneState::blendA, blendATarget);
-    blendStage(V2, &LaneState::blendB, blendBTarget);
 
-    // 3. Warm low-pass.
-    std::array<bool, kLanes> vC{};
-    for (std::size_t l = 0; l < kLanes; ++l)
-    {
-        const LaneKeys& k = keys[l];
-        vC[l] = k.am == 4 && k.rm == 6 && k.about4 && (!k.an || k.mc);
-    }
-    {
-        std::array<SectionGroup, 3> g;
-        for (int s = 0; s < 3; ++s)
-            for (int l = 0; l < kLanes; ++l)
-                g[static_cast<std::size_t>(s)].add(l, c[V3a + s], st[static_cast<std::size_t>(l)][V3a + s]);
-        for (int j = 0; j < n; ++j)
+        // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
+        // smoother towards each lane's target.
         {
-            for (std::size_t l = 0; l < kLanes; ++l)
-                if (clearedHere(l, j))
-                    for (SectionGroup& section : g)
-                        section.clear(static_cast<int>(l));
-            const Float4 v = g[2].step(g[1].step(g[0].step(Float4{ y0[j], y1[j], 0.0f, 0.0f })));
-            for (std::size_t l = 0; l < kLanes; ++l)
+            const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
             {
-                const float w =
-                    vC[l] ? (1.0f - keys[l].e) * fade(time(l, j), onsetFadeStart, onsetFadeEnd) : 0.0f;
-                y[l][j] = y[l][j] + (1.5399265f * v[static_cast<int>(l)] - y[l][j]) * w;
+                float& weight = lanes[l].blendA;
+                weight = M::follow(weight, plan.blendATarget[l], smooth, 0.0f);
+                y[l][j] = y[l][j] + (a[static_cast<int>(l)] - y[l][j]) * weight;
+            }
+            const Float4 b = step(GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
+            {
+                float& weight = lanes[l].blendB;
+                weight = M::follow(weight, plan.blendBTarget[l], smooth, 0.0f);
+                y[l][j] = y[l][j] + (b[static_cast<int>(l)] - y[l][j]) * weight;
             }
         }
-    }
 
-    // 4. Air cut and the low gain.
-    std::array<float, kLanes> airCut{};
-    std::array<bool, kLanes> vE{};
-    std::array<float, kLanes> lowGainTarget{};
-    std::array<VrelDecibelGainCache, kLanes> lowGain{};
-    std::array<VrelDecibelGainCache, kLanes> onsetGain{};
-    for (std::size_t l = 0; l < kLanes; ++l)
-    {
-        const LaneKeys& k = keys[l];
-        airCut[l] = vC[l] ? 1.0f - k.e : 0.0f;
-        vE[l] = k.am == 5 && k.rm == 0 && k.lowRatio;
-        lowGainTarget[l] = vE[l] && k.lc ? 0.864f * k.f - 1.586f : 0.0f;
-    }
-    {
-        SectionGroup g;
-        g.add(0, c[V4], st[0][V4]);
-        g.add(1, c[V4], st[1][V4]);
-        for (int j = 0; j < n; ++j)
+        // 3. Warm low-pass.
         {
-            const Float4 v = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < kLanes; ++l)
+            const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
+            for (std::size_t l = 0; l < 2; ++l)
             {
-                LaneState& s = lanes[l];
+                const float w = plan.vC[l]
+                                    ? (1.0f - keys[l].e) * fade(time(l, j), v.onsetFadeStart, v.onsetFadeEnd)
+                                    : 0.0f;
+                y[l][j] = y[l][j] + (1.5399265f * w3[static_cast<int>(l)] - y[l][j]) * w;
+            }
+        }
+
+        // 4. Air cut and the low gain.
+        {
+            const Float4 v4 = step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
+            {
+                VrelLaneOutputVoicing::LaneState& s = lanes[l];
                 float x = y[l][j];
-                x = x + (v[static_cast<int>(l)] - x) * airCut[l];
-                s.lowGainDb = M::follow(s.lowGainDb, lowGainTarget[l], smooth, 0.0f);
-                x = x * lowGain[l].get(s.lowGainDb);
-                if (vE[l] && keys[l].hc)
-                    x = x * onsetGain[l].get((1.0f - keys[l].f) * 0.6f *
-                                             fade(time(l, j), shortFadeStart, shortFadeEnd));
+                x = x + (v4[static_cast<int>(l)] - x) * plan.airCut[l];
+                s.lowGainDb = M::follow(s.lowGainDb, plan.lowGainTarget[l], smooth, 0.0f);
+                x = x * cache.low[l].get(s.lowGainDb);
+                if (plan.vE[l] && keys[l].hc)
+                    x = x * cache.onset[l].get((1.0f - keys[l].f) * 0.6f *
+                                               fade(time(l, j), v.shortFadeStart, v.shortFadeEnd));
                 y[l][j] = x;
             }
         }
-    }
 
-    // 5. Dark low-pass.
-    std::array<float, kLanes> darkLimit{};
-    for (std::size_t l = 0; l < kLanes; ++l)
-    {
-        const LaneKeys& k = keys[l];
-        darkLimit[l] = k.hc ? M::decibelsToGain(-7.89094114f * k.f)
-                            : M::decibelsToGain(-8.4139061f - 0.538393021f * k.f);
-    }
-    {
-        SectionGroup g;
-        g.add(0, c[V7], st[0][V7]);
-        g.add(1, c[V7], st[1][V7]);
-        for (int j = 0; j < n; ++j)
+        // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
         {
-            const Float4 v7 = g.step(Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < kLanes; ++l)
+            const Float4 v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
             {
-                if (!vE[l])
-                    continue;
                 const LaneKeys& k = keys[l];
-                const float v = v7[static_cast<int>(l)] * 1.1155782f;
-                const float w = k.an && !k.mc ? 0.0f : fade(time(l, j), onsetFadeStart, onsetFadeEnd) * k.f;
-                y[l][j] = y[l][j] + (v - y[l][j]) * w;
-                if (k.hc || k.lc)
-                    y[l][j] = M::clampSymmetric(y[l][j], darkLimit[l]);
+                float& x = y[l][j];
+                if (plan.vE[l])
+                {
+                    const float dark = v7[static_cast<int>(l)] * 1.1155782f;
+                    const float w =
+                        k.an && !k.mc ? 0.0f : fade(time(l, j), v.onsetFadeStart, v.onsetFadeEnd) * k.f;
+                    x = x + (dark - x) * w;
+                    if (k.hc || k.lc)
+                        x = M::clampSymmetric(x, plan.darkLimit[l]);
+                }
+                if (plan.airCeiling[l])
+                    x = M::clampSymmetric(x, plan.airLimit[l]);
+                if (plan.crestCeilings[l])
+                {
+                    if (k.lc)
+                        x = M::clampSymmetric(x, plan.lowLimit[l]);
+                    if (k.mc)
+                        x = M::clampSymmetric(x, plan.mediumLimit[l]);
+                    if (k.hc)
+                        x = M::clampSymmetric(x, plan.highLimit[l]);
+                }
             }
         }
-    }
 
-    // 6. Air ceilings and 7. the ceilings of attack 10 ms with Auto release.
-    for (std::size_t l = 0; l < kLanes; ++l)
-    {
-        const LaneKeys& k = keys[l];
-        float* yl = y[l];
-        if (vA[l] && !k.mc && k.a > 0.0f && (k.hc || k.lc))
-        {
-            const float limit = M::decibelsToGain((k.hc ? -9.31285286f : -7.48388815f) * k.a);
-            for (int j = 0; j < n; ++j)
-                yl[j] = M::clampSymmetric(yl[j], limit);
-        }
-        if (k.am == 4 && k.rm == 6 && k.about4)
-        {
-            const float lowLimit = M::decibelsToGain(6.1818862f * k.e - 12.5135727f);
-            const float mediumLimit = M::decibelsToGain(4.33141422f * k.e - 7.9342308f);
-            const float highLimit = M::decibelsToGain(5.46923399f * k.e - 8.99136639f);
-            for (int j = 0; j < n; ++j)
-            {
-                if (k.lc)
-                    yl[j] = M::clampSymmetric(yl[j], lowLimit);
-                if (k.mc)
-                    yl[j] = M::clampSymmetric(yl[j], mediumLimit);
-                if (k.hc)
-                    yl[j] = M::clampSymmetric(yl[j], highLimit);
-            }
-        }
-    }
-
-    // 8. Bright paths. Slots: V8 and V9 (then V10 and V11), V12 and V13 of lane A, then lane B.
-    {
-        SectionGroup shelves;
-        SectionGroup peaks;
-        SectionGroup plain;
-        for (int l = 0; l < kLanes; ++l)
-        {
-            SectionState* sl = st[static_cast<std::size_t>(l)];
-            shelves.add(2 * l, c[V8], sl[V8]);
-            shelves.add(2 * l + 1, c[V9], sl[V9]);
-            peaks.add(2 * l, c[V10], sl[V10]);
-            peaks.add(2 * l + 1, c[V11], sl[V11]);
-            plain.add(2 * l, c[V12], sl[V12]);
-            plain.add(2 * l + 1, c[V13], sl[V13]);
-        }
-        struct Bright
-        {
-            bool k2;
-            float weight;
-            float trim;
-            float limit;
-        };
-        std::array<Bright, kLanes> bright{};
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            const LaneKeys& k = keys[l];
-            const float weight = k.am == 5 ? 1.0f : 0.0f;
-            bright[l] = { k.rm == 2 && k.highRatio && (k.am == 0 || k.am == 5), weight,
-                          M::powerOfTen(k.am == 5 ? -0.0209654961 : -0.0569439493),
-                          M::decibelsToGain(11.0578127f * (weight - 1.0f)) };
-        }
-        const float v12Gain = M::powerOfTen(0.0508330539);
-        const float v12Limit = M::decibelsToGain(-11.50809f);
-        const float v13Gain = M::powerOfTen(0.0309055038);
-        const float v13Limit = M::decibelsToGain(3.17128706f - 11.50809f);
-        std::array<VrelDecibelGainCache, kLanes> brightGain{};
-        for (int j = 0; j < n; ++j)
+        // 8. Bright paths.
         {
             const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
-            const Float4 p = peaks.step(shelves.step(in));
-            const Float4 q = plain.step(in);
-            for (std::size_t l = 0; l < kLanes; ++l)
+            const Float4 p = step(GPeaks, step(GShelves, in));
+            const Float4 q = step(GPlain, in);
+            for (std::size_t l = 0; l < 2; ++l)
             {
-                const Bright& br = bright[l];
+                const Bright& br = plan.bright[l];
                 if (!br.k2)
                     continue;
                 const LaneKeys& k = keys[l];
                 const int slot = 2 * static_cast<int>(l);
                 if (k.mc)
                 {
-                    const float r = activity(time(l, j), activityWindow);
+                    const float r = activity(time(l, j), v.activityWindow);
                     const float z = (br.weight == 1.0f ? p[slot + 1] : p[slot]) * br.trim *
-                                    brightGain[l].get(-2.19585896f * br.weight * r);
+                                    cache.bright[l].get(-2.19585896f * br.weight * r);
                     y[l][j] = M::clampSymmetric(z, br.limit);
                 }
                 else if (k.lc)
                 {
-                    y[l][j] = k.am == 0 ? M::clampSymmetric(q[slot] * v12Gain, v12Limit)
-                                        : M::clampSymmetric(q[slot + 1] * v13Gain, v13Limit);
+                    y[l][j] = k.am == 0 ? M::clampSymmetric(q[slot] * plan.v12Gain, plan.v12Limit)
+                                        : M::clampSymmetric(q[slot + 1] * plan.v13Gain, plan.v13Limit);
                 }
             }
         }
-    }
 
-    // 9. Band-limit paths. Slots: V14 and V15 of lane A, then lane B, five sections deep.
-    {
-        std::array<SectionGroup, 5> g;
-        for (int s = 0; s < 5; ++s)
+        // 9. Band-limit paths.
         {
-            for (int l = 0; l < kLanes; ++l)
+            Float4 b{ y0[j], y0[j], y1[j], y1[j] };
+            for (int g = GLimitA; g < GLimitA + 5; ++g)
+                b = step(g, b);
+            for (std::size_t l = 0; l < 2; ++l)
             {
-                SectionState* sl = st[static_cast<std::size_t>(l)];
-                g[static_cast<std::size_t>(s)].add(2 * l, c[V14a + s], sl[V14a + s]);
-                g[static_cast<std::size_t>(s)].add(2 * l + 1, c[V15a + s], sl[V15a + s]);
-            }
-        }
-        struct Limit
-        {
-            bool k3;
-            float weight;
-            float highGain;
-            float highLimit;
-            float lowGain;
-            float lowLimit;
-        };
-        std::array<Limit, kLanes> limit{};
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            const LaneKeys& k = keys[l];
-            const float weight = k.am == 2 ? 1.0f : 0.0f;
-            limit[l] = { k.rm == 3 && k.about4 && (k.am == 1 || k.am == 2),
-                         weight,
-                         M::powerOfTen(k.am == 2 ? 0.0330863521 : 0.0271044504),
-                         M::decibelsToGain(-10.5485821f - 1.279387f * weight),
-                         M::powerOfTen(k.am == 2 ? 0.0989009067 : 0.128266752),
-                         M::decibelsToGain(-11.3372898f - 2.16326189f * weight) };
-        }
-        std::array<VrelDecibelGainCache, kLanes> limitGain{};
-        for (int j = 0; j < n; ++j)
-        {
-            for (std::size_t l = 0; l < kLanes; ++l)
-            {
-                if (clearedHere(l, j))
-                {
-                    for (SectionGroup& section : g)
-                    {
-                        section.clear(2 * static_cast<int>(l));
-                        section.clear(2 * static_cast<int>(l) + 1);
-                    }
-                }
-            }
-            Float4 v{ y0[j], y0[j], y1[j], y1[j] };
-            for (SectionGroup& section : g)
-                v = section.step(v);
-            for (std::size_t l = 0; l < kLanes; ++l)
-            {
-                const Limit& lm = limit[l];
+                const Limit& lm = plan.limit[l];
                 if (!lm.k3)
                     continue;
                 const LaneKeys& k = keys[l];
                 const int slot = 2 * static_cast<int>(l);
                 if (k.mc)
                 {
-                    const float x = remaining(time(l, j), bandLimitWindow);
+                    const float x = remaining(time(l, j), v.bandLimitWindow);
                     const float d =
                         (2.41789508f - 1.77154803f * lm.weight) * x + 2.95526f + 0.432549f * lm.weight;
-                    y[l][j] = (lm.weight == 1.0f ? v[slot + 1] : v[slot]) * limitGain[l].get(d);
+                    y[l][j] = (lm.weight == 1.0f ? b[slot + 1] : b[slot]) * cache.limit[l].get(d);
                 }
                 else if (k.hc)
                 {
@@ -591,65 +647,16 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
                 }
             }
         }
-    }
 
-    // 10. Short-attack paths. Slots: V16 of both lanes five deep beside V18, V19 and V17.
-    {
-        std::array<SectionGroup, 5> g;
-        for (int s = 0; s < 5; ++s)
-            for (int l = 0; l < kLanes; ++l)
-                g[static_cast<std::size_t>(s)].add(l, c[V16a + s], st[static_cast<std::size_t>(l)][V16a + s]);
-        for (int l = 0; l < kLanes; ++l)
+        // 10. Short-attack paths.
         {
-            SectionState* sl = st[static_cast<std::size_t>(l)];
-            g[0].add(2 + l, c[V18], sl[V18]);
-            g[1].add(2 + l, c[V19], sl[V19]);
-            g[2].add(2 + l, c[V17], sl[V17]);
-        }
-        constexpr std::array<float, 4> kCubic{ -0.0354266688f, 0.0f, -0.0176210944f, -0.00403235992f };
-        constexpr std::array<float, 4> kSlope{ 0.352663994f, -7.76710606f, -1.33142495f, 0.0f };
-        constexpr std::array<float, 4> kBase{ -0.991078973f, 0.57416898f, 3.10574293f, 0.370314002f };
-        constexpr std::array<float, 4> kPlainDb{ 2.33615589f, 6.47726488f, -1.56859505f, -2.16573811f };
-        struct Short
-        {
-            bool k4;
-            int index;
-            float hold;
-            float plainGain;
-        };
-        std::array<Short, kLanes> shortAttack{};
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            const LaneKeys& k = keys[l];
-            const int index = k.am == 1 ? 0 : (k.am == 2 ? 1 : (k.am == 4 ? 2 : (k.am == 5 ? 3 : -1)));
-            const auto i = static_cast<std::size_t>(index >= 0 ? index : 0);
-            const float hold = index == 2 ? M::clamp01((k.thr + 13.6f) / 7.3f)
-                                          : (index == 3 ? M::clamp01((k.thr + 8.0f) / 1.1f) : 1.0f);
-            shortAttack[l] = { k.rm == 0 && k.about4 && index >= 0, index, hold,
-                               M::decibelsToGain(kPlainDb[i]) };
-        }
-        const float v19Limit = M::powerOfTen(-0.937656105);
-        const float firstLimit = M::powerOfTen(-0.324826956);
-        std::array<VrelDecibelGainCache, kLanes> shortGain{};
-        for (int j = 0; j < n; ++j)
-        {
-            for (std::size_t l = 0; l < kLanes; ++l)
+            const Float4 a = step(GShortA, Float4{ y0[j], y1[j], y0[j], y1[j] });
+            const Float4 b = step(GShortA + 1, a);
+            const Float4 d = step(GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
+            const Float4 e = step(GShortA + 4, step(GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f }));
+            for (std::size_t l = 0; l < 2; ++l)
             {
-                if (clearedHere(l, j))
-                {
-                    for (SectionGroup& section : g)
-                        section.clear(static_cast<int>(l));
-                    for (std::size_t s = 0; s < 3; ++s)
-                        g[s].clear(2 + static_cast<int>(l));
-                }
-            }
-            const Float4 a = g[0].step(Float4{ y0[j], y1[j], y0[j], y1[j] });
-            const Float4 b = g[1].step(a);
-            const Float4 d = g[2].step(Float4{ b[0], b[1], y0[j], y1[j] });
-            const Float4 e = g[4].step(g[3].step(Float4{ d[0], d[1], 0.0f, 0.0f }));
-            for (std::size_t l = 0; l < kLanes; ++l)
-            {
-                const Short& sa = shortAttack[l];
+                const Short& sa = plan.shortAttack[l];
                 if (!sa.k4)
                     continue;
                 const LaneKeys& k = keys[l];
@@ -661,9 +668,9 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
                 float& x = y[l][j];
                 if (k.mc)
                 {
-                    const float z = sa.index == 1 ? v16 : x + kCubic[i] * x * x * x;
-                    const float w = remaining(time(l, j), shortAttackWindow[i]);
-                    const float g16 = shortGain[l].get(kSlope[i] * w + kBase[i]);
+                    const float z = sa.index == 1 ? v16 : x + kShortCubic[i] * x * x * x;
+                    const float w = remaining(time(l, j), v.shortAttackWindow[i]);
+                    const float g16 = cache.shortAttack[l].get(kShortSlope[i] * w + kShortBase[i]);
                     x = x + (g16 * z - x) * sa.hold;
                 }
                 else if (sa.index == 1 && k.hc)
@@ -673,16 +680,88 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
                 else if (k.lc)
                 {
                     if (sa.index == 1)
-                        x = M::clampSymmetric(v19 * sa.plainGain, v19Limit);
+                        x = M::clampSymmetric(v19 * sa.plainGain, plan.v19Limit);
                     else if (sa.index == 0)
-                        x = M::clampSymmetric(x * sa.plainGain, firstLimit);
+                        x = M::clampSymmetric(x * sa.plainGain, plan.firstLimit);
                     else
                         x = x * sa.plainGain;
                 }
             }
         }
     }
+}
 
+/// Loads every section of both lanes into its slot of the bank.
+void loadBank(SectionBank& bank, const std::array<Coefficients, VrelLaneOutputVoicing::kSectionCount>& c,
+              std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes) noexcept
+{
+    using V = VrelLaneOutputVoicing;
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& st = lanes[static_cast<std::size_t>(l)].sections;
+        const auto at = [](int section) { return static_cast<std::size_t>(section); };
+        bank.add(GV1, l, c[V::V1], st[V::V1]);
+        bank.add(GV2, l, c[V::V2], st[V::V2]);
+        for (int s = 0; s < 3; ++s)
+            bank.add(GV3a + s, l, c[at(V::V3a + s)], st[at(V::V3a + s)]);
+        bank.add(GV4, l, c[V::V4], st[V::V4]);
+        bank.add(GV7, l, c[V::V7], st[V::V7]);
+        bank.add(GShelves, 2 * l, c[V::V8], st[V::V8]);
+        bank.add(GShelves, 2 * l + 1, c[V::V9], st[V::V9]);
+        bank.add(GPeaks, 2 * l, c[V::V10], st[V::V10]);
+        bank.add(GPeaks, 2 * l + 1, c[V::V11], st[V::V11]);
+        bank.add(GPlain, 2 * l, c[V::V12], st[V::V12]);
+        bank.add(GPlain, 2 * l + 1, c[V::V13], st[V::V13]);
+        for (int s = 0; s < 5; ++s)
+        {
+            bank.add(GLimitA + s, 2 * l, c[at(V::V14a + s)], st[at(V::V14a + s)]);
+            bank.add(GLimitA + s, 2 * l + 1, c[at(V::V15a + s)], st[at(V::V15a + s)]);
+            bank.add(GShortA + s, l, c[at(V::V16a + s)], st[at(V::V16a + s)]);
+        }
+        bank.add(GShortA, 2 + l, c[V::V18], st[V::V18]);
+        bank.add(GShortA + 1, 2 + l, c[V::V19], st[V::V19]);
+        bank.add(GShortA + 2, 2 + l, c[V::V17], st[V::V17]);
+    }
+}
+
+constexpr int kChunk = 128; // samples run unguarded before the state is checked
+} // namespace
+
+void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
+{
+    const BlockPlan plan(block);
+    SectionBank filters;
+    loadBank(filters, bank, lanes);
+    GainCaches cache;
+
+    // Stages 1 to 10 run a chunk at a time without the sections' guard against non-finite
+    // values; a chunk that leaves a non-finite state word met one, and runs again from its start
+    // with the guard. Either way the result is the guarded chain's.
+    for (int from = 0; from < n; from += kChunk)
+    {
+        const int to = std::min(n, from + kChunk);
+        const int count = to - from;
+        SectionBank::Saved savedSections;
+        filters.save(savedSections);
+        const std::array<LaneState, kLanes> savedLanes = lanes;
+        std::array<std::array<float, kChunk>, kLanes> savedSamples;
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
+
+        runStages<false>(*this, lanes, block, plan, filters, cache, from, to);
+        if (filters.stateFinite())
+            continue;
+        filters.restore(savedSections);
+        lanes = savedLanes;
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
+        runStages<true>(*this, lanes, block, plan, filters, cache, from, to);
+    }
+    filters.store();
+
+    const Coefficients* c = bank.data();
+    std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };
+    std::array<float*, kLanes> y{ block[0].samples, block[1].samples };
     // 11. Cubic character.
     for (std::size_t l = 0; l < kLanes; ++l)
     {

@@ -1,5 +1,7 @@
 #include "engine/VrelMeteringWrapper.h"
 
+#include "dsp/metering/PeakFollowerBank.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -135,35 +137,55 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const int n = block.numSamples;
     if (n == 0 || !validateBlock(block))
         return;
-    const auto channelCount = static_cast<int>(block.channelCount);
-
-    interleave(block.input, channelCount, n, interleavedInput);
-    interleave(block.output, channelCount, n, interleavedOutput);
-    interleave(block.sidechain, channelCount, n, interleavedSidechain);
-    mainCore.ingestInput(interleavedInput.data(), n);
-    mainCore.ingestOutput(interleavedOutput.data(), n);
-    mainCore.ingestSidechainPostFilter(interleavedSidechain.data(), n);
-    for (int i = 0; i < n; ++i)
-        mainCore.ingestGainReductionDb(block.gainReductionDb[i]);
-    mainCore.advanceBlock(n);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const int source = std::min(c, channelCount - 1); // a mono block meters channel 0 twice
-        metering::LevelAndGainReductionMeterCore& core = channelCores[static_cast<std::size_t>(c)];
-        core.ingestInput(block.input[source], n);
-        core.ingestOutput(block.output[source], n);
-        core.advanceBlock(n);
-    }
+    const bool stereo = block.channelCount == 2;
+    // A mono block meters channel 0 twice.
+    const float* inputLeft = block.input[0];
+    const float* inputRight = stereo ? block.input[1] : inputLeft;
+    const float* outputLeft = block.output[0];
+    const float* outputRight = stereo ? block.output[1] : outputLeft;
+    const float* sidechainLeft = block.sidechain[0];
+    const float* sidechainRight = stereo ? block.sidechain[1] : sidechainLeft;
 
     laneMode = block.laneMode;
     const auto in = laneSignals(block.input, block.channelCount, n, laneInputA, laneInputB);
     const auto out = laneSignals(block.output, block.channelCount, n, laneOutputA, laneOutputB);
-    for (std::size_t lane = 0; lane < 2; ++lane)
+
+    // The peak followers of all five cores run side by side; each core then takes its results
+    // as its own ingest would have produced them.
+    using Bank = metering::PeakFollowerBank;
+    metering::LevelAndGainReductionMeterCore& left = channelCores[0];
+    metering::LevelAndGainReductionMeterCore& right = channelCores[1];
+    // The followers that read two channels share the first vector group.
+    const std::array<Bank::Follower, 11> followers{ {
+        { inputLeft, inputRight, &mainCore.inputEnvelope },
+        { outputLeft, outputRight, &mainCore.outputEnvelope },
+        { sidechainLeft, sidechainRight, &mainCore.sidechainEnvelope },
+        { inputLeft, nullptr, &left.inputEnvelope },
+        { outputLeft, nullptr, &left.outputEnvelope },
+        { inputRight, nullptr, &right.inputEnvelope },
+        { outputRight, nullptr, &right.outputEnvelope },
+        { in[0], nullptr, &laneCores[0].inputEnvelope },
+        { out[0], nullptr, &laneCores[0].outputEnvelope },
+        { in[1], nullptr, &laneCores[1].inputEnvelope },
+        { out[1], nullptr, &laneCores[1].outputEnvelope },
+    } };
+    std::array<Bank::Outcome, followers.size()> found{};
+    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data());
+
+    mainCore.applyLevels(found[0], n, false);
+    mainCore.applyLevels(found[1], n, true);
+    mainCore.applySidechainEnvelope(found[2].envelope);
+    mainCore.ingestGainReductionBlock(block.gainReductionDb, n);
+    mainCore.advanceBlock(n);
+    std::size_t next = 3;
+    for (auto* cores : { &channelCores, &laneCores })
     {
-        laneCores[lane].ingestInput(in[lane], n);
-        laneCores[lane].ingestOutput(out[lane], n);
-        laneCores[lane].advanceBlock(n);
+        for (metering::LevelAndGainReductionMeterCore& core : *cores)
+        {
+            core.applyLevels(found[next++], n, false);
+            core.applyLevels(found[next++], n, true);
+            core.advanceBlock(n);
+        }
     }
     refreshSnapshot(safetyActive);
 }

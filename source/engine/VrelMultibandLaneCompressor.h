@@ -125,6 +125,11 @@ public:
 
     bool isPrepared() const noexcept { return maxBlockSize > 0; }
 
+    /// False (the product): the detector levels and the band stage's gains come from the float
+    /// approximations of VrelFastMath, within 2e-5 dB of the exact values. True: every dB
+    /// conversion gives libm's rounded result (VrelExactMath).
+    bool useExactTranscendentals = false;
+
     // Written by the engine configuration before a block.
     std::uint8_t laneMode = 0; ///< 0 Stereo Linked, 1 L/R, 2 M/S
     PerLane<tarvesh::filters::MultibandCrossoverRuntimeDezipper> crossovers{};

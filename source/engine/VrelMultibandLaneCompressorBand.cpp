@@ -44,6 +44,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         const float* feeds[kLanes] = { bandDetector[b][0].data(), bandDetector[b][1].data() };
         float* levels[kLanes] = { detectorLevelDb[b][0].data(), detectorLevelDb[b][1].data() };
         float* peaks[kLanes] = { peakLevelDb[b][0].data(), peakLevelDb[b][1].data() };
+        detectors[b].exactLevels = useExactTranscendentals;
         detectors[b].processLevels(feeds, kLanes, n, levels, peaks);
         for (std::size_t l = 0; l < kLanes; ++l)
         {

@@ -5,6 +5,7 @@
 // operations is the straightforward chain's: character adjustment, frequency-dependent gain,
 // console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
 #include "engine/VrelExactMath.h"
+#include "engine/VrelFastMath.h"
 #include "engine/VrelMultibandLaneCompressor.h"
 #include "engine/VrelSectionCascades.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -58,6 +60,59 @@ float finiteOrZero(float v) noexcept
     return std::isfinite(v) ? v : 0.0f;
 }
 
+/// a where mask is set, b elsewhere.
+__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+/// M::clamp01 of four finite values.
+__m128 clamp01(__m128 v) noexcept
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    return select(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_setzero_ps(), select(_mm_cmpgt_ps(v, one), one, v));
+}
+
+/// adjustForShortRelease of four values, the same float operations per lane.
+__m128 adjustForShortRelease4(__m128 v, const Plan& p) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 minusV = _mm_sub_ps(zero, v);
+    __m128 adjusted;
+    if (p.highRatio)
+    {
+        // std::max(1.93 v, -14.7): -14.7 only where 1.93 v is below it.
+        adjusted = _mm_max_ps(_mm_set1_ps(-14.7f), _mm_mul_ps(_mm_set1_ps(1.93f), v));
+    }
+    else if (!p.lowRatio)
+    {
+        const __m128 t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
+        adjusted = _mm_add_ps(v, _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.41f), v), _mm_set1_ps(0.68f))));
+    }
+    else
+    {
+        const __m128 t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.02f)), _mm_set1_ps(0.2f)));
+        const __m128 knee = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(minusV, _mm_set1_ps(0.5f)));
+        const __m128 c = select(_mm_cmplt_ps(knee, zero), _mm_set1_ps(1.323f),
+                                select(_mm_cmpgt_ps(knee, _mm_set1_ps(1.0f)), _mm_set1_ps(1.176f),
+                                       _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
+        adjusted = _mm_sub_ps(v, _mm_mul_ps(c, t));
+    }
+    // Only finite reductions below 0 are adjusted.
+    const __m128 live = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), _mm_cmplt_ps(v, zero));
+    return select(live, adjusted, v);
+}
+
+/// adjustForShortRelease of n values.
+void adjustForShortReleaseBlock(const float* in, float* out, int n, const Plan& p) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(out + j, adjustForShortRelease4(_mm_loadu_ps(in + j), p));
+    for (; j < n; ++j)
+        out[j] = adjustForShortRelease(in[j], p);
+}
+
 /// The bands and lanes of a block, in the order their filters share vector lanes.
 struct BandLanes
 {
@@ -91,60 +146,65 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const float* mapped = mappedGainReductionDb[b][l].data();
         float* reductionA = work.gainA.data();
         float* reductionB = work.gainB.data();
-        for (int j = 0; j < n; ++j)
+
+        // 7.1 Character adjustment: each reduction on its own first, then the 50 ms smoothing
+        // of attack 10 ms with a high ratio.
+        if (p.keys.release == 0)
         {
-            const float g = ballistic[j];
-            const float m = mapped[j];
-
-            // 7.1 Character adjustment.
-            float gA = g;
-            float gB = m;
-            if (p.keys.release == 0)
+            adjustForShortReleaseBlock(ballistic, reductionA, n, p);
+            adjustForShortReleaseBlock(mapped, reductionB, n, p);
+            if (p.keys.attack == 4 && p.highRatio)
             {
-                gA = adjustForShortRelease(g, p);
-                gB = adjustForShortRelease(m, p);
-                if (p.keys.attack == 4 && p.highRatio)
+                for (int j = 0; j < n; ++j)
                 {
-                    st.characterState = M::follow(st.characterState, gA, coefficient50ms, 0.0f);
-                    gA = st.characterState;
-                    gB = st.characterState;
+                    st.characterState = M::follow(st.characterState, reductionA[j], coefficient50ms, 0.0f);
+                    reductionA[j] = st.characterState;
+                    reductionB[j] = st.characterState;
                 }
-                else
-                {
-                    st.characterState = gA;
-                }
-            }
-            else if (!p.auto10)
-            {
-                st.characterState = g;
             }
             else
             {
-                gA = adjustForAuto10(g, p);
-                gB = adjustForAuto10(m, p);
-                st.characterState = gA;
+                st.characterState = reductionA[n - 1];
             }
+        }
+        else if (!p.auto10)
+        {
+            std::copy_n(ballistic, n, reductionA);
+            std::copy_n(mapped, n, reductionB);
+            st.characterState = ballistic[n - 1];
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                reductionA[j] = adjustForAuto10(ballistic[j], p);
+                reductionB[j] = adjustForAuto10(mapped[j], p);
+            }
+            st.characterState = reductionA[n - 1];
+        }
 
-            // 7.2 Slow smoothing.
-            if (p.slow)
+        // 7.2 Slow smoothing.
+        if (p.slow)
+        {
+            for (int j = 0; j < n; ++j)
             {
-                st.slowGainA = M::follow(st.slowGainA, gA, coefficient1s, 0.0f);
-                st.slowGainB = M::follow(st.slowGainB, gB, coefficient1s, 0.0f);
-                gA = st.slowGainA;
-                gB = st.slowGainB;
+                st.slowGainA = M::follow(st.slowGainA, reductionA[j], coefficient1s, 0.0f);
+                st.slowGainB = M::follow(st.slowGainB, reductionB[j], coefficient1s, 0.0f);
+                reductionA[j] = st.slowGainA;
+                reductionB[j] = st.slowGainB;
             }
-            else
-            {
-                st.slowGainA = gA;
-            }
-            st.slowGainB = gB;
-            reductionA[j] = gA;
-            reductionB[j] = gB;
+        }
+        else
+        {
+            st.slowGainA = reductionA[n - 1];
+            st.slowGainB = reductionB[n - 1];
         }
 
         // 7.3 The band at gain gB (lo) and the difference the detail low-pass filters (d).
-        VrelExactMath::decibelsToGainBlock(reductionA, reductionA, n);
-        VrelExactMath::decibelsToGainBlock(reductionB, reductionB, n);
+        const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
+                                                     : VrelFastMath::decibelsToGainBlock;
+        toGains(reductionA, reductionA, n);
+        toGains(reductionB, reductionB, n);
         const float* audio = bandAudio[b][l].data();
         float* low = work.low.data();
         float* detail = work.detail.data();

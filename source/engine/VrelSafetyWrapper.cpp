@@ -4,6 +4,7 @@
 #include "engine/StageDefaults.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -13,6 +14,56 @@ namespace
 using RampState = tarvesh::dsp::EmergencyMuteRampState;
 
 constexpr float kHighestRate = 384000.0f;
+
+__m128 magnitude(__m128 v) noexcept
+{
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+}
+
+/// True when every |x[i]| is at most `level` (false for a NaN), four samples at a time.
+bool allAtMost(const float* x, int n, float level) noexcept
+{
+    const __m128 limit = _mm_set1_ps(level);
+    __m128 within = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        within = _mm_and_ps(within, _mm_cmple_ps(magnitude(_mm_loadu_ps(x + i)), limit));
+    bool all = _mm_movemask_ps(within) == 15;
+    for (; i < n; ++i)
+        all = all && std::fabs(x[i]) <= level;
+    return all;
+}
+
+/// The gain-1 pass of applyFinalSafety over one channel: non-finite samples become 0 (reported
+/// through the return value), then values below the flush level other than zero become 0.
+/// Four samples at a time with the scalar rule's results.
+bool repairAndFlush(float* x, int n, float flushLevel) noexcept
+{
+    const __m128 flush = _mm_set1_ps(flushLevel);
+    __m128 nonFinite = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps());
+        nonFinite = _mm_or_ps(nonFinite, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+        const __m128 y = _mm_and_ps(v, finite);
+        const __m128 tiny = _mm_and_ps(_mm_cmplt_ps(magnitude(y), flush), _mm_cmpneq_ps(y, _mm_setzero_ps()));
+        _mm_storeu_ps(x + i, _mm_andnot_ps(tiny, y));
+    }
+    bool found = _mm_movemask_ps(nonFinite) != 0;
+    for (; i < n; ++i)
+    {
+        float y = x[i];
+        if (!std::isfinite(y))
+        {
+            found = true;
+            y = 0.0f;
+        }
+        x[i] = (y != 0.0f && std::fabs(y) < flushLevel) ? 0.0f : y;
+    }
+    return found;
+}
 
 /// ms of a ramp at rate r (single precision), rounded, at least 1 sample.
 int rampSamples(float milliseconds, float r) noexcept
@@ -123,6 +174,12 @@ void VrelSafetyWrapper::scanPreOutput(float* const* channels, int channelCount, 
     {
         const float* x = channels[k];
         int run = hotRunLength[static_cast<std::size_t>(k)];
+        // A channel that never leaves the -3 dBFS range only resets the run.
+        if (allAtMost(x, numSamples, kHotLevel))
+        {
+            hotRunLength[static_cast<std::size_t>(k)] = 0;
+            continue;
+        }
         for (int i = 0; i < numSamples; ++i)
         {
             const float a = std::fabs(x[i]);
@@ -220,19 +277,8 @@ void VrelSafetyWrapper::applyFinalSafety(float* const* channels, int channelCoun
     {
         // Only a trigger leaves Idle, so the whole block has gain 1: repairs and flushes only.
         for (int k = 0; k < channelCount; ++k)
-        {
-            float* x = channels[k];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                float y = x[i];
-                if (!std::isfinite(y))
-                {
-                    status.nonFiniteDetected = true;
-                    y = 0.0f;
-                }
-                x[i] = isDenormal(y) ? 0.0f : y;
-            }
-        }
+            if (repairAndFlush(channels[k], numSamples, kFlushLevel))
+                status.nonFiniteDetected = true;
         refreshPhase();
         return;
     }

@@ -16,6 +16,8 @@ using Mask4 = Lanes::Mask4;
 using Signal = VrelSectionCascades::Signal;
 
 constexpr int kWidth = 4;
+constexpr int kMaxGroups = 2; // vector groups run side by side in one sample loop
+constexpr int kChunk = 128;   // samples run without the sections' guard before the state is checked
 
 /// Four signals of a group; a group with fewer repeats its first signal in the spare lanes.
 /// A repeated lane computes exactly what its original computes, so writing its (equal) output
@@ -24,22 +26,12 @@ std::array<Signal, kWidth> lanesOf(const Signal* signals, int count) noexcept
 {
     std::array<Signal, kWidth> lanes{};
     for (int lane = 0; lane < kWidth; ++lane)
-        lanes[static_cast<std::size_t>(lane)] = signals[lane < count ? lane : 0];
+    {
+        Signal s = signals[lane < count ? lane : 0];
+        s.sections = std::clamp(s.sections, 0, VrelSectionCascades::kMaxSections);
+        lanes[static_cast<std::size_t>(lane)] = s;
+    }
     return lanes;
-}
-
-/// Sample j of the four lanes' inputs.
-Float4 inputsAt(const std::array<Signal, kWidth>& lanes, int j) noexcept
-{
-    return Float4{ lanes[0].input[j], lanes[1].input[j], lanes[2].input[j], lanes[3].input[j] };
-}
-
-void storeOutputsAt(const std::array<Signal, kWidth>& lanes, int j, Float4 x) noexcept
-{
-    lanes[0].output[j] = x[0];
-    lanes[1].output[j] = x[1];
-    lanes[2].output[j] = x[2];
-    lanes[3].output[j] = x[3];
 }
 
 /// Loads section k of every lane; a lane whose cascade is shorter gets the identity with zero
@@ -58,88 +50,212 @@ Lanes sectionOf(const std::array<Signal, kWidth>& lanes, int k) noexcept
     return section;
 }
 
-void storeSection(const Lanes& section, const std::array<Signal, kWidth>& lanes, int count, int k) noexcept
+/// Up to two groups of four signals, their sections loaded side by side.
+struct Batch
 {
-    for (int lane = 0; lane < count; ++lane)
-    {
-        const Signal& s = lanes[static_cast<std::size_t>(lane)];
-        if (k < s.sections)
-        {
-            s.state[k].z1 = section.z1[lane];
-            s.state[k].z2 = section.z2[lane];
-        }
-    }
-}
-
-/// A group whose signals all have Sections sections: the states stay in registers.
-template <int Sections>
-void runEqualDepth(const std::array<Signal, kWidth>& lanes, int count, int n) noexcept
-{
-    std::array<Lanes, Sections> sections;
-    for (int k = 0; k < Sections; ++k)
-        sections[static_cast<std::size_t>(k)] = sectionOf(lanes, k);
-    for (int j = 0; j < n; ++j)
-    {
-        Float4 x = inputsAt(lanes, j);
-        for (Lanes& section : sections)
-            x = section.stepWithoutOffset(x);
-        storeOutputsAt(lanes, j, x);
-    }
-    for (int k = 0; k < Sections; ++k)
-        storeSection(sections[static_cast<std::size_t>(k)], lanes, count, k);
-}
-
-/// Any depths up to 24: a lane whose cascade has ended keeps its value through the remaining
-/// sections.
-void runMixedDepth(const std::array<Signal, kWidth>& lanes, int count, int n) noexcept
-{
+    int groups = 0;
     int deepest = 0;
-    for (const Signal& s : lanes)
-        deepest = std::max(deepest, s.sections);
-    std::array<Lanes, VrelSectionCascades::kMaxSections> sections;
-    std::array<Mask4, VrelSectionCascades::kMaxSections> active{};
-    for (int k = 0; k < deepest; ++k)
+    bool equalDepth = true;
+    std::array<int, kMaxGroups> counts{};
+    std::array<std::array<Signal, kWidth>, kMaxGroups> lanes{};
+    std::array<std::array<Lanes, VrelSectionCascades::kMaxSections>, kMaxGroups> sections{};
+    /// Set in the lanes whose cascade reaches section k (mixed depths only).
+    std::array<std::array<Mask4, VrelSectionCascades::kMaxSections>, kMaxGroups> active{};
+
+    Batch(const Signal* signals, int count) noexcept
     {
-        const auto at = static_cast<std::size_t>(k);
-        sections[at] = sectionOf(lanes, k);
-        for (int lane = 0; lane < kWidth; ++lane)
-            active[at][lane] = k < lanes[static_cast<std::size_t>(lane)].sections ? -1 : 0;
-    }
-    for (int j = 0; j < n; ++j)
-    {
-        Float4 x = inputsAt(lanes, j);
-        for (int k = 0; k < deepest; ++k)
+        groups = (count + kWidth - 1) / kWidth;
+        for (int g = 0; g < groups; ++g)
         {
-            const auto at = static_cast<std::size_t>(k);
-            const Float4 y = sections[at].stepWithoutOffset(x);
-            x = std::bit_cast<Float4>((std::bit_cast<Mask4>(y) & active[at]) |
-                                      (std::bit_cast<Mask4>(x) & ~active[at]));
+            const auto at = static_cast<std::size_t>(g);
+            counts[at] = std::min(kWidth, count - kWidth * g);
+            lanes[at] = lanesOf(signals + kWidth * g, counts[at]);
+            for (const Signal& s : lanes[at])
+            {
+                deepest = std::max(deepest, s.sections);
+                equalDepth = equalDepth && s.sections == lanes[0][0].sections;
+            }
         }
-        storeOutputsAt(lanes, j, x);
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto at = static_cast<std::size_t>(g);
+            for (int k = 0; k < deepest; ++k)
+            {
+                const auto section = static_cast<std::size_t>(k);
+                sections[at][section] = sectionOf(lanes[at], k);
+                for (int lane = 0; lane < kWidth; ++lane)
+                    active[at][section][lane] = k < lanes[at][static_cast<std::size_t>(lane)].sections ? -1 : 0;
+            }
+        }
     }
-    for (int k = 0; k < deepest; ++k)
-        storeSection(sections[static_cast<std::size_t>(k)], lanes, count, k);
+
+    bool stateFinite() const noexcept
+    {
+        bool finite = true;
+        for (int g = 0; g < groups; ++g)
+            for (int k = 0; k < deepest; ++k)
+                finite = sections[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)].stateFinite() && finite;
+        return finite;
+    }
+
+    void store() const noexcept
+    {
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto at = static_cast<std::size_t>(g);
+            for (int lane = 0; lane < counts[at]; ++lane)
+            {
+                const Signal& s = lanes[at][static_cast<std::size_t>(lane)];
+                for (int k = 0; k < s.sections; ++k)
+                {
+                    s.state[k].z1 = sections[at][static_cast<std::size_t>(k)].z1[lane];
+                    s.state[k].z2 = sections[at][static_cast<std::size_t>(k)].z2[lane];
+                }
+            }
+        }
+    }
+};
+
+/// The state words of a batch, to return to when an unguarded stretch met a non-finite value.
+struct SavedState
+{
+    std::array<std::array<Float4, VrelSectionCascades::kMaxSections>, kMaxGroups> z1;
+    std::array<std::array<Float4, VrelSectionCascades::kMaxSections>, kMaxGroups> z2;
+
+    void save(const Batch& b) noexcept
+    {
+        for (int g = 0; g < b.groups; ++g)
+            for (int k = 0; k < b.deepest; ++k)
+            {
+                const auto at = static_cast<std::size_t>(g);
+                const auto section = static_cast<std::size_t>(k);
+                z1[at][section] = b.sections[at][section].z1;
+                z2[at][section] = b.sections[at][section].z2;
+            }
+    }
+
+    void restore(Batch& b) const noexcept
+    {
+        for (int g = 0; g < b.groups; ++g)
+            for (int k = 0; k < b.deepest; ++k)
+            {
+                const auto at = static_cast<std::size_t>(g);
+                const auto section = static_cast<std::size_t>(k);
+                b.sections[at][section].z1 = z1[at][section];
+                b.sections[at][section].z2 = z2[at][section];
+            }
+    }
+};
+
+template <bool kGuarded>
+Float4 stepSection(Lanes& section, Float4 x) noexcept
+{
+    return kGuarded ? section.stepWithoutOffset(x) : section.stepWithoutOffsetUnguarded(x);
 }
 
-void runGroup(const Signal* signals, int count, int n) noexcept
+/// Samples [from, from + count) of every group, the inputs already gathered lane by lane. Depth
+/// is the sections count of equal cascades (kept in registers), or 0 for mixed depths (a lane
+/// whose cascade has ended keeps its value through the remaining sections).
+template <bool kGuarded, int Depth, int Groups>
+void runStretch(Batch& b, const std::array<std::array<Float4, kChunk>, kMaxGroups>& in, int from,
+                int count) noexcept
 {
-    std::array<Signal, kWidth> lanes = lanesOf(signals, count);
-    for (Signal& s : lanes)
-        s.sections = std::clamp(s.sections, 0, VrelSectionCascades::kMaxSections);
-    const bool equal = std::all_of(lanes.begin(), lanes.end(),
-                                   [&lanes](const Signal& s) { return s.sections == lanes[0].sections; });
-    if (equal && lanes[0].sections == 4)
-        runEqualDepth<4>(lanes, count, n);
-    else if (equal && lanes[0].sections == 2)
-        runEqualDepth<2>(lanes, count, n);
+    std::array<std::array<Lanes, (Depth > 0 ? Depth : 1)>, Groups> local;
+    if constexpr (Depth > 0)
+        for (std::size_t g = 0; g < Groups; ++g)
+            for (std::size_t k = 0; k < Depth; ++k)
+                local[g][k] = b.sections[g][k];
+    for (int j = 0; j < count; ++j)
+    {
+        for (std::size_t g = 0; g < Groups; ++g)
+        {
+            Float4 x = in[g][static_cast<std::size_t>(j)];
+            if constexpr (Depth > 0)
+            {
+                for (Lanes& section : local[g])
+                    x = stepSection<kGuarded>(section, x);
+            }
+            else
+            {
+                for (int k = 0; k < b.deepest; ++k)
+                {
+                    const auto at = static_cast<std::size_t>(k);
+                    const Float4 y = stepSection<kGuarded>(b.sections[g][at], x);
+                    x = std::bit_cast<Float4>((std::bit_cast<Mask4>(y) & b.active[g][at]) |
+                                              (std::bit_cast<Mask4>(x) & ~b.active[g][at]));
+                }
+            }
+            const std::array<Signal, kWidth>& lanes = b.lanes[g];
+            const int at = from + j;
+            lanes[0].output[at] = x[0];
+            lanes[1].output[at] = x[1];
+            lanes[2].output[at] = x[2];
+            lanes[3].output[at] = x[3];
+        }
+    }
+    if constexpr (Depth > 0)
+        for (std::size_t g = 0; g < Groups; ++g)
+            for (std::size_t k = 0; k < Depth; ++k)
+                b.sections[g][k] = local[g][k];
+}
+
+template <bool kGuarded>
+void runStretchOf(Batch& b, const std::array<std::array<Float4, kChunk>, kMaxGroups>& in, int from,
+                  int count) noexcept
+{
+    const int depth = b.equalDepth ? b.deepest : 0;
+    if (b.groups == 2 && depth == 4)
+        runStretch<kGuarded, 4, 2>(b, in, from, count);
+    else if (b.groups == 2 && depth == 2)
+        runStretch<kGuarded, 2, 2>(b, in, from, count);
+    else if (b.groups == 1 && depth == 4)
+        runStretch<kGuarded, 4, 1>(b, in, from, count);
+    else if (b.groups == 1 && depth == 2)
+        runStretch<kGuarded, 2, 1>(b, in, from, count);
+    else if (b.groups == 2)
+        runStretch<kGuarded, 0, 2>(b, in, from, count);
     else
-        runMixedDepth(lanes, count, n);
+        runStretch<kGuarded, 0, 1>(b, in, from, count);
+}
+
+/// Up to eight signals in two groups run side by side, a stretch at a time: first without the
+/// sections' guard against non-finite values; a stretch that leaves a non-finite state word
+/// (it stays once there) met one and runs again from its start with the guard, so the result
+/// is the guarded cascades' either way. The stretch's inputs are gathered first, so a signal
+/// filtered in place can be repeated.
+void runBatch(const Signal* signals, int count, int n) noexcept
+{
+    Batch b(signals, count);
+    std::array<std::array<Float4, kChunk>, kMaxGroups> in;
+    SavedState saved;
+    for (int from = 0; from < n; from += kChunk)
+    {
+        const int stretch = std::min(kChunk, n - from);
+        for (int g = 0; g < b.groups; ++g)
+        {
+            const std::array<Signal, kWidth>& lanes = b.lanes[static_cast<std::size_t>(g)];
+            for (int j = 0; j < stretch; ++j)
+            {
+                const int at = from + j;
+                in[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] =
+                    Float4{ lanes[0].input[at], lanes[1].input[at], lanes[2].input[at], lanes[3].input[at] };
+            }
+        }
+        saved.save(b);
+        runStretchOf<false>(b, in, from, stretch);
+        if (b.stateFinite())
+            continue;
+        saved.restore(b);
+        runStretchOf<true>(b, in, from, stretch);
+    }
+    b.store();
 }
 } // namespace
 
 void VrelSectionCascades::run(const Signal* signals, int count, int n) noexcept
 {
-    for (int first = 0; first < count; first += kWidth)
-        runGroup(signals + first, std::min(kWidth, count - first), n);
+    constexpr int kBatch = kWidth * kMaxGroups;
+    for (int first = 0; first < count; first += kBatch)
+        runBatch(signals + first, std::min(kBatch, count - first), n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

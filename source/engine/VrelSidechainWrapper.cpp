@@ -169,8 +169,12 @@ VrelSidechainWrapper::Result VrelSidechainWrapper::processBlock(const InputBlock
     const float* const* source = external ? in.sidechainChannels : in.mainChannels;
     const int sourceCount = external ? in.sidechainChannelCount : in.mainChannelCount;
 
+    const bool stereo = out.detectorChannelCount == 2 && !silentSource &&
+                        filterStereo(source[0], source[std::min(1, sourceCount - 1)], out.detectorChannels[0],
+                                     out.detectorChannels[1], params.listen ? out.listenChannels[0] : nullptr,
+                                     params.listen ? out.listenChannels[1] : nullptr, numSamples);
     // Each channel has its own filters, so the channels can run one after the other.
-    for (int k = 0; k < out.detectorChannelCount; ++k)
+    for (int k = 0; !stereo && k < out.detectorChannelCount; ++k)
     {
         filters::SidechainHighPassSelector& hp = highPass[static_cast<std::size_t>(k)];
         filters::SidechainTiltFilter& tl = tilt[static_cast<std::size_t>(k)];

@@ -105,6 +105,11 @@ public:
     bool prepared = false;
 
 private:
+    /// Both channels' filters side by side over a steady block (x0, x1 in; detector d0, d1 and
+    /// optional listen l0, l1 out). False, with the filters untouched, when the block is not
+    /// steady or met a value that resets a filter; the caller then filters channel by channel.
+    bool filterStereo(const float* x0, const float* x1, float* d0, float* d1, float* l0, float* l1,
+                      int n) noexcept;
     bool outputsUsable(const OutputBlock& out) const noexcept;
     bool sourceUsable(const InputBlock& in, int detectorChannelCount) const noexcept;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -58,14 +59,20 @@ bool VrelSignalPath::anyBandMutedSoloedOrFading() const noexcept
 
 bool VrelSignalPath::isSilent(const float* const* channels, int channelCount, int numSamples) noexcept
 {
+    const __m128 level = _mm_set1_ps(kSilenceLevel);
+    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (int c = 0; c < channelCount; ++c)
     {
         const float* x = channels[c];
-        // Every sample is looked at (no early exit) so the loop vectorises; NaN counts as loud.
-        bool quiet = true;
-        for (int i = 0; i < numSamples; ++i)
-            quiet &= std::fabs(x[i]) <= kSilenceLevel;
-        if (!quiet)
+        // Four samples at a time, each looked at; NaN counts as loud.
+        __m128 quiet = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+            quiet = _mm_and_ps(quiet, _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitudeBits), level));
+        bool all = _mm_movemask_ps(quiet) == 15;
+        for (; i < numSamples; ++i)
+            all = all && std::fabs(x[i]) <= kSilenceLevel;
+        if (!all)
             return false;
     }
     return true;

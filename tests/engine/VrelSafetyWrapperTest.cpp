@@ -1,7 +1,9 @@
 #include "engine/VrelSafetyWrapper.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -170,6 +172,48 @@ TEST(VrelSafetyWrapper, TinyResultsAreFlushed)
     EXPECT_EQ(safety.telemetry().phase, 0);
     EXPECT_FALSE(VrelSafetyWrapper::isDenormal(kNaN));
     EXPECT_TRUE(VrelSafetyWrapper::isDenormal(-1e-21f));
+}
+
+TEST(VrelSafetyWrapper, TheGainOnePassFollowsTheSampleRuleEverywhere)
+{
+    // The gain-1 pass works four samples at a time: every sample must still follow the rule
+    // (a non-finite one becomes 0 and is reported, a value below 1e-20 other than zero becomes 0,
+    // the rest keeps its bits, -0 included), in every position of an odd-length block.
+    std::vector<float> x;
+    for (int i = 0; i < 103; ++i)
+        x.push_back(0.3f * std::sin(0.37f * static_cast<float>(i)));
+    const float specials[] = { kNaN, -0.0f, 1.0e-21f, -1.0e-39f, 1.0e-20f, std::numeric_limits<float>::infinity(),
+                               0.0f, -3.0e-20f };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+        x[5 + 13 * i] = specials[i];
+    for (const bool withNaN : { false, true })
+    {
+        std::vector<float> block = x;
+        if (!withNaN)
+            for (float& v : block)
+                v = std::isfinite(v) ? v : 0.5f;
+        std::vector<float> expected = block;
+        for (float& v : expected)
+        {
+            v = std::isfinite(v) ? v : 0.0f;
+            v = VrelSafetyWrapper::isDenormal(v) ? 0.0f : v;
+        }
+        VrelSafetyWrapper safety = makeSafety();
+        float* channels[1] = { block.data() };
+        safety.applyFinalSafety(channels, 1, static_cast<int>(block.size()));
+        for (std::size_t i = 0; i < block.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(block[i]), std::bit_cast<std::uint32_t>(expected[i])) << i;
+        EXPECT_EQ(safety.telemetry().nonFiniteDetected, withNaN);
+    }
+
+    // A scan of a channel that stays within -3 dBFS ends any hot run.
+    VrelSafetyWrapper safety = makeSafety();
+    safety.hotRunLength[0] = 1000;
+    std::vector<float> quiet(9, 0.7f);
+    float* channels[1] = { quiet.data() };
+    safety.scanPreOutput(channels, 1, 9);
+    EXPECT_EQ(safety.hotRunLength[0], 0);
+    EXPECT_EQ(safety.telemetry().phase, 0);
 }
 
 TEST(VrelSafetyWrapper, RampLengthsPerRate)

@@ -2,7 +2,10 @@
 
 #include "support/SineGain.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -113,6 +116,52 @@ TEST(VrelSidechainWrapper, SourceSelection)
             // The listen feed carries the detector feed while listening, else silence.
             EXPECT_EQ(listen.data[k], c.params.listen ? expected : silence);
         }
+    }
+}
+
+TEST(VrelSidechainWrapper, StereoBlocksGiveTheBitsOfTheChannelByChannelChain)
+{
+    // Both channels run side by side; a block that meets a value that resets a filter (a
+    // non-finite one, an overflow) runs again channel by channel. Either way every sample must
+    // carry the bits of the plain chain.
+    constexpr int n = 4096;
+    std::vector<float> left = makeSine(90.0, 48000.0, n, 0.8);
+    std::vector<float> right = makeSine(2500.0, 48000.0, n, 0.3);
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               3.0e38f, -3.0e38f, 1.0e-39f, 1.0e-21f, -0.0f };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+    {
+        left[600 + 37 * i] = specials[i];
+        right[1700 + 53 * i] = specials[i];
+    }
+    std::fill(left.begin() + 2500, left.begin() + 3300, 0.0f);
+    std::fill(right.begin() + 2400, right.begin() + 3300, 1.0e-22f);
+    for (const Wrapper::Params params : { Wrapper::Params{ 0, 0, 0.0f, false }, Wrapper::Params{ 0, 3, 2.0f, true },
+                                          Wrapper::Params{ 0, 8, -6.0f, false }, Wrapper::Params{ 0, 0, 6.0f, true },
+                                          Wrapper::Params{ 0, 1, 0.0f, false } })
+    {
+        SCOPED_TRACE(static_cast<int>(params.highPassCode));
+        SCOPED_TRACE(params.tiltDbPerOct);
+        Wrapper wrapper = makeWrapper(params);
+        Channels detector(n);
+        Channels listen(n);
+        for (int start = 0; start < n; start += 300)
+        {
+            const int count = std::min(300, n - start);
+            const float* in[2] = { left.data() + start, right.data() + start };
+            float* det[2] = { detector.data[0].data() + start, detector.data[1].data() + start };
+            float* lis[2] = { listen.data[0].data() + start, listen.data[1].data() + start };
+            wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, lis, 2 }, count);
+        }
+        const std::vector<float> expected[2] = { referenceChain(left, params), referenceChain(right, params) };
+        for (std::size_t k = 0; k < 2; ++k)
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(detector.data[k][i]), std::bit_cast<std::uint32_t>(expected[k][i]))
+                    << "channel " << k << " sample " << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(listen.data[k][i]),
+                          std::bit_cast<std::uint32_t>(params.listen ? expected[k][i] : 0.0f));
+            }
     }
 }
 

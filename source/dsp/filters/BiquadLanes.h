@@ -74,6 +74,39 @@ public:
         return keep(ok, y);
     }
 
+    /// step's float operations without its guard: a non-finite value goes into the state
+    /// instead of clearing it, and stays there (no later step turns a non-finite state word
+    /// finite again: a non-finite word always reaches y or the first word, which reach both).
+    /// A run whose state words are all finite at its end therefore never met the guard's case
+    /// and computed exactly what step computes.
+    Float4 stepUnguarded(Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        const Float4 next1 = b1 * x - a1 * y + z2;
+        const Float4 t = b2 * x - a2 * y;
+        const Float4 zero{};
+        const Mask4 carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
+        z2 = keep(carriesSignal, t + offset);
+        z1 = next1;
+        return y;
+    }
+
+    /// stepWithoutOffset's float operations without its guard (see stepUnguarded).
+    Float4 stepWithoutOffsetUnguarded(Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    /// True when every state word of every lane is finite.
+    bool stateFinite() const noexcept
+    {
+        const Mask4 ok = isFinite(z1) & isFinite(z2);
+        return (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
+    }
+
     /// Loads one section's coefficients and state into lane.
     void loadLane(int lane, const Biquad::Coefficients& c, float state1, float state2) noexcept
     {

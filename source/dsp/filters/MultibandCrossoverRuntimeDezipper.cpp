@@ -79,6 +79,42 @@ void storeLanes(const std::array<BiquadLanes, Steps>& lanes, const SectionGroups
     for (std::size_t g = 0; g < Steps; ++g)
         lanes[g].storeState(groups[g]);
 }
+
+/// True when an output of the block starts inside an input (a split in place).
+bool splitsInPlace(const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+{
+    const int n = block.numSamples;
+    for (const float* output : { block.low0, block.mid0, block.high0, block.low1, block.mid1, block.high1 })
+        if (rangesOverlap(output, block.input0, n) || rangesOverlap(output, block.input1, n))
+            return true;
+    return false;
+}
+
+/// Runs a block's sample loop over the loaded steps, first without the sections' guard against
+/// non-finite values; when that leaves a non-finite state word (it stays once there) the block
+/// runs again from the stored state with the guard. The stored state is the guarded result
+/// either way. A split in place cannot be repeated and runs guarded at once.
+template <std::size_t Steps, typename SampleLoop>
+void runSteadySteps(const SectionGroups<Steps>& groups, const MultibandCrossoverRuntimeDezipper::Block& block,
+                    SampleLoop&& sampleLoop) noexcept
+{
+    std::array<BiquadLanes, Steps> lanes = loadedLanes(groups);
+    if (!splitsInPlace(block))
+    {
+        sampleLoop([](BiquadLanes& step, BiquadLanes::Float4 x) { return step.stepUnguarded(x); }, lanes);
+        bool finite = true;
+        for (const BiquadLanes& step : lanes)
+            finite = step.stateFinite() && finite;
+        if (finite)
+        {
+            storeLanes(lanes, groups);
+            return;
+        }
+        lanes = loadedLanes(groups);
+    }
+    sampleLoop([](BiquadLanes& step, BiquadLanes::Float4 x) { return step.step(x); }, lanes);
+    storeLanes(lanes, groups);
+}
 } // namespace
 
 void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMaxBlockSize,
@@ -168,26 +204,28 @@ void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) 
                                        &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2 },
                                      sections[0],
                                      sections[1] } };
-    std::array<BiquadLanes, 4> lanes = loadedLanes(groups);
+    runSteadySteps(groups, block,
+                   [&block](auto step, std::array<BiquadLanes, 4>& lanes)
+                   {
+                       using Float4 = BiquadLanes::Float4;
+                       for (int k = 0; k < block.numSamples; ++k)
+                       {
+                           const float x = block.input0[k];
+                           // Lanes 2 and 3 of the split repeat lanes 0 and 1 (same input, state
+                           // and coefficients), so storing them writes the same words again.
+                           const Float4 split = step(lanes[1], step(lanes[0], Float4{ x, x, x, x }));
+                           const Float4 bands =
+                               step(lanes[3], step(lanes[2], Float4{ split[1], split[1], split[0], split[0] }));
+                           const float low = bands[2] + bands[3];
+                           block.low0[k] = low;
+                           block.mid0[k] = bands[0];
+                           block.high0[k] = bands[1];
+                           block.low1[k] = low;
+                           block.mid1[k] = bands[0];
+                           block.high1[k] = bands[1];
+                       }
+                   });
 
-    using Float4 = BiquadLanes::Float4;
-    for (int k = 0; k < block.numSamples; ++k)
-    {
-        const float x = block.input0[k];
-        // Lanes 2 and 3 of the split repeat lanes 0 and 1 (same input, state and coefficients),
-        // so storing them writes the same words again.
-        const Float4 split = lanes[1].step(lanes[0].step(Float4{ x, x, x, x }));
-        const Float4 bands = lanes[3].step(lanes[2].step(Float4{ split[1], split[1], split[0], split[0] }));
-        const float low = bands[2] + bands[3];
-        block.low0[k] = low;
-        block.mid0[k] = bands[0];
-        block.high0[k] = bands[1];
-        block.low1[k] = low;
-        block.mid1[k] = bands[0];
-        block.high1[k] = bands[1];
-    }
-
-    storeLanes(lanes, groups);
     const auto from = sectionsOf(channel0Crossover);
     const auto to = sectionsOf(channel1Crossover);
     for (std::size_t i = 0; i < from.size(); ++i)
@@ -239,27 +277,30 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
                                      sections0[1],
                                      sections1[0],
                                      sections1[1] } };
-    std::array<BiquadLanes, 6> lanes = loadedLanes(groups);
-
-    using Float4 = BiquadLanes::Float4;
-    for (int k = 0; k < block.numSamples; ++k)
-    {
-        const float x0 = block.input0[k];
-        const float x1 = block.input1[k];
-        // Lanes: channel 0 low side (a), channel 0 high side (r), then the same for channel 1.
-        const Float4 split = lanes[1].step(lanes[0].step(Float4{ x0, x0, x1, x1 }));
-        // Lanes: mid, high, and the all-pass's low and high sides of the low band.
-        const Float4 bands0 = lanes[3].step(lanes[2].step(Float4{ split[1], split[1], split[0], split[0] }));
-        const Float4 bands1 = lanes[5].step(lanes[4].step(Float4{ split[3], split[3], split[2], split[2] }));
-        block.low0[k] = bands0[2] + bands0[3];
-        block.mid0[k] = bands0[0];
-        block.high0[k] = bands0[1];
-        block.low1[k] = bands1[2] + bands1[3];
-        block.mid1[k] = bands1[0];
-        block.high1[k] = bands1[1];
-    }
-
-    storeLanes(lanes, groups);
+    runSteadySteps(groups, block,
+                   [&block](auto step, std::array<BiquadLanes, 6>& lanes)
+                   {
+                       using Float4 = BiquadLanes::Float4;
+                       for (int k = 0; k < block.numSamples; ++k)
+                       {
+                           const float x0 = block.input0[k];
+                           const float x1 = block.input1[k];
+                           // Lanes: channel 0 low side (a), channel 0 high side (r), then the same
+                           // for channel 1.
+                           const Float4 split = step(lanes[1], step(lanes[0], Float4{ x0, x0, x1, x1 }));
+                           // Lanes: mid, high, and the all-pass's low and high sides of the low band.
+                           const Float4 bands0 =
+                               step(lanes[3], step(lanes[2], Float4{ split[1], split[1], split[0], split[0] }));
+                           const Float4 bands1 =
+                               step(lanes[5], step(lanes[4], Float4{ split[3], split[3], split[2], split[2] }));
+                           block.low0[k] = bands0[2] + bands0[3];
+                           block.mid0[k] = bands0[0];
+                           block.high0[k] = bands0[1];
+                           block.low1[k] = bands1[2] + bands1[3];
+                           block.mid1[k] = bands1[0];
+                           block.high1[k] = bands1[1];
+                       }
+                   });
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept

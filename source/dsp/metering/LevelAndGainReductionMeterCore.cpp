@@ -212,16 +212,49 @@ void LevelAndGainReductionMeterCore::ingestLevels(const float* frames, int frame
     const double sumSquares = isOutput
                                   ? followPeaks<true>(frames, frameCount, channels, envelope, clipFound)
                                   : followPeaks<false>(frames, frameCount, channels, envelope, clipFound);
+    storeLevels(envelope.value, sumSquares, clipFound, frameCount, isOutput);
+    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, int frameCount, bool isOutput) noexcept
+{
+    if (!prepared || frameCount < 1 || frameCount > kMaxBlockFrames)
+        return;
+    BallisticEnvelope& envelope = isOutput ? outputEnvelope : inputEnvelope;
+    envelope.value = measured.envelope;
+    // Only the output can clip.
+    storeLevels(measured.envelope, measured.sumSquares, isOutput && measured.clipFound, frameCount, isOutput);
+}
+
+void LevelAndGainReductionMeterCore::storeLevels(float envelope, double sumSquares, bool clipFound, int frameCount,
+                                                 bool isOutput) noexcept
+{
     if (clipFound)
         clipped = clipInBlock = true;
 
     // Non-finite samples count in the divisor: they were read as silence.
-    const double meanSquare = sumSquares / (static_cast<double>(frameCount) * channels);
-    const float peakDb = linearToDbfs(envelope.value);
+    const double meanSquare = sumSquares / (static_cast<double>(frameCount) * config.channels);
+    const float peakDb = linearToDbfs(envelope);
     const float rmsDb = linearToDbfs(static_cast<float>(std::sqrt(meanSquare)));
     (isOutput ? outputPeakDb : inputPeakDb) = peakDb;
     (isOutput ? outputRmsDb : inputRmsDb) = rmsDb;
-    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, int count) noexcept
+{
+    if (!prepared || db == nullptr || count < 1)
+        return;
+    // A block of one repeated value (no reduction, a held one) records as that value once.
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(db[0]);
+    std::uint32_t differ = 0;
+    for (int i = 1; i < count; ++i)
+        differ |= std::bit_cast<std::uint32_t>(db[i]) ^ first;
+    const int recorded = differ == 0 ? 1 : count;
+    for (int i = 0; i < recorded; ++i)
+        recordGainReduction(db[i]);
+    const std::uint64_t old = beginWrite(published.sequence);
+    published.gainReductionDb.store(gainReductionDb, std::memory_order_release);
+    endWrite(published.sequence, old);
 }
 
 void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* frames, int frameCount) noexcept
@@ -253,11 +286,22 @@ void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* fram
             env = flushTiny(peak + k * (env - peak));
         }
     }
-    sidechainEnvelope.value = env;
-    sidechainLevelDb = linearToDbfs(env);
+    storeSidechainEnvelope(env);
+    publishSnapshot();
+}
+
+void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope) noexcept
+{
+    if (prepared)
+        storeSidechainEnvelope(envelope);
+}
+
+void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope) noexcept
+{
+    sidechainEnvelope.value = envelope;
+    sidechainLevelDb = linearToDbfs(envelope);
     updateSidechainBin(sidechainLevelDb);
     sidechainIngestedInBlock = true;
-    publishSnapshot();
 }
 
 void LevelAndGainReductionMeterCore::ingestTransferPoint(float inDb, float outDb) noexcept

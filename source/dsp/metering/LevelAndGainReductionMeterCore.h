@@ -36,6 +36,15 @@ public:
         void prepare(double sampleRate, double attackMs, double releaseMs) noexcept;
     };
 
+    /// What a block's peak follower found: the envelope reached, the sum of the finite squares
+    /// and whether a finite sample exceeded the clip threshold.
+    struct LevelBlock
+    {
+        float envelope = 0.0f;
+        double sumSquares = 0.0;
+        bool clipFound = false;
+    };
+
     /// One history ring slot: a HistoryBin guarded by its own sequence (odd while written).
     struct AtomicHistoryBin
     {
@@ -94,29 +103,28 @@ public:
     /// Meters frameCount interleaved frames of the filtered sidechain. Writer thread.
     void ingestSidechainPostFilter(const float* frames, int frameCount) noexcept;
 
+    /// Takes a block of frameCount frames whose peak follower ran outside the core (see
+    /// PeakFollowerBank) as ingestInput (isOutput false) or ingestOutput would: envelope, peak and
+    /// RMS levels, and for the output the clip flag. Publishes with the next advanceBlock. Writer thread.
+    void applyLevels(const LevelBlock& measured, int frameCount, bool isOutput) noexcept;
+
+    /// Takes the sidechain envelope a smoothed follower reached outside the core over a block, as
+    /// ingestSidechainPostFilter would. Publishes with the next advanceBlock. Writer thread.
+    void applySidechainEnvelope(float envelope) noexcept;
+
+    /// Records count gain reductions in dB with the result of one ingestGainReductionDb per
+    /// value, published once. Writer thread.
+    void ingestGainReductionBlock(const float* db, int count) noexcept;
+
     /// Records the current gain reduction in dB (NaN and -inf give 0, +inf 80, then 0..80).
     /// Called per sample, so it publishes only the one word it changes. Writer thread.
     void ingestGainReductionDb(float db) noexcept
     {
         if (!prepared)
             return;
-        if (std::isnan(db) || db < 0.0f)
-            db = 0.0f;
-        else if (db > kMaxGainReductionDb)
-            db = kMaxGainReductionDb;
-        gainReductionDb = db;
-        if (grBinHasData)
-        {
-            grBinMinDb = db < grBinMinDb ? db : grBinMinDb;
-            grBinMaxDb = db > grBinMaxDb ? db : grBinMaxDb;
-        }
-        else
-        {
-            grBinMinDb = grBinMaxDb = db;
-            grBinHasData = true;
-        }
+        recordGainReduction(db);
         const std::uint64_t old = beginWrite(published.sequence);
-        published.gainReductionDb.store(db, std::memory_order_release);
+        published.gainReductionDb.store(gainReductionDb, std::memory_order_release);
         endWrite(published.sequence, old);
     }
 
@@ -232,7 +240,28 @@ private:
     }
 
     void publishSnapshot() noexcept;
+    /// The gain reduction limited to 0..80 dB (NaN 0) becomes current and joins the open bin.
+    void recordGainReduction(float db) noexcept
+    {
+        if (std::isnan(db) || db < 0.0f)
+            db = 0.0f;
+        else if (db > kMaxGainReductionDb)
+            db = kMaxGainReductionDb;
+        gainReductionDb = db;
+        if (grBinHasData)
+        {
+            grBinMinDb = db < grBinMinDb ? db : grBinMinDb;
+            grBinMaxDb = db > grBinMaxDb ? db : grBinMaxDb;
+        }
+        else
+        {
+            grBinMinDb = grBinMaxDb = db;
+            grBinHasData = true;
+        }
+    }
     void ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept;
+    void storeLevels(float envelope, double sumSquares, bool clipFound, int frameCount, bool isOutput) noexcept;
+    void storeSidechainEnvelope(float envelope) noexcept;
     void updateSidechainBin(float db) noexcept;
     void writeHistoryBins() noexcept;
     HistorySnapshot copyHistory(const std::vector<AtomicHistoryBin>& ring, std::vector<HistoryBin>& fallback,

@@ -120,5 +120,55 @@ TEST(BiquadLanes, NonFiniteStateIsClearedLikeTheScalarStep)
     lanes.storeState({ &targets[0], &targets[1], &targets[2], &targets[3] });
     EXPECT_EQ(targets[2].z1, 0.0f);
 }
+
+TEST(BiquadLanes, UnguardedStepsEqualGuardedOnesUntilANonFiniteValueWhichStaysInTheState)
+{
+    // Lane 3 is all zeros (an unused lane: 0 times infinity must still leave a non-finite word).
+    const std::array<Biquad::Coefficients, 4> coefficients{
+        Biquad::designNormalized(Biquad::Mode::LowPass, 7000.0, 48000.0, 2.562915, 0.0),
+        Biquad::designNormalized(Biquad::Mode::HighShelf, 8000.0, 48000.0, 0.7071067811865476, 14.5),
+        Biquad::designNormalized(Biquad::Mode::Peak, 6500.0, 48000.0, 1.0, -4.0),
+        Biquad::Coefficients{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float special : { nan, inf, -inf, 3.0e38f })
+    {
+        BiquadLanes guarded;
+        BiquadLanes unguarded;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            guarded.loadLane(lane, coefficients[static_cast<std::size_t>(lane)], 0.0f, 0.0f);
+            unguarded.loadLane(lane, coefficients[static_cast<std::size_t>(lane)], 0.0f, 0.0f);
+        }
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        bool met = false;
+        for (int i = 0; i < 600; ++i)
+        {
+            float x = noise(rng);
+            if (i >= 250 && i < 253)
+                x = x * special;
+            const BiquadLanes::Float4 in{ x, -x, 0.5f * x, x };
+            const BiquadLanes::Float4 a = guarded.stepWithoutOffset(in);
+            const BiquadLanes::Float4 b = unguarded.stepWithoutOffsetUnguarded(in);
+            met = met || !std::isfinite(a[0] + a[1] + a[2]) || !std::isfinite(b[0] + b[1] + b[2]) ||
+                  !guarded.stateFinite() || !unguarded.stateFinite();
+            if (!met)
+            {
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    ASSERT_TRUE(sameBits(a[lane], b[lane])) << "sample " << i;
+                    ASSERT_TRUE(sameBits(guarded.z1[lane], unguarded.z1[lane])) << "sample " << i;
+                    ASSERT_TRUE(sameBits(guarded.z2[lane], unguarded.z2[lane])) << "sample " << i;
+                }
+            }
+            EXPECT_TRUE(guarded.stateFinite()) << "sample " << i;
+        }
+        // Every special value overflows a section somewhere; the unguarded state keeps it.
+        EXPECT_TRUE(met);
+        EXPECT_FALSE(unguarded.stateFinite()) << special;
+    }
+}
 } // namespace
 } // namespace tarvesh::filters

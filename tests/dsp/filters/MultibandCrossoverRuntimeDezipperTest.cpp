@@ -628,6 +628,38 @@ TEST(MultibandCrossoverRuntimeDezipper, AnInputMayShareItsBufferWithAnOutput)
     EXPECT_EQ(actual.bands[5], expected.bands[5]);
 }
 
+TEST(MultibandCrossoverRuntimeDezipper, ASplitInPlaceMeetsHostileSamplesLikeSeparateBuffers)
+{
+    // A split in place runs guarded at once; separate buffers first try without the guard and
+    // repeat the block with it. Both must give the same bits.
+    const Target t = threeBand(400.0f, 4000.0f);
+    auto left = test_support::makeSine(700.0, 48000.0, 1024);
+    auto right = test_support::makeSine(5000.0, 48000.0, 1024);
+    placeHostileSamples(left, 300, 9);
+    placeHostileSamples(right, 700, 13);
+    Dezipper separate = makeDezipper(48000.0, 256, t);
+    Dezipper inPlace = makeDezipper(48000.0, 256, t);
+    Buffers expected(left, right);
+    Buffers actual(left, right);
+    std::vector<float> mid0 = left;
+    for (int offset = 0; offset < 1024; offset += 256)
+    {
+        separate.processBlock(t, expected.block(offset, 256));
+        Dezipper::Block block = actual.block(offset, 256);
+        block.input0 = mid0.data() + offset;
+        block.mid0 = mid0.data() + offset;
+        inPlace.processBlock(t, block);
+    }
+    for (std::size_t i = 0; i < mid0.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mid0[i]), std::bit_cast<std::uint32_t>(expected.bands[1][i]))
+            << "sample " << i;
+    for (std::size_t band : { 0u, 2u, 3u, 4u, 5u })
+        for (std::size_t i = 0; i < mid0.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(actual.bands[band][i]),
+                      std::bit_cast<std::uint32_t>(expected.bands[band][i]))
+                << "band " << band << " sample " << i;
+}
+
 TEST(MultibandCrossoverRuntimeDezipper, ChannelsAreIndependent)
 {
     const Target t = threeBand(250.0f, 2500.0f);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dsp/metering/LevelAndGainReductionMeterCore.h"
+
+namespace tarvesh::metering
+{
+/// Runs the peak followers of several meter cores side by side, four per vector instruction,
+/// instead of one core after the other: each follower performs exactly the float and double
+/// operations of the core's own block ingest (non-finite samples read as silence, the envelope
+/// step and its flush, the sum of squares in reading order), so envelopes, sums and clip flags
+/// are bit-identical. Stateless; audio thread.
+class PeakFollowerBank
+{
+public:
+    static constexpr int kMaxFollowers = 12;
+
+    /// One follower: a block of one channel, or of two channels read as interleaved frames
+    /// (first, then second), and the envelope it moves.
+    struct Follower
+    {
+        const float* first = nullptr;
+        const float* second = nullptr; ///< null for one channel
+        LevelAndGainReductionMeterCore::BallisticEnvelope* envelope = nullptr;
+    };
+
+    /// What one follower measured over the block.
+    using Outcome = LevelAndGainReductionMeterCore::LevelBlock;
+
+    /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
+    /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares
+    /// and clip finding to outcomes. Audio thread.
+    static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
+
+private:
+    /// run for 1..4 followers in one vector group; kStereo when any of them reads two channels.
+    template <bool kStereo>
+    static void runGroup(const Follower* followers, int lanes, int frameCount, Outcome* outcomes) noexcept;
+};
+} // namespace tarvesh::metering

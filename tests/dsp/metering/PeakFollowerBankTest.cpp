@@ -1,0 +1,195 @@
+#include "dsp/metering/PeakFollowerBank.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tarvesh::metering
+{
+namespace
+{
+using Core = LevelAndGainReductionMeterCore;
+using Bank = PeakFollowerBank;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::uint32_t bits(float x)
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
+
+/// A programme with every kind of sample a meter must survive: noise, silence, NaN, infinities,
+/// subnormals, values over the clip threshold and huge ones.
+std::vector<float> hostile(std::uint32_t seed, int n)
+{
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        float x = static_cast<float>(static_cast<std::int32_t>(seed)) * (0.6f / 2147483648.0f);
+        const int phase = i % 700;
+        if (phase > 300 && phase < 420)
+            x = (i % 2 == 0) ? 0.0f : -0.0f;
+        if (phase == 77)
+            x = kNaN;
+        if (phase == 78)
+            x = -kInf;
+        if (phase == 500)
+            x = kInf;
+        if (phase > 510 && phase < 530)
+            x = 1.0e-41f;
+        if (phase == 600)
+            x = 1.5f;
+        if (phase == 650)
+            x = -3.0e38f;
+        v[static_cast<std::size_t>(i)] = x;
+    }
+    return v;
+}
+
+void prepare(std::array<Core, 2>& cores, int channels)
+{
+    LevelAndGainReductionMeterCoreConfig config;
+    config.channels = channels;
+    for (Core& core : cores)
+        EXPECT_TRUE(core.prepare(config));
+}
+
+void expectSamePicture(const Core& a, const Core& b, int block)
+{
+    const MeterCoreSnapshot x = a.snapshot();
+    const MeterCoreSnapshot y = b.snapshot();
+    EXPECT_EQ(bits(x.inputPeakDb), bits(y.inputPeakDb)) << "block " << block;
+    EXPECT_EQ(bits(x.inputRmsDb), bits(y.inputRmsDb)) << "block " << block;
+    EXPECT_EQ(bits(x.outputPeakDb), bits(y.outputPeakDb)) << "block " << block;
+    EXPECT_EQ(bits(x.outputRmsDb), bits(y.outputRmsDb)) << "block " << block;
+    EXPECT_EQ(bits(x.sidechainLevelDb), bits(y.sidechainLevelDb)) << "block " << block;
+    EXPECT_EQ(x.clipped, y.clipped) << "block " << block;
+    EXPECT_EQ(bits(a.inputEnvelope.value), bits(b.inputEnvelope.value)) << "block " << block;
+    EXPECT_EQ(bits(a.outputEnvelope.value), bits(b.outputEnvelope.value)) << "block " << block;
+    EXPECT_EQ(bits(a.sidechainEnvelope.value), bits(b.sidechainEnvelope.value)) << "block " << block;
+}
+
+TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
+{
+    // Eleven followers as the engine's meters use them: stereo pairs read as frames, single
+    // channels, and a sidechain follower; blocks of odd lengths cross the bank's chunks.
+    const int n = 9000;
+    const std::vector<float> left = hostile(1, n);
+    const std::vector<float> right = hostile(2, n);
+    const std::vector<float> quiet(static_cast<std::size_t>(n), 0.0f);
+    std::vector<float> frames(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        frames[2 * static_cast<std::size_t>(i)] = left[static_cast<std::size_t>(i)];
+        frames[2 * static_cast<std::size_t>(i) + 1] = right[static_cast<std::size_t>(i)];
+    }
+
+    std::array<Core, 2> stereo;
+    std::array<Core, 2> mono;
+    std::array<Core, 2> silent;
+    prepare(stereo, 2);
+    prepare(mono, 1);
+    prepare(silent, 1);
+    int block = 0;
+    for (int start = 0; start < n; ++block)
+    {
+        const int count = std::min(block % 4 == 0 ? 1 : 37 + 61 * (block % 5), n - start);
+        const auto at = static_cast<std::size_t>(start);
+        stereo[0].ingestInput(frames.data() + 2 * at, count);
+        stereo[0].ingestOutput(frames.data() + 2 * at, count);
+        stereo[0].ingestSidechainPostFilter(frames.data() + 2 * at, count);
+        mono[0].ingestInput(left.data() + at, count);
+        mono[0].ingestOutput(right.data() + at, count);
+        silent[0].ingestInput(quiet.data() + at, count);
+        silent[0].ingestOutput(quiet.data() + at, count);
+
+        const std::array<Bank::Follower, 7> followers{ {
+            { left.data() + at, right.data() + at, &stereo[1].inputEnvelope },
+            { left.data() + at, right.data() + at, &stereo[1].outputEnvelope },
+            { left.data() + at, right.data() + at, &stereo[1].sidechainEnvelope },
+            { left.data() + at, nullptr, &mono[1].inputEnvelope },
+            { right.data() + at, nullptr, &mono[1].outputEnvelope },
+            { quiet.data() + at, nullptr, &silent[1].inputEnvelope },
+            { quiet.data() + at, nullptr, &silent[1].outputEnvelope },
+        } };
+        std::array<Bank::Outcome, 7> found{};
+        Bank::run(followers.data(), 7, count, found.data());
+        stereo[1].applyLevels(found[0], count, false);
+        stereo[1].applyLevels(found[1], count, true);
+        stereo[1].applySidechainEnvelope(found[2].envelope);
+        mono[1].applyLevels(found[3], count, false);
+        mono[1].applyLevels(found[4], count, true);
+        silent[1].applyLevels(found[5], count, false);
+        silent[1].applyLevels(found[6], count, true);
+
+        for (auto* pair : { &stereo, &mono, &silent })
+        {
+            for (Core& core : *pair)
+                core.advanceBlock(count);
+            expectSamePicture((*pair)[0], (*pair)[1], block);
+        }
+        start += count;
+    }
+    EXPECT_TRUE(stereo[1].snapshot().clipped);
+    EXPECT_FALSE(silent[1].snapshot().clipped);
+}
+
+TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)
+{
+    Core::BallisticEnvelope envelope;
+    envelope.prepare(48000.0, 5.0, 1300.0);
+    const std::vector<float> quiet{ 0.0f, -0.0f, 0.0f };
+    const Bank::Follower follower{ quiet.data(), quiet.data(), &envelope };
+    Bank::Outcome found{ 1.0f, 1.0, true };
+    Bank::run(&follower, 1, 3, &found);
+    EXPECT_EQ(bits(envelope.value), bits(0.0f));
+    EXPECT_EQ(bits(found.envelope), bits(0.0f));
+    EXPECT_EQ(found.sumSquares, 0.0);
+    EXPECT_FALSE(found.clipFound);
+}
+
+TEST(LevelAndGainReductionMeterCore, GainReductionBlockEqualsOneIngestPerValue)
+{
+    std::array<Core, 2> cores;
+    prepare(cores, 2);
+    Core& one = cores[0];
+    Core& block = cores[1];
+    const std::vector<float> values{ 3.0f, kNaN, -2.0f, 90.0f, kInf, 1.5f, 0.25f };
+    for (const float db : values)
+        one.ingestGainReductionDb(db);
+    block.ingestGainReductionBlock(values.data(), static_cast<int>(values.size()));
+    EXPECT_EQ(bits(one.snapshot().gainReductionDb), bits(block.snapshot().gainReductionDb));
+    for (Core* core : { &one, &block })
+        core->advanceBlock(800); // closes a bin with the block's minimum and maximum
+    const HistorySnapshot a = one.getGrHistorySnapshot();
+    const HistorySnapshot b = block.getGrHistorySnapshot();
+    ASSERT_EQ(a.writeCount, b.writeCount);
+    ASSERT_GT(a.writeCount, 0u);
+    EXPECT_EQ(bits(a.bins[0].minDb), bits(b.bins[0].minDb));
+    EXPECT_EQ(bits(a.bins[0].maxDb), bits(b.bins[0].maxDb));
+    EXPECT_EQ(a.bins[0].maxDb, 80.0f);
+
+    // A block of one repeated value, after a bin has closed.
+    const std::vector<float> held(300, 2.5f);
+    for (int i = 0; i < 300; ++i)
+        one.ingestGainReductionDb(held[static_cast<std::size_t>(i)]);
+    block.ingestGainReductionBlock(held.data(), 300);
+    for (Core* core : { &one, &block })
+        core->advanceBlock(800);
+    const HistorySnapshot c = one.getGrHistorySnapshot();
+    const HistorySnapshot d = block.getGrHistorySnapshot();
+    ASSERT_EQ(c.writeCount, d.writeCount);
+    const auto last = static_cast<std::size_t>(c.writeCount - 1);
+    EXPECT_EQ(bits(c.bins[last].minDb), bits(d.bins[last].minDb));
+    EXPECT_EQ(bits(c.bins[last].maxDb), bits(d.bins[last].maxDb));
+    EXPECT_EQ(bits(one.snapshot().gainReductionDb), bits(block.snapshot().gainReductionDb));
+}
+} // namespace
+} // namespace tarvesh::metering

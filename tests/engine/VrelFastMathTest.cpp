@@ -1,0 +1,122 @@
+#include "engine/VrelFastMath.h"
+
+#include "engine/VrelExactMath.h"
+#include "support/FloatSweep.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <tuple>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+using F = VrelFastMath;
+using test_support::floatSweep;
+using test_support::sameBits;
+
+/// Four values at a time through a vector function; a short tail is padded.
+template <typename Function>
+std::vector<float> inFours(const std::vector<float>& in, Function f)
+{
+    std::vector<float> out(in.size());
+    for (std::size_t i = 0; i < in.size(); i += 4)
+    {
+        alignas(16) float lanes[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        for (std::size_t k = 0; k < 4 && i + k < in.size(); ++k)
+            lanes[k] = in[i + k];
+        _mm_store_ps(lanes, f(_mm_load_ps(lanes)));
+        for (std::size_t k = 0; k < 4 && i + k < in.size(); ++k)
+            out[i + k] = lanes[k];
+    }
+    return out;
+}
+
+TEST(VrelFastMath, LevelsStayWithinTheirBoundOfTheExactValue)
+{
+    // Every 61st float from 1e-7 to 1e6 (-140 to +120 dB): within 1.3e-5 dB of 20 log10 x.
+    std::vector<float> gains;
+    for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0e-7f); bits < std::bit_cast<std::uint32_t>(1.0e6f);
+         bits += 61)
+        gains.push_back(std::bit_cast<float>(bits));
+    const std::vector<float> db = inFours(gains, F::gainToDecibels4);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < gains.size(); ++i)
+        worst = std::max(worst, std::fabs(db[i] - 20.0 * std::log10(static_cast<double>(gains[i]))));
+    EXPECT_LT(worst, 1.3e-5);
+    EXPECT_GT(worst, 0.0);
+}
+
+TEST(VrelFastMath, GainsStayWithinTheirBoundOfTheExactValue)
+{
+    // Every 1021st float of -120..120 dB within 7e-6 dB of 10^(dB / 20), every 4099th of
+    // -750..750 within 2.6e-5 dB.
+    for (const auto& [range, stride, bound] : { std::tuple{ 120.0f, 1021u, 7.0e-6 }, std::tuple{ 750.0f, 4099u, 2.6e-5 } })
+    {
+        std::vector<float> decibels;
+        for (std::uint32_t bits = 0; bits <= std::bit_cast<std::uint32_t>(range); bits += stride)
+        {
+            decibels.push_back(std::bit_cast<float>(bits));
+            decibels.push_back(-std::bit_cast<float>(bits));
+        }
+        const std::vector<float> gains = inFours(decibels, F::decibelsToGain4);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < decibels.size(); ++i)
+        {
+            const double exact = std::exp(static_cast<double>(decibels[i]) * VrelExactMath::kLn10Over20);
+            worst = std::max(worst, std::fabs(20.0 * std::log10(static_cast<double>(gains[i]) / exact)));
+        }
+        EXPECT_LT(worst, bound) << range;
+    }
+}
+
+TEST(VrelFastMath, ArgumentsOutsideTheDomainsTakeTheExactFunctions)
+{
+    // Zeros, subnormals, negatives, infinities, NaNs and overflowing dB values, mixed with usual
+    // values in the same vectors: the unusual lanes give exactly VrelExactMath's result.
+    const std::vector<float> sweep = floatSweep(0x00fffffdu);
+    const std::vector<float> levels = inFours(sweep, F::gainToDecibels4);
+    const std::vector<float> gains = inFours(sweep, F::decibelsToGain4);
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+    {
+        const float x = sweep[i];
+        if (!(x >= std::numeric_limits<float>::min() && x < std::numeric_limits<float>::infinity()))
+        {
+            EXPECT_TRUE(sameBits(levels[i], VrelExactMath::gainToDecibels(x))) << x;
+        }
+        if (!(std::fabs(x) <= 750.0f))
+        {
+            EXPECT_TRUE(sameBits(gains[i], VrelExactMath::decibelsToGain(x))) << x;
+        }
+    }
+}
+
+TEST(VrelFastMath, BlockFormsFollowTheVectorFormsAndTheLevelRule)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> magnitudes{ 0.5f, 1.0e-7f, nan, inf, 2.0e-6f, 1.0f, 0.0f };
+    std::vector<float> db(magnitudes.size());
+    F::magnitudesToDecibelsBlock(magnitudes.data(), db.data(), static_cast<int>(db.size()), 1.0e-6f, -120.0f);
+    const std::vector<float> levels = inFours(magnitudes, F::gainToDecibels4);
+    EXPECT_TRUE(sameBits(db[0], levels[0]));
+    EXPECT_EQ(db[1], -120.0f); // below the smallest magnitude
+    EXPECT_EQ(db[2], -120.0f);
+    EXPECT_EQ(db[3], -120.0f);
+    EXPECT_NEAR(db[4], -113.9794, 1.0e-4);
+    EXPECT_EQ(db[5], 0.0f);
+    EXPECT_EQ(db[6], -120.0f);
+
+    std::vector<float> decibels{ -3.0f, 0.0f, -60.0f, 6.0f, -0.5f };
+    const std::vector<float> expected = inFours(decibels, F::decibelsToGain4);
+    F::decibelsToGainBlock(decibels.data(), decibels.data(), static_cast<int>(decibels.size())); // in place
+    for (std::size_t i = 0; i < decibels.size(); ++i)
+        EXPECT_TRUE(sameBits(decibels[i], expected[i]));
+    EXPECT_EQ(decibels[1], 1.0f); // no reduction is exactly unity gain
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,117 @@
+#include "engine/VrelLaneOutputVoicing.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using Voicing = VrelLaneOutputVoicing;
+using Keys = Voicing::Keys;
+
+constexpr double kRate = 48000.0;
+
+/// Noise with a silence reset, NaN, infinities, huge and subnormal values inside.
+std::vector<float> hostileLane(std::uint32_t seed, int n)
+{
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        float x = static_cast<float>(static_cast<std::int32_t>(seed)) * (0.5f / 2147483648.0f);
+        if (i == 300)
+            x = std::numeric_limits<float>::quiet_NaN();
+        if (i == 700)
+            x = std::numeric_limits<float>::infinity();
+        if (i > 900 && i < 905)
+            x = 3.0e38f;
+        if (i > 1100 && i < 1200)
+            x = 1.0e-40f;
+        v[static_cast<std::size_t>(i)] = x;
+    }
+    return v;
+}
+
+struct VoicedLanes
+{
+    std::array<std::vector<float>, 2> samples;
+    Voicing voicing;
+};
+
+/// Runs the voicing over both lanes with the given keys in blocks of `block` samples.
+void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
+{
+    const int n = static_cast<int>(run.samples[0].size());
+    std::vector<int> activeTime(static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> reset(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        activeTime[static_cast<std::size_t>(i)] = i % 1500;
+    reset[1500] = 1;
+    for (int start = 0; start < n; start += block)
+    {
+        const int count = std::min(block, n - start);
+        const auto at = static_cast<std::size_t>(start);
+        std::array<Voicing::LaneBlock, 2> lanes{};
+        for (std::size_t l = 0; l < 2; ++l)
+            lanes[l] = { run.samples[l].data() + at, keys[l], activeTime.data() + at, reset.data() + at,
+                         start <= 1500 && 1500 < start + count };
+        run.voicing.process(lanes, count);
+    }
+}
+
+TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHostileInput)
+{
+    // The chain runs its filters without their non-finite guard and repeats a stretch with it
+    // when a non-finite value got in; where that happens must not change a single bit. Each row
+    // keys other paths of the chain (lane A and lane B differ).
+    const std::array<std::array<Keys, 2>, 5> rows{ {
+        { Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, true, false, false },
+          Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, true } },
+        { Keys{ 4, 6, 4.0f, -12.0f, 0.0f, true, true, false, false },
+          Keys{ 5, 0, 2.0f, -20.0f, 1.0f, true, false, true, false } },
+        { Keys{ 5, 2, 20.0f, -20.0f, 0.0f, true, true, false, false },
+          Keys{ 0, 2, 20.0f, -20.0f, 0.0f, true, false, false, true } },
+        { Keys{ 2, 3, 4.0f, -20.0f, 0.0f, true, true, false, false },
+          Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false } },
+        { Keys{ 2, 0, 4.0f, -20.0f, 0.0f, true, true, false, false },
+          Keys{ 4, 0, 4.0f, -10.0f, 0.0f, true, false, false, true } },
+    } };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        VoicedLanes whole;
+        VoicedLanes single;
+        for (VoicedLanes* run : { &whole, &single })
+        {
+            run->voicing.prepare(kRate);
+            run->samples = { hostileLane(5, 2000), hostileLane(6, 2000) };
+        }
+        runVoicing(whole, rows[r], 512);
+        runVoicing(single, rows[r], 1);
+        for (std::size_t l = 0; l < 2; ++l)
+        {
+            for (std::size_t i = 0; i < whole.samples[l].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(whole.samples[l][i]),
+                          std::bit_cast<std::uint32_t>(single.samples[l][i]))
+                    << "row " << r << " lane " << l << " sample " << i;
+            for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
+            {
+                const auto& a = whole.voicing.lanes[l].sections[s];
+                const auto& b = single.voicing.lanes[l].sections[s];
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1));
+                EXPECT_TRUE(std::isfinite(a.z1) && std::isfinite(a.z2)) << "row " << r << " section " << s;
+            }
+            // After the hostile stretch the lanes carry finite audio again.
+            for (std::size_t i = 1300; i < whole.samples[l].size(); ++i)
+                ASSERT_TRUE(std::isfinite(whole.samples[l][i])) << "row " << r << " sample " << i;
+        }
+    }
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
