@@ -171,16 +171,22 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
         const __m128 r =
             _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + j), _mm_set1_ps(scale)), _mm_set1_ps(factor));
         const __m128 a = negate(r);
+        // Finite, negative and past the dead zone; everything else gives +0.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
+        const __m128 live = _mm_and_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps())),
+                                       _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
+        if (_mm_movemask_ps(live) == 0)
+        {
+            // Light compression leaves most reductions in the dead zone: no segment to find.
+            _mm_storeu_ps(out + j, _mm_setzero_ps());
+            continue;
+        }
         const __m128 inside = negate(interpolate4(a));
         const __m128 beyond =
             negate(_mm_add_ps(_mm_set1_ps(last.out), _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),
                                                                 _mm_set1_ps(detail::kConditionSlopeBeyond))));
         const __m128 isBeyond = _mm_cmpgt_ps(a, _mm_set1_ps(last.in));
         const __m128 value = _mm_or_ps(_mm_and_ps(isBeyond, beyond), _mm_andnot_ps(isBeyond, inside));
-        // Finite, negative and past the dead zone; everything else gives +0.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
-        const __m128 live = _mm_and_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps())),
-                                       _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
         _mm_storeu_ps(out + j, _mm_and_ps(value, live));
     }
     for (; j < n; ++j)
