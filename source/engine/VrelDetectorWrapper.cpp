@@ -37,6 +37,16 @@ float blendDb(float peakDb, float rmsDb) noexcept
     return peakTerm + bodyTerm;
 }
 
+/// The square roots of n mean squares (0 or normal positive), four at a time.
+void rootsInPlace(float* values, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(values + i, _mm_sqrt_ps(_mm_loadu_ps(values + i)));
+    for (; i < n; ++i)
+        values[i] = std::sqrt(values[i]);
+}
+
 /// a where mask is set, b elsewhere.
 __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
 {
@@ -212,11 +222,17 @@ void VrelDetectorWrapper::measure(const float* const* channels, int channelCount
                         next = 0.0f;
                     ms[lane] = next;
                     peakDb[lane][at] = std::fabs(x);
-                    rmsDb[lane][at] = (needsRms && next != 0.0f) ? std::sqrt(next) : 0.0f;
+                    rmsDb[lane][at] = next; // its root is taken below, off the recursion
                 }
             }
             for (std::size_t lane = 0; lane < kLanes; ++lane)
+            {
                 meanSquare[lane] = ms[lane];
+                if (needsRms)
+                    rootsInPlace(rmsDb[lane].data(), count);
+                else
+                    std::fill_n(rmsDb[lane].data(), count, 0.0f);
+            }
         };
         if (lanes == 2)
             squares(std::integral_constant<int, 2>{});
