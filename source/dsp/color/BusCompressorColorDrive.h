@@ -78,6 +78,7 @@ public:
         float k4 = 0.0f;
     };
 
+    /// The curve terms of a valid mode other than Clean at a drive amount of 0..1.
     static CurveTerms curveTerms(BusCompressorColorMode mode, float amount) noexcept
     {
         switch (mode)
@@ -101,6 +102,7 @@ public:
         lastDriveAmount = amount;
         lastDcBlockActive = dcBlock;
     }
+
     /// 0 for a non-finite or negative drive, 1 above 100 %, else drivePercent / 100.
     static float driveAmount(float drivePercent) noexcept
     {
