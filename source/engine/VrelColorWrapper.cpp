@@ -1,5 +1,6 @@
 #include "engine/VrelColorWrapper.h"
 
+#include "dsp/color/BusCompressorColorDrivePair.h"
 #include "dsp/filters/BufferOverlap.h"
 #include "engine/AutomationSegments.h"
 #include "engine/StageDefaults.h"
@@ -154,11 +155,14 @@ void VrelColorWrapper::colorSpan(float* const* channels, int channelCount, int b
     }
 
     const color::BusCompressorColorMode mode = mapMode(activeMode);
+    if (channelCount == 2 && color::BusCompressorColorDrivePair::applies(mode, kFullDrivePct))
+    {
+        colorStereoSpan(channels, begin, end, gainTrace, mode);
+        return;
+    }
     for (int i = begin; i < end; ++i)
     {
-        const float drive = driveSmoother.processSample();
-        const float weight = gainTrace != nullptr ? weightForGain(gainTrace[i]) : 0.0f;
-        const float mix = std::clamp(drive * 0.01f * weight, 0.0f, 1.0f);
+        const float mix = nextMix(gainTrace, i);
         for (int c = 0; c < channelCount; ++c)
         {
             // The curve runs on every sample, also at mix 0, so its DC blocker stays current.
@@ -167,5 +171,34 @@ void VrelColorWrapper::colorSpan(float* const* channels, int channelCount, int b
             channels[c][i] = y * mix + x * (1.0f - mix);
         }
     }
+}
+
+float VrelColorWrapper::nextMix(const float* gainTrace, int i) noexcept
+{
+    const float drive = driveSmoother.processSample();
+    const float weight = gainTrace != nullptr ? weightForGain(gainTrace[i]) : 0.0f;
+    return std::clamp(drive * 0.01f * weight, 0.0f, 1.0f);
+}
+
+void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int end, const float* gainTrace,
+                                       color::BusCompressorColorMode mode) noexcept
+{
+    // Both channels' curves in one vector; the same float operations as channel by channel.
+    color::BusCompressorColorDrivePair pair(drives[0], drives[1], mode, kFullDrivePct);
+    float* left = channels[0];
+    float* right = channels[1];
+    for (int i = begin; i < end; ++i)
+    {
+        const float mix = nextMix(gainTrace, i);
+        const __m128 x = _mm_setr_ps(left[i], right[i], 0.0f, 0.0f);
+        const __m128 y = pair.process(x);
+        const __m128 blended =
+            _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(mix)), _mm_mul_ps(x, _mm_set1_ps(1.0f - mix)));
+        alignas(16) float out[4];
+        _mm_store_ps(out, blended);
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+    pair.finish();
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -102,5 +102,10 @@ public:
 private:
     void colorSpan(float* const* channels, int channelCount, int begin, int end,
                    const float* gainTrace) noexcept;
+    /// colorSpan of two channels in a colouring mode, both curves side by side.
+    void colorStereoSpan(float* const* channels, int begin, int end, const float* gainTrace,
+                         color::BusCompressorColorMode mode) noexcept;
+    /// The blend of sample i: the drive smoother's next value weighted by the gain reduction.
+    float nextMix(const float* gainTrace, int i) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

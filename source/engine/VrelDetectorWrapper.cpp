@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <type_traits>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -34,6 +35,42 @@ float blendDb(float peakDb, float rmsDb) noexcept
     const bool bodyUsable = std::isfinite(body) && body >= VrelDetectorWrapper::kFloorDb;
     const float bodyTerm = bodyUsable ? 0.35f * body : -42.0f;
     return peakTerm + bodyTerm;
+}
+
+/// The square roots of n mean squares (0 or normal positive), four at a time.
+void rootsInPlace(float* values, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(values + i, _mm_sqrt_ps(_mm_loadu_ps(values + i)));
+    for (; i < n; ++i)
+        values[i] = std::sqrt(values[i]);
+}
+
+/// a where mask is set, b elsewhere.
+__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+/// Lanes that are finite and at least the floor (false for NaN).
+__m128 usableLevel(__m128 db) noexcept
+{
+    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(db, db), _mm_setzero_ps());
+    return _mm_and_ps(finite, _mm_cmpge_ps(db, _mm_set1_ps(VrelDetectorWrapper::kFloorDb)));
+}
+
+/// blendDb of four samples, non-finite results replaced by the floor; the same float operations
+/// per lane.
+__m128 blendDb4(__m128 peakDb, __m128 rmsDb) noexcept
+{
+    const __m128 peakTerm = select(usableLevel(peakDb), _mm_mul_ps(_mm_set1_ps(0.65f), peakDb), _mm_set1_ps(-78.0f));
+    // std::max(a, b) keeps a unless a < b: _mm_max_ps(b, a) does the same, NaN and signed zeros included.
+    const __m128 body = _mm_max_ps(rmsDb, _mm_sub_ps(peakDb, _mm_set1_ps(3.5f)));
+    const __m128 bodyTerm = select(usableLevel(body), _mm_mul_ps(_mm_set1_ps(0.35f), body), _mm_set1_ps(-42.0f));
+    const __m128 sum = _mm_add_ps(peakTerm, bodyTerm);
+    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps());
+    return select(finite, sum, _mm_set1_ps(VrelDetectorWrapper::kFloorDb));
 }
 } // namespace
 
@@ -185,11 +222,17 @@ void VrelDetectorWrapper::measure(const float* const* channels, int channelCount
                         next = 0.0f;
                     ms[lane] = next;
                     peakDb[lane][at] = std::fabs(x);
-                    rmsDb[lane][at] = (needsRms && next != 0.0f) ? std::sqrt(next) : 0.0f;
+                    rmsDb[lane][at] = next; // its root is taken below, off the recursion
                 }
             }
             for (std::size_t lane = 0; lane < kLanes; ++lane)
+            {
                 meanSquare[lane] = ms[lane];
+                if (needsRms)
+                    rootsInPlace(rmsDb[lane].data(), count);
+                else
+                    std::fill_n(rmsDb[lane].data(), count, 0.0f);
+            }
         };
         if (lanes == 2)
             squares(std::integral_constant<int, 2>{});
@@ -239,9 +282,14 @@ void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* r
             level[i] = finiteOrFloor(rmsDb[i]);
         break;
     case 2:
-        for (int i = 0; i < n; ++i)
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps(level + i, blendDb4(_mm_loadu_ps(peakDb + i), _mm_loadu_ps(rmsDb + i)));
+        for (; i < n; ++i)
             level[i] = finiteOrFloor(blendDb(peakDb[i], rmsDb[i]));
         break;
+    }
     default:
         std::fill(level, level + n, kFloorDb);
         break;

@@ -3,7 +3,8 @@
 // sample to sample with the peak level) runs four values per vector instruction, its segment
 // found by counting the inner points below each value. The ballistic tables (their input is a
 // smooth gain) first check the segment found for the previous value: two compares decide
-// exactly whether it still applies, and only a value that has left it searches again.
+// exactly whether it still applies, and only a value that has left it searches again; four values
+// that all lie in it are interpolated in one vector.
 #include "engine/VrelGainReductionMap.h"
 
 #include <algorithm>
@@ -41,6 +42,21 @@ public:
     {
         const std::size_t end = segmentEnd(a);
         return detail::interpolateGainReduction(table[end - 1], table[end], a);
+    }
+
+    /// interpolate() of four finite values when the segment of the previous value applies to all
+    /// of them (the same float operations per value); false, with nothing written, otherwise.
+    bool interpolateInSegment(__m128 a, __m128& result) const noexcept
+    {
+        const GainReductionPoint& p = table[k - 1];
+        const GainReductionPoint& q = table[k];
+        const __m128 startsBelow = k == 1 ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_cmplt_ps(_mm_set1_ps(p.in), a);
+        const __m128 endsAbove = k == N - 1 ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_cmpge_ps(_mm_set1_ps(q.in), a);
+        if (_mm_movemask_ps(_mm_and_ps(startsBelow, endsAbove)) != 15)
+            return false;
+        const __m128 fraction = _mm_div_ps(_mm_sub_ps(a, _mm_set1_ps(p.in)), _mm_set1_ps(q.in - p.in));
+        result = _mm_add_ps(_mm_set1_ps(p.out), _mm_mul_ps(fraction, _mm_set1_ps(q.out - p.out)));
+        return true;
     }
 
 private:
@@ -120,11 +136,27 @@ void lookupBlock(const std::array<GainReductionPoint, N>& table, const GainReduc
                  const float* in, float* out, int n) noexcept
 {
     SegmentFinder<N> finder(table, inner);
-    for (int j = 0; j < n; ++j)
+    const auto lookupOne = [&finder](float r)
+    { return (std::isfinite(r) && r < 0.0f) ? -finder.interpolate(-r) : 0.0f; };
+    int j = 0;
+    // A smooth gain stays in one segment for many values: four finite reductions in the current
+    // segment are interpolated together, anything else value by value.
+    for (; j + 4 <= n; j += 4)
     {
-        const float r = in[j];
-        out[j] = (std::isfinite(r) && r < 0.0f) ? -finder.interpolate(-r) : 0.0f;
+        const __m128 r = _mm_loadu_ps(in + j);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
+        const bool allUsable = _mm_movemask_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps()))) == 15;
+        __m128 value;
+        if (allUsable && finder.interpolateInSegment(negate(r), value))
+        {
+            _mm_storeu_ps(out + j, negate(value));
+            continue;
+        }
+        for (int i = j; i < j + 4; ++i)
+            out[i] = lookupOne(in[i]);
     }
+    for (; j < n; ++j)
+        out[j] = lookupOne(in[j]);
 }
 } // namespace
 
@@ -139,16 +171,22 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
         const __m128 r =
             _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + j), _mm_set1_ps(scale)), _mm_set1_ps(factor));
         const __m128 a = negate(r);
+        // Finite, negative and past the dead zone; everything else gives +0.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
+        const __m128 live = _mm_and_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps())),
+                                       _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
+        if (_mm_movemask_ps(live) == 0)
+        {
+            // Light compression leaves most reductions in the dead zone: no segment to find.
+            _mm_storeu_ps(out + j, _mm_setzero_ps());
+            continue;
+        }
         const __m128 inside = negate(interpolate4(a));
         const __m128 beyond =
             negate(_mm_add_ps(_mm_set1_ps(last.out), _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),
                                                                 _mm_set1_ps(detail::kConditionSlopeBeyond))));
         const __m128 isBeyond = _mm_cmpgt_ps(a, _mm_set1_ps(last.in));
         const __m128 value = _mm_or_ps(_mm_and_ps(isBeyond, beyond), _mm_andnot_ps(isBeyond, inside));
-        // Finite, negative and past the dead zone; everything else gives +0.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
-        const __m128 live = _mm_and_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps())),
-                                       _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
         _mm_storeu_ps(out + j, _mm_and_ps(value, live));
     }
     for (; j < n; ++j)

@@ -2,7 +2,10 @@
 
 #include "support/SineGain.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -82,6 +85,61 @@ TEST(VrelColorWrapper, TwelveDecibelsOfReductionGiveTheFullCurve)
         const std::vector<float> y = colorBlock(color, x, &twelveDb);
         EXPECT_EQ(y, expected);
         EXPECT_NE(y, x);
+    }
+}
+
+TEST(VrelColorWrapper, StereoBlocksColourEachChannelAsAMonoBlockDoes)
+{
+    // Two channels are coloured side by side; each must come out bit for bit as a mono stage
+    // colours it, awkward samples and a moving drive and reduction included.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> left = makeSine(300.0, 48000.0, 509, 0.9);
+    std::vector<float> right = makeSine(1700.0, 48000.0, 509, 1.7);
+    const std::vector<float> awkward{ nan, inf, -inf, 1.0e-21f, -1.0e-21f, 70.0f, -70.0f, 300.0f, -0.0f, 0.0f };
+    for (std::size_t i = 0; i < awkward.size(); ++i)
+    {
+        left[300 + 3 * i] = awkward[i];
+        right[301 + 5 * i] = awkward[i];
+    }
+    std::vector<float> trace(left.size());
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        trace[i] = -8.0f - 8.0f * static_cast<float>(i) / static_cast<float>(trace.size());
+    for (const ColorMode mode : { ColorMode::ClassicVca, ColorMode::Console, ColorMode::Drive })
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        VrelColorWrapper stereo = makeColor(mode, 0.0f);
+        std::array<VrelColorWrapper, 2> mono{ makeColor(mode, 0.0f), makeColor(mode, 0.0f) };
+        std::array<std::vector<float>, 2> stereoOut{ left, right };
+        std::array<std::vector<float>, 2> monoOut{ left, right };
+        for (int block = 0; block < 3; ++block)
+        {
+            const float drive = 40.0f * static_cast<float>(block + 1);
+            stereo.setBlockParams({ mode, drive });
+            float* channels[2] = { stereoOut[0].data(), stereoOut[1].data() };
+            stereo.processBlock(channels, 2, static_cast<int>(left.size()), nullptr, 0, trace.data());
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                mono[c].setBlockParams({ mode, drive });
+                float* channel[1] = { monoOut[c].data() };
+                mono[c].processBlock(channel, 1, static_cast<int>(left.size()), nullptr, 0, trace.data());
+            }
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < left.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(stereoOut[c][i]), std::bit_cast<std::uint32_t>(monoOut[c][i]))
+                    << "channel " << c << ", sample " << i;
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            const color::BusCompressorColorDrive& a = stereo.drives[c];
+            const color::BusCompressorColorDrive& b = mono[c].drives[0];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousInput), std::bit_cast<std::uint32_t>(b.dcPreviousInput));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousOutput),
+                      std::bit_cast<std::uint32_t>(b.dcPreviousOutput));
+            EXPECT_EQ(a.telemetry().mode, b.telemetry().mode);
+            EXPECT_EQ(a.telemetry().driveAmount, b.telemetry().driveAmount);
+            EXPECT_EQ(a.telemetry().dcBlockActive, b.telemetry().dcBlockActive);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -364,6 +365,32 @@ TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
             }
         }
         EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(VrelDetectorWrapper, BlendOfWholeBlocksMatchesTheSampleBySampleBlendBitForBit)
+{
+    // Blocks blend four samples at a time; a block of one sample takes the plain path. Every
+    // pair of awkward peak and RMS levels gives the same bits either way.
+    const std::vector<float> values{ -120.0f, -120.00001f, -119.99999f, -3.5f, 0.0f, -0.0f, 6.0f, -200.0f,
+                                     1.0e30f, -1.0e30f, kInf, -kInf, kNaN, -116.5f, -123.5f, 3.4e38f };
+    std::vector<float> peaks;
+    std::vector<float> rms;
+    for (const float p : values)
+        for (const float r : values)
+        {
+            peaks.push_back(p);
+            rms.push_back(r);
+        }
+    const int n = static_cast<int>(peaks.size());
+    std::vector<float> blocked(peaks.size());
+    VrelDetectorWrapper::levelsOf(2, peaks.data(), rms.data(), blocked.data(), n);
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+    {
+        float single = 0.0f;
+        VrelDetectorWrapper::levelsOf(2, &peaks[i], &rms[i], &single, 1);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(blocked[i]), std::bit_cast<std::uint32_t>(single))
+            << "peak " << peaks[i] << ", rms " << rms[i];
     }
 }
 

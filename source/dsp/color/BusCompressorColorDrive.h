@@ -41,28 +41,13 @@ public:
             return x;
         }
 
-        float k3 = 0.0f;
-        float k4 = 0.0f;
-        switch (mode)
-        {
-        case BusCompressorColorMode::ClassicVca:
-            k3 = 0.18f * amount;
-            break;
-        case BusCompressorColorMode::Console:
-            k3 = 0.24f * amount;
-            k4 = 0.05f * amount;
-            break;
-        default:
-            k3 = 0.45f * amount;
-            k4 = 0.08f * amount;
-            break;
-        }
+        const CurveTerms terms = curveTerms(mode, amount);
         const float x2 = x * x;
-        float s = x + k3 * (x - x2 * x / 3.0f) + k4 * (x2 - x2 * x2 / 4.0f);
+        float s = x + terms.k3 * (x - x2 * x / 3.0f) + terms.k4 * (x2 - x2 * x2 / 4.0f);
         s = s / (1.0f + 0.5f * std::fabs(s));
 
         // The even-order term shifts the signal's mean; the blocker takes that offset out again.
-        const bool dcBlock = mode != BusCompressorColorMode::ClassicVca;
+        const bool dcBlock = blocksDc(mode);
         if (dcBlock)
         {
             const float y = dcCoefficient * dcPreviousOutput + (s - dcPreviousInput);
@@ -86,6 +71,38 @@ public:
     float sampleRateHz() const noexcept { return sampleRate; }
     float getDcCoefficient() const noexcept { return dcCoefficient; }
 
+    /// The odd (k3) and even (k4) order amounts of a colouring mode's curve at a drive amount.
+    struct CurveTerms
+    {
+        float k3 = 0.0f;
+        float k4 = 0.0f;
+    };
+
+    /// The curve terms of a valid mode other than Clean at a drive amount of 0..1.
+    static CurveTerms curveTerms(BusCompressorColorMode mode, float amount) noexcept
+    {
+        switch (mode)
+        {
+        case BusCompressorColorMode::ClassicVca:
+            return { 0.18f * amount, 0.0f };
+        case BusCompressorColorMode::Console:
+            return { 0.24f * amount, 0.05f * amount };
+        default:
+            return { 0.45f * amount, 0.08f * amount };
+        }
+    }
+
+    /// True for the modes with an even-order term, whose offset the DC blocker removes.
+    static bool blocksDc(BusCompressorColorMode mode) noexcept { return mode != BusCompressorColorMode::ClassicVca; }
+
+    /// Records the mode, amount and DC blocking of the last coloured sample (telemetry).
+    void remember(BusCompressorColorMode mode, float amount, bool dcBlock) noexcept
+    {
+        lastMode = mode;
+        lastDriveAmount = amount;
+        lastDcBlockActive = dcBlock;
+    }
+
     /// 0 for a non-finite or negative drive, 1 above 100 %, else drivePercent / 100.
     static float driveAmount(float drivePercent) noexcept
     {
@@ -102,26 +119,25 @@ public:
     float lastDriveAmount = 0.0f;
     bool lastDcBlockActive = false;
 
+    /// Samples below this magnitude, or not finite, become 0 on the way in and out.
+    static constexpr float kSmallestMagnitude = 1.0e-20f;
+    /// The input is limited to +-kInputLimit, the output to +-kOutputLimit.
+    static constexpr float kInputLimit = 64.0f;
+    static constexpr float kOutputLimit = 128.0f;
+
 private:
     static float sanitizeInput(float x) noexcept
     {
-        if (!std::isfinite(x) || std::fabs(x) < 1.0e-20f)
+        if (!std::isfinite(x) || std::fabs(x) < kSmallestMagnitude)
             return 0.0f;
-        return x < -64.0f ? -64.0f : (x > 64.0f ? 64.0f : x);
+        return x < -kInputLimit ? -kInputLimit : (x > kInputLimit ? kInputLimit : x);
     }
 
     static float sanitizeOutput(float s) noexcept
     {
-        if (!std::isfinite(s) || std::fabs(s) < 1.0e-20f)
+        if (!std::isfinite(s) || std::fabs(s) < kSmallestMagnitude)
             return 0.0f;
-        return s < -128.0f ? -128.0f : (s > 128.0f ? 128.0f : s);
-    }
-
-    void remember(BusCompressorColorMode mode, float amount, bool dcBlock) noexcept
-    {
-        lastMode = mode;
-        lastDriveAmount = amount;
-        lastDcBlockActive = dcBlock;
+        return s < -kOutputLimit ? -kOutputLimit : (s > kOutputLimit ? kOutputLimit : s);
     }
 };
 } // namespace tarvesh::color

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "dsp/color/BusCompressorColorDrive.h"
+
+#include <xmmintrin.h>
+
+namespace tarvesh::color
+{
+/// Two drives (a stereo pair) coloured side by side: lane 0 of a vector is the first drive's
+/// sample, lane 1 the second's. Each lane performs exactly the float operations of
+/// BusCompressorColorDrive::processSample for a valid colouring mode (not Clean) at a drive
+/// above 0. The DC blockers' state is held here for a run and written back by finish().
+/// Audio thread.
+class BusCompressorColorDrivePair
+{
+public:
+    BusCompressorColorDrivePair(BusCompressorColorDrive& firstDrive, BusCompressorColorDrive& secondDrive,
+                                BusCompressorColorMode colorMode, float drivePercent) noexcept
+        : first(firstDrive), second(secondDrive), mode(colorMode),
+          amount(BusCompressorColorDrive::driveAmount(drivePercent)),
+          terms(BusCompressorColorDrive::curveTerms(colorMode, amount)),
+          dcBlock(BusCompressorColorDrive::blocksDc(colorMode)),
+          dcCoefficient(_mm_setr_ps(firstDrive.dcCoefficient, secondDrive.dcCoefficient, 0.0f, 0.0f)),
+          previousInput(_mm_setr_ps(firstDrive.dcPreviousInput, secondDrive.dcPreviousInput, 0.0f, 0.0f)),
+          previousOutput(_mm_setr_ps(firstDrive.dcPreviousOutput, secondDrive.dcPreviousOutput, 0.0f, 0.0f))
+    {
+    }
+
+    /// True when the pair computes what processSample computes: a valid colouring mode at a
+    /// drive above 0.
+    static bool applies(BusCompressorColorMode mode, float drivePercent) noexcept
+    {
+        return BusCompressorColorDrive::isValidMode(mode) && mode != BusCompressorColorMode::Clean &&
+               BusCompressorColorDrive::driveAmount(drivePercent) != 0.0f;
+    }
+
+    /// One sample of each drive (lanes 0 and 1 of x).
+    __m128 process(__m128 x) noexcept
+    {
+        x = sanitize(x, BusCompressorColorDrive::kInputLimit);
+        const __m128 x2 = _mm_mul_ps(x, x);
+        const __m128 odd = _mm_sub_ps(x, _mm_div_ps(_mm_mul_ps(x2, x), _mm_set1_ps(3.0f)));
+        const __m128 even = _mm_sub_ps(x2, _mm_div_ps(_mm_mul_ps(x2, x2), _mm_set1_ps(4.0f)));
+        __m128 s = _mm_add_ps(_mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(terms.k3), odd)),
+                              _mm_mul_ps(_mm_set1_ps(terms.k4), even));
+        s = _mm_div_ps(s, _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.5f), magnitude(s))));
+        if (dcBlock)
+        {
+            const __m128 y = _mm_add_ps(_mm_mul_ps(dcCoefficient, previousOutput), _mm_sub_ps(s, previousInput));
+            previousInput = s;
+            previousOutput = y;
+            s = y;
+        }
+        processed = true;
+        return sanitize(s, BusCompressorColorDrive::kOutputLimit);
+    }
+
+    /// Writes the DC blockers' state and, after at least one sample, the telemetry back.
+    void finish() noexcept
+    {
+        alignas(16) float input[4];
+        alignas(16) float output[4];
+        _mm_store_ps(input, previousInput);
+        _mm_store_ps(output, previousOutput);
+        first.dcPreviousInput = input[0];
+        second.dcPreviousInput = input[1];
+        first.dcPreviousOutput = output[0];
+        second.dcPreviousOutput = output[1];
+        if (processed)
+        {
+            first.remember(mode, amount, dcBlock);
+            second.remember(mode, amount, dcBlock);
+        }
+    }
+
+private:
+    static __m128 magnitude(__m128 v) noexcept
+    {
+        return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+    }
+
+    static __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+    {
+        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+    }
+
+    /// processSample's sanitizing: +0 for a non-finite or tiny value, else limited to +-limit.
+    static __m128 sanitize(__m128 v, float limit) noexcept
+    {
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps());
+        const __m128 keep =
+            _mm_and_ps(finite, _mm_cmpge_ps(magnitude(v), _mm_set1_ps(BusCompressorColorDrive::kSmallestMagnitude)));
+        const __m128 low = _mm_set1_ps(-limit);
+        const __m128 high = _mm_set1_ps(limit);
+        const __m128 limited = select(_mm_cmplt_ps(v, low), low, select(_mm_cmpgt_ps(v, high), high, v));
+        return _mm_and_ps(keep, limited);
+    }
+
+    BusCompressorColorDrive& first;
+    BusCompressorColorDrive& second;
+    BusCompressorColorMode mode;
+    float amount;
+    BusCompressorColorDrive::CurveTerms terms;
+    bool dcBlock;
+    __m128 dcCoefficient;
+    __m128 previousInput;
+    __m128 previousOutput;
+    bool processed = false;
+};
+} // namespace tarvesh::color
