@@ -114,6 +114,24 @@ void adjustForShortReleaseBlock(const float* in, float* out, int n, const Plan& 
         out[j] = adjustForShortRelease(in[j], p);
 }
 
+/// True when a block's samples take the VCA's Plain region, no level detail and the edge
+/// detail: each sample's shaping then depends on no other sample.
+bool plainShaping(const Plan& p) noexcept
+{
+    return p.region == VrelConsoleVcaShaper::Region::Plain && !p.auto10 && !p.levelDetailR0 && !p.fastMedium;
+}
+
+/// The hold count after n reductions g (dB), from count: each sample below the hold depth
+/// counts one up to limit, any other sample restarts it at 0.
+int holdCountAfter(const float* g, int n, int count, int limit) noexcept
+{
+    int below = 0; // samples below the hold depth at the end of the block
+    while (below < n && g[n - 1 - below] < kHoldDepthDb)
+        ++below;
+    const int start = below == n ? count : 0;
+    return std::min(start + below, limit);
+}
+
 /// The edge detail's output u from the band v and the edge one-pole's state e; 0 where v is not
 /// finite. g is the ballistic reduction (dB) the deep blend follows.
 float blendEdge(const Plan& p, float g, float v, float e) noexcept
@@ -296,7 +314,19 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         float* edgeInput = work.detail.data(); // the detail is used up
         const int attack = p.keys.attack;
         const float ratio = p.keys.ratio;
-        for (int j = 0; j < n; ++j)
+        const bool plain = plainShaping(p) && n > 0;
+        if (plain)
+        {
+            // The VCA's Plain region without level detail: no sample depends on another, so
+            // the samples run four at a time; the hold count and transient state only need
+            // their final values.
+            VrelConsoleVcaShaper::shapePlainBlock(shapedIn, ballistic, p.keys.lowCrestProgram, edgeInput, n,
+                                                  st.vcaGain, st.vcaRecovery);
+            st.holdCount = holdCountAfter(ballistic, n, st.holdCount, holdSamples);
+            st.transientState = finiteOrZero(edgeInput[n - 1] - shapedIn[n - 1]);
+        }
+        const int perSample = plain ? 0 : n; // samples the general loop shapes
+        for (int j = 0; j < perSample; ++j)
         {
             const float g = ballistic[j];
             const float shaped = shapedIn[j];
