@@ -411,7 +411,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const Plan& p = stagePlans[b][l];
         if (!p.fastMedium)
             blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
-                      stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n);
+                           stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n);
     }
 
     // 7.10, first part: the tone filters of the bands and lanes whose block has a tone case.
