@@ -1,12 +1,45 @@
 #include "engine/VrelConsoleVcaShaper.h"
 
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
 using M = VrelLaneCompressorMath;
+
+/// a where mask is set, b elsewhere.
+__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+/// shape() of four samples in the Plain region, with a mask of the finite ones.
+__m128 shapePlain4(__m128 x, __m128 g, bool lowCrest, __m128& finite) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
+    const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
+    const __m128 u = select(_mm_cmpgt_ps(minusG, zero), minusG, zero);
+    // M::clamp01 keeps a NaN, as the compares below do.
+    const __m128 ramp = _mm_div_ps(_mm_sub_ps(u, _mm_set1_ps(0.25f)), _mm_set1_ps(1.5f));
+    const __m128 clamped = select(_mm_cmplt_ps(ramp, zero), zero, select(_mm_cmpgt_ps(ramp, one), one, ramp));
+    const __m128 depth = select(_mm_cmplt_ps(g, zero), clamped, zero);
+    const __m128 cubic =
+        _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.05f), depth), x), x), x);
+    __m128 y = select(_mm_cmpgt_ps(depth, zero), _mm_sub_ps(x, cubic), x);
+    if (lowCrest)
+    {
+        // M::clampSymmetric: the lower limit first, then the upper.
+        const __m128 limit = _mm_set1_ps(VrelConsoleVcaShaper::kLowCrestLimit);
+        const __m128 negativeLimit = _mm_set1_ps(-VrelConsoleVcaShaper::kLowCrestLimit);
+        const __m128 raised = select(_mm_cmplt_ps(negativeLimit, y), y, negativeLimit);
+        y = select(_mm_cmplt_ps(raised, limit), raised, limit);
+    }
+    return _mm_and_ps(finite, y);
+}
 
 constexpr float kMaxSoftClipDrive = 30.0f;
 constexpr float kSmallestClipLevel = 0.001f;
@@ -169,5 +202,31 @@ float VrelConsoleVcaShaper::curveMode(float x, float g, float pk, float u, float
     }
     P = 1.0f;
     return x + m * (s.heldGain * M::clamp(x, -w, w) - x);
+}
+void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n,
+                                           float& P, float& V) noexcept
+{
+    // shape() sets P and V to 1 at every finite sample and leaves them at the others.
+    __m128 anyFinite = _mm_setzero_ps();
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        __m128 finite;
+        _mm_storeu_ps(y + j, shapePlain4(_mm_loadu_ps(x + j), _mm_loadu_ps(g + j), lowCrest, finite));
+        anyFinite = _mm_or_ps(anyFinite, finite);
+    }
+    bool finiteSeen = _mm_movemask_ps(anyFinite) != 0;
+    VrelConsoleVcaShaper plain;
+    for (; j < n; ++j)
+    {
+        float ignored = 0.0f;
+        y[j] = plain.shape(x[j], g[j], 0.0f, 0.0f, 0.0f, 0, Region::Plain, lowCrest, false, false, P, ignored, V);
+        finiteSeen = finiteSeen || std::isfinite(x[j]);
+    }
+    if (finiteSeen)
+    {
+        P = 1.0f;
+        V = 1.0f;
+    }
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -110,6 +110,12 @@ public:
         return curveMode(x, g, pk, u, m, tauCoefficient, region, attack, ratio, held, P, V);
     }
 
+    /// shape() of n samples x with reductions g in the Plain region, four at a time in vector
+    /// registers with the same float operations per sample, into y (may not alias x). P and V
+    /// change as shape() changes them. Audio thread.
+    static void shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n, float& P,
+                                float& V) noexcept;
+
     // One-pole coefficients (1 - exp(-1 / (tau fs))) and envelope decays (exp(-1 / (te fs))).
     float coefficient0_2ms = 1.0f;
     float coefficient1_75ms = 1.0f;

@@ -3,7 +3,9 @@
 #include "dsp/filters/BiquadLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -222,6 +224,7 @@ namespace
 {
 using Lanes = tarvesh::filters::BiquadLanes;
 using Float4 = Lanes::Float4;
+using Mask4 = Lanes::Mask4;
 
 /// What a lane's keys decide for a block.
 struct LaneKeys
@@ -474,14 +477,52 @@ struct GainCaches
     std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> shortAttack{};
 };
 
+/// True when a lane's keys and resting smoothers leave its samples unchanged: every blend weight
+/// and the low gain rest at +0 dB or +0 weight with targets of +0, and no path or ceiling
+/// applies. The filter bank still has to run to keep its state.
+bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
+{
+    const auto positiveZero = [](float x) { return std::bit_cast<std::uint32_t>(x) == 0u; };
+    return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
+           positiveZero(plan.blendBTarget[l]) && !plan.vC[l] && positiveZero(plan.airCut[l]) &&
+           positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l] &&
+           !plan.airCeiling[l] && !plan.crestCeilings[l] && !plan.bright[l].k2 && !plan.limit[l].k3 &&
+           !plan.shortAttack[l].k4;
+}
+
+/// Below this magnitude a filter output or sample minus another is finite, so a blend by a zero
+/// weight adds a zero.
+constexpr float kPlainMagnitude = 1.0e30f;
+
+/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
+/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
+bool plainSamples(const float* y, int n) noexcept
+{
+    bool plain = true;
+    for (int j = 0; j < n; ++j)
+        plain = plain && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::uint32_t>(y[j]) != 0x80000000u;
+    return plain;
+}
+
+/// Set in the lanes of x below kPlainMagnitude (a NaN is not).
+Mask4 plainLanes(Float4 x) noexcept
+{
+    const Mask4 magnitudeBits = std::bit_cast<Mask4>(x) & 0x7fffffff;
+    return std::bit_cast<Float4>(magnitudeBits) < kPlainMagnitude;
+}
+
 /// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
 /// before the next sample, so the recursive filters of all stages run side by side. Per lane
 /// the float operations are those of running each stage over the block in turn.
-template <bool kGuarded>
-void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
+/// kPassThrough is for lanes that leavesLaneUnchanged and plainSamples: only the filters run, fed
+/// the unchanged samples, and the result says whether every blended filter output stayed below
+/// kPlainMagnitude (when not, the caller runs the stages in full instead). Otherwise it is true.
+template <bool kGuarded, bool kPassThrough = false>
+bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
                const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,
                SectionBank& bank, GainCaches& cache, int from, int to) noexcept
 {
+    Mask4 plain = ~Mask4{};
     const float smooth = v.smoothingCoefficient;
     float* const y0 = block[0].samples;
     float* const y1 = block[1].samples;
@@ -517,14 +558,16 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // smoother towards each lane's target.
         {
             const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2; ++l)
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 float& weight = lanes[l].blendA;
                 weight = M::follow(weight, plan.blendATarget[l], smooth, 0.0f);
                 y[l][j] = y[l][j] + (a[static_cast<int>(l)] - y[l][j]) * weight;
             }
             const Float4 b = step(GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2; ++l)
+            if constexpr (kPassThrough)
+                plain &= plainLanes(a) & plainLanes(b);
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 float& weight = lanes[l].blendB;
                 weight = M::follow(weight, plan.blendBTarget[l], smooth, 0.0f);
@@ -535,7 +578,9 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 3. Warm low-pass.
         {
             const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
-            for (std::size_t l = 0; l < 2; ++l)
+            if constexpr (kPassThrough)
+                plain &= plainLanes(w3);
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 const float w = plan.vC[l]
                                     ? (1.0f - keys[l].e) * fade(time(l, j), v.onsetFadeStart, v.onsetFadeEnd)
@@ -547,7 +592,9 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 4. Air cut and the low gain.
         {
             const Float4 v4 = step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2; ++l)
+            if constexpr (kPassThrough)
+                plain &= plainLanes(v4);
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 VrelLaneOutputVoicing::LaneState& s = lanes[l];
                 float x = y[l][j];
@@ -564,7 +611,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
         {
             const Float4 v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2; ++l)
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 const LaneKeys& k = keys[l];
                 float& x = y[l][j];
@@ -596,7 +643,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
             const Float4 p = step(GPeaks, step(GShelves, in));
             const Float4 q = step(GPlain, in);
-            for (std::size_t l = 0; l < 2; ++l)
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 const Bright& br = plan.bright[l];
                 if (!br.k2)
@@ -623,7 +670,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             Float4 b{ y0[j], y0[j], y1[j], y1[j] };
             for (int g = GLimitA; g < GLimitA + 5; ++g)
                 b = step(g, b);
-            for (std::size_t l = 0; l < 2; ++l)
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 const Limit& lm = plan.limit[l];
                 if (!lm.k3)
@@ -654,7 +701,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             const Float4 b = step(GShortA + 1, a);
             const Float4 d = step(GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
             const Float4 e = step(GShortA + 4, step(GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f }));
-            for (std::size_t l = 0; l < 2; ++l)
+            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
             {
                 const Short& sa = plan.shortAttack[l];
                 if (!sa.k4)
@@ -689,6 +736,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
     }
+    return (plain[0] & plain[1]) != 0;
 }
 
 /// Loads every section of both lanes into its slot of the bank.
@@ -730,6 +778,7 @@ constexpr int kChunk = 128; // samples run unguarded before the state is checked
 void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
 {
     const BlockPlan plan(block);
+    const bool unchanged = leavesLaneUnchanged(plan, lanes[0], 0) && leavesLaneUnchanged(plan, lanes[1], 1);
     SectionBank filters;
     loadBank(filters, bank, lanes);
     GainCaches cache;
@@ -748,6 +797,16 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         for (std::size_t l = 0; l < kLanes; ++l)
             std::copy_n(block[l].samples + from, count, savedSamples[l].data());
 
+        // Lanes the chain leaves unchanged need only their filters run; a chunk whose values
+        // could make a zero-weight blend differ from its input runs in full.
+        if (unchanged && plainSamples(block[0].samples + from, count) &&
+            plainSamples(block[1].samples + from, count))
+        {
+            if (runStages<false, true>(*this, lanes, block, plan, filters, cache, from, to) &&
+                filters.stateFinite())
+                continue;
+            filters.restore(savedSections);
+        }
         runStages<false>(*this, lanes, block, plan, filters, cache, from, to);
         if (filters.stateFinite())
             continue;

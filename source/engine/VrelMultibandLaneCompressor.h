@@ -173,8 +173,8 @@ public:
     {
         std::vector<float> gainA;         ///< reduction gA in dB, then its gain
         std::vector<float> gainB;         ///< reduction gB in dB, then its gain, then the detail low-pass
-        std::vector<float> low;           ///< the band at gain gB, then the shaped band
-        std::vector<float> detail;        ///< the band at gain gA minus the band at gain gB
+        std::vector<float> low;           ///< the band at gain gB, then the shaped band, then the edge states
+        std::vector<float> detail;        ///< the band at gain gA minus the band at gain gB, then the edge input
         std::vector<float> peakReduction; ///< the conditioned peak reduction of the VCA
         std::vector<float> filtered;      ///< tone filter output, then the unused smoothing output
     };

@@ -7,6 +7,7 @@
 #include "engine/VrelExactMath.h"
 #include "engine/VrelFastMath.h"
 #include "engine/VrelMultibandLaneCompressor.h"
+#include "engine/VrelOnePoleLanes.h"
 #include "engine/VrelSectionCascades.h"
 
 #include <algorithm>
@@ -111,6 +112,62 @@ void adjustForShortReleaseBlock(const float* in, float* out, int n, const Plan& 
         _mm_storeu_ps(out + j, adjustForShortRelease4(_mm_loadu_ps(in + j), p));
     for (; j < n; ++j)
         out[j] = adjustForShortRelease(in[j], p);
+}
+
+/// True when a block's samples take the VCA's Plain region, no level detail and the edge
+/// detail: each sample's shaping then depends on no other sample.
+bool plainShaping(const Plan& p) noexcept
+{
+    return p.region == VrelConsoleVcaShaper::Region::Plain && !p.auto10 && !p.levelDetailR0 && !p.fastMedium;
+}
+
+/// The hold count after n reductions g (dB), from count: each sample below the hold depth
+/// counts one up to limit, any other sample restarts it at 0.
+int holdCountAfter(const float* g, int n, int count, int limit) noexcept
+{
+    int below = 0; // samples below the hold depth at the end of the block
+    while (below < n && g[n - 1 - below] < kHoldDepthDb)
+        ++below;
+    const int start = below == n ? count : 0;
+    return std::min(start + below, limit);
+}
+
+/// The edge detail's output u from the band v and the edge one-pole's state e; 0 where v is not
+/// finite. g is the ballistic reduction (dB) the deep blend follows.
+float blendEdge(const Plan& p, float g, float v, float e) noexcept
+{
+    if (!std::isfinite(v))
+        return 0.0f;
+    float blend = p.edgeBlend;
+    if (p.edgeDeepBlend && g < 0.0f)
+        blend = 0.75f * M::clamp01((-g - 9.0f) * 0.5f);
+    return v + (e - v) * blend;
+}
+
+/// blendEdge of four samples, the same float operations per lane.
+__m128 blendEdge4(const Plan& p, __m128 g, __m128 v, __m128 e) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    __m128 blend = _mm_set1_ps(p.edgeBlend);
+    if (p.edgeDeepBlend)
+    {
+        const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
+        const __m128 deep = _mm_mul_ps(_mm_set1_ps(0.75f),
+                                       clamp01(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)), _mm_set1_ps(0.5f))));
+        blend = select(_mm_cmplt_ps(g, zero), deep, blend);
+    }
+    const __m128 u = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(e, v), blend));
+    return _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), u);
+}
+
+/// blendEdge of n samples.
+void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* e, float* u, int n) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(u + j, blendEdge4(p, _mm_loadu_ps(g + j), _mm_loadu_ps(v + j), _mm_loadu_ps(e + j)));
+    for (; j < n; ++j)
+        u[j] = blendEdge(p, g[j], v[j], e[j]);
 }
 
 /// The bands and lanes of a block, in the order their filters share vector lanes.
@@ -240,6 +297,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
     // 7.4 to 7.9: hold, console VCA, level detail, edge and transient detail; the result u
     // replaces the band's audio.
+    std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges{};
+    int edgeCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
@@ -252,9 +311,22 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const float* peakLevel = peakLevelDb[b][l].data();
         const float* detectorLevel = detectorLevelDb[b][l].data();
         float* audio = bandAudio[b][l].data();
+        float* edgeInput = work.detail.data(); // the detail is used up
         const int attack = p.keys.attack;
         const float ratio = p.keys.ratio;
-        for (int j = 0; j < n; ++j)
+        const bool plain = plainShaping(p) && n > 0;
+        if (plain)
+        {
+            // The VCA's Plain region without level detail: no sample depends on another, so
+            // the samples run four at a time; the hold count and transient state only need
+            // their final values.
+            VrelConsoleVcaShaper::shapePlainBlock(shapedIn, ballistic, p.keys.lowCrestProgram, edgeInput, n,
+                                                  st.vcaGain, st.vcaRecovery);
+            st.holdCount = holdCountAfter(ballistic, n, st.holdCount, holdSamples);
+            st.transientState = finiteOrZero(edgeInput[n - 1] - shapedIn[n - 1]);
+        }
+        const int perSample = plain ? 0 : n; // samples the general loop shapes
+        for (int j = 0; j < perSample; ++j)
         {
             const float g = ballistic[j];
             const float shaped = shapedIn[j];
@@ -287,14 +359,22 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 v = y + 5.27e-4f * (y * M::decibelsToGain((1.0f - pr) * a) - y);
             }
 
-            // 7.9 Edge and transient detail.
+            // 7.9 Edge and transient detail. The edge one-pole and its blend run after this loop,
+            // for all bands and lanes side by side; a non-finite v clears the transient state here
+            // (v - shaped is not finite) and the edge state there.
+            if (!p.fastMedium)
+            {
+                st.transientState = finiteOrZero(v - shaped);
+                edgeInput[j] = v;
+                continue;
+            }
             float u = 0.0f;
             if (!std::isfinite(v))
             {
                 st.transientState = 0.0f;
                 st.edgeState = 0.0f;
             }
-            else if (p.fastMedium)
+            else
             {
                 const bool attack1ms = attack == 2;
                 const float c = attack1ms ? pole1kHz : pole2500Hz;
@@ -314,18 +394,24 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 }
                 u = v + (shaped + body - v) * k3;
             }
-            else
-            {
-                st.transientState = finiteOrZero(v - shaped);
-                st.edgeState = finiteOrZero(st.edgeState * p.edgePole + (1.0f - p.edgePole) * v);
-                float blend = p.edgeBlend;
-                if (p.edgeDeepBlend && g < 0.0f)
-                    blend = 0.75f * M::clamp01((-g - 9.0f) * 0.5f);
-                u = v + (st.edgeState - v) * blend;
-            }
             audio[j] = u;
         }
         bandState[b][l] = st;
+        if (!p.fastMedium)
+            edges[static_cast<std::size_t>(edgeCount++)] = { edgeInput, work.low.data(), p.edgePole,
+                                                             &bandState[b][l].edgeState };
+    }
+
+    // 7.9, second part: the edge one-pole of the bands and lanes that use it (its states replace
+    // the shaped band, which is used up), then its blend.
+    VrelOnePoleLanes::run(edges.data(), edgeCount, n);
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        if (!p.fastMedium)
+            blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
+                           stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n);
     }
 
     // 7.10, first part: the tone filters of the bands and lanes whose block has a tone case.

@@ -1,9 +1,12 @@
 #include "engine/VrelConsoleVcaShaper.h"
 
+#include "support/FloatSweep.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -77,6 +80,46 @@ TEST(VrelConsoleVcaShaper, PlainRegionPassesOrPreSaturates)
     EXPECT_EQ(shape(shaper, 0.1f, { .lowCrest = true }, vca), 0.047f);
     EXPECT_EQ(shape(shaper, -0.1f, { .lowCrest = true }, vca), -0.047f);
     EXPECT_EQ(shape(shaper, std::numeric_limits<float>::quiet_NaN(), {}, vca), 0.0f);
+}
+
+TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
+{
+    // Samples and reductions from every float class, with and without the low-crest clamp, over
+    // lengths that end inside a group of four; P and V as shape() leaves them, also for a block
+    // without one finite sample.
+    const std::vector<float> sweep = test_support::floatSweep(0x01000193u);
+    std::vector<float> x(sweep.size());
+    std::vector<float> g(sweep.size());
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+    {
+        x[i] = i % 3 == 0 ? sweep[i] : 0.9f * std::sin(0.37f * static_cast<float>(i));
+        g[i] = i % 5 == 0 ? sweep[sweep.size() - 1 - i] : -8.0f * std::fabs(std::sin(0.11f * static_cast<float>(i)));
+    }
+    const Shaper shaper = prepared();
+    for (const bool lowCrest : { false, true })
+        for (const int n : { 0, 3, 203, static_cast<int>(x.size()) })
+        {
+            SCOPED_TRACE(testing::Message() << "low crest " << lowCrest << ", n " << n);
+            std::vector<float> block(static_cast<std::size_t>(n));
+            Vca blockState{ 0.5f, 0.0f, 0.75f };
+            Vca sampleState = blockState;
+            Shaper::shapePlainBlock(x.data(), g.data(), lowCrest, block.data(), n, blockState.P, blockState.V);
+            for (std::size_t i = 0; i < block.size(); ++i)
+            {
+                const float expected = shaper.shape(x[i], g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
+                                                    false, sampleState.P, sampleState.Q, sampleState.V);
+                ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i;
+            }
+            EXPECT_TRUE(test_support::sameBits(blockState.P, sampleState.P));
+            EXPECT_TRUE(test_support::sameBits(blockState.V, sampleState.V));
+        }
+    const std::vector<float> nonFinite(6, std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> out(nonFinite.size());
+    Vca untouched{ 0.5f, 0.0f, 0.75f };
+    Shaper::shapePlainBlock(nonFinite.data(), nonFinite.data(), false, out.data(), 6, untouched.P, untouched.V);
+    EXPECT_EQ(untouched.P, 0.5f);
+    EXPECT_EQ(untouched.V, 0.75f);
+    EXPECT_EQ(out[5], 0.0f);
 }
 
 TEST(VrelConsoleVcaShaper, F3SoftClipBelowItsKneePassesTheSample)

@@ -45,8 +45,10 @@ struct VoicedLanes
     Voicing voicing;
 };
 
-/// Runs the voicing over both lanes with the given keys in blocks of `block` samples.
-void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
+/// Runs the voicing over both lanes with the given keys in blocks of `block` samples; beforeBlock
+/// sees the voicing before each block.
+template <typename BeforeBlock>
+void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock)
 {
     const int n = static_cast<int>(run.samples[0].size());
     std::vector<int> activeTime(static_cast<std::size_t>(n));
@@ -62,8 +64,14 @@ void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
         for (std::size_t l = 0; l < 2; ++l)
             lanes[l] = { run.samples[l].data() + at, keys[l], activeTime.data() + at, reset.data() + at,
                          start <= 1500 && 1500 < start + count };
+        beforeBlock(run.voicing);
         run.voicing.process(lanes, count);
     }
+}
+
+void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
+{
+    runVoicing(run, keys, block, [](Voicing&) {});
 }
 
 TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHostileInput)
@@ -112,6 +120,52 @@ TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHos
                 ASSERT_TRUE(std::isfinite(whole.samples[l][i])) << "row " << r << " sample " << i;
         }
     }
+}
+TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersBitForBit)
+{
+    // With keys that key no path, the chain runs only its filters where the samples allow. A
+    // reference whose air blend weight rests at -0 (the same weight, but not at rest as +0) runs
+    // the whole chain; both must agree bit for bit, around -0 samples and huge and non-finite
+    // values too. Each block starts on a plain sample, so the -0 weight changes nothing there.
+    const std::array<Keys, 2> plainKeys{ Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } };
+    VoicedLanes passThrough;
+    VoicedLanes reference;
+    for (VoicedLanes* run : { &passThrough, &reference })
+    {
+        run->voicing.prepare(kRate);
+        run->samples = { hostileLane(7, 2560), hostileLane(8, 2560) };
+        for (std::vector<float>& lane : run->samples)
+        {
+            for (std::size_t i = 1300; i < 1310; ++i)
+                lane[i] = -0.0f;
+            for (std::size_t i = 0; i < lane.size(); i += 512)
+                lane[i] = 0.25f;
+        }
+    }
+    runVoicing(passThrough, plainKeys, 512);
+    runVoicing(reference, plainKeys, 512,
+               [](Voicing& v)
+               {
+                   for (Voicing::LaneState& lane : v.lanes)
+                       lane.blendA = -0.0f;
+               });
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        for (std::size_t i = 0; i < passThrough.samples[l].size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[l][i]),
+                      std::bit_cast<std::uint32_t>(reference.samples[l][i]))
+                << "lane " << l << " sample " << i;
+        for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
+        {
+            const auto& a = passThrough.voicing.lanes[l].sections[s];
+            const auto& b = reference.voicing.lanes[l].sections[s];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1)) << "section " << s;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z2), std::bit_cast<std::uint32_t>(b.z2)) << "section " << s;
+        }
+    }
+    // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing the
+    // samples through would not.
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[0][1305]), 0u);
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -775,6 +775,36 @@ TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBit)
         EXPECT_EQ(goldenHash(c), c.expected) << c.name;
 }
 
+TEST(VrelMultibandLaneCompressor, HoldCountFollowsEverySampleOfBlockWiseShaping)
+{
+    // In settings whose shaping runs a block at a time, the hold count is worked out from the
+    // block's end; it must equal counting sample by sample (each reduction below -0.25 dB
+    // counts up to the limit, any other restarts at 0).
+    for (const GoldenCase& c : { GoldenCase{ "plain auto release", 1, true, 5, 6, 4.0f, -30.0f, 0 },
+                                 GoldenCase{ "plain release 0.1 s", 2, true, 1, 0, 20.0f, -24.0f, 0 } })
+    {
+        SCOPED_TRACE(c.name);
+        std::array<std::array<int, Compressor::kLanes>, Compressor::kBands> expected{};
+        bool limitReached = false;
+        runGoldenCase(c, false,
+                      [&](const Compressor& comp, const Stereo&, std::size_t, int count)
+                      {
+                          for (std::size_t b = 0; b < Compressor::kBands; ++b)
+                              for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+                              {
+                                  int& h = expected[b][l];
+                                  for (int j = 0; j < count; ++j)
+                                      h = comp.ballisticGainReductionDb[b][l][static_cast<std::size_t>(j)] < -0.25f
+                                              ? std::min(h + 1, comp.holdSamples)
+                                              : 0;
+                                  ASSERT_EQ(comp.bandState[b][l].holdCount, h) << "band " << b << " lane " << l;
+                                  limitReached = limitReached || h == comp.holdSamples;
+                              }
+                      });
+        EXPECT_TRUE(limitReached);
+    }
+}
+
 /// Every per-sample gain of the band stage and what the compressor publishes, one block.
 struct GainRecord
 {
