@@ -191,7 +191,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     const auto runCascades = [&cascades, n](int count)
     { VrelSectionCascades::run(cascades.data(), count, n); };
 
-    // 7.1 to 7.3, first part: the character's reductions gA and gB, their gains, and the band at
+    // The character's reductions gA and gB, their gains, and the band at
     // each gain.
     for (int i = 0; i < bandLanes.count; ++i)
     {
@@ -204,7 +204,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         float* reductionA = work.gainA.data();
         float* reductionB = work.gainB.data();
 
-        // 7.1 Character adjustment: each reduction on its own first, then the 50 ms smoothing
+        // Character adjustment: each reduction on its own first, then the 50 ms smoothing
         // of attack 10 ms with a high ratio.
         if (p.keys.release == 0)
         {
@@ -240,7 +240,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             st.characterState = reductionA[n - 1];
         }
 
-        // 7.2 Slow smoothing.
+        // Slow smoothing.
         if (p.slow)
         {
             for (int j = 0; j < n; ++j)
@@ -257,7 +257,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             st.slowGainB = reductionB[n - 1];
         }
 
-        // 7.3 The band at gain gB (lo) and the difference the detail low-pass filters (d).
+        // The band at gain gB (lo) and the difference the detail low-pass filters (d).
         const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
                                                      : VrelFastMath::decibelsToGainBlock;
         toGains(reductionA, reductionA, n);
@@ -278,7 +278,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                                                   detailLowpass.state[b][l].data(), 4 };
     }
 
-    // 7.3, second part: the detail low-pass of every band and lane, then the shaped band x'.
+    // The detail low-pass of every band and lane, then the shaped band x'.
     runCascades(bandLanes.count);
     for (int i = 0; i < bandLanes.count; ++i)
     {
@@ -295,7 +295,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
     }
 
-    // 7.4 to 7.9: hold, console VCA, level detail, edge and transient detail; the result u
+    // Hold, console VCA, level detail, edge and transient detail; the result u
     // replaces the band's audio.
     std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges{};
     int edgeCount = 0;
@@ -337,7 +337,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 vca.shape(shaped, g, pkIn[j], crest, ratio, attack, p.region, p.keys.lowCrestProgram,
                           p.keys.mediumCrestProgram, held, st.vcaGain, st.vcaEnvelope, st.vcaRecovery);
 
-            // 7.8 Level detail.
+            // Level detail.
             float v = y;
             if (p.auto10)
             {
@@ -359,7 +359,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 v = y + 5.27e-4f * (y * M::decibelsToGain((1.0f - pr) * a) - y);
             }
 
-            // 7.9 Edge and transient detail. The edge one-pole and its blend run after this loop,
+            // Edge and transient detail. The edge one-pole and its blend run after this loop,
             // for all bands and lanes side by side; a non-finite v clears the transient state here
             // (v - shaped is not finite) and the edge state there.
             if (!p.fastMedium)
@@ -402,7 +402,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                                                              &bandState[b][l].edgeState };
     }
 
-    // 7.9, second part: the edge one-pole of the bands and lanes that use it (its states replace
+    // The edge one-pole of the bands and lanes that use it (its states replace
     // the shaped band, which is used up), then its blend.
     VrelOnePoleLanes::run(edges.data(), edgeCount, n);
     for (int i = 0; i < bandLanes.count; ++i)
@@ -414,7 +414,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                            stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n);
     }
 
-    // 7.10, first part: the tone filters of the bands and lanes whose block has a tone case.
+    // The tone filters of the bands and lanes whose block has a tone case.
     int toneCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
     {
@@ -435,7 +435,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     }
     runCascades(toneCount);
 
-    // 7.10 to 7.14: tone blend, makeup, level offset, ceiling and pump; the result t replaces the
+    // Tone blend, makeup, level offset, ceiling and pump; the result t replaces the
     // band's audio. 8. Publication of the block's mean reduction.
     for (int i = 0; i < bandLanes.count; ++i)
     {
@@ -461,12 +461,12 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 u = u + (filtered[j] - u) * st.toneBlend;
             }
 
-            // 7.11 Makeup and 7.12 level offset.
+            // Makeup and level offset.
             float t = u * makeupGain.get(makeupOffset + curveMakeup[j]);
             st.offsetDb = M::follow(st.offsetDb, p.offsetTargetDb, coefficient20ms, 0.0f);
             t = t * offsetGain.get(st.offsetDb);
 
-            // 7.13 Ceiling.
+            // Ceiling.
             if (p.ceilingOn)
             {
                 const float decayed = st.ceilingEnvelope * decay300ms;
@@ -486,7 +486,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 st.ceilingGain = 1.0f;
             }
 
-            // 7.14 Pump: a +3 dB step that sinks towards -2 dB.
+            // Pump: a +3 dB step that sinks towards -2 dB.
             if (p.pumpOn)
             {
                 float decayValue = st.pumpDecay;
@@ -514,7 +514,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         bandGainReductionDb[b][l] = static_cast<float>(reductionSum / static_cast<double>(n));
     }
 
-    // 7.15 Output smoothing: the low-pass runs on every band; its output replaces the band only
+    // Output smoothing: the low-pass runs on every band; its output replaces the band only
     // where the plan says so (elsewhere it goes to a scratch buffer).
     for (int i = 0; i < bandLanes.count; ++i)
     {
