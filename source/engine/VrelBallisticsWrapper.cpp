@@ -79,10 +79,16 @@ float clampLevel(float levelDb) noexcept
 
 /// One 50 ms step of an automatic time law from its previous value (limited to lo..hi, lo when not
 /// finite) towards the candidate; the result is limited to lo..hi, `fallback` when not finite.
+/// A value inside lo..hi is its own clamp, so the law's state (nearly always inside) skips the
+/// min and max: tested by branch, they stay off the sample-to-sample dependency chain.
 float autoLawStep(float previous, float candidate, float k, float lo, float hi, float fallback) noexcept
 {
-    const float from = std::isfinite(previous) ? std::clamp(previous, lo, hi) : lo;
+    float from = previous;
+    if (!(previous >= lo && previous <= hi)) [[unlikely]]
+        from = std::isfinite(previous) ? std::clamp(previous, lo, hi) : lo;
     const float next = (1.0f - k) * candidate + k * from;
+    if (next >= lo && next <= hi) [[likely]]
+        return next;
     return std::isfinite(next) ? std::clamp(next, lo, hi) : fallback;
 }
 
