@@ -1,26 +1,21 @@
 #include "engine/VrelOnePoleLanes.h"
 
+#include "dsp/filters/BiquadLanes.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
-using Float4 = float __attribute__((vector_size(16)));
-using Mask4 = std::int32_t __attribute__((vector_size(16)));
+using Lanes = tarvesh::filters::BiquadLanes;
+using Float4 = Lanes::Float4;
+using Mask4 = Lanes::Mask4;
 using Signal = VrelOnePoleLanes::Signal;
 
 constexpr int kWidth = 4;
 constexpr int kMaxGroups = VrelOnePoleLanes::kMaxSignals / kWidth;
-
-/// All bits set in the lanes holding a finite value (x - x is 0 only for finite x).
-Mask4 isFinite(Float4 v) noexcept
-{
-    return (v - v) == Float4{};
-}
 
 /// Up to two groups of four signals. A group with fewer signals repeats its first one in the
 /// spare lanes: a repeated lane computes exactly what its original computes, so writing its
@@ -80,7 +75,7 @@ std::array<Float4, kMaxGroups> runGroups(const Batch& b, int n) noexcept
             const std::array<const float*, kWidth>& in = b.input[g];
             const Float4 x{ in[0][j], in[1][j], in[2][j], in[3][j] };
             const Float4 next = s[g] * b.pole[g] + b.gain[g] * x;
-            s[g] = kGuarded ? std::bit_cast<Float4>(std::bit_cast<Mask4>(next) & isFinite(next)) : next;
+            s[g] = kGuarded ? Lanes::keep(Lanes::isFinite(next), next) : next;
             const std::array<float*, kWidth>& out = b.output[g];
             out[0][j] = s[g][0];
             out[1][j] = s[g][1];
@@ -98,7 +93,7 @@ void runBatch(const Batch& b, int n) noexcept
     bool finite = true;
     for (std::size_t g = 0; g < Groups; ++g)
     {
-        const Mask4 ok = isFinite(s[g]);
+        const Mask4 ok = Lanes::isFinite(s[g]);
         finite = finite && (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
     }
     if (!finite)

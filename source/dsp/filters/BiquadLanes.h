@@ -122,7 +122,6 @@ public:
 
     Float4 b0{}, b1{}, b2{}, a1{}, a2{}, offset{}, z1{}, z2{};
 
-private:
     /// All bits set in the lanes holding a finite value (x - x is 0 only for finite x).
     static Mask4 isFinite(Float4 v) noexcept
     {
