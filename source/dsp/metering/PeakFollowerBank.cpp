@@ -73,22 +73,57 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
         return;
     }
 
-    // Four followers per vector group; every group runs in the same pass over the frames.
-    unsigned stereoMask = 0;
+    // A follower that reads the same channels from the same envelope state as an earlier one
+    // would compute the earlier one's outcome bit for bit (the meters of a lane that is a
+    // channel): it is measured once.
+    std::array<Follower, kMaxFollowers> measured{};
+    std::array<std::size_t, kMaxFollowers> measuredAs{};
+    std::size_t measuredCount = 0;
+    const auto sameState = [](const Envelope& a, const Envelope& b)
+    {
+        return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) &&
+               std::bit_cast<std::uint32_t>(a.attackCoefficient) ==
+                   std::bit_cast<std::uint32_t>(b.attackCoefficient) &&
+               std::bit_cast<std::uint32_t>(a.releaseCoefficient) ==
+                   std::bit_cast<std::uint32_t>(b.releaseCoefficient);
+    };
     for (int f = 0; f < count; ++f)
-        if (followers[f].second != nullptr)
+    {
+        const Follower& follower = followers[f];
+        std::size_t u = 0;
+        while (u < measuredCount &&
+               !(measured[u].first == follower.first && measured[u].second == follower.second &&
+                 sameState(*measured[u].envelope, *follower.envelope)))
+            ++u;
+        if (u == measuredCount)
+            measured[measuredCount++] = follower;
+        measuredAs[static_cast<std::size_t>(f)] = u;
+    }
+
+    // Four followers per vector group; every group runs in the same pass over the frames.
+    std::array<Outcome, kMaxFollowers> found{};
+    const int groupedCount = static_cast<int>(measuredCount);
+    unsigned stereoMask = 0;
+    for (int f = 0; f < groupedCount; ++f)
+        if (measured[static_cast<std::size_t>(f)].second != nullptr)
             stereoMask |= 1u << (f / 4);
-    switch ((count + 3) / 4)
+    switch ((groupedCount + 3) / 4)
     {
     case 1:
-        dispatch<1>(stereoMask, followers, count, frameCount, outcomes);
+        dispatch<1>(stereoMask, measured.data(), groupedCount, frameCount, found.data());
         break;
     case 2:
-        dispatch<2>(stereoMask, followers, count, frameCount, outcomes);
+        dispatch<2>(stereoMask, measured.data(), groupedCount, frameCount, found.data());
         break;
     default:
-        dispatch<3>(stereoMask, followers, count, frameCount, outcomes);
+        dispatch<3>(stereoMask, measured.data(), groupedCount, frameCount, found.data());
         break;
+    }
+    for (int f = 0; f < count; ++f)
+    {
+        const Outcome& outcome = found[measuredAs[static_cast<std::size_t>(f)]];
+        followers[f].envelope->value = outcome.envelope;
+        outcomes[f] = outcome;
     }
 }
 

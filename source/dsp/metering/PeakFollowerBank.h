@@ -25,6 +25,7 @@ public:
 
     /// What one follower measured over the block.
     using Outcome = LevelAndGainReductionMeterCore::LevelBlock;
+    using Envelope = LevelAndGainReductionMeterCore::BallisticEnvelope;
 
     /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares

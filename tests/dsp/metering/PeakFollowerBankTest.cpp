@@ -143,8 +143,9 @@ TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
 
 TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
 {
-    // Layouts of one to twelve followers with followers of two channels in any vector group;
-    // each follower is checked against a core of its own fed the same samples. Channel -1 is
+    // Layouts of one to twelve followers with followers of two channels in any vector group and
+    // followers of the same channels; each follower is checked against a core of its own fed the
+    // same samples. Channel -1 is
     // none; channels 0..2 are hostile programmes, 3 is silence.
     struct Layout
     {
@@ -176,6 +177,9 @@ TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
             config.channels = layout[f][1] < 0 ? 1 : 2;
             EXPECT_TRUE(reference[f].prepare(config));
             EXPECT_TRUE(banked[f].prepare(config));
+            // Followers of the same channels are measured once only while their envelopes
+            // agree: every other one starts elsewhere.
+            reference[f].inputEnvelope.value = banked[f].inputEnvelope.value = f % 2 == 0 ? 0.0f : 0.5f;
         }
         std::vector<float> frames(2 * static_cast<std::size_t>(n));
         int block = 0;
