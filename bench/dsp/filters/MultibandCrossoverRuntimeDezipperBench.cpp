@@ -36,36 +36,23 @@ struct StereoBands
     std::vector<std::vector<float>> bands;
 };
 
+/// Range 0: 1 when the channels differ (the engine's case: audio and detector signals, so each
+/// channel is split), 0 when they agree (one split serves both).
 void BM_MultibandCrossoverRuntimeDezipper_Steady(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
+    const bool distinct = state.range(0) != 0;
+    const int n = static_cast<int>(state.range(1));
     StereoBands io(n);
     Dezipper d;
     d.prepare(bench::kSampleRate, n, threeBand(250.0f, 2500.0f));
     for (auto _ : state)
     {
-        d.processBlock(threeBand(250.0f, 2500.0f), io.block());
+        d.processBlock(threeBand(250.0f, 2500.0f), io.block(distinct));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MultibandCrossoverRuntimeDezipper_Steady)->Arg(512);
-
-// The engine's case: audio and detector signals differ, so each channel is split.
-void BM_MultibandCrossoverRuntimeDezipper_SteadyDistinctChannels(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    StereoBands io(n);
-    Dezipper d;
-    d.prepare(bench::kSampleRate, n, threeBand(250.0f, 2500.0f));
-    for (auto _ : state)
-    {
-        d.processBlock(threeBand(250.0f, 2500.0f), io.block(true));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-BENCHMARK(BM_MultibandCrossoverRuntimeDezipper_SteadyDistinctChannels)->Arg(512);
+BENCHMARK(BM_MultibandCrossoverRuntimeDezipper_Steady)->Args({ 0, 512 })->Args({ 1, 512 });
 
 // Worst case: a new target every block keeps both edges gliding all the time.
 void BM_MultibandCrossoverRuntimeDezipper_Gliding(benchmark::State& state)

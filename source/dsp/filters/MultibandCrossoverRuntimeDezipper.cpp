@@ -91,73 +91,50 @@ bool splitsInPlace(const MultibandCrossoverRuntimeDezipper::Block& block) noexce
     return false;
 }
 
-/// Runs a block's sample loop over the loaded steps. The loop takes two step functions: one for
-/// samples whose inputs are not +0 or -0 and one for the others, and a watch that sees every
-/// section input the first one meets after the block's own samples. The first pass leaves out
-/// the sections' guard against non-finite values; on samples with non-zero inputs it also leaves
-/// out the sections' silence test, watching every section input for a zero instead: with none,
-/// the test would have passed everywhere. When a section met a zero there, the block runs again from
-/// the stored state with the silence test but still unguarded; when that (or the first pass)
-/// leaves a non-finite state word (it stays once there), the block runs once more with the
-/// guard. The stored state is the guarded result either way. A split in place cannot be repeated
-/// and runs guarded at once, one sample at a time (an output may be an input).
-template <std::size_t Steps, typename SampleLoop>
-void runSteadySteps(const SectionGroups<Steps>& groups, const MultibandCrossoverRuntimeDezipper::Block& block,
-                    SampleLoop&& sampleLoop) noexcept
+/// One sample of a steady split through step: lanes[0] and lanes[1] split the channels' inputs
+/// (lanes: channel 0's low and high sides, then channel 1's), lanes[2] and lanes[3] give channel
+/// 0's mid, high and the low band's two all-pass sides, lanes[4] and lanes[5] channel 1's. With
+/// four steps the channels agree: lanes 2 and 3 of the split repeat lanes 0 and 1 (same input,
+/// state and coefficients, so storing them writes the same words again) and channel 1 takes
+/// channel 0's bands. look sees every section input after the first.
+template <std::size_t Steps, typename Step, typename Look>
+[[gnu::always_inline]] inline std::pair<BiquadLanes::Float4, BiquadLanes::Float4> bandsOfSample(std::array<BiquadLanes, Steps>& lanes, Step&& step,
+                                                                  Look&& look, float x0, float x1) noexcept
 {
+    static_assert(Steps == 4 || Steps == 6);
     using Float4 = BiquadLanes::Float4;
-    using Mask4 = BiquadLanes::Mask4;
-    const auto allFinite = [](const std::array<BiquadLanes, Steps>& lanes)
+    if constexpr (Steps == 4)
+        x1 = x0;
+    const Float4 first = step(lanes[0], Float4{ x0, x0, x1, x1 });
+    look(first);
+    const Float4 split = step(lanes[1], first);
+    look(split);
+    const Float4 sides0 = step(lanes[2], __builtin_shufflevector(split, split, 1, 1, 0, 0));
+    if constexpr (Steps == 4)
     {
-        bool finite = true;
-        for (const BiquadLanes& step : lanes)
-            finite = step.stateFinite() && finite;
-        return finite;
-    };
-    const auto unguarded = [](BiquadLanes& step, Float4 x) { return step.stepUnguarded(x); };
-    const auto guarded = [](BiquadLanes& step, Float4 x) { return step.step(x); };
-    const auto ignore = [](Float4) {};
-    std::array<BiquadLanes, Steps> lanes = loadedLanes(groups);
-    if (!splitsInPlace(block))
-    {
-        Mask4 zeroMet{};
-        const auto onSignal = [](BiquadLanes& step, Float4 x) { return step.stepUnguardedOnSignal(x); };
-        const auto watch = [&zeroMet](Float4 x) { zeroMet |= x == Float4{}; };
-        sampleLoop(onSignal, unguarded, watch, lanes, true);
-        const bool signalOnly = (zeroMet[0] | zeroMet[1] | zeroMet[2] | zeroMet[3]) == 0;
-        if (signalOnly && allFinite(lanes))
-        {
-            storeLanes(lanes, groups);
-            return;
-        }
-        lanes = loadedLanes(groups);
-        if (!signalOnly)
-        {
-            sampleLoop(unguarded, unguarded, ignore, lanes, true);
-            if (allFinite(lanes))
-            {
-                storeLanes(lanes, groups);
-                return;
-            }
-            lanes = loadedLanes(groups);
-        }
-        sampleLoop(guarded, guarded, ignore, lanes, true);
-        storeLanes(lanes, groups);
-        return;
+        look(sides0);
+        const Float4 bands = step(lanes[3], sides0);
+        return { bands, bands };
     }
-    sampleLoop(guarded, guarded, ignore, lanes, false);
-    storeLanes(lanes, groups);
+    else
+    {
+        const Float4 sides1 = step(lanes[4], __builtin_shufflevector(split, split, 3, 3, 2, 2));
+        look(sides0);
+        look(sides1);
+        return { step(lanes[3], sides0), step(lanes[5], sides1) };
+    }
 }
 
-/// Splits a block sample by sample or, when chunked (no output is an input), four samples at a
-/// time with vector loads and stores. bandsOf(step, watch, x0, x1) runs one sample of both
-/// channels through step, shows watch every section input after the first, and returns per
-/// channel a vector of mid, high and the low band's two all-pass sides. Samples (or chunks)
-/// whose inputs hold a +0 or -0 run through zeroStep, the others through signalStep and watch.
-template <typename SignalStep, typename ZeroStep, typename Watch, typename BandsOf>
+/// Splits a block over the loaded steps (see bandsOfSample) sample by sample or, when chunked
+/// (no output is an input), four samples at a time with vector loads and stores. Samples (or
+/// chunks) whose inputs hold a +0 or -0 run through zeroStep, the others through signalStep and
+/// watch.
+template <std::size_t Steps, typename SignalStep, typename ZeroStep, typename Watch>
 void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool chunked, SignalStep&& signalStep,
-                  ZeroStep&& zeroStep, Watch&& watch, BandsOf&& bandsOf) noexcept
+                  ZeroStep&& zeroStep, Watch&& watch, std::array<BiquadLanes, Steps>& lanes) noexcept
 {
+    const auto bandsOf = [&lanes](auto&& step, auto&& look, float x0, float x1)
+    { return bandsOfSample(lanes, step, look, x0, x1); };
     using Float4 = BiquadLanes::Float4;
     using Mask4 = BiquadLanes::Mask4;
     const auto load = [](const float* at)
@@ -218,6 +195,62 @@ void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool ch
         block.mid1[k] = bands1[0];
         block.high1[k] = bands1[1];
     }
+}
+
+/// Splits a block over the loaded steps. The first pass leaves out the sections' guard against
+/// non-finite values; on samples with non-zero inputs it also leaves out the sections' silence
+/// test, watching every section input for a zero instead: with none, the test would have passed
+/// everywhere. When a section met a zero there, the block runs again from the stored state with
+/// the silence test but still unguarded; when that (or the first pass) leaves a non-finite state
+/// word (it stays once there), the block runs once more with the guard. The stored state is the
+/// guarded result either way. A split in place cannot be repeated and runs guarded at once, one
+/// sample at a time (an output may be an input).
+template <std::size_t Steps>
+void runSteadySteps(const SectionGroups<Steps>& groups,
+                    const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+{
+    using Float4 = BiquadLanes::Float4;
+    using Mask4 = BiquadLanes::Mask4;
+    const auto allFinite = [](const std::array<BiquadLanes, Steps>& lanes)
+    {
+        bool finite = true;
+        for (const BiquadLanes& step : lanes)
+            finite = step.stateFinite() && finite;
+        return finite;
+    };
+    const auto unguarded = [](BiquadLanes& step, Float4 x) { return step.stepUnguarded(x); };
+    const auto guarded = [](BiquadLanes& step, Float4 x) { return step.step(x); };
+    const auto ignore = [](Float4) {};
+    std::array<BiquadLanes, Steps> lanes = loadedLanes(groups);
+    if (!splitsInPlace(block))
+    {
+        Mask4 zeroMet{};
+        const auto onSignal = [](BiquadLanes& step, Float4 x) { return step.stepUnguardedOnSignal(x); };
+        const auto watch = [&zeroMet](Float4 x) { zeroMet |= x == Float4{}; };
+        splitSamples(block, true, onSignal, unguarded, watch, lanes);
+        const bool signalOnly = (zeroMet[0] | zeroMet[1] | zeroMet[2] | zeroMet[3]) == 0;
+        if (signalOnly && allFinite(lanes))
+        {
+            storeLanes(lanes, groups);
+            return;
+        }
+        lanes = loadedLanes(groups);
+        if (!signalOnly)
+        {
+            splitSamples(block, true, unguarded, unguarded, ignore, lanes);
+            if (allFinite(lanes))
+            {
+                storeLanes(lanes, groups);
+                return;
+            }
+            lanes = loadedLanes(groups);
+        }
+        splitSamples(block, true, guarded, guarded, ignore, lanes);
+        storeLanes(lanes, groups);
+        return;
+    }
+    splitSamples(block, false, guarded, guarded, ignore, lanes);
+    storeLanes(lanes, groups);
 }
 
 } // namespace
@@ -309,28 +342,7 @@ void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) 
                                        &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2 },
                                      sections[0],
                                      sections[1] } };
-    runSteadySteps(groups, block,
-                   [&block](auto signalStep, auto zeroStep, auto watch, std::array<BiquadLanes, 4>& lanes,
-                            bool chunked)
-                   {
-                       using Float4 = BiquadLanes::Float4;
-                       splitSamples(block, chunked, signalStep, zeroStep, watch,
-                                    [&](auto&& step, auto&& look, float x, float)
-                                    {
-                                        // Lanes 2 and 3 of the split repeat lanes 0 and 1 (same
-                                        // input, state and coefficients), so storing them writes
-                                        // the same words again.
-                                        const Float4 first = step(lanes[0], Float4{ x, x, x, x });
-                                        look(first);
-                                        const Float4 split = step(lanes[1], first);
-                                        look(split);
-                                        const Float4 sides =
-                                            step(lanes[2], __builtin_shufflevector(split, split, 1, 1, 0, 0));
-                                        look(sides);
-                                        const Float4 bands = step(lanes[3], sides);
-                                        return std::pair{ bands, bands };
-                                    });
-                   });
+    runSteadySteps(groups, block);
 
     const auto from = sectionsOf(channel0Crossover);
     const auto to = sectionsOf(channel1Crossover);
@@ -383,31 +395,7 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
                                      sections0[1],
                                      sections1[0],
                                      sections1[1] } };
-    runSteadySteps(groups, block,
-                   [&block](auto signalStep, auto zeroStep, auto watch, std::array<BiquadLanes, 6>& lanes,
-                            bool chunked)
-                   {
-                       using Float4 = BiquadLanes::Float4;
-                       splitSamples(block, chunked, signalStep, zeroStep, watch,
-                                    [&](auto&& step, auto&& look, float x0, float x1)
-                                    {
-                                        // Lanes: channel 0 low side (a), channel 0 high side (r),
-                                        // then the same for channel 1.
-                                        const Float4 first = step(lanes[0], Float4{ x0, x0, x1, x1 });
-                                        look(first);
-                                        const Float4 split = step(lanes[1], first);
-                                        look(split);
-                                        // Lanes: mid, high, and the all-pass's low and high
-                                        // sides of the low band.
-                                        const Float4 sides0 =
-                                            step(lanes[2], __builtin_shufflevector(split, split, 1, 1, 0, 0));
-                                        const Float4 sides1 =
-                                            step(lanes[4], __builtin_shufflevector(split, split, 3, 3, 2, 2));
-                                        look(sides0);
-                                        look(sides1);
-                                        return std::pair{ step(lanes[3], sides0), step(lanes[5], sides1) };
-                                    });
-                   });
+    runSteadySteps(groups, block);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
