@@ -96,10 +96,11 @@ bool splitsInPlace(const MultibandCrossoverRuntimeDezipper::Block& block) noexce
 /// 0's mid, high and the low band's two all-pass sides, lanes[4] and lanes[5] channel 1's. With
 /// four steps the channels agree: lanes 2 and 3 of the split repeat lanes 0 and 1 (same input,
 /// state and coefficients, so storing them writes the same words again) and channel 1 takes
-/// channel 0's bands. look sees every section input after the first.
+/// channel 0's bands. look sees every section input after the first. Always inlined: as a call
+/// it costs the split about 6 %.
 template <std::size_t Steps, typename Step, typename Look>
-[[gnu::always_inline]] inline std::pair<BiquadLanes::Float4, BiquadLanes::Float4> bandsOfSample(std::array<BiquadLanes, Steps>& lanes, Step&& step,
-                                                                  Look&& look, float x0, float x1) noexcept
+[[gnu::always_inline]] inline std::pair<BiquadLanes::Float4, BiquadLanes::Float4>
+bandsOfSample(std::array<BiquadLanes, Steps>& lanes, Step&& step, Look&& look, float x0, float x1) noexcept
 {
     static_assert(Steps == 4 || Steps == 6);
     using Float4 = BiquadLanes::Float4;
