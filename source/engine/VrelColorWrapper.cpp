@@ -6,13 +6,43 @@
 #include "engine/StageDefaults.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
 constexpr float kFullDrivePct = 100.0f;
+
+/// mask ? a : b, lane by lane.
+__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+/// VrelColorWrapper::weightForGain of four gain-trace values: every segment's formula with the
+/// same float operations, the one whose test the scalar version would pass selected.
+__m128 weightsForGains(__m128 gainTraceDb) noexcept
+{
+    const __m128 g = _mm_xor_ps(gainTraceDb, _mm_set1_ps(-0.0f));
+    const auto at = [](float v) { return _mm_set1_ps(v); };
+    const __m128 rising = _mm_mul_ps(_mm_sub_ps(g, at(0.5f)), at(0.0857142881f));
+    const __m128 steep = _mm_add_ps(at(0.3f), _mm_mul_ps(_mm_sub_ps(g, at(4.0f)), at(0.29f)));
+    const __m128 upper = _mm_add_ps(at(0.88f), _mm_mul_ps(_mm_sub_ps(g, at(6.0f)), at(0.086666666f)));
+    const __m128 top = _mm_add_ps(at(1.14f), _mm_mul_ps(_mm_sub_ps(g, at(9.0f)), at(0.02f)));
+    const __m128 falling =
+        _mm_sub_ps(at(1.2f), _mm_mul_ps(_mm_mul_ps(at(0.360000074f), _mm_sub_ps(g, at(12.0f))), at(0.166666672f)));
+    __m128 w = select(_mm_cmplt_ps(g, at(18.0f)), falling, at(0.84f));
+    w = select(_mm_cmple_ps(g, at(12.0f)), top, w);
+    w = select(_mm_cmplt_ps(g, at(9.0f)), upper, w);
+    w = select(_mm_cmplt_ps(g, at(6.0f)), steep, w);
+    w = select(_mm_cmplt_ps(g, at(4.0f)), rising, w);
+    w = _mm_andnot_ps(_mm_cmplt_ps(g, at(0.5f)), w);
+    // No reduction (or NaN) weighs nothing.
+    return _mm_and_ps(_mm_cmplt_ps(gainTraceDb, _mm_setzero_ps()), w);
+}
 } // namespace
 
 void VrelColorWrapper::prepare(double sampleRate, int newMaxBlockSize) noexcept
@@ -180,6 +210,25 @@ float VrelColorWrapper::nextMix(const float* gainTrace, int i) noexcept
     return std::clamp(drive * 0.01f * weight, 0.0f, 1.0f);
 }
 
+__m128 VrelColorWrapper::nextFourMixes(const float* gainTrace, int i, bool driveHeld) noexcept
+{
+    __m128 drivePct = _mm_set1_ps(driveSmoother.getCurrentValue());
+    if (!driveHeld)
+    {
+        const float d0 = driveSmoother.processSample();
+        const float d1 = driveSmoother.processSample();
+        const float d2 = driveSmoother.processSample();
+        const float d3 = driveSmoother.processSample();
+        drivePct = _mm_setr_ps(d0, d1, d2, d3);
+    }
+    const __m128 weight = gainTrace != nullptr ? weightsForGains(_mm_loadu_ps(gainTrace + i)) : _mm_setzero_ps();
+    const __m128 mix = _mm_mul_ps(_mm_mul_ps(drivePct, _mm_set1_ps(0.01f)), weight);
+    // std::clamp to 0..1: a NaN stays.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    return select(_mm_cmplt_ps(mix, zero), zero, select(_mm_cmplt_ps(one, mix), one, mix));
+}
+
 void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int end, const float* gainTrace,
                                        color::BusCompressorColorMode mode) noexcept
 {
@@ -187,7 +236,31 @@ void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int en
     color::BusCompressorColorDrivePair pair(drives[0], drives[1], mode, kFullDrivePct);
     float* left = channels[0];
     float* right = channels[1];
-    for (int i = begin; i < end; ++i)
+    // A smoother whose step returns its value bit for bit and keeps its state stays there.
+    smoothing::OnePoleSmoother probe = driveSmoother;
+    const bool driveHeld = std::bit_cast<std::uint32_t>(probe.processSample()) ==
+                           std::bit_cast<std::uint32_t>(driveSmoother.getCurrentValue());
+    int i = begin;
+    // Four frames at a time: lanes alternate left and right, two frames per vector.
+    for (; i + 4 <= end; i += 4)
+    {
+        const __m128 mix = nextFourMixes(gainTrace, i, driveHeld);
+        const __m128 l = _mm_loadu_ps(left + i);
+        const __m128 r = _mm_loadu_ps(right + i);
+        const __m128 x01 = _mm_unpacklo_ps(l, r);
+        const __m128 x23 = _mm_unpackhi_ps(l, r);
+        __m128 y01;
+        __m128 y23;
+        pair.processFourFrames(x01, x23, y01, y23);
+        const __m128 mix01 = _mm_unpacklo_ps(mix, mix);
+        const __m128 mix23 = _mm_unpackhi_ps(mix, mix);
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 b01 = _mm_add_ps(_mm_mul_ps(y01, mix01), _mm_mul_ps(x01, _mm_sub_ps(one, mix01)));
+        const __m128 b23 = _mm_add_ps(_mm_mul_ps(y23, mix23), _mm_mul_ps(x23, _mm_sub_ps(one, mix23)));
+        _mm_storeu_ps(left + i, _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + i, _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; i < end; ++i)
     {
         const float mix = nextMix(gainTrace, i);
         const __m128 x = _mm_setr_ps(left[i], right[i], 0.0f, 0.0f);

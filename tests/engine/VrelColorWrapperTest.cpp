@@ -102,43 +102,62 @@ TEST(VrelColorWrapper, StereoBlocksColourEachChannelAsAMonoBlockDoes)
         left[300 + 3 * i] = awkward[i];
         right[301 + 5 * i] = awkward[i];
     }
+    // The reduction sweeps every segment of the weight; its edges and awkward values are placed
+    // at every position of a four-sample group.
     std::vector<float> trace(left.size());
     for (std::size_t i = 0; i < trace.size(); ++i)
-        trace[i] = -8.0f - 8.0f * static_cast<float>(i) / static_cast<float>(trace.size());
-    for (const ColorMode mode : { ColorMode::ClassicVca, ColorMode::Console, ColorMode::Drive })
+        trace[i] = 1.0f - 21.0f * static_cast<float>(i) / static_cast<float>(trace.size());
+    const std::vector<float> edges{ 0.0f,  -0.0f, -0.5f, -4.0f,  -6.0f, -9.0f, -12.0f, -18.0f, nan,
+                                    -inf, inf,   -1e30f, -1e-40f, -0.49999997f, -12.000001f, -17.999998f };
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        trace[20 + 5 * i] = edges[i];
+    // Drive automation splits the blocks into spans of every length and alignment.
+    const std::array<ColorAutomationPoint, 4> points{
+        { { 37, 90.0f }, { 38, 20.0f }, { 41, 100.0f }, { 250, 55.0f } }
+    };
+    for (const bool automated : { false, true })
     {
-        SCOPED_TRACE(static_cast<int>(mode));
-        VrelColorWrapper stereo = makeColor(mode, 0.0f);
-        std::array<VrelColorWrapper, 2> mono{ makeColor(mode, 0.0f), makeColor(mode, 0.0f) };
-        std::array<std::vector<float>, 2> stereoOut{ left, right };
-        std::array<std::vector<float>, 2> monoOut{ left, right };
-        for (int block = 0; block < 3; ++block)
+        for (const ColorMode mode : { ColorMode::ClassicVca, ColorMode::Console, ColorMode::Drive })
         {
-            const float drive = 40.0f * static_cast<float>(block + 1);
-            stereo.setBlockParams({ mode, drive });
-            float* channels[2] = { stereoOut[0].data(), stereoOut[1].data() };
-            stereo.processBlock(channels, 2, static_cast<int>(left.size()), nullptr, 0, trace.data());
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " automated " << automated);
+            const ColorAutomationPoint* automation = automated ? points.data() : nullptr;
+            const int pointCount = automated ? static_cast<int>(points.size()) : 0;
+            VrelColorWrapper stereo = makeColor(mode, 0.0f);
+            std::array<VrelColorWrapper, 2> mono{ makeColor(mode, 0.0f), makeColor(mode, 0.0f) };
+            std::array<std::vector<float>, 2> stereoOut{ left, right };
+            std::array<std::vector<float>, 2> monoOut{ left, right };
+            for (int block = 0; block < 3; ++block)
+            {
+                const float drive = 40.0f * static_cast<float>(block + 1);
+                stereo.setBlockParams({ mode, drive });
+                float* channels[2] = { stereoOut[0].data(), stereoOut[1].data() };
+                stereo.processBlock(channels, 2, static_cast<int>(left.size()), automation, pointCount,
+                                    trace.data());
+                for (std::size_t c = 0; c < 2; ++c)
+                {
+                    mono[c].setBlockParams({ mode, drive });
+                    float* channel[1] = { monoOut[c].data() };
+                    mono[c].processBlock(channel, 1, static_cast<int>(left.size()), automation, pointCount,
+                                         trace.data());
+                }
+            }
+            for (std::size_t c = 0; c < 2; ++c)
+                for (std::size_t i = 0; i < left.size(); ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(stereoOut[c][i]),
+                              std::bit_cast<std::uint32_t>(monoOut[c][i]))
+                        << "channel " << c << ", sample " << i;
             for (std::size_t c = 0; c < 2; ++c)
             {
-                mono[c].setBlockParams({ mode, drive });
-                float* channel[1] = { monoOut[c].data() };
-                mono[c].processBlock(channel, 1, static_cast<int>(left.size()), nullptr, 0, trace.data());
+                const color::BusCompressorColorDrive& a = stereo.drives[c];
+                const color::BusCompressorColorDrive& b = mono[c].drives[0];
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousInput),
+                          std::bit_cast<std::uint32_t>(b.dcPreviousInput));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousOutput),
+                          std::bit_cast<std::uint32_t>(b.dcPreviousOutput));
+                EXPECT_EQ(a.telemetry().mode, b.telemetry().mode);
+                EXPECT_EQ(a.telemetry().driveAmount, b.telemetry().driveAmount);
+                EXPECT_EQ(a.telemetry().dcBlockActive, b.telemetry().dcBlockActive);
             }
-        }
-        for (std::size_t c = 0; c < 2; ++c)
-            for (std::size_t i = 0; i < left.size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(stereoOut[c][i]), std::bit_cast<std::uint32_t>(monoOut[c][i]))
-                    << "channel " << c << ", sample " << i;
-        for (std::size_t c = 0; c < 2; ++c)
-        {
-            const color::BusCompressorColorDrive& a = stereo.drives[c];
-            const color::BusCompressorColorDrive& b = mono[c].drives[0];
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousInput), std::bit_cast<std::uint32_t>(b.dcPreviousInput));
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousOutput),
-                      std::bit_cast<std::uint32_t>(b.dcPreviousOutput));
-            EXPECT_EQ(a.telemetry().mode, b.telemetry().mode);
-            EXPECT_EQ(a.telemetry().driveAmount, b.telemetry().driveAmount);
-            EXPECT_EQ(a.telemetry().dcBlockActive, b.telemetry().dcBlockActive);
         }
     }
 }

@@ -37,13 +37,7 @@ public:
     /// One sample of each drive (lanes 0 and 1 of x).
     __m128 process(__m128 x) noexcept
     {
-        x = sanitize(x, BusCompressorColorDrive::kInputLimit);
-        const __m128 x2 = _mm_mul_ps(x, x);
-        const __m128 odd = _mm_sub_ps(x, _mm_div_ps(_mm_mul_ps(x2, x), _mm_set1_ps(3.0f)));
-        const __m128 even = _mm_sub_ps(x2, _mm_div_ps(_mm_mul_ps(x2, x2), _mm_set1_ps(4.0f)));
-        __m128 s = _mm_add_ps(_mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(terms.k3), odd)),
-                              _mm_mul_ps(_mm_set1_ps(terms.k4), even));
-        s = _mm_div_ps(s, _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.5f), magnitude(s))));
+        __m128 s = shape(x);
         if (dcBlock)
         {
             const __m128 y = _mm_add_ps(_mm_mul_ps(dcCoefficient, previousOutput), _mm_sub_ps(s, previousInput));
@@ -53,6 +47,35 @@ public:
         }
         processed = true;
         return sanitize(s, BusCompressorColorDrive::kOutputLimit);
+    }
+
+    /// Two frames after each other in each of x01 and x23 (lanes: first drive, second drive,
+    /// first drive, second drive): the outputs of four samples of each drive, exactly as four
+    /// process calls give them. The curves of all eight samples run side by side; only the DC
+    /// blockers' recursion goes frame by frame.
+    void processFourFrames(__m128 x01, __m128 x23, __m128& y01, __m128& y23) noexcept
+    {
+        __m128 s01 = shape(x01);
+        __m128 s23 = shape(x23);
+        if (dcBlock)
+        {
+            // s - the previous s of the same drive, for all four frames at once.
+            const __m128 d01 = _mm_sub_ps(s01, _mm_movelh_ps(previousInput, s01));
+            const __m128 d23 = _mm_sub_ps(s23, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(1, 0, 3, 2)));
+            const __m128 c = _mm_movelh_ps(dcCoefficient, dcCoefficient);
+            // y = c y' + d, each frame's lanes from the one before.
+            const __m128 y0 = _mm_add_ps(_mm_mul_ps(c, previousOutput), d01);
+            const __m128 y1 = _mm_add_ps(_mm_mul_ps(c, _mm_movelh_ps(y0, y0)), d01);
+            s01 = _mm_shuffle_ps(y0, y1, _MM_SHUFFLE(3, 2, 1, 0));
+            const __m128 y2 = _mm_add_ps(_mm_mul_ps(c, _mm_movehl_ps(s01, s01)), d23);
+            const __m128 y3 = _mm_add_ps(_mm_mul_ps(c, _mm_movelh_ps(y2, y2)), d23);
+            previousInput = _mm_movehl_ps(s23, s23);
+            s23 = _mm_shuffle_ps(y2, y3, _MM_SHUFFLE(3, 2, 1, 0));
+            previousOutput = _mm_movehl_ps(s23, s23);
+        }
+        processed = true;
+        y01 = sanitize(s01, BusCompressorColorDrive::kOutputLimit);
+        y23 = sanitize(s23, BusCompressorColorDrive::kOutputLimit);
     }
 
     /// Writes the DC blockers' state and, after at least one sample, the telemetry back.
@@ -74,6 +97,18 @@ public:
     }
 
 private:
+    /// processSample's input sanitizing, curve and soft limit, lane by lane.
+    __m128 shape(__m128 x) const noexcept
+    {
+        x = sanitize(x, BusCompressorColorDrive::kInputLimit);
+        const __m128 x2 = _mm_mul_ps(x, x);
+        const __m128 odd = _mm_sub_ps(x, _mm_div_ps(_mm_mul_ps(x2, x), _mm_set1_ps(3.0f)));
+        const __m128 even = _mm_sub_ps(x2, _mm_div_ps(_mm_mul_ps(x2, x2), _mm_set1_ps(4.0f)));
+        const __m128 s = _mm_add_ps(_mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(terms.k3), odd)),
+                                    _mm_mul_ps(_mm_set1_ps(terms.k4), even));
+        return _mm_div_ps(s, _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.5f), magnitude(s))));
+    }
+
     static __m128 magnitude(__m128 v) noexcept
     {
         return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);

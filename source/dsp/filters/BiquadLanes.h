@@ -91,6 +91,16 @@ public:
         return y;
     }
 
+    /// stepUnguarded for an x with no lane at +0 or -0: the silence test of step then passes in
+    /// every lane, so the second state word always takes the offset. The caller checks x.
+    Float4 stepUnguardedOnSignal(Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = (b2 * x - a2 * y) + offset;
+        return y;
+    }
+
     /// stepWithoutOffset's float operations without its guard (see stepUnguarded).
     Float4 stepWithoutOffsetUnguarded(Float4 x) noexcept
     {

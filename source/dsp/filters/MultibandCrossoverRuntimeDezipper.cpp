@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -90,31 +91,169 @@ bool splitsInPlace(const MultibandCrossoverRuntimeDezipper::Block& block) noexce
     return false;
 }
 
-/// Runs a block's sample loop over the loaded steps, first without the sections' guard against
-/// non-finite values; when that leaves a non-finite state word (it stays once there) the block
-/// runs again from the stored state with the guard. The stored state is the guarded result
-/// either way. A split in place cannot be repeated and runs guarded at once.
-template <std::size_t Steps, typename SampleLoop>
-void runSteadySteps(const SectionGroups<Steps>& groups, const MultibandCrossoverRuntimeDezipper::Block& block,
-                    SampleLoop&& sampleLoop) noexcept
+/// One sample of a steady split through step: lanes[0] and lanes[1] split the channels' inputs
+/// (lanes: channel 0's low and high sides, then channel 1's), lanes[2] and lanes[3] give channel
+/// 0's mid, high and the low band's two all-pass sides, lanes[4] and lanes[5] channel 1's. With
+/// four steps the channels agree: lanes 2 and 3 of the split repeat lanes 0 and 1 (same input,
+/// state and coefficients, so storing them writes the same words again) and channel 1 takes
+/// channel 0's bands. look sees every section input after the first. Always inlined: as a call
+/// it costs the split about 6 %.
+template <std::size_t Steps, typename Step, typename Look>
+[[gnu::always_inline]] inline std::pair<BiquadLanes::Float4, BiquadLanes::Float4>
+bandsOfSample(std::array<BiquadLanes, Steps>& lanes, Step&& step, Look&& look, float x0, float x1) noexcept
 {
-    std::array<BiquadLanes, Steps> lanes = loadedLanes(groups);
-    if (!splitsInPlace(block))
+    static_assert(Steps == 4 || Steps == 6);
+    using Float4 = BiquadLanes::Float4;
+    if constexpr (Steps == 4)
+        x1 = x0;
+    const Float4 first = step(lanes[0], Float4{ x0, x0, x1, x1 });
+    look(first);
+    const Float4 split = step(lanes[1], first);
+    look(split);
+    const Float4 sides0 = step(lanes[2], __builtin_shufflevector(split, split, 1, 1, 0, 0));
+    if constexpr (Steps == 4)
     {
-        sampleLoop([](BiquadLanes& step, BiquadLanes::Float4 x) { return step.stepUnguarded(x); }, lanes);
+        look(sides0);
+        const Float4 bands = step(lanes[3], sides0);
+        return { bands, bands };
+    }
+    else
+    {
+        const Float4 sides1 = step(lanes[4], __builtin_shufflevector(split, split, 3, 3, 2, 2));
+        look(sides0);
+        look(sides1);
+        return { step(lanes[3], sides0), step(lanes[5], sides1) };
+    }
+}
+
+/// Splits a block over the loaded steps (see bandsOfSample) sample by sample or, when chunked
+/// (no output is an input), four samples at a time with vector loads and stores. Samples (or
+/// chunks) whose inputs hold a +0 or -0 run through zeroStep, the others through signalStep and
+/// watch.
+template <std::size_t Steps, typename SignalStep, typename ZeroStep, typename Watch>
+void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool chunked, SignalStep&& signalStep,
+                  ZeroStep&& zeroStep, Watch&& watch, std::array<BiquadLanes, Steps>& lanes) noexcept
+{
+    const auto bandsOf = [&lanes](auto&& step, auto&& look, float x0, float x1)
+    { return bandsOfSample(lanes, step, look, x0, x1); };
+    using Float4 = BiquadLanes::Float4;
+    using Mask4 = BiquadLanes::Mask4;
+    const auto load = [](const float* at)
+    {
+        Float4 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    const auto store = [](float* at, Float4 v) { std::memcpy(at, &v, sizeof v); };
+    // Four samples' band vectors turned into one vector per band; low is the sum of the sides.
+    const auto storeBands = [&store](const std::array<Float4, 4>& b, float* low, float* mid, float* high, int k)
+    {
+        const Float4 t0 = __builtin_shufflevector(b[0], b[1], 0, 4, 1, 5);
+        const Float4 t1 = __builtin_shufflevector(b[2], b[3], 0, 4, 1, 5);
+        const Float4 t2 = __builtin_shufflevector(b[0], b[1], 2, 6, 3, 7);
+        const Float4 t3 = __builtin_shufflevector(b[2], b[3], 2, 6, 3, 7);
+        store(mid + k, __builtin_shufflevector(t0, t1, 0, 1, 4, 5));
+        store(high + k, __builtin_shufflevector(t0, t1, 2, 3, 6, 7));
+        store(low + k, __builtin_shufflevector(t2, t3, 0, 1, 4, 5) + __builtin_shufflevector(t2, t3, 2, 3, 6, 7));
+    };
+    const auto ignore = [](Float4) {};
+    const auto chunk = [&](auto&& step, auto&& look, Float4 in0, Float4 in1, int k)
+    {
+        std::array<Float4, 4> bands0;
+        std::array<Float4, 4> bands1;
+        std::tie(bands0[0], bands1[0]) = bandsOf(step, look, in0[0], in1[0]);
+        std::tie(bands0[1], bands1[1]) = bandsOf(step, look, in0[1], in1[1]);
+        std::tie(bands0[2], bands1[2]) = bandsOf(step, look, in0[2], in1[2]);
+        std::tie(bands0[3], bands1[3]) = bandsOf(step, look, in0[3], in1[3]);
+        storeBands(bands0, block.low0, block.mid0, block.high0, k);
+        storeBands(bands1, block.low1, block.mid1, block.high1, k);
+    };
+    const int n = block.numSamples;
+    int k = 0;
+    if (chunked)
+    {
+        for (; k + 4 <= n; k += 4)
+        {
+            const Float4 in0 = load(block.input0 + k);
+            const Float4 in1 = load(block.input1 + k);
+            const Mask4 zero = (in0 == Float4{}) | (in1 == Float4{});
+            if ((zero[0] | zero[1] | zero[2] | zero[3]) == 0)
+                chunk(signalStep, watch, in0, in1, k);
+            else
+                chunk(zeroStep, ignore, in0, in1, k);
+        }
+    }
+    for (; k < n; ++k)
+    {
+        const float x0 = block.input0[k];
+        const float x1 = block.input1[k];
+        const auto [bands0, bands1] =
+            x0 != 0.0f && x1 != 0.0f ? bandsOf(signalStep, watch, x0, x1) : bandsOf(zeroStep, ignore, x0, x1);
+        block.low0[k] = bands0[2] + bands0[3];
+        block.mid0[k] = bands0[0];
+        block.high0[k] = bands0[1];
+        block.low1[k] = bands1[2] + bands1[3];
+        block.mid1[k] = bands1[0];
+        block.high1[k] = bands1[1];
+    }
+}
+
+/// Splits a block over the loaded steps. The first pass leaves out the sections' guard against
+/// non-finite values; on samples with non-zero inputs it also leaves out the sections' silence
+/// test, watching every section input for a zero instead: with none, the test would have passed
+/// everywhere. When a section met a zero there, the block runs again from the stored state with
+/// the silence test but still unguarded; when that (or the first pass) leaves a non-finite state
+/// word (it stays once there), the block runs once more with the guard. The stored state is the
+/// guarded result either way. A split in place cannot be repeated and runs guarded at once, one
+/// sample at a time (an output may be an input).
+template <std::size_t Steps>
+void runSteadySteps(const SectionGroups<Steps>& groups,
+                    const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+{
+    using Float4 = BiquadLanes::Float4;
+    using Mask4 = BiquadLanes::Mask4;
+    const auto allFinite = [](const std::array<BiquadLanes, Steps>& lanes)
+    {
         bool finite = true;
         for (const BiquadLanes& step : lanes)
             finite = step.stateFinite() && finite;
-        if (finite)
+        return finite;
+    };
+    const auto unguarded = [](BiquadLanes& step, Float4 x) { return step.stepUnguarded(x); };
+    const auto guarded = [](BiquadLanes& step, Float4 x) { return step.step(x); };
+    const auto ignore = [](Float4) {};
+    std::array<BiquadLanes, Steps> lanes = loadedLanes(groups);
+    if (!splitsInPlace(block))
+    {
+        Mask4 zeroMet{};
+        const auto onSignal = [](BiquadLanes& step, Float4 x) { return step.stepUnguardedOnSignal(x); };
+        const auto watch = [&zeroMet](Float4 x) { zeroMet |= x == Float4{}; };
+        splitSamples(block, true, onSignal, unguarded, watch, lanes);
+        const bool signalOnly = (zeroMet[0] | zeroMet[1] | zeroMet[2] | zeroMet[3]) == 0;
+        if (signalOnly && allFinite(lanes))
         {
             storeLanes(lanes, groups);
             return;
         }
         lanes = loadedLanes(groups);
+        if (!signalOnly)
+        {
+            splitSamples(block, true, unguarded, unguarded, ignore, lanes);
+            if (allFinite(lanes))
+            {
+                storeLanes(lanes, groups);
+                return;
+            }
+            lanes = loadedLanes(groups);
+        }
+        splitSamples(block, true, guarded, guarded, ignore, lanes);
+        storeLanes(lanes, groups);
+        return;
     }
-    sampleLoop([](BiquadLanes& step, BiquadLanes::Float4 x) { return step.step(x); }, lanes);
+    splitSamples(block, false, guarded, guarded, ignore, lanes);
     storeLanes(lanes, groups);
 }
+
 } // namespace
 
 void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMaxBlockSize,
@@ -204,27 +343,7 @@ void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) 
                                        &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2 },
                                      sections[0],
                                      sections[1] } };
-    runSteadySteps(groups, block,
-                   [&block](auto step, std::array<BiquadLanes, 4>& lanes)
-                   {
-                       using Float4 = BiquadLanes::Float4;
-                       for (int k = 0; k < block.numSamples; ++k)
-                       {
-                           const float x = block.input0[k];
-                           // Lanes 2 and 3 of the split repeat lanes 0 and 1 (same input, state
-                           // and coefficients), so storing them writes the same words again.
-                           const Float4 split = step(lanes[1], step(lanes[0], Float4{ x, x, x, x }));
-                           const Float4 bands =
-                               step(lanes[3], step(lanes[2], Float4{ split[1], split[1], split[0], split[0] }));
-                           const float low = bands[2] + bands[3];
-                           block.low0[k] = low;
-                           block.mid0[k] = bands[0];
-                           block.high0[k] = bands[1];
-                           block.low1[k] = low;
-                           block.mid1[k] = bands[0];
-                           block.high1[k] = bands[1];
-                       }
-                   });
+    runSteadySteps(groups, block);
 
     const auto from = sectionsOf(channel0Crossover);
     const auto to = sectionsOf(channel1Crossover);
@@ -277,30 +396,7 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
                                      sections0[1],
                                      sections1[0],
                                      sections1[1] } };
-    runSteadySteps(groups, block,
-                   [&block](auto step, std::array<BiquadLanes, 6>& lanes)
-                   {
-                       using Float4 = BiquadLanes::Float4;
-                       for (int k = 0; k < block.numSamples; ++k)
-                       {
-                           const float x0 = block.input0[k];
-                           const float x1 = block.input1[k];
-                           // Lanes: channel 0 low side (a), channel 0 high side (r), then the same
-                           // for channel 1.
-                           const Float4 split = step(lanes[1], step(lanes[0], Float4{ x0, x0, x1, x1 }));
-                           // Lanes: mid, high, and the all-pass's low and high sides of the low band.
-                           const Float4 bands0 =
-                               step(lanes[3], step(lanes[2], Float4{ split[1], split[1], split[0], split[0] }));
-                           const Float4 bands1 =
-                               step(lanes[5], step(lanes[4], Float4{ split[3], split[3], split[2], split[2] }));
-                           block.low0[k] = bands0[2] + bands0[3];
-                           block.mid0[k] = bands0[0];
-                           block.high0[k] = bands0[1];
-                           block.low1[k] = bands1[2] + bands1[3];
-                           block.mid1[k] = bands1[0];
-                           block.high1[k] = bands1[1];
-                       }
-                   });
+    runSteadySteps(groups, block);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <emmintrin.h>
+#include <utility>
 
 namespace tarvesh::metering
 {
@@ -36,12 +37,6 @@ __m128 finiteOrZero(__m128 x) noexcept
 __m128 magnitude(__m128 x) noexcept
 {
     return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-}
-
-/// a where mask is set, b elsewhere.
-__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 } // namespace
 
@@ -78,28 +73,89 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
         return;
     }
 
-    for (int first = 0; first < count; first += 4)
+    // A follower that reads the same channels from the same envelope state as an earlier one
+    // would compute the earlier one's outcome bit for bit (the meters of a lane that is a
+    // channel): it is measured once.
+    std::array<Follower, kMaxFollowers> measured{};
+    std::array<std::size_t, kMaxFollowers> measuredAs{};
+    std::size_t measuredCount = 0;
+    const auto sameState = [](const Envelope& a, const Envelope& b)
     {
-        const int lanes = std::min(4, count - first);
-        bool stereo = false;
-        for (int f = first; f < first + lanes; ++f)
-            stereo = stereo || followers[f].second != nullptr;
-        if (stereo)
-            runGroup<true>(followers + first, lanes, frameCount, outcomes + first);
-        else
-            runGroup<false>(followers + first, lanes, frameCount, outcomes + first);
+        return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) &&
+               std::bit_cast<std::uint32_t>(a.attackCoefficient) ==
+                   std::bit_cast<std::uint32_t>(b.attackCoefficient) &&
+               std::bit_cast<std::uint32_t>(a.releaseCoefficient) ==
+                   std::bit_cast<std::uint32_t>(b.releaseCoefficient);
+    };
+    for (int f = 0; f < count; ++f)
+    {
+        const Follower& follower = followers[f];
+        std::size_t u = 0;
+        while (u < measuredCount &&
+               !(measured[u].first == follower.first && measured[u].second == follower.second &&
+                 sameState(*measured[u].envelope, *follower.envelope)))
+            ++u;
+        if (u == measuredCount)
+            measured[measuredCount++] = follower;
+        measuredAs[static_cast<std::size_t>(f)] = u;
+    }
+
+    // Four followers per vector group; every group runs in the same pass over the frames.
+    std::array<Outcome, kMaxFollowers> found{};
+    const int groupedCount = static_cast<int>(measuredCount);
+    unsigned stereoMask = 0;
+    for (int f = 0; f < groupedCount; ++f)
+        if (measured[static_cast<std::size_t>(f)].second != nullptr)
+            stereoMask |= 1u << (f / 4);
+    switch ((groupedCount + 3) / 4)
+    {
+    case 1:
+        dispatch<1>(stereoMask, measured.data(), groupedCount, frameCount, found.data());
+        break;
+    case 2:
+        dispatch<2>(stereoMask, measured.data(), groupedCount, frameCount, found.data());
+        break;
+    default:
+        dispatch<3>(stereoMask, measured.data(), groupedCount, frameCount, found.data());
+        break;
+    }
+    for (int f = 0; f < count; ++f)
+    {
+        const Outcome& outcome = found[measuredAs[static_cast<std::size_t>(f)]];
+        followers[f].envelope->value = outcome.envelope;
+        outcomes[f] = outcome;
     }
 }
 
-template <bool kStereo>
-void PeakFollowerBank::runGroup(const Follower* followers, int lanes, int frameCount, Outcome* outcomes) noexcept
+template <int kGroups, unsigned kStereoMask>
+void PeakFollowerBank::dispatch(unsigned stereoMask, const Follower* followers, int count, int frameCount,
+                                Outcome* outcomes) noexcept
 {
-    alignas(16) std::array<float, 4> envelope{};
-    alignas(16) std::array<float, 4> attack{};
-    alignas(16) std::array<float, 4> release{};
-    std::array<const float*, 4> first{};
-    std::array<const float*, 4> second{};
-    for (int f = 0; f < lanes; ++f)
+    if constexpr (kStereoMask + 1 < (1u << kGroups))
+    {
+        if (stereoMask != kStereoMask)
+        {
+            dispatch<kGroups, kStereoMask + 1>(stereoMask, followers, count, frameCount, outcomes);
+            return;
+        }
+    }
+    runGroups<kGroups, kStereoMask>(followers, count, frameCount, outcomes);
+}
+
+template <int kGroups, unsigned kStereoMask>
+void PeakFollowerBank::runGroups(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept
+{
+    static_assert(kGroups >= 1 && 4 * kGroups <= kMaxFollowers);
+    constexpr auto kLanes = static_cast<std::size_t>(4 * kGroups);
+    constexpr auto isStereo = [](std::size_t g) { return ((kStereoMask >> g) & 1u) != 0; };
+
+    // Unused lanes read silence on a resting envelope with zero coefficients.
+    alignas(16) std::array<float, kLanes> envelope{};
+    alignas(16) std::array<float, kLanes> attack{};
+    alignas(16) std::array<float, kLanes> release{};
+    std::array<const float*, kLanes> first{};
+    std::array<const float*, kLanes> second{};
+    for (int f = 0; f < count; ++f)
     {
         const auto lane = static_cast<std::size_t>(f);
         envelope[lane] = followers[f].envelope->value;
@@ -108,17 +164,33 @@ void PeakFollowerBank::runGroup(const Follower* followers, int lanes, int frameC
         first[lane] = followers[f].first;
         second[lane] = followers[f].second;
     }
-    const __m128 a = _mm_load_ps(attack.data());
-    const __m128 r = _mm_load_ps(release.data());
-    const __m128 threshold = _mm_set1_ps(LevelAndGainReductionMeterCore::kClipThreshold);
-    const __m128 smallest = _mm_set1_ps(kSmallestNormal);
-    __m128 e = _mm_load_ps(envelope.data());
-    __m128 clip = _mm_setzero_ps();
-    __m128d sumLow = _mm_setzero_pd();
-    __m128d sumHigh = _mm_setzero_pd();
 
-    // One frame of the four followers: lane f holds follower f's samples.
-    const auto frame = [&](__m128 x0, __m128 x1)
+    /// One vector group's running state.
+    struct Group
+    {
+        __m128 e;
+        __m128 r;
+        __m128 attackXorRelease; // the select below flips r into a where the attack applies
+        __m128 clip;
+        __m128d sumLow;
+        __m128d sumHigh;
+    };
+    std::array<Group, kGroups> groups{};
+    for (std::size_t g = 0; g < kGroups; ++g)
+    {
+        const __m128 a = _mm_load_ps(attack.data() + 4 * g);
+        groups[g].r = _mm_load_ps(release.data() + 4 * g);
+        groups[g].attackXorRelease = _mm_xor_ps(a, groups[g].r);
+        groups[g].e = _mm_load_ps(envelope.data() + 4 * g);
+        groups[g].clip = _mm_setzero_ps();
+        groups[g].sumLow = _mm_setzero_pd();
+        groups[g].sumHigh = _mm_setzero_pd();
+    }
+    const __m128 threshold = _mm_set1_ps(LevelAndGainReductionMeterCore::kClipThreshold);
+    const __m128i smallestBits = _mm_set1_epi32(std::bit_cast<std::int32_t>(kSmallestNormal));
+
+    // One frame of a group's four followers: lane f holds follower f's samples.
+    const auto frame = [&]<bool kStereo>(Group& group, __m128 x0, __m128 x1)
     {
         // Non-finite samples read as silence: no peak, no square.
         x0 = finiteOrZero(x0);
@@ -127,8 +199,8 @@ void PeakFollowerBank::runGroup(const Follower* followers, int lanes, int frameC
         __m128 over = _mm_cmpgt_ps(m0, threshold);
         const __m128d x0Low = _mm_cvtps_pd(x0);
         const __m128d x0High = _mm_cvtps_pd(_mm_movehl_ps(x0, x0));
-        sumLow = _mm_add_pd(sumLow, _mm_mul_pd(x0Low, x0Low));
-        sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(x0High, x0High));
+        group.sumLow = _mm_add_pd(group.sumLow, _mm_mul_pd(x0Low, x0Low));
+        group.sumHigh = _mm_add_pd(group.sumHigh, _mm_mul_pd(x0High, x0High));
         if constexpr (kStereo)
         {
             // The second channel is read after the first (+0 for one channel adds nothing).
@@ -138,53 +210,79 @@ void PeakFollowerBank::runGroup(const Follower* followers, int lanes, int frameC
             over = _mm_or_ps(over, _mm_cmpgt_ps(m1, threshold));
             const __m128d x1Low = _mm_cvtps_pd(x1);
             const __m128d x1High = _mm_cvtps_pd(_mm_movehl_ps(x1, x1));
-            sumLow = _mm_add_pd(sumLow, _mm_mul_pd(x1Low, x1Low));
-            sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(x1High, x1High));
+            group.sumLow = _mm_add_pd(group.sumLow, _mm_mul_pd(x1Low, x1Low));
+            group.sumHigh = _mm_add_pd(group.sumHigh, _mm_mul_pd(x1High, x1High));
         }
-        clip = _mm_or_ps(clip, over);
-        // env = flush(peak + k (env - peak)), k the attack while env <= peak.
-        const __m128 k = select(_mm_cmple_ps(e, peak), a, r);
-        const __m128 next = _mm_add_ps(peak, _mm_mul_ps(k, _mm_sub_ps(e, peak)));
-        e = _mm_andnot_ps(_mm_cmplt_ps(magnitude(next), smallest), next);
+        group.clip = _mm_or_ps(group.clip, over);
+        // env = flush(peak + k (env - peak)), k the attack while env <= peak: r with the bits
+        // of a ^ r flipped is a.
+        const __m128 k = _mm_xor_ps(group.r, _mm_and_ps(_mm_cmple_ps(group.e, peak), group.attackXorRelease));
+        const __m128 next = _mm_add_ps(peak, _mm_mul_ps(k, _mm_sub_ps(group.e, peak)));
+        // |next| < smallest normal, compared on the bits (a NaN's magnitude bits are larger).
+        const __m128i below = _mm_cmpgt_epi32(smallestBits, _mm_castps_si128(magnitude(next)));
+        group.e = _mm_andnot_ps(_mm_castsi128_ps(below), next);
     };
     // Four frames of four channels, turned so that each vector holds one frame.
-    const auto transposed = [](const std::array<const float*, 4>& channels, int at, FourFrames& frames)
+    const auto transposed = [](const std::array<const float*, kLanes>& channels, std::size_t g, int at,
+                               FourFrames& frames)
     {
         for (std::size_t c = 0; c < 4; ++c)
-            frames.v[c] = channels[c] != nullptr ? _mm_loadu_ps(channels[c] + at) : _mm_setzero_ps();
+        {
+            const float* channel = channels[4 * g + c];
+            frames.v[c] = channel != nullptr ? _mm_loadu_ps(channel + at) : _mm_setzero_ps();
+        }
         _MM_TRANSPOSE4_PS(frames.v[0], frames.v[1], frames.v[2], frames.v[3]);
+    };
+    const auto frameOfAll = [&](const std::array<FourFrames, kGroups>& x0, const std::array<FourFrames, kGroups>& x1,
+                                std::size_t t)
+    {
+        [&]<std::size_t... g>(std::index_sequence<g...>)
+        {
+            (frame.template operator()<isStereo(g)>(groups[g], x0[g].v[t], x1[g].v[t]), ...);
+        }(std::make_index_sequence<kGroups>{});
     };
 
     int j = 0;
-    FourFrames x0{};
-    FourFrames x1{};
+    std::array<FourFrames, kGroups> x0{};
+    std::array<FourFrames, kGroups> x1{};
     for (; j + 4 <= frameCount; j += 4)
     {
-        transposed(first, j, x0);
-        if constexpr (kStereo)
-            transposed(second, j, x1);
+        for (std::size_t g = 0; g < kGroups; ++g)
+        {
+            transposed(first, g, j, x0[g]);
+            if (isStereo(g))
+                transposed(second, g, j, x1[g]);
+        }
         for (std::size_t t = 0; t < 4; ++t)
-            frame(x0.v[t], x1.v[t]);
+            frameOfAll(x0, x1, t);
     }
     for (; j < frameCount; ++j)
     {
-        alignas(16) std::array<float, 4> a0{};
-        alignas(16) std::array<float, 4> a1{};
-        for (std::size_t c = 0; c < 4; ++c)
+        alignas(16) std::array<float, kLanes> a0{};
+        alignas(16) std::array<float, kLanes> a1{};
+        for (std::size_t c = 0; c < kLanes; ++c)
         {
             a0[c] = first[c] != nullptr ? first[c][j] : 0.0f;
             a1[c] = second[c] != nullptr ? second[c][j] : 0.0f;
         }
-        frame(_mm_load_ps(a0.data()), _mm_load_ps(a1.data()));
+        for (std::size_t g = 0; g < kGroups; ++g)
+        {
+            x0[g].v[0] = _mm_load_ps(a0.data() + 4 * g);
+            x1[g].v[0] = _mm_load_ps(a1.data() + 4 * g);
+        }
+        frameOfAll(x0, x1, 0);
     }
 
-    alignas(16) std::array<float, 4> clipMask{};
-    alignas(16) std::array<double, 4> sumSquares{};
-    _mm_store_ps(envelope.data(), e);
-    _mm_store_ps(clipMask.data(), clip);
-    _mm_store_pd(sumSquares.data(), sumLow);
-    _mm_store_pd(sumSquares.data() + 2, sumHigh);
-    for (int f = 0; f < lanes; ++f)
+    alignas(16) std::array<float, kLanes> clipMask{};
+    alignas(16) std::array<double, kLanes> sumSquares{};
+    for (std::size_t g = 0; g < kGroups; ++g)
+    {
+        _mm_store_ps(envelope.data() + 4 * g, groups[g].e);
+        _mm_store_ps(clipMask.data() + 4 * g, groups[g].clip);
+        _mm_store_pd(sumSquares.data() + 4 * g, groups[g].sumLow);
+        _mm_store_pd(sumSquares.data() + 4 * g + 2, groups[g].sumHigh);
+    }
+    for (int f = 0; f < count; ++f)
     {
         const auto lane = static_cast<std::size_t>(f);
         followers[f].envelope->value = envelope[lane];

@@ -25,6 +25,7 @@ public:
 
     /// What one follower measured over the block.
     using Outcome = LevelAndGainReductionMeterCore::LevelBlock;
+    using Envelope = LevelAndGainReductionMeterCore::BallisticEnvelope;
 
     /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares
@@ -32,8 +33,15 @@ public:
     static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
 
 private:
-    /// run for 1..4 followers in one vector group; kStereo when any of them reads two channels.
-    template <bool kStereo>
-    static void runGroup(const Follower* followers, int lanes, int frameCount, Outcome* outcomes) noexcept;
+    /// run for kGroups vector groups of up to four followers each, all groups in one pass over
+    /// the frames so that their envelope recursions overlap; bit g of kStereoMask is set when a
+    /// follower of group g reads two channels.
+    template <int kGroups, unsigned kStereoMask>
+    static void runGroups(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
+
+    /// Calls the runGroups instantiation of groups and stereoMask.
+    template <int kGroups, unsigned kStereoMask = 0>
+    static void dispatch(unsigned stereoMask, const Follower* followers, int count, int frameCount,
+                         Outcome* outcomes) noexcept;
 };
 } // namespace tarvesh::metering

@@ -1,5 +1,6 @@
 #include "dsp/filters/BiquadLanes.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -168,6 +169,38 @@ TEST(BiquadLanes, UnguardedStepsEqualGuardedOnesUntilANonFiniteValueWhichStaysIn
         // Every special value overflows a section somewhere; the unguarded state keeps it.
         EXPECT_TRUE(met);
         EXPECT_FALSE(unguarded.stateFinite()) << special;
+    }
+}
+
+TEST(BiquadLanes, TheStepOnSignalGivesTheBitsOfTheStepWhileNoInputIsZero)
+{
+    // Inputs of every size down to the smallest subnormal, never +0 or -0; the states start at 0
+    // so that tiny inputs leave outputs of exactly 0 in the low-pass lanes.
+    const std::array<Biquad, 4> sections{ makeSection(Biquad::Mode::LowPass, 40.0, 0.7071067811865476, 0.0),
+                                          makeSection(Biquad::Mode::HighPass, 40.0, 0.7071067811865476, 0.0),
+                                          makeSection(Biquad::Mode::LowPass, 9000.0, 0.7071067811865476, 0.0),
+                                          makeSection(Biquad::Mode::AllPass, 900.0, 0.7071067811865476, 0.0) };
+    BiquadLanes reference;
+    BiquadLanes onSignal;
+    reference.load({ &sections[0], &sections[1], &sections[2], &sections[3] });
+    onSignal.load({ &sections[0], &sections[1], &sections[2], &sections[3] });
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(0.1f, 1.0f);
+    const float smallest = std::numeric_limits<float>::denorm_min();
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float scale = i < 50 ? smallest : (i < 500 ? 1.0e-30f : 1.0f);
+        const float sign = (i % 3 == 0) ? -1.0f : 1.0f;
+        const float x = i < 50 ? sign * scale : sign * scale * noise(rng);
+        const BiquadLanes::Float4 in{ x, -x, x, 0.5f * x == 0.0f ? x : 0.5f * x };
+        const BiquadLanes::Float4 a = reference.step(in);
+        const BiquadLanes::Float4 b = onSignal.stepUnguardedOnSignal(in);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            ASSERT_TRUE(sameBits(a[lane], b[lane])) << "sample " << i << " lane " << lane;
+            ASSERT_TRUE(sameBits(reference.z1[lane], onSignal.z1[lane])) << "sample " << i;
+            ASSERT_TRUE(sameBits(reference.z2[lane], onSignal.z2[lane])) << "sample " << i;
+        }
     }
 }
 } // namespace

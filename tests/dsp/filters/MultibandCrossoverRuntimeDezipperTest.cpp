@@ -486,6 +486,59 @@ TEST(MultibandCrossoverRuntimeDezipper, AgreeingChannelsShareOneSplitBitForBit)
     }
 }
 
+TEST(MultibandCrossoverRuntimeDezipper, ZerosAndTinySamplesInAnyBlockLayoutGiveTheReferenceBits)
+{
+    // The steady split runs four samples at a time and leaves out the sections' silence test
+    // while no section input is +0 or -0. Lone zeros, zeros in one channel only, silence, tiny
+    // samples whose products underflow to zero inside the sections (right after a reset the
+    // first sections' outputs are exactly 0), silence on cleared state (which keeps the state at
+    // exactly 0), subnormals and non-finite samples, in blocks of every length around the chunk
+    // size, with distinct and agreeing channels.
+    const double rate = 48000.0;
+    const int n = 3000;
+    std::vector<float> left = test_support::makeSine(317.0, rate, n, 0.6);
+    std::vector<float> right = test_support::makeSine(4111.0, rate, n, 0.3);
+    for (std::size_t i = 0; i < 8; ++i)
+        left[i] = right[i] = 0.0f;
+    for (std::size_t i = 8; i < 40; ++i)
+        left[i] = right[i] = (i % 3 == 0 ? -1.0e-45f : 1.0e-45f);
+    for (std::size_t i : { 101u, 102u, 205u, 311u, 312u, 313u, 314u, 777u })
+        left[i] = (i % 2 == 0) ? 0.0f : -0.0f;
+    for (std::size_t i : { 150u, 404u, 405u, 999u })
+        right[i] = 0.0f;
+    std::fill(left.begin() + 1200, left.begin() + 1500, 0.0f);
+    std::fill(right.begin() + 1300, right.begin() + 1420, -0.0f);
+    for (std::size_t i = 1500; i < 1600; ++i)
+        left[i] = 1.0e-40f * static_cast<float>(i % 7);
+    placeHostileSamples(right, 2000, 17);
+    const auto target = [](int) { return threeBand(180.0f, 3100.0f); };
+
+    for (const bool agreeing : { false, true })
+    {
+        for (const int blockSize : { 1, 3, 4, 5, 7, 64, 100, 257 })
+        {
+            SCOPED_TRACE(testing::Message() << "agreeing " << agreeing << " block " << blockSize);
+            const std::vector<float>& second = agreeing ? left : right;
+            Dezipper d = makeDezipper(rate, blockSize, target(0));
+            ReferenceGlide reference;
+            reference.prepare(rate, target(0));
+            Buffers actual(left, second);
+            Buffers expected(left, second);
+            for (int offset = 0; offset < n; offset += blockSize)
+            {
+                const int count = std::min(blockSize, n - offset);
+                d.processBlock(target(offset), actual.block(offset, count));
+                reference.process(target(offset), expected, offset, count);
+            }
+            for (std::size_t band = 0; band < 6; ++band)
+                for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(actual.bands[band][i]),
+                              std::bit_cast<std::uint32_t>(expected.bands[band][i]))
+                        << "band " << band << " sample " << i;
+        }
+    }
+}
+
 TEST(MultibandCrossoverRuntimeDezipper, AGlideLastsItsLengthAndLandsOnTheTarget)
 {
     struct Case

@@ -141,6 +141,86 @@ TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
     EXPECT_FALSE(silent[1].snapshot().clipped);
 }
 
+TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
+{
+    // Layouts of one to twelve followers with followers of two channels in any vector group and
+    // followers of the same channels; each follower is checked against a core of its own fed the
+    // same samples. Channel -1 is
+    // none; channels 0..2 are hostile programmes, 3 is silence.
+    struct Layout
+    {
+        std::vector<std::array<int, 2>> followers;
+    };
+    const std::vector<Layout> layouts{
+        { { { 0, -1 } } },
+        { { { 0, 1 } } },
+        { { { 0, -1 }, { 1, -1 }, { 2, -1 }, { 3, -1 }, { 0, -1 } } },
+        { { { 0, -1 }, { 1, -1 }, { 2, -1 }, { 3, -1 }, { 0, 2 }, { 1, -1 } } },
+        { { { 3, -1 }, { 1, -1 }, { 2, -1 }, { 0, -1 }, { 2, -1 }, { 1, -1 }, { 0, -1 }, { 3, -1 }, { 1, 0 } } },
+        { { { 0, 1 }, { 1, 2 }, { 2, 0 }, { 0, -1 }, { 1, 3 }, { 2, -1 }, { 3, -1 }, { 0, -1 }, { 1, -1 },
+            { 2, 1 }, { 3, -1 }, { 0, -1 } } },
+        { { { 0, -1 }, { 1, -1 }, { 2, -1 }, { 3, -1 }, { 0, -1 }, { 1, -1 }, { 2, -1 }, { 3, -1 }, { 2, -1 },
+            { 1, -1 }, { 0, -1 } } },
+    };
+    const int n = 3000;
+    const std::vector<std::vector<float>> channels{ hostile(11, n), hostile(12, n), hostile(13, n),
+                                                    std::vector<float>(static_cast<std::size_t>(n), 0.0f) };
+    for (std::size_t l = 0; l < layouts.size(); ++l)
+    {
+        const auto& layout = layouts[l].followers;
+        const std::size_t count = layout.size();
+        std::vector<Core> reference(count);
+        std::vector<Core> banked(count);
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            LevelAndGainReductionMeterCoreConfig config;
+            config.channels = layout[f][1] < 0 ? 1 : 2;
+            EXPECT_TRUE(reference[f].prepare(config));
+            EXPECT_TRUE(banked[f].prepare(config));
+            // Followers of the same channels are measured once only while their envelopes
+            // agree: every other one starts elsewhere.
+            reference[f].inputEnvelope.value = banked[f].inputEnvelope.value = f % 2 == 0 ? 0.0f : 0.5f;
+        }
+        std::vector<float> frames(2 * static_cast<std::size_t>(n));
+        int block = 0;
+        for (int start = 0; start < n; ++block)
+        {
+            const int frameCount = std::min(1 + 53 * (block % 7), n - start);
+            const auto at = static_cast<std::size_t>(start);
+            std::vector<Bank::Follower> followers(count);
+            for (std::size_t f = 0; f < count; ++f)
+            {
+                const float* a = channels[static_cast<std::size_t>(layout[f][0])].data() + at;
+                const float* b =
+                    layout[f][1] < 0 ? nullptr : channels[static_cast<std::size_t>(layout[f][1])].data() + at;
+                followers[f] = { a, b, &banked[f].inputEnvelope };
+                if (b == nullptr)
+                {
+                    reference[f].ingestInput(a, frameCount);
+                    continue;
+                }
+                for (int i = 0; i < frameCount; ++i)
+                {
+                    frames[2 * static_cast<std::size_t>(i)] = a[i];
+                    frames[2 * static_cast<std::size_t>(i) + 1] = b[i];
+                }
+                reference[f].ingestInput(frames.data(), frameCount);
+            }
+            std::vector<Bank::Outcome> found(count);
+            Bank::run(followers.data(), static_cast<int>(count), frameCount, found.data());
+            for (std::size_t f = 0; f < count; ++f)
+            {
+                banked[f].applyLevels(found[f], frameCount, false);
+                reference[f].advanceBlock(frameCount);
+                banked[f].advanceBlock(frameCount);
+                SCOPED_TRACE(testing::Message() << "layout " << l << " follower " << f);
+                expectSamePicture(reference[f], banked[f], block);
+            }
+            start += frameCount;
+        }
+    }
+}
+
 TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)
 {
     Core::BallisticEnvelope envelope;
