@@ -1,3 +1,4 @@
+#include "dsp/ScopedDenormalFlush.h"
 #include "engine/VrelBallisticsLanes.h"
 
 #include <gtest/gtest.h>
@@ -107,12 +108,13 @@ Feed makeFeed(std::mt19937& random, int n, int excessSamples, bool gentle)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<int> length(20, 1500);
+    std::uniform_int_distribution<int> longLength(1500, 24000); // slow envelopes settle
     const float hostile[] = { kNaN, kInf, -kInf, 1.0e30f, -1.0e30f, kDenormal, -kDenormal, 0.0f, -0.0f };
     const auto pickHostile = [&] { return hostile[std::uniform_int_distribution<int>(0, 8)(random)]; };
 
     while (static_cast<int>(f.staticGainDb.size()) < n)
     {
-        const int stretch = length(random);
+        const int stretch = unit(random) < 0.2f ? longLength(random) : length(random);
         const int k = gentle && (kind(random) % 2 == 0) ? 1 : kind(random);
         const float depth = (gentle ? -5.0f : -40.0f) * unit(random);
         const float level = -6.0f * unit(random);
@@ -304,13 +306,31 @@ TEST(VrelBallisticsLanes, AnyNumberOfStagesAndChangingCodesMatchTheStageBitForBi
     }
 }
 
+TEST(VrelBallisticsLanes, DenormalFlushAsInTheEngineKeepsTheStageBitForBit)
+{
+    // The engine runs with denormals flushed: the stage and the lanes must still agree.
+    const tarvesh::dsp::ScopedDenormalFlush flush;
+    expectBitIdentical({ 0, 8, 16, 24, 32, 40, 48, 6 }, 5150u, true);
+}
+
 TEST(VrelBallisticsLanes, PunchyPairAndLongAutomaticAttackMatchTheStageBitForBit)
 {
     // Attack 3 with release 2 punches on low-crest onsets; the automatic attack reaches its floor.
     const int punchy = 3 * kCodes + 2;
     const int autoAttack = 6 * kCodes;
     expectBitIdentical({ punchy, autoAttack + 6, punchy, autoAttack + 3, punchy, autoAttack, punchy, autoAttack + 2 },
-                       4242u, false, 120000, 60000);
+                       4242u, false, 240000, 200000);
+}
+
+TEST(VrelBallisticsLanes, SoftReleaseShapingMatchesTheStageBitForBit)
+{
+    // Release code 2 shapes the output softly while a deep reduction releases.
+    std::vector<int> pairs;
+    for (int attack = 0; attack < kCodes; ++attack)
+        pairs.push_back(attack * kCodes + 2);
+    pairs.push_back(2);
+    for (unsigned seed : { 11u, 12u, 13u })
+        expectBitIdentical(pairs, seed, false, 120000);
 }
 
 TEST(VrelBallisticsLanes, RecoveryGlidesOfEveryAttackCodeMatchTheStageBitForBit)
