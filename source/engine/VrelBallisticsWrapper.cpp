@@ -196,6 +196,47 @@ void VrelBallisticsWrapper::recomputeFixedAlphas() noexcept
     punchWindowSamples = samplesFor(lookup(kPunchWindowTimeS, a, 0.0f), fs);
 }
 
+VrelBallisticsWrapper::LawConstants VrelBallisticsWrapper::lawConstants() const noexcept
+{
+    const int A = static_cast<int>(params.attack);
+    const int R = static_cast<int>(params.release);
+    LawConstants c;
+    c.autoAttack = params.attack == kAutoAttack;
+    c.autoRelease = params.release == kAutoRelease;
+    c.attack = A;
+    c.release = R;
+    c.rate = static_cast<float>(sampleRateHz);
+    c.deepHoldWindow = deepHoldWindowSamples;
+    c.crestWindow = crestWindowSamples;
+    c.recoveryWindow = recoveryWindowSamples;
+    c.fixedAttackMs = attackTimeMs(A);
+    c.fixedReleaseS = releaseTimeS(R);
+    c.punchDepth = lookup(kPunchDepth, A, 0.0f);
+    c.punchLimit = punchLimitDb(A);
+    c.punchyPair = A == 3 && R == 2;
+    c.outScale = releaseScale(R);
+    c.outTrim = attackOutputTrim(A);
+    c.fastEnvRiseAlpha = R == 0 ? alpha39ms : alpha50ms;
+    if (R == 1)
+    {
+        c.releaseFactorHigh = 2.45f;
+        c.releaseFactorLow = 1.7f;
+    }
+    else if (R == 2)
+    {
+        c.releaseFactorHigh = 6.8f;
+        c.releaseFactorLow = 4.87f;
+    }
+    else if (R == 4)
+    {
+        c.releaseFactorHigh = 0.92f;
+        c.releaseFactorLow = 1.24f;
+    }
+    c.recoveryDepth = lookup(kRecoveryDepth, A, 0.0f);
+    c.recoveryHeavyFloor = lookup(kRecoveryHeavyFloor, A, 0.798f);
+    return c;
+}
+
 void VrelBallisticsWrapper::clearLane(LaneState& lane) const noexcept
 {
     LaneState cleared;
@@ -405,6 +446,18 @@ void VrelBallisticsWrapper::classifyCrest(LaneState& s) const noexcept
     }
 }
 
+void VrelBallisticsWrapper::accumulateCrest(LaneState& s, float peakDb) const noexcept
+{
+    float v = std::pow(10.0f, peakDb / 20.0f);
+    if (!std::isfinite(v))
+        v = 0.0f;
+    s.crestPeak = std::max(s.crestPeak, v);
+    s.crestSumSquares += static_cast<double>(v) * static_cast<double>(v);
+    ++s.crestCount;
+    if (s.crestCount == crestWindowSamples)
+        classifyCrest(s);
+}
+
 void VrelBallisticsWrapper::advanceLane(int l, const InputBlock& in, const OutputBlock& out,
                                         int numSamples) noexcept
 {
@@ -434,22 +487,23 @@ void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const Out
     // Work on a local copy so the state stays in registers; written back after the block.
     LaneState s = laneState[static_cast<std::size_t>(l)];
 
-    const bool autoAttackCode = kGeneral ? params.attack == kAutoAttack : kAutoAttackCode;
-    const bool autoReleaseCode = kGeneral ? params.release == kAutoRelease : kAutoReleaseCode;
-    const int A = static_cast<int>(params.attack);
-    const int R = static_cast<int>(params.release);
-    const float fs = static_cast<float>(sampleRateHz);
-    const int H = deepHoldWindowSamples;
-    const int Q = crestWindowSamples;
-    const int P = recoveryWindowSamples;
-    const float fixedAttackMs = attackTimeMs(A);
-    const float fixedReleaseS = releaseTimeS(R);
-    const float punchDepth = lookup(kPunchDepth, A, 0.0f);
-    const float punchLimit = punchLimitDb(A);
-    const bool punchyPair = A == 3 && R == 2;
-    const float outScale = releaseScale(R);
-    const float outTrim = attackOutputTrim(A);
-    const float fastEnvRiseAlpha = R == 0 ? alpha39ms : alpha50ms;
+    const LawConstants c = lawConstants();
+    const bool autoAttackCode = kGeneral ? c.autoAttack : kAutoAttackCode;
+    const bool autoReleaseCode = kGeneral ? c.autoRelease : kAutoReleaseCode;
+    const int A = c.attack;
+    const int R = c.release;
+    const float fs = c.rate;
+    const int H = c.deepHoldWindow;
+    const int Q = c.crestWindow;
+    const int P = c.recoveryWindow;
+    const float fixedAttackMs = c.fixedAttackMs;
+    const float fixedReleaseS = c.fixedReleaseS;
+    const float punchDepth = c.punchDepth;
+    const float punchLimit = c.punchLimit;
+    const bool punchyPair = c.punchyPair;
+    const float outScale = c.outScale;
+    const float outTrim = c.outTrim;
+    const float fastEnvRiseAlpha = c.fastEnvRiseAlpha;
 
     const float* staticGain = in.staticGainDb[l];
     const float* detectorLevel = in.detectorLevelDb[l];
@@ -596,23 +650,8 @@ void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const Out
             }
             else
             {
-                float high = 1.62f;
-                float low = 1.35f;
-                if (R == 1)
-                {
-                    high = 2.45f;
-                    low = 1.7f;
-                }
-                else if (R == 2)
-                {
-                    high = 6.8f;
-                    low = 4.87f;
-                }
-                else if (R == 4)
-                {
-                    high = 0.92f;
-                    low = 1.24f;
-                }
+                const float high = c.releaseFactorHigh;
+                const float low = c.releaseFactorLow;
                 const float t = std::clamp((m - 5.0f) / 15.0f, 0.0f, 1.0f);
                 factor = low + t * (high - low);
                 if (R == 2 && loud)
@@ -673,16 +712,7 @@ void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const Out
         if (s.quietSamples < Q)
         {
             if (hasPeak && s.crestCount < Q && (s.crestCount > 0 || loud))
-            {
-                float v = std::pow(10.0f, peakDb / 20.0f);
-                if (!std::isfinite(v))
-                    v = 0.0f;
-                s.crestPeak = std::max(s.crestPeak, v);
-                s.crestSumSquares += static_cast<double>(v) * static_cast<double>(v);
-                ++s.crestCount;
-                if (s.crestCount == Q)
-                    classifyCrest(s);
-            }
+                accumulateCrest(s, peakDb);
         }
         else
         {
@@ -745,7 +775,7 @@ void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const Out
                     else if (A <= 3)
                     {
                         lo = 0.848f;
-                        k = kRecoveryDepth[static_cast<std::size_t>(A)];
+                        k = c.recoveryDepth;
                     }
                     else if (A == 4)
                     {
@@ -758,8 +788,8 @@ void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const Out
                 }
                 else if (A <= 3)
                 {
-                    lo = 0.798f + (kRecoveryHeavyFloor[static_cast<std::size_t>(A)] - 0.798f) * p;
-                    k = kRecoveryDepth[static_cast<std::size_t>(A)];
+                    lo = 0.798f + (c.recoveryHeavyFloor - 0.798f) * p;
+                    k = c.recoveryDepth;
                 }
 
                 const float e = s.envDb;

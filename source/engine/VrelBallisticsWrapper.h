@@ -127,6 +127,34 @@ public:
         AlphaMemo releaseAlpha{};
     };
 
+    /// The per-sample constants of the laws for the current codes and rate, one lane.
+    struct LawConstants
+    {
+        bool autoAttack = false;
+        bool autoRelease = true;
+        int attack = 5;
+        int release = 6;
+        float rate = 48000.0f;
+        int deepHoldWindow = 1; ///< samples
+        int crestWindow = 1;    ///< samples
+        int recoveryWindow = 1; ///< samples
+        float fixedAttackMs = 0.0f;
+        float fixedReleaseS = 0.0f;
+        float punchDepth = 0.0f;
+        float punchLimit = 0.0f;
+        bool punchyPair = false;
+        float outScale = 1.0f;
+        float outTrim = 1.0f;
+        float fastEnvRiseAlpha = 0.0f;
+        /// Program-dependent release factor of fixed release codes 1, 2, 4 and 5:
+        /// low + t x (high - low).
+        float releaseFactorLow = 1.35f;
+        float releaseFactorHigh = 1.62f;
+        /// Depth and heavy-reduction floor of the recovery glide (attack codes 0..3; 0 depth above).
+        float recoveryDepth = 0.0f;
+        float recoveryHeavyFloor = 0.798f;
+    };
+
     static constexpr int kMaxLanes = 2;
 
     VrelBallisticsWrapper() noexcept;
@@ -189,6 +217,13 @@ public:
     Result makeResult(bool processed) const noexcept;
     /// Recomputes the coefficients and windows that depend on the codes.
     void recomputeFixedAlphas() noexcept;
+    /// The constants of the per-sample laws for the current codes and rate.
+    LawConstants lawConstants() const noexcept;
+    /// Counts one sample of peak level (dB) into the onset crest window of a lane and classifies
+    /// the window when it completes. Audio thread.
+    void accumulateCrest(LaneState& lane, float peakDb) const noexcept;
+    /// Sets the crest classes of a lane from its completed crest window. Audio thread.
+    void classifyCrest(LaneState& lane) const noexcept;
 
     Params params{};
     double sampleRateHz = 48000.0;
@@ -237,6 +272,5 @@ private:
     /// optional arrays per sample; otherwise the codes are the given ones and every array is there.
     template <bool kGeneral, bool kAutoAttackCode, bool kAutoReleaseCode>
     void advanceLaneAs(int lane, const InputBlock& in, const OutputBlock& out, int numSamples) noexcept;
-    void classifyCrest(LaneState& lane) const noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

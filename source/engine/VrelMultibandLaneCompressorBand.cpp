@@ -1,5 +1,6 @@
 // Band compression, first half: detection, static curves, linking, conditioning and ballistics
 // over whole blocks, and the plan of the per-sample band stage (VrelMultibandLaneCompressorStage).
+#include "engine/VrelBallisticsLanes.h"
 #include "engine/VrelGainReductionMap.h"
 #include "engine/VrelMultibandLaneCompressor.h"
 
@@ -16,6 +17,75 @@ constexpr float kFloorDb = -120.0f;
 constexpr float kSilentMagnitude = 1.0e-6f;
 constexpr float kConditionScale = 0.993f;
 constexpr float kStaticDraw = 0.00556f;
+
+using Compressor = VrelMultibandLaneCompressor;
+
+/// The ballistics of every band and lane of bands first..last - 1, side by side.
+void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
+{
+    std::array<VrelBallisticsLanes::Signal, VrelBallisticsLanes::kMaxSignals> signals{};
+    int count = 0;
+    for (int b = first; b < last; ++b)
+    {
+        const auto band = static_cast<std::size_t>(b);
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+        {
+            const float* level = c.detectorLevelDb[band][l].data();
+            signals[static_cast<std::size_t>(count++)] = { &c.ballistics[band][l],
+                                                           c.staticGainReductionDb[band][l].data(),
+                                                           level,
+                                                           level,
+                                                           c.peakLevelDb[band][l].data(),
+                                                           c.peakGainReductionDb[band][l].data(),
+                                                           c.ballisticGainReductionDb[band][l].data(),
+                                                           c.ballisticAttackTraceMs[band][l].data(),
+                                                           c.ballisticReleaseTraceS[band][l].data() };
+        }
+    }
+    VrelBallisticsLanes::advance(signals.data(), count, n);
+}
+
+/// After the ballistics: the mapped and drawn reductions, the VCA's peak reduction and the
+/// block's plan of every lane of one band.
+void finishBand(Compressor& c, int band, int n) noexcept
+{
+    const auto b = static_cast<std::size_t>(band);
+    for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+    {
+        const Compressor::BandSettings s = Compressor::sanitize(c.bandSettings[b][l]);
+        const float f = VrelBandStagePlan::conditionFactorOf(s.ratio);
+        const float* staticGr = c.staticGainReductionDb[b][l].data();
+        const float* peakGr = c.peakGainReductionDb[b][l].data();
+        const VrelBallisticsWrapper& stage = c.ballistics[b][l];
+
+        // The mapped reduction, and the ballistic reduction drawn towards the static one.
+        float* ballistic = c.ballisticGainReductionDb[b][l].data();
+        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, c.mappedGainReductionDb[b][l].data(), n);
+        for (int j = 0; j < n; ++j)
+            ballistic[j] = ballistic[j] + (staticGr[j] - ballistic[j]) * kStaticDraw;
+        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, ballistic, n);
+
+        // The VCA's peak reduction passes the conditioning a second time.
+        VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f,
+                                             c.stageBuffers[b][l].peakReduction.data(), n);
+
+        const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
+        const VrelBandStagePlan::Inputs inputs{ s.attack,
+                                                s.release,
+                                                s.ratio,
+                                                s.thresholdDb,
+                                                s.makeupOffsetDb,
+                                                analysis.analysed,
+                                                analysis.mediumCrest,
+                                                analysis.highCrest,
+                                                analysis.lowCrest,
+                                                stage.lowCrestSignal(0),
+                                                stage.lowCrestProgram(0),
+                                                stage.mediumCrestProgram(0),
+                                                stage.highCrestProgram(0) };
+        c.stagePlans[b][l] = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+    }
+}
 } // namespace
 
 void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
@@ -27,10 +97,13 @@ void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
 
 void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noexcept
 {
-    // The bands are independent: measuring all of them before the band stage lets the stage run
-    // the recursive filters of every band and lane side by side.
+    // The bands are independent: measuring all of them first lets the ballistics, and then the
+    // band stage's recursive filters, of every band and lane run side by side.
     for (int b = first; b < last; ++b)
         measureBand(b, n);
+    advanceBallistics(*this, first, last, n);
+    for (int b = first; b < last; ++b)
+        finishBand(*this, b, n);
     shapeBands(first, last, n);
 }
 
@@ -89,7 +162,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         }
     }
 
-    // 4. Conditioning and 5. ballistics, then the plan of the band stage.
+    // 4. Conditioning; the ballistics follow for all bands together.
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const BandSettings& s = settings[l];
@@ -98,46 +171,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         float* peakGr = peakGainReductionDb[b][l].data();
         VrelGainReductionMap::conditionBlock(staticGr, kConditionScale, f, staticGr, n);
         VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f, peakGr, n);
-
-        VrelBallisticsWrapper& stage = ballistics[b][l];
-        stage.setParams({ s.attack, s.release });
-        const float* staticIn[1] = { staticGr };
-        const float* levelIn[1] = { detectorLevelDb[b][l].data() };
-        const float* peakLevelIn[1] = { peakLevelDb[b][l].data() };
-        const float* peakGainIn[1] = { peakGr };
-        float* gainOut[1] = { ballisticGainReductionDb[b][l].data() };
-        float* attackOut[1] = { ballisticAttackTraceMs[b][l].data() };
-        float* releaseOut[1] = { ballisticReleaseTraceS[b][l].data() };
-        stage.processBlock({ staticIn, levelIn, levelIn, 1, peakLevelIn, peakGainIn },
-                           { gainOut, attackOut, releaseOut, 1 }, n,
-                           VrelBallisticsWrapper::AdvancePolicy::Advance);
-
-        // The mapped reduction, and the ballistic reduction drawn towards the static one.
-        float* ballistic = gainOut[0];
-        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, mappedGainReductionDb[b][l].data(), n);
-        for (int j = 0; j < n; ++j)
-            ballistic[j] = ballistic[j] + (staticGr[j] - ballistic[j]) * kStaticDraw;
-        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, ballistic, n);
-
-        // The VCA's peak reduction passes the conditioning a second time.
-        VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f,
-                                             stageBuffers[b][l].peakReduction.data(), n);
-
-        const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
-        const VrelBandStagePlan::Inputs inputs{ s.attack,
-                                                s.release,
-                                                s.ratio,
-                                                s.thresholdDb,
-                                                s.makeupOffsetDb,
-                                                analysis.analysed,
-                                                analysis.mediumCrest,
-                                                analysis.highCrest,
-                                                analysis.lowCrest,
-                                                stage.lowCrestSignal(0),
-                                                stage.lowCrestProgram(0),
-                                                stage.mediumCrestProgram(0),
-                                                stage.highCrestProgram(0) };
-        stagePlans[b][l] = VrelBandStagePlan::of(inputs, { pole20kHz, pole30kHz, pole40kHz });
+        ballistics[b][l].setParams({ s.attack, s.release });
     }
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
