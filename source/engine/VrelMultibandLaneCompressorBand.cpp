@@ -112,7 +112,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     const auto b = static_cast<std::size_t>(band);
     const PerLane<BandSettings> settings{ sanitize(bandSettings[b][0]), sanitize(bandSettings[b][1]) };
 
-    // 1. Detection: the detector's level and the peak level, both 5.68 dB up.
+    // Detection: the detector's level and the peak level, both 5.68 dB up.
     {
         const float* feeds[kLanes] = { bandDetector[b][0].data(), bandDetector[b][1].data() };
         float* levels[kLanes] = { detectorLevelDb[b][0].data(), detectorLevelDb[b][1].data() };
@@ -134,7 +134,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         }
     }
 
-    // 2. Static curves, and the same curve evaluated directly on the peak level.
+    // Static curves, and the same curve evaluated directly on the peak level.
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const BandSettings& s = settings[l];
@@ -146,7 +146,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
             .gainsDb(peakLevelDb[b][l].data(), peakGainReductionDb[b][l].data(), n);
     }
 
-    // 3. Stereo Linked: both lanes take the deeper reduction.
+    // Stereo Linked: both lanes take the deeper reduction.
     if (laneMode == 0)
     {
         for (auto* buffers : { &staticGainReductionDb[b], &peakGainReductionDb[b] })
@@ -162,7 +162,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         }
     }
 
-    // 4. Conditioning; the ballistics follow for all bands together.
+    // Conditioning; the ballistics follow for all bands together.
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const BandSettings& s = settings[l];
