@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
 #include <utility>
-#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -168,6 +170,86 @@ void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* 
         _mm_storeu_ps(u + j, blendEdge4(p, _mm_loadu_ps(g + j), _mm_loadu_ps(v + j), _mm_loadu_ps(e + j)));
     for (; j < n; ++j)
         u[j] = blendEdge(p, g[j], v[j], e[j]);
+}
+
+/// True when one step of the level offset from offsetDb gives the same bits back: the step
+/// depends only on its state, so the offset then holds still for the whole block.
+bool offsetHolds(float offsetDb, float targetDb, float coefficient) noexcept
+{
+    return std::bit_cast<std::uint32_t>(M::follow(offsetDb, targetDb, coefficient, 0.0f)) ==
+           std::bit_cast<std::uint32_t>(offsetDb);
+}
+
+/// True when the makeup offset + curveMakeup[j] (dB) compares equal for every j of n (never with
+/// a NaN): the makeup gain is then one value for the whole block.
+bool makeupHolds(float makeupOffset, const float* curveMakeup, int n) noexcept
+{
+    const float first = makeupOffset + curveMakeup[0];
+    const __m128 offset = _mm_set1_ps(makeupOffset);
+    const __m128 firstDb = _mm_set1_ps(first);
+    __m128 equal = _mm_cmpeq_ps(firstDb, firstDb);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_add_ps(offset, _mm_loadu_ps(curveMakeup + j)), firstDb));
+    bool holds = _mm_movemask_ps(equal) == 15;
+    for (; j < n; ++j)
+        holds = holds && makeupOffset + curveMakeup[j] == first;
+    return holds;
+}
+
+/// u x makeup x offset of n samples in place, the two products in that order.
+void applyGains(float* audio, int n, float makeup, float offset) noexcept
+{
+    const __m128 m = _mm_set1_ps(makeup);
+    const __m128 o = _mm_set1_ps(offset);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(audio + j, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(audio + j), m), o));
+    for (; j < n; ++j)
+        audio[j] = audio[j] * makeup * offset;
+}
+
+/// The sums over j of max(-g[j], 0) in double, added in sample order, of up to two signals
+/// side by side (a missing signal repeats the first in the spare lane).
+template <int Pairs>
+void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
+{
+    std::array<const float*, 2 * Pairs> in{};
+    for (int i = 0; i < 2 * Pairs; ++i)
+        in[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+    __m128d acc[Pairs];
+    for (__m128d& a : acc)
+        a = _mm_setzero_pd();
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    // std::max(-g, 0.0f) is (-g < 0) ? 0 : -g, which _mm_max_ps(0, -g) computes, NaN and -0 included.
+    const auto reduction = [&](const float* v, int j) { return _mm_max_ps(zero, _mm_xor_ps(_mm_loadu_ps(v + j), sign)); };
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        for (std::size_t k = 0; k < Pairs; ++k)
+        {
+            const __m128 a = reduction(in[2 * k], j);
+            const __m128 b = reduction(in[2 * k + 1], j);
+            const __m128 lo = _mm_unpacklo_ps(a, b);
+            const __m128 hi = _mm_unpackhi_ps(a, b);
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(lo));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(hi));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+        }
+    }
+    std::array<double, 2 * Pairs> out{};
+    for (std::size_t k = 0; k < Pairs; ++k)
+    {
+        _mm_storel_pd(&out[2 * k], acc[k]);
+        _mm_storeh_pd(&out[2 * k + 1], acc[k]);
+    }
+    for (; j < n; ++j)
+        for (std::size_t i = 0; i < 2 * Pairs; ++i)
+            out[i] += static_cast<double>(std::max(-in[i][j], 0.0f));
+    for (int i = 0; i < count; ++i)
+        sums[i] = out[static_cast<std::size_t>(i)];
 }
 
 /// The bands and lanes of a block, in the order their filters share vector lanes.
@@ -436,13 +518,12 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     runCascades(toneCount);
 
     // Tone blend, makeup, level offset, ceiling and pump; the result t replaces the
-    // band's audio. 8. Publication of the block's mean reduction.
+    // band's audio.
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
         const Plan& p = stagePlans[b][l];
         BandStageState st = bandState[b][l];
-        const float* ballistic = ballisticGainReductionDb[b][l].data();
         const float* filtered = stageBuffers[b][l].filtered.data();
         const float* curveMakeup = curveMakeupDb[b][l].data();
         float* audio = bandAudio[b][l].data();
@@ -450,7 +531,20 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         VrelDecibelGainCache makeupGain;
         VrelDecibelGainCache offsetGain;
         VrelDecibelGainCache pumpGain;
-        double reductionSum = 0.0;
+        if (n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+            offsetHolds(st.offsetDb, p.offsetTargetDb, coefficient20ms) &&
+            makeupHolds(makeupOffset, curveMakeup, n))
+        {
+            // Only the two gains remain, each one value for the block.
+            applyGains(audio, n, makeupGain.get(makeupOffset + curveMakeup[0]), offsetGain.get(st.offsetDb));
+            st.ceilingEnvelope = 0.0f;
+            st.ceilingGain = 1.0f;
+            st.pumpActive = false;
+            st.pumpDecay = 0.0f;
+            st.pumpDb = 0.0f;
+            bandState[b][l] = st;
+            continue;
+        }
         for (int j = 0; j < n; ++j)
         {
             float u = audio[j];
@@ -508,10 +602,31 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 st.pumpDb = 0.0f;
             }
             audio[j] = t;
-            reductionSum += static_cast<double>(std::max(-ballistic[j], 0.0f));
         }
         bandState[b][l] = st;
-        bandGainReductionDb[b][l] = static_cast<float>(reductionSum / static_cast<double>(n));
+    }
+
+    // The block's mean reduction, the sums of all bands and lanes side by side.
+    {
+        std::array<const float*, kBands * kLanes> reductions{};
+        std::array<double, kBands * kLanes> sums{};
+        for (int i = 0; i < bandLanes.count; ++i)
+        {
+            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+            reductions[static_cast<std::size_t>(i)] = ballisticGainReductionDb[b][l].data();
+        }
+        const int pairs = (bandLanes.count + 1) / 2;
+        if (pairs == 3)
+            reductionSums<3>(reductions.data(), bandLanes.count, n, sums.data());
+        else if (pairs == 2)
+            reductionSums<2>(reductions.data(), bandLanes.count, n, sums.data());
+        else if (pairs == 1)
+            reductionSums<1>(reductions.data(), bandLanes.count, n, sums.data());
+        for (int i = 0; i < bandLanes.count; ++i)
+        {
+            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+            bandGainReductionDb[b][l] = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
+        }
     }
 
     // Output smoothing: the low-pass runs on every band; its output replaces the band only
