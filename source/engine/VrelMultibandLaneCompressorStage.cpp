@@ -287,11 +287,16 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         float* reductionB = work.gainB.data();
 
         // Character adjustment: each reduction on its own first, then the 50 ms smoothing
-        // of attack 10 ms with a high ratio.
+        // of attack 10 ms with a high ratio. Reductions that pass unchanged are read where
+        // they are, not copied.
+        const float* characterA = ballistic;
+        const float* characterB = mapped;
         if (p.keys.release == 0)
         {
             adjustForShortReleaseBlock(ballistic, reductionA, n, p);
             adjustForShortReleaseBlock(mapped, reductionB, n, p);
+            characterA = reductionA;
+            characterB = reductionB;
             if (p.keys.attack == 4 && p.highRatio)
             {
                 for (int j = 0; j < n; ++j)
@@ -308,8 +313,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
         else if (!p.auto10)
         {
-            std::copy_n(ballistic, n, reductionA);
-            std::copy_n(mapped, n, reductionB);
             st.characterState = ballistic[n - 1];
         }
         else
@@ -319,6 +322,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 reductionA[j] = adjustForAuto10(ballistic[j], p);
                 reductionB[j] = adjustForAuto10(mapped[j], p);
             }
+            characterA = reductionA;
+            characterB = reductionB;
             st.characterState = reductionA[n - 1];
         }
 
@@ -327,23 +332,25 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             for (int j = 0; j < n; ++j)
             {
-                st.slowGainA = M::follow(st.slowGainA, reductionA[j], coefficient1s, 0.0f);
-                st.slowGainB = M::follow(st.slowGainB, reductionB[j], coefficient1s, 0.0f);
+                st.slowGainA = M::follow(st.slowGainA, characterA[j], coefficient1s, 0.0f);
+                st.slowGainB = M::follow(st.slowGainB, characterB[j], coefficient1s, 0.0f);
                 reductionA[j] = st.slowGainA;
                 reductionB[j] = st.slowGainB;
             }
+            characterA = reductionA;
+            characterB = reductionB;
         }
         else
         {
-            st.slowGainA = reductionA[n - 1];
-            st.slowGainB = reductionB[n - 1];
+            st.slowGainA = characterA[n - 1];
+            st.slowGainB = characterB[n - 1];
         }
 
         // The band at gain gB (lo) and the difference the detail low-pass filters (d).
         const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
                                                      : VrelFastMath::decibelsToGainBlock;
-        toGains(reductionA, reductionA, n);
-        toGains(reductionB, reductionB, n);
+        toGains(characterA, reductionA, n);
+        toGains(characterB, reductionB, n);
         const float* audio = bandAudio[b][l].data();
         float* low = work.low.data();
         float* detail = work.detail.data();
