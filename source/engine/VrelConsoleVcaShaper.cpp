@@ -23,9 +23,17 @@ __m128 shapePlain4(__m128 x, __m128 g, bool lowCrest, __m128& finite) noexcept
     finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
     const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
     const __m128 u = select(_mm_cmpgt_ps(minusG, zero), minusG, zero);
-    // M::clamp01 keeps a NaN, as the compares below do.
-    const __m128 ramp = _mm_div_ps(_mm_sub_ps(u, _mm_set1_ps(0.25f)), _mm_set1_ps(1.5f));
-    const __m128 clamped = select(_mm_cmplt_ps(ramp, zero), zero, select(_mm_cmpgt_ps(ramp, one), one, ramp));
+    // u is never NaN. Only 0.25 < u < 1.75 lies inside the ramp: rounding is monotonic, so
+    // u <= 0.25 gives (u - 0.25) / 1.5 <= 0, clamped to +0, and u >= 1.75 gives at least 1,
+    // clamped to 1; a vector without such a u skips the division.
+    const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(u, _mm_set1_ps(0.25f)), _mm_cmplt_ps(u, _mm_set1_ps(1.75f)));
+    __m128 clamped = _mm_and_ps(_mm_cmpge_ps(u, _mm_set1_ps(1.75f)), one);
+    if (_mm_movemask_ps(inside) != 0)
+    {
+        // M::clamp01 keeps a NaN, as the compares below do.
+        const __m128 ramp = _mm_div_ps(_mm_sub_ps(u, _mm_set1_ps(0.25f)), _mm_set1_ps(1.5f));
+        clamped = select(_mm_cmplt_ps(ramp, zero), zero, select(_mm_cmpgt_ps(ramp, one), one, ramp));
+    }
     const __m128 depth = select(_mm_cmplt_ps(g, zero), clamped, zero);
     const __m128 cubic =
         _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.05f), depth), x), x), x);

@@ -81,6 +81,8 @@ __m128 adjustForShortRelease4(__m128 v, const Plan& p) noexcept
 {
     const __m128 zero = _mm_setzero_ps();
     const __m128 minusV = _mm_sub_ps(zero, v);
+    // Only finite reductions below 0 are adjusted.
+    const __m128 live = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), _mm_cmplt_ps(v, zero));
     __m128 adjusted;
     if (p.highRatio)
     {
@@ -89,7 +91,14 @@ __m128 adjustForShortRelease4(__m128 v, const Plan& p) noexcept
     }
     else if (!p.lowRatio)
     {
-        const __m128 t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
+        // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
+        // vector with a live -v between them needs the division.
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 ramp = _mm_and_ps(live, _mm_and_ps(_mm_cmpgt_ps(minusV, _mm_set1_ps(0.25f)),
+                                                        _mm_cmplt_ps(minusV, one)));
+        __m128 t = _mm_and_ps(_mm_cmpge_ps(minusV, one), one);
+        if (_mm_movemask_ps(ramp) != 0)
+            t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
         adjusted = _mm_add_ps(v, _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.41f), v), _mm_set1_ps(0.68f))));
     }
     else
@@ -101,8 +110,6 @@ __m128 adjustForShortRelease4(__m128 v, const Plan& p) noexcept
                                        _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
         adjusted = _mm_sub_ps(v, _mm_mul_ps(c, t));
     }
-    // Only finite reductions below 0 are adjusted.
-    const __m128 live = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), _mm_cmplt_ps(v, zero));
     return select(live, adjusted, v);
 }
 
