@@ -4,6 +4,7 @@
 // side and the gains convert to dB a block at a time. Per sample and lane the order of the float
 // operations is the straightforward chain's: character adjustment, frequency-dependent gain,
 // console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
+#include "engine/VrelBandStageCharacter.h"
 #include "engine/VrelExactMath.h"
 #include "engine/VrelFastMath.h"
 #include "engine/VrelMultibandLaneCompressor.h"
@@ -24,103 +25,13 @@ namespace
 {
 using M = VrelLaneCompressorMath;
 using Plan = VrelBandStagePlan;
+using Character = VrelBandStageCharacter;
 
 constexpr float kHoldDepthDb = -0.25f;
-
-/// Character adjustment of a reduction with release code 0.
-float adjustForShortRelease(float v, const Plan& p) noexcept
-{
-    if (!(std::isfinite(v) && v < 0.0f))
-        return v;
-    if (p.highRatio)
-        return std::max(1.93f * v, -14.7f);
-    if (!p.lowRatio)
-    {
-        const float t = M::clamp01((-v - 0.25f) / 0.75f);
-        return v + t * (0.41f * v - 0.68f);
-    }
-    const float t = M::clamp01((-v - 0.02f) / 0.2f);
-    const float knee = 2.0f * (-v - 0.5f);
-    const float c = knee < 0.0f ? 1.323f : (knee > 1.0f ? 1.176f : 1.323f - 0.147f * knee);
-    return v - c * t;
-}
-
-/// Character adjustment of a reduction with attack 10 ms and Auto release.
-float adjustForAuto10(float v, const Plan& p) noexcept
-{
-    if (v < 0.0f)
-    {
-        if (p.lowRatio && v > -0.5f)
-            return v - 0.95f * (1.0f + 2.0f * v);
-        if (p.about4 && v > -1.0f)
-            return std::min(0.0f, v + 0.2f * (1.0f + v));
-    }
-    return v;
-}
 
 float finiteOrZero(float v) noexcept
 {
     return std::isfinite(v) ? v : 0.0f;
-}
-
-/// a where mask is set, b elsewhere.
-__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-/// M::clamp01 of four finite values.
-__m128 clamp01(__m128 v) noexcept
-{
-    const __m128 one = _mm_set1_ps(1.0f);
-    return select(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_setzero_ps(), select(_mm_cmpgt_ps(v, one), one, v));
-}
-
-/// adjustForShortRelease of four values, the same float operations per lane.
-__m128 adjustForShortRelease4(__m128 v, const Plan& p) noexcept
-{
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 minusV = _mm_sub_ps(zero, v);
-    // Only finite reductions below 0 are adjusted.
-    const __m128 live = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), _mm_cmplt_ps(v, zero));
-    __m128 adjusted;
-    if (p.highRatio)
-    {
-        // std::max(1.93 v, -14.7): -14.7 only where 1.93 v is below it.
-        adjusted = _mm_max_ps(_mm_set1_ps(-14.7f), _mm_mul_ps(_mm_set1_ps(1.93f), v));
-    }
-    else if (!p.lowRatio)
-    {
-        // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
-        // vector with a live -v between them needs the division.
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 ramp = _mm_and_ps(live, _mm_and_ps(_mm_cmpgt_ps(minusV, _mm_set1_ps(0.25f)),
-                                                        _mm_cmplt_ps(minusV, one)));
-        __m128 t = _mm_and_ps(_mm_cmpge_ps(minusV, one), one);
-        if (_mm_movemask_ps(ramp) != 0)
-            t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
-        adjusted = _mm_add_ps(v, _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.41f), v), _mm_set1_ps(0.68f))));
-    }
-    else
-    {
-        const __m128 t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.02f)), _mm_set1_ps(0.2f)));
-        const __m128 knee = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(minusV, _mm_set1_ps(0.5f)));
-        const __m128 c = select(_mm_cmplt_ps(knee, zero), _mm_set1_ps(1.323f),
-                                select(_mm_cmpgt_ps(knee, _mm_set1_ps(1.0f)), _mm_set1_ps(1.176f),
-                                       _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
-        adjusted = _mm_sub_ps(v, _mm_mul_ps(c, t));
-    }
-    return select(live, adjusted, v);
-}
-
-/// adjustForShortRelease of n values.
-void adjustForShortReleaseBlock(const float* in, float* out, int n, const Plan& p) noexcept
-{
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        _mm_storeu_ps(out + j, adjustForShortRelease4(_mm_loadu_ps(in + j), p));
-    for (; j < n; ++j)
-        out[j] = adjustForShortRelease(in[j], p);
 }
 
 /// True when a block's samples take the VCA's Plain region, no level detail and the edge
@@ -162,8 +73,8 @@ __m128 blendEdge4(const Plan& p, __m128 g, __m128 v, __m128 e) noexcept
     {
         const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
         const __m128 deep = _mm_mul_ps(_mm_set1_ps(0.75f),
-                                       clamp01(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)), _mm_set1_ps(0.5f))));
-        blend = select(_mm_cmplt_ps(g, zero), deep, blend);
+                                       M::clamp01x4(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)), _mm_set1_ps(0.5f))));
+        blend = M::select4(_mm_cmplt_ps(g, zero), deep, blend);
     }
     const __m128 u = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(e, v), blend));
     return _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), u);
@@ -300,8 +211,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const float* characterB = mapped;
         if (p.keys.release == 0)
         {
-            adjustForShortReleaseBlock(ballistic, reductionA, n, p);
-            adjustForShortReleaseBlock(mapped, reductionB, n, p);
+            Character::adjustForShortReleaseBlock(ballistic, reductionA, n, p);
+            Character::adjustForShortReleaseBlock(mapped, reductionB, n, p);
             characterA = reductionA;
             characterB = reductionB;
             if (p.keys.attack == 4 && p.highRatio)
@@ -326,8 +237,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             for (int j = 0; j < n; ++j)
             {
-                reductionA[j] = adjustForAuto10(ballistic[j], p);
-                reductionB[j] = adjustForAuto10(mapped[j], p);
+                reductionA[j] = Character::adjustForAuto10(ballistic[j], p);
+                reductionB[j] = Character::adjustForAuto10(mapped[j], p);
             }
             characterA = reductionA;
             characterB = reductionB;
