@@ -26,8 +26,8 @@ __m128 adjustForShortRelease4(__m128 v, const VrelBandStagePlan& p) noexcept
         // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
         // vector with a live -v between them needs the division.
         const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 ramp = _mm_and_ps(live, _mm_and_ps(_mm_cmpgt_ps(minusV, _mm_set1_ps(0.25f)),
-                                                        _mm_cmplt_ps(minusV, one)));
+        const __m128 ramp =
+            _mm_and_ps(live, _mm_and_ps(_mm_cmpgt_ps(minusV, _mm_set1_ps(0.25f)), _mm_cmplt_ps(minusV, one)));
         __m128 t = _mm_and_ps(_mm_cmpge_ps(minusV, one), one);
         if (_mm_movemask_ps(ramp) != 0)
             t = M::clamp01x4(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
@@ -37,9 +37,10 @@ __m128 adjustForShortRelease4(__m128 v, const VrelBandStagePlan& p) noexcept
     {
         const __m128 t = M::clamp01x4(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.02f)), _mm_set1_ps(0.2f)));
         const __m128 knee = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(minusV, _mm_set1_ps(0.5f)));
-        const __m128 c = M::select4(_mm_cmplt_ps(knee, zero), _mm_set1_ps(1.323f),
-                                M::select4(_mm_cmpgt_ps(knee, _mm_set1_ps(1.0f)), _mm_set1_ps(1.176f),
-                                       _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
+        const __m128 c =
+            M::select4(_mm_cmplt_ps(knee, zero), _mm_set1_ps(1.323f),
+                       M::select4(_mm_cmpgt_ps(knee, _mm_set1_ps(1.0f)), _mm_set1_ps(1.176f),
+                                  _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
         adjusted = _mm_sub_ps(v, _mm_mul_ps(c, t));
     }
     return M::select4(live, adjusted, v);

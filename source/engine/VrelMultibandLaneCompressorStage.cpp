@@ -73,7 +73,8 @@ __m128 blendEdge4(const Plan& p, __m128 g, __m128 v, __m128 e) noexcept
     {
         const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
         const __m128 deep = _mm_mul_ps(_mm_set1_ps(0.75f),
-                                       M::clamp01x4(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)), _mm_set1_ps(0.5f))));
+                                       M::clamp01x4(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)),
+                                                               _mm_set1_ps(0.5f))));
         blend = M::select4(_mm_cmplt_ps(g, zero), deep, blend);
     }
     const __m128 u = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(e, v), blend));
@@ -127,8 +128,8 @@ void applyGains(float* audio, int n, float makeup, float offset) noexcept
         audio[j] = audio[j] * makeup * offset;
 }
 
-/// The sums over j of max(-g[j], 0) in double, added in sample order, of up to two signals
-/// side by side (a missing signal repeats the first in the spare lane).
+/// The sums over j of max(-g[j], 0) in double of `count` signals, each added in sample order;
+/// the signals run in pairs side by side (a missing one repeats the first in the spare lane).
 template <int Pairs>
 void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
 {
@@ -141,7 +142,8 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
     const __m128 zero = _mm_setzero_ps();
     const __m128 sign = _mm_set1_ps(-0.0f);
     // std::max(-g, 0.0f) is (-g < 0) ? 0 : -g, which _mm_max_ps(0, -g) computes, NaN and -0 included.
-    const auto reduction = [&](const float* v, int j) { return _mm_max_ps(zero, _mm_xor_ps(_mm_loadu_ps(v + j), sign)); };
+    const auto reduction = [&](const float* v, int j)
+    { return _mm_max_ps(zero, _mm_xor_ps(_mm_loadu_ps(v + j), sign)); };
     int j = 0;
     for (; j + 4 <= n; j += 4)
     {
@@ -550,7 +552,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         for (int i = 0; i < bandLanes.count; ++i)
         {
             const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-            bandGainReductionDb[b][l] = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
+            bandGainReductionDb[b][l] =
+                static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
         }
     }
 

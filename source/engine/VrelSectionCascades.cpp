@@ -252,24 +252,24 @@ void runBatch(const Signal* signals, int count, int n) noexcept
     }
     b.store();
 }
+
 /// Cascades of Depth (2 or 4) sections, pipelined: a vector holds 4 / Depth signals, section k
 /// of a signal in its k-th lane. At step j the lane of section k filters sample j - k, taking
 /// what the lane of section k - 1 gave at the step before, so a signal's sections share one
 /// vector instruction and no lane is spare (but the second half of the last vector when an odd
 /// count of two-section cascades leaves it empty: it repeats the first signal, computing exactly
 /// what that signal's lanes compute, so writing its equal output changes nothing, and its state
-/// is never stored). Each
-/// lane performs the unguarded section step's float operations on the same values in the same
-/// order as the section-by-section cascade; lanes outside the block (the first and last
-/// Depth - 1 steps) keep their state. Returns false, with no state stored, when a state word
-/// ended non-finite (the guard's case was met: see stepWithoutOffsetUnguarded); the outputs are
-/// then incomplete.
+/// is never stored). Each lane performs the unguarded section step's float operations on the
+/// same values in the same order as the section-by-section cascade; lanes outside the block
+/// (the first and last Depth - 1 steps) keep their state. Returns false, with no state stored,
+/// when a state word ended non-finite (the guard's case was met: see
+/// stepWithoutOffsetUnguarded); the outputs are then incomplete.
 template <int Depth, int Vectors>
 bool runPipelined(const Signal* signals, int count, int n) noexcept
 {
     constexpr int kPerVector = kWidth / Depth;
     static_assert(Depth * kPerVector == kWidth);
-    // The signal of each half; a spare half repeats signal 0.
+    // The signal of each run of Depth lanes; a spare run repeats signal 0.
     std::array<std::array<const Signal*, kPerVector>, Vectors> owner{};
     std::array<Lanes, Vectors> sections;
     std::array<Float4, Vectors> y{};
