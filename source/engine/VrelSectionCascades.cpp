@@ -275,33 +275,16 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     std::array<Float4, Vectors> y{};
     for (std::size_t v = 0; v < Vectors; ++v)
     {
-        Float4 b0{}, b1{}, b2{}, a1{}, a2{}, z1{}, z2{};
+        Lanes section{};
         for (int h = 0; h < kPerVector; ++h)
         {
             const int at = static_cast<int>(v) * kPerVector + h;
             const Signal& signal = signals[at < count ? at : 0];
             owner[v][static_cast<std::size_t>(h)] = &signal;
             for (int k = 0; k < Depth; ++k)
-            {
-                const int lane = h * Depth + k;
-                const VrelSectionCascades::Coefficients& c = signal.coefficients[k];
-                b0[lane] = c.b0;
-                b1[lane] = c.b1;
-                b2[lane] = c.b2;
-                a1[lane] = c.a1;
-                a2[lane] = c.a2;
-                z1[lane] = signal.state[k].z1;
-                z2[lane] = signal.state[k].z2;
-            }
+                section.loadLane(h * Depth + k, signal.coefficients[k], signal.state[k].z1, signal.state[k].z2);
         }
-        Lanes& section = sections[v];
-        section.b0 = b0;
-        section.b1 = b1;
-        section.b2 = b2;
-        section.a1 = a1;
-        section.a2 = a2;
-        section.z1 = z1;
-        section.z2 = z2;
+        sections[v] = section;
     }
 
     // The inputs of a step: each cascade's new sample in its first lane, the last output of the
