@@ -292,7 +292,7 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     Mask4 passed{};
     for (int lane = 0; lane < kWidth; ++lane)
         passed[lane] = lane % Depth == 0 ? 0 : -1;
-    const auto inputOf = [&owner, &passed](std::size_t v, Float4 last, int j, bool inside) noexcept
+    const auto inputOf = [&](std::size_t v, Float4 last, int j, bool inside) noexcept
     {
         const __m128 shifted = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(std::bit_cast<__m128>(last)), 4));
         const auto sample = [&](int h) noexcept
