@@ -9,12 +9,6 @@ namespace
 {
 using M = VrelLaneCompressorMath;
 
-/// a where mask is set, b elsewhere.
-__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
 /// shape() of four samples in the Plain region, with a mask of the finite ones.
 __m128 shapePlain4(__m128 x, __m128 g, bool lowCrest, __m128& finite) noexcept
 {
@@ -22,21 +16,25 @@ __m128 shapePlain4(__m128 x, __m128 g, bool lowCrest, __m128& finite) noexcept
     const __m128 one = _mm_set1_ps(1.0f);
     finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
     const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
-    const __m128 u = select(_mm_cmpgt_ps(minusG, zero), minusG, zero);
-    // M::clamp01 keeps a NaN, as the compares below do.
-    const __m128 ramp = _mm_div_ps(_mm_sub_ps(u, _mm_set1_ps(0.25f)), _mm_set1_ps(1.5f));
-    const __m128 clamped = select(_mm_cmplt_ps(ramp, zero), zero, select(_mm_cmpgt_ps(ramp, one), one, ramp));
-    const __m128 depth = select(_mm_cmplt_ps(g, zero), clamped, zero);
+    const __m128 u = M::select4(_mm_cmpgt_ps(minusG, zero), minusG, zero);
+    // u is never NaN. Only 0.25 < u < 1.75 lies inside the ramp: rounding is monotonic, so
+    // u <= 0.25 gives (u - 0.25) / 1.5 <= 0, clamped to +0, and u >= 1.75 gives at least 1,
+    // clamped to 1; a vector without such a u skips the division.
+    const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(u, _mm_set1_ps(0.25f)), _mm_cmplt_ps(u, _mm_set1_ps(1.75f)));
+    __m128 clamped = _mm_and_ps(_mm_cmpge_ps(u, _mm_set1_ps(1.75f)), one);
+    if (_mm_movemask_ps(inside) != 0)
+        clamped = M::clamp01x4(_mm_div_ps(_mm_sub_ps(u, _mm_set1_ps(0.25f)), _mm_set1_ps(1.5f)));
+    const __m128 depth = M::select4(_mm_cmplt_ps(g, zero), clamped, zero);
     const __m128 cubic =
         _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.05f), depth), x), x), x);
-    __m128 y = select(_mm_cmpgt_ps(depth, zero), _mm_sub_ps(x, cubic), x);
+    __m128 y = M::select4(_mm_cmpgt_ps(depth, zero), _mm_sub_ps(x, cubic), x);
     if (lowCrest)
     {
         // M::clampSymmetric: the lower limit first, then the upper.
         const __m128 limit = _mm_set1_ps(VrelConsoleVcaShaper::kLowCrestLimit);
         const __m128 negativeLimit = _mm_set1_ps(-VrelConsoleVcaShaper::kLowCrestLimit);
-        const __m128 raised = select(_mm_cmplt_ps(negativeLimit, y), y, negativeLimit);
-        y = select(_mm_cmplt_ps(raised, limit), raised, limit);
+        const __m128 raised = M::select4(_mm_cmplt_ps(negativeLimit, y), y, negativeLimit);
+        y = M::select4(_mm_cmplt_ps(raised, limit), raised, limit);
     }
     return _mm_and_ps(finite, y);
 }

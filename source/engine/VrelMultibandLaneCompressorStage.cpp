@@ -4,6 +4,7 @@
 // side and the gains convert to dB a block at a time. Per sample and lane the order of the float
 // operations is the straightforward chain's: character adjustment, frequency-dependent gain,
 // console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
+#include "engine/VrelBandStageCharacter.h"
 #include "engine/VrelExactMath.h"
 #include "engine/VrelFastMath.h"
 #include "engine/VrelMultibandLaneCompressor.h"
@@ -12,9 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
 #include <utility>
-#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -22,96 +25,13 @@ namespace
 {
 using M = VrelLaneCompressorMath;
 using Plan = VrelBandStagePlan;
+using Character = VrelBandStageCharacter;
 
 constexpr float kHoldDepthDb = -0.25f;
-
-/// Character adjustment of a reduction with release code 0.
-float adjustForShortRelease(float v, const Plan& p) noexcept
-{
-    if (!(std::isfinite(v) && v < 0.0f))
-        return v;
-    if (p.highRatio)
-        return std::max(1.93f * v, -14.7f);
-    if (!p.lowRatio)
-    {
-        const float t = M::clamp01((-v - 0.25f) / 0.75f);
-        return v + t * (0.41f * v - 0.68f);
-    }
-    const float t = M::clamp01((-v - 0.02f) / 0.2f);
-    const float knee = 2.0f * (-v - 0.5f);
-    const float c = knee < 0.0f ? 1.323f : (knee > 1.0f ? 1.176f : 1.323f - 0.147f * knee);
-    return v - c * t;
-}
-
-/// Character adjustment of a reduction with attack 10 ms and Auto release.
-float adjustForAuto10(float v, const Plan& p) noexcept
-{
-    if (v < 0.0f)
-    {
-        if (p.lowRatio && v > -0.5f)
-            return v - 0.95f * (1.0f + 2.0f * v);
-        if (p.about4 && v > -1.0f)
-            return std::min(0.0f, v + 0.2f * (1.0f + v));
-    }
-    return v;
-}
 
 float finiteOrZero(float v) noexcept
 {
     return std::isfinite(v) ? v : 0.0f;
-}
-
-/// a where mask is set, b elsewhere.
-__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-/// M::clamp01 of four finite values.
-__m128 clamp01(__m128 v) noexcept
-{
-    const __m128 one = _mm_set1_ps(1.0f);
-    return select(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_setzero_ps(), select(_mm_cmpgt_ps(v, one), one, v));
-}
-
-/// adjustForShortRelease of four values, the same float operations per lane.
-__m128 adjustForShortRelease4(__m128 v, const Plan& p) noexcept
-{
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 minusV = _mm_sub_ps(zero, v);
-    __m128 adjusted;
-    if (p.highRatio)
-    {
-        // std::max(1.93 v, -14.7): -14.7 only where 1.93 v is below it.
-        adjusted = _mm_max_ps(_mm_set1_ps(-14.7f), _mm_mul_ps(_mm_set1_ps(1.93f), v));
-    }
-    else if (!p.lowRatio)
-    {
-        const __m128 t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
-        adjusted = _mm_add_ps(v, _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.41f), v), _mm_set1_ps(0.68f))));
-    }
-    else
-    {
-        const __m128 t = clamp01(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.02f)), _mm_set1_ps(0.2f)));
-        const __m128 knee = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(minusV, _mm_set1_ps(0.5f)));
-        const __m128 c = select(_mm_cmplt_ps(knee, zero), _mm_set1_ps(1.323f),
-                                select(_mm_cmpgt_ps(knee, _mm_set1_ps(1.0f)), _mm_set1_ps(1.176f),
-                                       _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
-        adjusted = _mm_sub_ps(v, _mm_mul_ps(c, t));
-    }
-    // Only finite reductions below 0 are adjusted.
-    const __m128 live = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), _mm_cmplt_ps(v, zero));
-    return select(live, adjusted, v);
-}
-
-/// adjustForShortRelease of n values.
-void adjustForShortReleaseBlock(const float* in, float* out, int n, const Plan& p) noexcept
-{
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        _mm_storeu_ps(out + j, adjustForShortRelease4(_mm_loadu_ps(in + j), p));
-    for (; j < n; ++j)
-        out[j] = adjustForShortRelease(in[j], p);
 }
 
 /// True when a block's samples take the VCA's Plain region, no level detail and the edge
@@ -153,8 +73,9 @@ __m128 blendEdge4(const Plan& p, __m128 g, __m128 v, __m128 e) noexcept
     {
         const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
         const __m128 deep = _mm_mul_ps(_mm_set1_ps(0.75f),
-                                       clamp01(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)), _mm_set1_ps(0.5f))));
-        blend = select(_mm_cmplt_ps(g, zero), deep, blend);
+                                       M::clamp01x4(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)),
+                                                               _mm_set1_ps(0.5f))));
+        blend = M::select4(_mm_cmplt_ps(g, zero), deep, blend);
     }
     const __m128 u = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(e, v), blend));
     return _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), u);
@@ -168,6 +89,87 @@ void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* 
         _mm_storeu_ps(u + j, blendEdge4(p, _mm_loadu_ps(g + j), _mm_loadu_ps(v + j), _mm_loadu_ps(e + j)));
     for (; j < n; ++j)
         u[j] = blendEdge(p, g[j], v[j], e[j]);
+}
+
+/// True when one step of the level offset from offsetDb gives the same bits back: the step
+/// depends only on its state, so the offset then holds still for the whole block.
+bool offsetHolds(float offsetDb, float targetDb, float coefficient) noexcept
+{
+    return std::bit_cast<std::uint32_t>(M::follow(offsetDb, targetDb, coefficient, 0.0f)) ==
+           std::bit_cast<std::uint32_t>(offsetDb);
+}
+
+/// True when the makeup offset + curveMakeup[j] (dB) compares equal for every j of n (never with
+/// a NaN): the makeup gain is then one value for the whole block.
+bool makeupHolds(float makeupOffset, const float* curveMakeup, int n) noexcept
+{
+    const float first = makeupOffset + curveMakeup[0];
+    const __m128 offset = _mm_set1_ps(makeupOffset);
+    const __m128 firstDb = _mm_set1_ps(first);
+    __m128 equal = _mm_cmpeq_ps(firstDb, firstDb);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_add_ps(offset, _mm_loadu_ps(curveMakeup + j)), firstDb));
+    bool holds = _mm_movemask_ps(equal) == 15;
+    for (; j < n; ++j)
+        holds = holds && makeupOffset + curveMakeup[j] == first;
+    return holds;
+}
+
+/// u x makeup x offset of n samples in place, the two products in that order.
+void applyGains(float* audio, int n, float makeup, float offset) noexcept
+{
+    const __m128 m = _mm_set1_ps(makeup);
+    const __m128 o = _mm_set1_ps(offset);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(audio + j, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(audio + j), m), o));
+    for (; j < n; ++j)
+        audio[j] = audio[j] * makeup * offset;
+}
+
+/// The sums over j of max(-g[j], 0) in double of `count` signals, each added in sample order;
+/// the signals run in pairs side by side (a missing one repeats the first in the spare lane).
+template <int Pairs>
+void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
+{
+    std::array<const float*, 2 * Pairs> in{};
+    for (int i = 0; i < 2 * Pairs; ++i)
+        in[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+    __m128d acc[Pairs];
+    for (__m128d& a : acc)
+        a = _mm_setzero_pd();
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    // std::max(-g, 0.0f) is (-g < 0) ? 0 : -g, which _mm_max_ps(0, -g) computes, NaN and -0 included.
+    const auto reduction = [&](const float* v, int j)
+    { return _mm_max_ps(zero, _mm_xor_ps(_mm_loadu_ps(v + j), sign)); };
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        for (std::size_t k = 0; k < Pairs; ++k)
+        {
+            const __m128 a = reduction(in[2 * k], j);
+            const __m128 b = reduction(in[2 * k + 1], j);
+            const __m128 lo = _mm_unpacklo_ps(a, b);
+            const __m128 hi = _mm_unpackhi_ps(a, b);
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(lo));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(hi));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+        }
+    }
+    std::array<double, 2 * Pairs> out{};
+    for (std::size_t k = 0; k < Pairs; ++k)
+    {
+        _mm_storel_pd(&out[2 * k], acc[k]);
+        _mm_storeh_pd(&out[2 * k + 1], acc[k]);
+    }
+    for (; j < n; ++j)
+        for (std::size_t i = 0; i < 2 * Pairs; ++i)
+            out[i] += static_cast<double>(std::max(-in[i][j], 0.0f));
+    for (int i = 0; i < count; ++i)
+        sums[i] = out[static_cast<std::size_t>(i)];
 }
 
 /// The bands and lanes of a block, in the order their filters share vector lanes.
@@ -205,11 +207,16 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         float* reductionB = work.gainB.data();
 
         // Character adjustment: each reduction on its own first, then the 50 ms smoothing
-        // of attack 10 ms with a high ratio.
+        // of attack 10 ms with a high ratio. Reductions that pass unchanged are read where
+        // they are, not copied.
+        const float* characterA = ballistic;
+        const float* characterB = mapped;
         if (p.keys.release == 0)
         {
-            adjustForShortReleaseBlock(ballistic, reductionA, n, p);
-            adjustForShortReleaseBlock(mapped, reductionB, n, p);
+            Character::adjustForShortReleaseBlock(ballistic, reductionA, n, p);
+            Character::adjustForShortReleaseBlock(mapped, reductionB, n, p);
+            characterA = reductionA;
+            characterB = reductionB;
             if (p.keys.attack == 4 && p.highRatio)
             {
                 for (int j = 0; j < n; ++j)
@@ -226,17 +233,17 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
         else if (!p.auto10)
         {
-            std::copy_n(ballistic, n, reductionA);
-            std::copy_n(mapped, n, reductionB);
             st.characterState = ballistic[n - 1];
         }
         else
         {
             for (int j = 0; j < n; ++j)
             {
-                reductionA[j] = adjustForAuto10(ballistic[j], p);
-                reductionB[j] = adjustForAuto10(mapped[j], p);
+                reductionA[j] = Character::adjustForAuto10(ballistic[j], p);
+                reductionB[j] = Character::adjustForAuto10(mapped[j], p);
             }
+            characterA = reductionA;
+            characterB = reductionB;
             st.characterState = reductionA[n - 1];
         }
 
@@ -245,23 +252,25 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             for (int j = 0; j < n; ++j)
             {
-                st.slowGainA = M::follow(st.slowGainA, reductionA[j], coefficient1s, 0.0f);
-                st.slowGainB = M::follow(st.slowGainB, reductionB[j], coefficient1s, 0.0f);
+                st.slowGainA = M::follow(st.slowGainA, characterA[j], coefficient1s, 0.0f);
+                st.slowGainB = M::follow(st.slowGainB, characterB[j], coefficient1s, 0.0f);
                 reductionA[j] = st.slowGainA;
                 reductionB[j] = st.slowGainB;
             }
+            characterA = reductionA;
+            characterB = reductionB;
         }
         else
         {
-            st.slowGainA = reductionA[n - 1];
-            st.slowGainB = reductionB[n - 1];
+            st.slowGainA = characterA[n - 1];
+            st.slowGainB = characterB[n - 1];
         }
 
         // The band at gain gB (lo) and the difference the detail low-pass filters (d).
         const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
                                                      : VrelFastMath::decibelsToGainBlock;
-        toGains(reductionA, reductionA, n);
-        toGains(reductionB, reductionB, n);
+        toGains(characterA, reductionA, n);
+        toGains(characterB, reductionB, n);
         const float* audio = bandAudio[b][l].data();
         float* low = work.low.data();
         float* detail = work.detail.data();
@@ -436,13 +445,12 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     runCascades(toneCount);
 
     // Tone blend, makeup, level offset, ceiling and pump; the result t replaces the
-    // band's audio. 8. Publication of the block's mean reduction.
+    // band's audio.
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
         const Plan& p = stagePlans[b][l];
         BandStageState st = bandState[b][l];
-        const float* ballistic = ballisticGainReductionDb[b][l].data();
         const float* filtered = stageBuffers[b][l].filtered.data();
         const float* curveMakeup = curveMakeupDb[b][l].data();
         float* audio = bandAudio[b][l].data();
@@ -450,7 +458,20 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         VrelDecibelGainCache makeupGain;
         VrelDecibelGainCache offsetGain;
         VrelDecibelGainCache pumpGain;
-        double reductionSum = 0.0;
+        if (n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+            offsetHolds(st.offsetDb, p.offsetTargetDb, coefficient20ms) &&
+            makeupHolds(makeupOffset, curveMakeup, n))
+        {
+            // Only the two gains remain, each one value for the block.
+            applyGains(audio, n, makeupGain.get(makeupOffset + curveMakeup[0]), offsetGain.get(st.offsetDb));
+            st.ceilingEnvelope = 0.0f;
+            st.ceilingGain = 1.0f;
+            st.pumpActive = false;
+            st.pumpDecay = 0.0f;
+            st.pumpDb = 0.0f;
+            bandState[b][l] = st;
+            continue;
+        }
         for (int j = 0; j < n; ++j)
         {
             float u = audio[j];
@@ -508,10 +529,32 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 st.pumpDb = 0.0f;
             }
             audio[j] = t;
-            reductionSum += static_cast<double>(std::max(-ballistic[j], 0.0f));
         }
         bandState[b][l] = st;
-        bandGainReductionDb[b][l] = static_cast<float>(reductionSum / static_cast<double>(n));
+    }
+
+    // The block's mean reduction, the sums of all bands and lanes side by side.
+    {
+        std::array<const float*, kBands * kLanes> reductions{};
+        std::array<double, kBands * kLanes> sums{};
+        for (int i = 0; i < bandLanes.count; ++i)
+        {
+            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+            reductions[static_cast<std::size_t>(i)] = ballisticGainReductionDb[b][l].data();
+        }
+        const int pairs = (bandLanes.count + 1) / 2;
+        if (pairs == 3)
+            reductionSums<3>(reductions.data(), bandLanes.count, n, sums.data());
+        else if (pairs == 2)
+            reductionSums<2>(reductions.data(), bandLanes.count, n, sums.data());
+        else if (pairs == 1)
+            reductionSums<1>(reductions.data(), bandLanes.count, n, sums.data());
+        for (int i = 0; i < bandLanes.count; ++i)
+        {
+            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+            bandGainReductionDb[b][l] =
+                static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
+        }
     }
 
     // Output smoothing: the low-pass runs on every band; its output replaces the band only

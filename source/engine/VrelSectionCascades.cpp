@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -250,12 +252,179 @@ void runBatch(const Signal* signals, int count, int n) noexcept
     }
     b.store();
 }
+
+/// Cascades of Depth (2 or 4) sections, pipelined: a vector holds 4 / Depth signals, section k
+/// of a signal in its k-th lane. At step j the lane of section k filters sample j - k, taking
+/// what the lane of section k - 1 gave at the step before, so a signal's sections share one
+/// vector instruction and no lane is spare (but the second half of the last vector when an odd
+/// count of two-section cascades leaves it empty: it repeats the first signal, computing exactly
+/// what that signal's lanes compute, so writing its equal output changes nothing, and its state
+/// is never stored). Each lane performs the unguarded section step's float operations on the
+/// same values in the same order as the section-by-section cascade; lanes outside the block
+/// (the first and last Depth - 1 steps) keep their state. Returns false, with no state stored,
+/// when a state word ended non-finite (the guard's case was met: see
+/// stepWithoutOffsetUnguarded); the outputs are then incomplete.
+template <int Depth, int Vectors>
+bool runPipelined(const Signal* signals, int count, int n) noexcept
+{
+    constexpr int kPerVector = kWidth / Depth;
+    static_assert(Depth * kPerVector == kWidth);
+    // The signal of each run of Depth lanes; a spare run repeats signal 0.
+    std::array<std::array<const Signal*, kPerVector>, Vectors> owner{};
+    std::array<Lanes, Vectors> sections;
+    std::array<Float4, Vectors> y{};
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        Lanes section{};
+        for (int h = 0; h < kPerVector; ++h)
+        {
+            const int at = static_cast<int>(v) * kPerVector + h;
+            const Signal& signal = signals[at < count ? at : 0];
+            owner[v][static_cast<std::size_t>(h)] = &signal;
+            for (int k = 0; k < Depth; ++k)
+                section.loadLane(h * Depth + k, signal.coefficients[k], signal.state[k].z1, signal.state[k].z2);
+        }
+        sections[v] = section;
+    }
+
+    // The inputs of a step: each cascade's new sample in its first lane, the last output of the
+    // lane before in each other lane.
+    Mask4 passed{};
+    for (int lane = 0; lane < kWidth; ++lane)
+        passed[lane] = lane % Depth == 0 ? 0 : -1;
+    const auto inputOf = [&](std::size_t v, Float4 last, int j, bool inside) noexcept
+    {
+        const __m128 shifted = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(std::bit_cast<__m128>(last)), 4));
+        const auto sample = [&](int h) noexcept
+        { return inside ? owner[v][static_cast<std::size_t>(h)]->input[j] : 0.0f; };
+        if constexpr (Depth == kWidth)
+            return std::bit_cast<Float4>(_mm_move_ss(shifted, _mm_set_ss(sample(0))));
+        else
+            return std::bit_cast<Float4>((std::bit_cast<Mask4>(shifted) & passed) |
+                                         std::bit_cast<Mask4>(Float4{ sample(0), 0.0f, sample(1), 0.0f }));
+    };
+    const auto emit = [&owner, &y](std::size_t v, int at) noexcept
+    {
+        for (int h = 0; h < kPerVector; ++h)
+            owner[v][static_cast<std::size_t>(h)]->output[at] = y[v][h * Depth + Depth - 1];
+    };
+    const auto edgeStep = [&](int j) noexcept
+    {
+        Mask4 active{};
+        for (int lane = 0; lane < kWidth; ++lane)
+        {
+            const int k = lane % Depth;
+            active[lane] = (j - k >= 0 && j - k < n) ? -1 : 0;
+        }
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            Lanes& section = sections[v];
+            const Float4 z1 = section.z1;
+            const Float4 z2 = section.z2;
+            y[v] = section.stepWithoutOffsetUnguarded(inputOf(v, y[v], j, j < n));
+            section.z1 = std::bit_cast<Float4>((std::bit_cast<Mask4>(section.z1) & active) |
+                                               (std::bit_cast<Mask4>(z1) & ~active));
+            section.z2 = std::bit_cast<Float4>((std::bit_cast<Mask4>(section.z2) & active) |
+                                               (std::bit_cast<Mask4>(z2) & ~active));
+            if (j >= Depth - 1)
+                emit(v, j - (Depth - 1));
+        }
+    };
+
+    const int steps = n + Depth - 1;
+    const int steadyFrom = Depth - 1;
+    const int steadyTo = std::max(steadyFrom, n);
+    int j = 0;
+    for (; j < std::min(steadyFrom, steps); ++j)
+        edgeStep(j);
+    for (; j < steadyTo; ++j)
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            y[v] = sections[v].stepWithoutOffsetUnguarded(inputOf(v, y[v], j, true));
+            emit(v, j - (Depth - 1));
+        }
+    for (; j < steps; ++j)
+        edgeStep(j);
+
+    for (const Lanes& section : sections)
+        if (!section.stateFinite())
+            return false;
+    for (std::size_t v = 0; v < Vectors; ++v)
+        for (int h = 0; h < kPerVector; ++h)
+            if (static_cast<int>(v) * kPerVector + h < count)
+                for (int k = 0; k < Depth; ++k)
+                {
+                    owner[v][static_cast<std::size_t>(h)]->state[k].z1 = sections[v].z1[h * Depth + k];
+                    owner[v][static_cast<std::size_t>(h)]->state[k].z2 = sections[v].z2[h * Depth + k];
+                }
+    return true;
+}
+
+/// The common section count of a batch that suits the pipelined run (2 or 4 sections each, and
+/// no output overlapping any input, since a run that met a non-finite value starts again from
+/// the inputs), else 0.
+int pipelinedDepth(const Signal* signals, int count, int n) noexcept
+{
+    const int depth = signals[0].sections;
+    if (depth != 2 && depth != 4)
+        return 0;
+    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
+    for (int s = 0; s < count; ++s)
+    {
+        if (signals[s].sections != depth)
+            return 0;
+        const auto out = reinterpret_cast<std::uintptr_t>(signals[s].output);
+        for (int t = 0; t < count; ++t)
+        {
+            const auto in = reinterpret_cast<std::uintptr_t>(signals[t].input);
+            if (out < in + bytes && in < out + bytes)
+                return 0;
+        }
+    }
+    return depth;
+}
+
+/// The pipelined run of a batch of 1..8 signals (see runPipelined).
+bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
+{
+    const int depth = pipelinedDepth(signals, count, n);
+    if (depth == 4)
+    {
+        switch (count)
+        {
+        case 1: return runPipelined<4, 1>(signals, count, n);
+        case 2: return runPipelined<4, 2>(signals, count, n);
+        case 3: return runPipelined<4, 3>(signals, count, n);
+        case 4: return runPipelined<4, 4>(signals, count, n);
+        case 5: return runPipelined<4, 5>(signals, count, n);
+        case 6: return runPipelined<4, 6>(signals, count, n);
+        case 7: return runPipelined<4, 7>(signals, count, n);
+        default: return runPipelined<4, 8>(signals, count, n);
+        }
+    }
+    if (depth == 2)
+    {
+        switch ((count + 1) / 2)
+        {
+        case 1: return runPipelined<2, 1>(signals, count, n);
+        case 2: return runPipelined<2, 2>(signals, count, n);
+        case 3: return runPipelined<2, 3>(signals, count, n);
+        default: return runPipelined<2, 4>(signals, count, n);
+        }
+    }
+    return false;
+}
 } // namespace
 
 void VrelSectionCascades::run(const Signal* signals, int count, int n) noexcept
 {
     constexpr int kBatch = kWidth * kMaxGroups;
     for (int first = 0; first < count; first += kBatch)
-        runBatch(signals + first, std::min(kBatch, count - first), n);
+    {
+        const int batch = std::min(kBatch, count - first);
+        if (n > 0 && runPipelinedBatch(signals + first, batch, n))
+            continue;
+        runBatch(signals + first, batch, n);
+    }
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

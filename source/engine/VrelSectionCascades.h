@@ -4,12 +4,13 @@
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
-/// Runs the second-order section cascades of several bands and lanes side by side, four signals
-/// per vector instruction, so that the band stage's recursive filters share their instructions
-/// instead of waiting on each other's latency. Every lane of a vector performs exactly the float
-/// operations of VrelLaneCompressorMath::step (tarvesh::filters::BiquadLanes::stepWithoutOffset),
-/// so each signal's output and state words are bit-identical to stepping its sections one by
-/// one. Stateless; audio thread.
+/// Runs the second-order section cascades of several bands and lanes side by side, so that the
+/// band stage's recursive filters share their instructions instead of waiting on each other's
+/// latency: cascades of two or four sections that filter into other arrays run as a pipeline
+/// (a signal's sections in the lanes of one vector), any others four signals per vector. Every
+/// lane performs exactly the float operations of VrelLaneCompressorMath::step
+/// (tarvesh::filters::BiquadLanes::stepWithoutOffset), so each signal's output and state words
+/// are bit-identical to stepping its sections one by one. Stateless; audio thread.
 class VrelSectionCascades
 {
 public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -120,6 +121,59 @@ TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
     EXPECT_EQ(untouched.P, 0.5f);
     EXPECT_EQ(untouched.V, 0.75f);
     EXPECT_EQ(out[5], 0.0f);
+}
+
+TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampleBySampleShaping)
+{
+    // The pre-saturation depth ramps between reductions of 0.25 and 1.75 dB. Groups of four
+    // reductions all on one side of the ramp (its edges and their neighbouring floats, deep
+    // reductions, gains above unity, every float class) and groups with one reduction inside
+    // shape exactly as sample by sample.
+    using L = std::numeric_limits<float>;
+    const float outside[] = { 0.0f,
+                              -0.0f,
+                              -0.25f,
+                              std::nextafter(-0.25f, 0.0f),
+                              -1.75f,
+                              std::nextafter(-1.75f, -L::infinity()),
+                              -6.0f,
+                              -1.0e30f,
+                              -L::infinity(),
+                              L::infinity(),
+                              L::quiet_NaN(),
+                              L::denorm_min(),
+                              -L::denorm_min(),
+                              3.0f,
+                              -L::max(),
+                              -120.0f };
+    const float inside[] = { std::nextafter(-0.25f, -1.0f), std::nextafter(-1.75f, 0.0f), -1.0f, -0.3f };
+    std::vector<float> g;
+    for (std::size_t i = 0; i < std::size(outside); ++i)
+        g.push_back(outside[i]);
+    for (std::size_t i = 0; i < std::size(inside); ++i)
+    {
+        g.insert(g.end(), { outside[i], outside[i + 4], inside[i], outside[i + 8] });
+        g.insert(g.end(), { inside[i], inside[i], inside[i], inside[i] });
+    }
+    std::vector<float> x(g.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = i % 7 == 0 ? -2.5f : 0.8f * std::sin(0.7f * static_cast<float>(i) + 0.3f);
+    const Shaper shaper = prepared();
+    for (const bool lowCrest : { false, true })
+    {
+        SCOPED_TRACE(lowCrest);
+        std::vector<float> block(g.size());
+        Vca blockState;
+        Vca sampleState;
+        Shaper::shapePlainBlock(x.data(), g.data(), lowCrest, block.data(), static_cast<int>(g.size()),
+                                blockState.P, blockState.V);
+        for (std::size_t i = 0; i < block.size(); ++i)
+        {
+            const float expected = shaper.shape(x[i], g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
+                                                false, sampleState.P, sampleState.Q, sampleState.V);
+            ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i << ", reduction " << g[i];
+        }
+    }
 }
 
 TEST(VrelConsoleVcaShaper, F3SoftClipBelowItsKneePassesTheSample)

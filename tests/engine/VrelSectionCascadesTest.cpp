@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -31,9 +32,12 @@ std::vector<float> hostileSignal(int seed, int n)
     return v;
 }
 
-/// Runs signals with the given section counts side by side and section by section and compares.
+/// Runs signals with the given section counts side by side, in blocks of `block` samples with
+/// signal `inPlace` (none when out of range) filtered in place, and section by section, and
+/// compares.
 template <std::size_t kSignals>
-void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts)
+void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts, int block = 500,
+                              std::size_t inPlace = 3)
 {
     const int n = 1500;
     std::array<std::array<M::Coefficients, Cascades::kMaxSections>, kSignals> designs{};
@@ -50,20 +54,20 @@ void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts)
     for (std::size_t s = 0; s < kSignals; ++s)
     {
         input[s] = hostileSignal(static_cast<int>(s), n);
-        actual[s] = s == 3 ? input[s] : std::vector<float>(static_cast<std::size_t>(n), -1.0f);
+        actual[s] = s == inPlace ? input[s] : std::vector<float>(static_cast<std::size_t>(n), -1.0f);
         expected[s] = input[s];
     }
 
-    for (int start = 0; start < n; start += 500)
+    for (int start = 0; start < n; start += block)
     {
         std::array<Cascades::Signal, kSignals> signals{};
         for (std::size_t s = 0; s < kSignals; ++s)
         {
-            const float* in = (s == 3 ? actual[s].data() : input[s].data()) + start;
+            const float* in = (s == inPlace ? actual[s].data() : input[s].data()) + start;
             signals[s] = { in, actual[s].data() + start, designs[s].data(), state[s].data(),
                            sectionCounts[s] };
         }
-        Cascades::run(signals.data(), static_cast<int>(kSignals), 500);
+        Cascades::run(signals.data(), static_cast<int>(kSignals), std::min(block, n - start));
     }
     for (std::size_t s = 0; s < kSignals; ++s)
         for (float& x : expected[s])
@@ -100,6 +104,29 @@ TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
     {
         SCOPED_TRACE("two sections each");
         expectCascadesMatchSteps(std::array<int, 5>{ 2, 2, 2, 2, 2 });
+    }
+}
+
+TEST(VrelSectionCascades, PipelinedCascadesMatchSectionBySectionStepsBitForBit)
+{
+    // Cascades of two or four sections with nothing filtered in place run as a pipeline: every
+    // count of signals a batch can hold (an odd count of two-section cascades leaves half a
+    // vector spare), blocks shorter than the pipeline is deep, and blocks that meet the hostile
+    // samples (the pipeline gives way to the guarded run) next to clean ones.
+    constexpr std::size_t kNone = 99;
+    for (const int block : { 1, 2, 3, 5, 100, 512 })
+    {
+        SCOPED_TRACE(block);
+        expectCascadesMatchSteps(std::array<int, 1>{ 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 2>{ 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 3>{ 4, 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 8>{ 4, 4, 4, 4, 4, 4, 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 1>{ 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 3>{ 2, 2, 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 6>{ 2, 2, 2, 2, 2, 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 7>{ 2, 2, 2, 2, 2, 2, 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 9>{ 4, 4, 4, 4, 4, 4, 4, 4, 4 }, block, kNone);
     }
 }
 } // namespace
