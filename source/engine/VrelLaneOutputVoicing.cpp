@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -274,10 +276,18 @@ enum Group : int
 class SectionBank
 {
 public:
-    void add(int group, int slot, const Coefficients& c, SectionState& s) noexcept
+    /// Loads a section of `lane` into a slot; clearedAfterSilence marks the sections a silence
+    /// reset of that lane zeroes.
+    void add(int group, int slot, const Coefficients& c, SectionState& s, int lane,
+             bool clearedAfterSilence) noexcept
     {
         groups[static_cast<std::size_t>(group)].loadLane(slot, c, s.z1, s.z2);
         from[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] = &s;
+        if (clearedAfterSilence)
+        {
+            ResetList& list = resets[static_cast<std::size_t>(lane)];
+            list.slots[static_cast<std::size_t>(list.count++)] = { group, slot };
+        }
     }
 
     /// One sample through a group: guarded (a non-finite value clears the section) or not
@@ -289,11 +299,40 @@ public:
         return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
     }
 
-    /// Zeroes a slot's state words (a silence reset of its lane).
-    void clear(int group, int slot) noexcept
+    /// The unguarded step of a group whose b2 equals its b0 bit for bit in every slot (the
+    /// low-passes): b2 x is the product b0 x already computed, so the result is the same.
+    Float4 stepSharedFeedForward(int group, Float4 x) noexcept
     {
-        groups[static_cast<std::size_t>(group)].z1[slot] = 0.0f;
-        groups[static_cast<std::size_t>(group)].z2[slot] = 0.0f;
+        Lanes& g = groups[static_cast<std::size_t>(group)];
+        const Float4 b0x = g.b0 * x;
+        const Float4 y = b0x + g.z1;
+        g.z1 = g.b1 * x - g.a1 * y + g.z2;
+        g.z2 = b0x - g.a2 * y;
+        return y;
+    }
+
+    /// True when every slot of groups first..last - 1 has b2 equal to b0 bit for bit.
+    bool sharesFeedForward(int first, int last) const noexcept
+    {
+        Mask4 same = ~Mask4{};
+        for (int g = first; g < last; ++g)
+        {
+            const Lanes& lanes = groups[static_cast<std::size_t>(g)];
+            same &= std::bit_cast<Mask4>(lanes.b0) == std::bit_cast<Mask4>(lanes.b2);
+        }
+        return (same[0] & same[1] & same[2] & same[3]) != 0;
+    }
+
+    /// Zeroes the state words of every section a silence reset of lane clears.
+    void clearAfterSilence(int lane) noexcept
+    {
+        const ResetList& list = resets[static_cast<std::size_t>(lane)];
+        for (int k = 0; k < list.count; ++k)
+        {
+            const auto [group, slot] = list.slots[static_cast<std::size_t>(k)];
+            groups[static_cast<std::size_t>(group)].z1[slot] = 0.0f;
+            groups[static_cast<std::size_t>(group)].z2[slot] = 0.0f;
+        }
     }
 
     bool stateFinite() const noexcept
@@ -347,8 +386,16 @@ public:
     }
 
 private:
+    /// The (group, slot) pairs a silence reset of one lane zeroes.
+    struct ResetList
+    {
+        std::array<std::pair<int, int>, VrelLaneOutputVoicing::kSectionCount> slots{};
+        int count = 0;
+    };
+
     std::array<Lanes, kGroupCount> groups{};
     std::array<std::array<SectionState*, 4>, kGroupCount> from{};
+    std::array<ResetList, VrelLaneOutputVoicing::kLanes> resets{};
 };
 
 /// The bright paths' settings of one lane.
@@ -494,16 +541,6 @@ bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::Lan
 /// weight adds a zero.
 constexpr float kPlainMagnitude = 1.0e30f;
 
-/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
-/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
-bool plainSamples(const float* y, int n) noexcept
-{
-    bool plain = true;
-    for (int j = 0; j < n; ++j)
-        plain = plain && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::uint32_t>(y[j]) != 0x80000000u;
-    return plain;
-}
-
 /// Set in the lanes of x below kPlainMagnitude (a NaN is not).
 Mask4 plainLanes(Float4 x) noexcept
 {
@@ -511,18 +548,45 @@ Mask4 plainLanes(Float4 x) noexcept
     return std::bit_cast<Float4>(magnitudeBits) < kPlainMagnitude;
 }
 
+/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
+/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
+bool plainSamples(const float* y, int n) noexcept
+{
+    constexpr std::int32_t kNegativeZero = std::bit_cast<std::int32_t>(-0.0f);
+    Mask4 plain = ~Mask4{};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Float4 v;
+        std::memcpy(&v, y + j, sizeof v);
+        plain &= plainLanes(v) & (std::bit_cast<Mask4>(v) != kNegativeZero);
+    }
+    bool all = (plain[0] & plain[1] & plain[2] & plain[3]) != 0;
+    for (; j < n; ++j)
+        all = all && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::int32_t>(y[j]) != kNegativeZero;
+    return all;
+}
+
+/// Applies the silence resets of both lanes that happened at sample j.
+void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block,
+                       int j) noexcept
+{
+    for (int l = 0; l < 2; ++l)
+    {
+        const VrelLaneOutputVoicing::LaneBlock& lane = block[static_cast<std::size_t>(l)];
+        if (lane.anyReset && lane.silenceReset[j] != 0)
+            bank.clearAfterSilence(l);
+    }
+}
+
 /// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
 /// before the next sample, so the recursive filters of all stages run side by side. Per lane
 /// the float operations are those of running each stage over the block in turn.
-/// kPassThrough is for lanes that leavesLaneUnchanged and plainSamples: only the filters run, fed
-/// the unchanged samples, and the result says whether every blended filter output stayed below
-/// kPlainMagnitude (when not, the caller runs the stages in full instead). Otherwise it is true.
-template <bool kGuarded, bool kPassThrough = false>
-bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
+template <bool kGuarded>
+void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
                const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,
                SectionBank& bank, GainCaches& cache, int from, int to) noexcept
 {
-    Mask4 plain = ~Mask4{};
     const float smooth = v.smoothingCoefficient;
     float* const y0 = block[0].samples;
     float* const y1 = block[1].samples;
@@ -535,39 +599,20 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
     {
         // A silence reset zeroes the sections of V3 and V14 to V19 at the sample where it
         // happened.
-        for (std::size_t l = 0; l < 2; ++l)
-        {
-            if (block[l].anyReset && block[l].silenceReset[j] != 0)
-            {
-                const int lane = static_cast<int>(l);
-                for (int g : { GV3a, GV3b, GV3c })
-                    bank.clear(g, lane);
-                for (int g = GLimitA; g < GLimitA + 5; ++g)
-                {
-                    bank.clear(g, 2 * lane);
-                    bank.clear(g, 2 * lane + 1);
-                }
-                for (int g = GShortA; g < GShortA + 5; ++g)
-                    bank.clear(g, lane);
-                for (int g = GShortA; g < GShortA + 3; ++g)
-                    bank.clear(g, 2 + lane);
-            }
-        }
+        clearAfterSilence(bank, block, j);
 
         // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
         // smoother towards each lane's target.
         {
             const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 float& weight = lanes[l].blendA;
                 weight = M::follow(weight, plan.blendATarget[l], smooth, 0.0f);
                 y[l][j] = y[l][j] + (a[static_cast<int>(l)] - y[l][j]) * weight;
             }
             const Float4 b = step(GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            if constexpr (kPassThrough)
-                plain &= plainLanes(a) & plainLanes(b);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 float& weight = lanes[l].blendB;
                 weight = M::follow(weight, plan.blendBTarget[l], smooth, 0.0f);
@@ -578,9 +623,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 3. Warm low-pass.
         {
             const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
-            if constexpr (kPassThrough)
-                plain &= plainLanes(w3);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const float w = plan.vC[l]
                                     ? (1.0f - keys[l].e) * fade(time(l, j), v.onsetFadeStart, v.onsetFadeEnd)
@@ -592,9 +635,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 4. Air cut and the low gain.
         {
             const Float4 v4 = step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            if constexpr (kPassThrough)
-                plain &= plainLanes(v4);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 VrelLaneOutputVoicing::LaneState& s = lanes[l];
                 float x = y[l][j];
@@ -611,7 +652,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
         {
             const Float4 v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const LaneKeys& k = keys[l];
                 float& x = y[l][j];
@@ -643,7 +684,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
             const Float4 p = step(GPeaks, step(GShelves, in));
             const Float4 q = step(GPlain, in);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const Bright& br = plan.bright[l];
                 if (!br.k2)
@@ -670,7 +711,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             Float4 b{ y0[j], y0[j], y1[j], y1[j] };
             for (int g = GLimitA; g < GLimitA + 5; ++g)
                 b = step(g, b);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const Limit& lm = plan.limit[l];
                 if (!lm.k3)
@@ -701,7 +742,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             const Float4 b = step(GShortA + 1, a);
             const Float4 d = step(GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
             const Float4 e = step(GShortA + 4, step(GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f }));
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const Short& sa = plan.shortAttack[l];
                 if (!sa.k4)
@@ -736,40 +777,153 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
     }
-    return (plain[0] & plain[1]) != 0;
 }
 
-/// Loads every section of both lanes into its slot of the bank.
-void loadBank(SectionBank& bank, const std::array<Coefficients, VrelLaneOutputVoicing::kSectionCount>& c,
-              std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes) noexcept
+/// True for the sections a silence reset clears: V3 and V14 to V19.
+bool clearedAfterSilence(int section) noexcept
+{
+    using V = VrelLaneOutputVoicing;
+    return (section >= V::V3a && section <= V::V3c) || section >= V::V14a;
+}
+
+/// Calls put(group, slot, lane, section) for every section of both lanes in the layout of the
+/// stages (Group).
+template <typename Put>
+void layOutStages(Put put) noexcept
 {
     using V = VrelLaneOutputVoicing;
     for (int l = 0; l < 2; ++l)
     {
-        auto& st = lanes[static_cast<std::size_t>(l)].sections;
-        const auto at = [](int section) { return static_cast<std::size_t>(section); };
-        bank.add(GV1, l, c[V::V1], st[V::V1]);
-        bank.add(GV2, l, c[V::V2], st[V::V2]);
+        put(GV1, l, l, V::V1);
+        put(GV2, l, l, V::V2);
         for (int s = 0; s < 3; ++s)
-            bank.add(GV3a + s, l, c[at(V::V3a + s)], st[at(V::V3a + s)]);
-        bank.add(GV4, l, c[V::V4], st[V::V4]);
-        bank.add(GV7, l, c[V::V7], st[V::V7]);
-        bank.add(GShelves, 2 * l, c[V::V8], st[V::V8]);
-        bank.add(GShelves, 2 * l + 1, c[V::V9], st[V::V9]);
-        bank.add(GPeaks, 2 * l, c[V::V10], st[V::V10]);
-        bank.add(GPeaks, 2 * l + 1, c[V::V11], st[V::V11]);
-        bank.add(GPlain, 2 * l, c[V::V12], st[V::V12]);
-        bank.add(GPlain, 2 * l + 1, c[V::V13], st[V::V13]);
+            put(GV3a + s, l, l, V::V3a + s);
+        put(GV4, l, l, V::V4);
+        put(GV7, l, l, V::V7);
+        put(GShelves, 2 * l, l, V::V8);
+        put(GShelves, 2 * l + 1, l, V::V9);
+        put(GPeaks, 2 * l, l, V::V10);
+        put(GPeaks, 2 * l + 1, l, V::V11);
+        put(GPlain, 2 * l, l, V::V12);
+        put(GPlain, 2 * l + 1, l, V::V13);
         for (int s = 0; s < 5; ++s)
         {
-            bank.add(GLimitA + s, 2 * l, c[at(V::V14a + s)], st[at(V::V14a + s)]);
-            bank.add(GLimitA + s, 2 * l + 1, c[at(V::V15a + s)], st[at(V::V15a + s)]);
-            bank.add(GShortA + s, l, c[at(V::V16a + s)], st[at(V::V16a + s)]);
+            put(GLimitA + s, 2 * l, l, V::V14a + s);
+            put(GLimitA + s, 2 * l + 1, l, V::V15a + s);
+            put(GShortA + s, l, l, V::V16a + s);
         }
-        bank.add(GShortA, 2 + l, c[V::V18], st[V::V18]);
-        bank.add(GShortA + 1, 2 + l, c[V::V19], st[V::V19]);
-        bank.add(GShortA + 2, 2 + l, c[V::V17], st[V::V17]);
+        put(GShortA, 2 + l, l, V::V18);
+        put(GShortA + 1, 2 + l, l, V::V19);
+        put(GShortA + 2, 2 + l, l, V::V17);
     }
+}
+
+/// The vector steps of the filter bank for chunks the chain leaves unchanged: every section is
+/// fed the samples themselves or its predecessor in a cascade, so sections of different stages
+/// share a step. The low-pass steps come first.
+enum FreeGroup : int
+{
+    FLimitA = 0,             ///< five steps: V14 and V15 of lane A, then of lane B
+    FCascadeA = FLimitA + 5, ///< five steps: V16 of both lanes beside V3a, V3b, V3c, V7 and nothing
+    FShelves = FCascadeA + 5, ///< V8 and V9 of lane A, then of lane B
+    FPeaks,                  ///< V10 and V11
+    FPlain,                  ///< V12 and V13
+    FLowA,                   ///< V18 of both lanes, then V1 of both lanes
+    FLowB,                   ///< V19 of both lanes, then V2 of both lanes
+    FAir,                    ///< V17 of both lanes, then V4 of both lanes
+    kFreeGroupCount,
+    kFreeLowPassEnd = FShelves ///< the steps before this one hold only low-passes
+};
+static_assert(static_cast<int>(kFreeGroupCount) <= static_cast<int>(kGroupCount));
+
+/// Calls put(group, slot, lane, section) for every section of both lanes in the free-running
+/// layout (FreeGroup).
+template <typename Put>
+void layOutFreeRun(Put put) noexcept
+{
+    using V = VrelLaneOutputVoicing;
+    for (int l = 0; l < 2; ++l)
+    {
+        for (int s = 0; s < 5; ++s)
+        {
+            put(FLimitA + s, 2 * l, l, V::V14a + s);
+            put(FLimitA + s, 2 * l + 1, l, V::V15a + s);
+            put(FCascadeA + s, l, l, V::V16a + s);
+        }
+        for (int s = 0; s < 3; ++s)
+            put(FCascadeA + s, 2 + l, l, V::V3a + s);
+        put(FCascadeA + 3, 2 + l, l, V::V7);
+        put(FShelves, 2 * l, l, V::V8);
+        put(FShelves, 2 * l + 1, l, V::V9);
+        put(FPeaks, 2 * l, l, V::V10);
+        put(FPeaks, 2 * l + 1, l, V::V11);
+        put(FPlain, 2 * l, l, V::V12);
+        put(FPlain, 2 * l + 1, l, V::V13);
+        put(FLowA, l, l, V::V18);
+        put(FLowA, 2 + l, l, V::V1);
+        put(FLowB, l, l, V::V19);
+        put(FLowB, 2 + l, l, V::V2);
+        put(FAir, l, l, V::V17);
+        put(FAir, 2 + l, l, V::V4);
+    }
+}
+
+/// Loads every section of both lanes into the bank in the given layout.
+template <typename Layout>
+void loadBank(SectionBank& bank, const std::array<Coefficients, VrelLaneOutputVoicing::kSectionCount>& c,
+              std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes, Layout layOut) noexcept
+{
+    bank = SectionBank{};
+    layOut(
+        [&](int group, int slot, int lane, int section)
+        {
+            const auto at = static_cast<std::size_t>(section);
+            bank.add(group, slot, c[at], lanes[static_cast<std::size_t>(lane)].sections[at], lane,
+                     clearedAfterSilence(section));
+        });
+}
+
+/// The filters of samples from..to of lanes the chain leaves unchanged, run without their
+/// guard: every section is fed what the full chain would feed it, as the chain leaves the
+/// samples as they are. Returns whether the warm low-pass output (V3) stayed below
+/// kPlainMagnitude; when not, its scaling by 1.5399265 may overflow before the zero-weight blend
+/// and the caller runs the stages in full instead. V1, V2 and V4 are blended in unscaled: a
+/// finite output minus a sample below kPlainMagnitude is finite, and a non-finite output leaves
+/// a non-finite state word that sends the chunk to the full stages anyway. kShared: the
+/// low-pass steps share b0 x for b2 x (sharesFeedForward).
+template <bool kShared>
+bool runFreeFilters(const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, SectionBank& bank, int from,
+                    int to) noexcept
+{
+    const auto lowPass = [&bank](int group, Float4 x)
+    { return kShared ? bank.stepSharedFeedForward(group, x) : bank.step<false>(group, x); };
+    const auto step = [&bank](int group, Float4 x) { return bank.step<false>(group, x); };
+    const float* const y0 = block[0].samples;
+    const float* const y1 = block[1].samples;
+    Mask4 plain = ~Mask4{};
+    for (int j = from; j < to; ++j)
+    {
+        clearAfterSilence(bank, block, j);
+        const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
+        const Float4 doubled{ y0[j], y0[j], y1[j], y1[j] };
+
+        Float4 limit = doubled;
+        for (int g = FLimitA; g < FLimitA + 5; ++g)
+            limit = lowPass(g, limit);
+
+        const Float4 c1 = lowPass(FCascadeA + 1, lowPass(FCascadeA, pairs));
+        const Float4 c2 = lowPass(FCascadeA + 2, c1);
+        const Float4 c3 = lowPass(FCascadeA + 3, Float4{ c2[0], c2[1], y0[j], y1[j] });
+        lowPass(FCascadeA + 4, c3);
+
+        step(FPeaks, step(FShelves, doubled));
+        step(FPlain, doubled);
+        const Float4 low = step(FLowA, pairs);
+        step(FLowB, Float4{ low[0], low[1], y0[j], y1[j] });
+        step(FAir, pairs);
+        plain &= plainLanes(c2);
+    }
+    return (plain[2] & plain[3]) != 0;
 }
 
 constexpr int kChunk = 128; // samples run unguarded before the state is checked
@@ -780,41 +934,61 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     const BlockPlan plan(block);
     const bool unchanged = leavesLaneUnchanged(plan, lanes[0], 0) && leavesLaneUnchanged(plan, lanes[1], 1);
     SectionBank filters;
-    loadBank(filters, bank, lanes);
+    if (unchanged)
+        loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
+    else
+        loadBank(filters, bank, lanes, [](auto put) { layOutStages(put); });
+    const bool shared = unchanged && filters.sharesFeedForward(FLimitA, kFreeLowPassEnd);
     GainCaches cache;
 
-    // Stages 1 to 10 run a chunk at a time without the sections' guard against non-finite
-    // values; a chunk that leaves a non-finite state word met one, and runs again from its start
-    // with the guard. Either way the result is the guarded chain's.
-    for (int from = 0; from < n; from += kChunk)
+    // Stages 1 to 10 of one chunk in the stages' layout, without the sections' guard against
+    // non-finite values; a chunk that leaves a non-finite state word met one, and runs again
+    // from its start with the guard. Either way the result is the guarded chain's.
+    const auto runChunk = [&](SectionBank& stages, int from, int to)
     {
-        const int to = std::min(n, from + kChunk);
         const int count = to - from;
         SectionBank::Saved savedSections;
-        filters.save(savedSections);
+        stages.save(savedSections);
         const std::array<LaneState, kLanes> savedLanes = lanes;
         std::array<std::array<float, kChunk>, kLanes> savedSamples;
         for (std::size_t l = 0; l < kLanes; ++l)
             std::copy_n(block[l].samples + from, count, savedSamples[l].data());
-
-        // Lanes the chain leaves unchanged need only their filters run; a chunk whose values
-        // could make a zero-weight blend differ from its input runs in full.
-        if (unchanged && plainSamples(block[0].samples + from, count) &&
-            plainSamples(block[1].samples + from, count))
-        {
-            if (runStages<false, true>(*this, lanes, block, plan, filters, cache, from, to) &&
-                filters.stateFinite())
-                continue;
-            filters.restore(savedSections);
-        }
-        runStages<false>(*this, lanes, block, plan, filters, cache, from, to);
-        if (filters.stateFinite())
-            continue;
-        filters.restore(savedSections);
+        runStages<false>(*this, lanes, block, plan, stages, cache, from, to);
+        if (stages.stateFinite())
+            return;
+        stages.restore(savedSections);
         lanes = savedLanes;
         for (std::size_t l = 0; l < kLanes; ++l)
             std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
-        runStages<true>(*this, lanes, block, plan, filters, cache, from, to);
+        runStages<true>(*this, lanes, block, plan, stages, cache, from, to);
+    };
+
+    for (int from = 0; from < n; from += kChunk)
+    {
+        const int to = std::min(n, from + kChunk);
+        if (!unchanged)
+        {
+            runChunk(filters, from, to);
+            continue;
+        }
+        // Lanes the chain leaves unchanged need only their filters run; a chunk whose values
+        // could make a zero-weight blend differ from its input runs the stages in full.
+        if (plainSamples(block[0].samples + from, to - from) && plainSamples(block[1].samples + from, to - from))
+        {
+            SectionBank::Saved savedSections;
+            filters.save(savedSections);
+            const bool plain = shared ? runFreeFilters<true>(block, filters, from, to)
+                                      : runFreeFilters<false>(block, filters, from, to);
+            if (plain && filters.stateFinite())
+                continue;
+            filters.restore(savedSections);
+        }
+        filters.store();
+        SectionBank stages;
+        loadBank(stages, bank, lanes, [](auto put) { layOutStages(put); });
+        runChunk(stages, from, to);
+        stages.store();
+        loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
     }
     filters.store();
 

@@ -127,20 +127,78 @@ TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersB
     // reference whose air blend weight rests at -0 (the same weight, but not at rest as +0) runs
     // the whole chain; both must agree bit for bit, around -0 samples and huge and non-finite
     // values too. Each block starts on a plain sample, so the -0 weight changes nothing there.
-    const std::array<Keys, 2> plainKeys{ Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } };
+    // Each row pairs other unkeyed settings; one gives a low-pass section a b2 unlike its b0.
+    struct Row
+    {
+        std::array<Keys, 2> keys;
+        bool unevenLowPass;
+    };
+    const std::array<Row, 3> rows{ {
+        { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false },
+        { { Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, false },
+            Keys{ 4, 6, 2.0f, -12.0f, 0.0f, true, true, false, false } },
+          false },
+        { { Keys{}, Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, true, false } }, true },
+    } };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        VoicedLanes passThrough;
+        VoicedLanes reference;
+        for (VoicedLanes* run : { &passThrough, &reference })
+        {
+            run->voicing.prepare(kRate);
+            if (rows[r].unevenLowPass)
+                run->voicing.bank[Voicing::V15a + 2].b2 *= 0.5f;
+            run->samples = { hostileLane(7 + static_cast<std::uint32_t>(r), 2560), hostileLane(8, 2560) };
+            for (std::vector<float>& lane : run->samples)
+            {
+                for (std::size_t i = 1300; i < 1310; ++i)
+                    lane[i] = -0.0f;
+                for (std::size_t i = 0; i < lane.size(); i += 512)
+                    lane[i] = 0.25f;
+            }
+        }
+        runVoicing(passThrough, rows[r].keys, 512);
+        runVoicing(reference, rows[r].keys, 512,
+                   [](Voicing& v)
+                   {
+                       for (Voicing::LaneState& lane : v.lanes)
+                           lane.blendA = -0.0f;
+                   });
+        for (std::size_t l = 0; l < 2; ++l)
+        {
+            for (std::size_t i = 0; i < passThrough.samples[l].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[l][i]),
+                          std::bit_cast<std::uint32_t>(reference.samples[l][i]))
+                    << "row " << r << " lane " << l << " sample " << i;
+            for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
+            {
+                const auto& a = passThrough.voicing.lanes[l].sections[s];
+                const auto& b = reference.voicing.lanes[l].sections[s];
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1))
+                    << "row " << r << " section " << s;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z2), std::bit_cast<std::uint32_t>(b.z2))
+                    << "row " << r << " section " << s;
+            }
+        }
+        // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing
+        // the samples through would not.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[0][1305]), 0u);
+    }
+}
+TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
+{
+    // A finite but huge state in the last warm low-pass section (left by an earlier hostile
+    // stretch) gives an output whose scaling by 1.5399265 overflows; the zero-weight blend then
+    // yields NaN in the whole chain, and running only the filters must not hide that.
+    const std::array<Keys, 2> plainKeys{ Keys{}, Keys{} };
     VoicedLanes passThrough;
     VoicedLanes reference;
     for (VoicedLanes* run : { &passThrough, &reference })
     {
         run->voicing.prepare(kRate);
-        run->samples = { hostileLane(7, 2560), hostileLane(8, 2560) };
-        for (std::vector<float>& lane : run->samples)
-        {
-            for (std::size_t i = 1300; i < 1310; ++i)
-                lane[i] = -0.0f;
-            for (std::size_t i = 0; i < lane.size(); i += 512)
-                lane[i] = 0.25f;
-        }
+        run->voicing.lanes[0].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
+        run->samples = { std::vector<float>(2000, 0.25f), std::vector<float>(2000, -0.25f) };
     }
     runVoicing(passThrough, plainKeys, 512);
     runVoicing(reference, plainKeys, 512,
@@ -149,23 +207,12 @@ TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersB
                    for (Voicing::LaneState& lane : v.lanes)
                        lane.blendA = -0.0f;
                });
+    EXPECT_TRUE(std::isnan(reference.samples[0][0]));
     for (std::size_t l = 0; l < 2; ++l)
-    {
         for (std::size_t i = 0; i < passThrough.samples[l].size(); ++i)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[l][i]),
                       std::bit_cast<std::uint32_t>(reference.samples[l][i]))
                 << "lane " << l << " sample " << i;
-        for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
-        {
-            const auto& a = passThrough.voicing.lanes[l].sections[s];
-            const auto& b = reference.voicing.lanes[l].sections[s];
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1)) << "section " << s;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z2), std::bit_cast<std::uint32_t>(b.z2)) << "section " << s;
-        }
-    }
-    // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing the
-    // samples through would not.
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[0][1305]), 0u);
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
