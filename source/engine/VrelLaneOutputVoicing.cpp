@@ -524,17 +524,26 @@ struct GainCaches
     std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> shortAttack{};
 };
 
-/// True when a lane's keys and resting smoothers leave its samples unchanged: every blend weight
-/// and the low gain rest at +0 dB or +0 weight with targets of +0, and no path or ceiling
-/// applies. The filter bank still has to run to keep its state.
-bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
+/// True when stages 1 to 5 leave a lane's plain samples unchanged: the blend weights and the low
+/// gain rest at +0 with targets of +0, the warm low-pass weight and the air cut are +0 and the
+/// dark low-pass does not apply. The filters of those stages still have to run.
+bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
 {
     const auto positiveZero = [](float x) { return std::bit_cast<std::uint32_t>(x) == 0u; };
+    // The air cut is 1 - e where the warm weight is (1 - e) times a fade between 0 and 1, so
+    // both are +0 together.
     return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
-           positiveZero(plan.blendBTarget[l]) && !plan.vC[l] && positiveZero(plan.airCut[l]) &&
-           positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l] &&
-           !plan.airCeiling[l] && !plan.crestCeilings[l] && !plan.bright[l].k2 && !plan.limit[l].k3 &&
-           !plan.shortAttack[l].k4;
+           positiveZero(plan.blendBTarget[l]) && positiveZero(plan.airCut[l]) &&
+           positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l];
+}
+
+/// True when a lane's keys and resting smoothers leave its samples unchanged: stages 1 to 5 do
+/// (leadsLaneUnchanged) and no ceiling or path applies. The filter bank still has to run to
+/// keep its state.
+bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
+{
+    return leadsLaneUnchanged(plan, s, l) && !plan.vC[l] && !plan.airCeiling[l] && !plan.crestCeilings[l] &&
+           !plan.bright[l].k2 && !plan.limit[l].k3 && !plan.shortAttack[l].k4;
 }
 
 /// Below this magnitude a filter output or sample minus another is finite, so a blend by a zero
@@ -582,8 +591,12 @@ void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing
 /// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
 /// before the next sample, so the recursive filters of all stages run side by side. Per lane
 /// the float operations are those of running each stage over the block in turn.
-template <bool kGuarded>
-void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
+/// kLeading is for lanes whose first stages leave them unchanged (leadsLaneUnchanged), in the
+/// packed leading layout (layOutStages): stages 1 to 5 only run their filters, fed the samples
+/// themselves; the result says whether the warm low-pass output stayed below kPlainMagnitude
+/// (see runFreeFilters; the caller checks the samples and the state). Otherwise it is true.
+template <bool kGuarded, bool kLeading = false>
+bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
                const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,
                SectionBank& bank, GainCaches& cache, int from, int to) noexcept
 {
@@ -594,6 +607,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
     const std::array<LaneKeys, 2>& keys = plan.keys;
     const auto time = [&block](std::size_t l, int j) { return block[l].activeTime[j]; };
     const auto step = [&bank](int group, Float4 x) { return bank.step<kGuarded>(group, x); };
+    Mask4 plain = ~Mask4{};
 
     for (int j = from; j < to; ++j)
     {
@@ -601,8 +615,18 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // happened.
         clearAfterSilence(bank, block, j);
 
+        if constexpr (kLeading)
+        {
+            const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
+            step(GV1, pairs);                                                       // V1, V2
+            const Float4 first = step(GV3a, pairs);                                 // V3a, V4
+            const Float4 second = step(GV3b, Float4{ first[0], first[1], y0[j], y1[j] }); // V3b, V7
+            plain &= plainLanes(step(GV3c, second));                                // V3c
+        }
+
         // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
         // smoother towards each lane's target.
+        if constexpr (!kLeading)
         {
             const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
@@ -621,6 +645,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         }
 
         // 3. Warm low-pass.
+        if constexpr (!kLeading)
         {
             const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
             for (std::size_t l = 0; l < 2; ++l)
@@ -633,6 +658,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         }
 
         // 4. Air cut and the low gain.
+        if constexpr (!kLeading)
         {
             const Float4 v4 = step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
@@ -651,12 +677,14 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
 
         // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
         {
-            const Float4 v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            Float4 v7{};
+            if constexpr (!kLeading)
+                v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 const LaneKeys& k = keys[l];
                 float& x = y[l][j];
-                if (plan.vE[l])
+                if (!kLeading && plan.vE[l])
                 {
                     const float dark = v7[static_cast<int>(l)] * 1.1155782f;
                     const float w =
@@ -777,6 +805,7 @@ void runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
     }
+    return (plain[0] & plain[1]) != 0;
 }
 
 /// True for the sections a silence reset clears: V3 and V14 to V19.
@@ -787,19 +816,29 @@ bool clearedAfterSilence(int section) noexcept
 }
 
 /// Calls put(group, slot, lane, section) for every section of both lanes in the layout of the
-/// stages (Group).
+/// stages (Group). Packed leading: V2, V4 and V7 go beside V1, V3a and V3b (for runStages with
+/// kLeading, whose first stages feed them all the samples themselves).
 template <typename Put>
-void layOutStages(Put put) noexcept
+void layOutStages(Put put, bool packedLeading) noexcept
 {
     using V = VrelLaneOutputVoicing;
     for (int l = 0; l < 2; ++l)
     {
-        put(GV1, l, l, V::V1);
-        put(GV2, l, l, V::V2);
         for (int s = 0; s < 3; ++s)
             put(GV3a + s, l, l, V::V3a + s);
-        put(GV4, l, l, V::V4);
-        put(GV7, l, l, V::V7);
+        put(GV1, l, l, V::V1);
+        if (packedLeading)
+        {
+            put(GV1, 2 + l, l, V::V2);
+            put(GV3a, 2 + l, l, V::V4);
+            put(GV3b, 2 + l, l, V::V7);
+        }
+        else
+        {
+            put(GV2, l, l, V::V2);
+            put(GV4, l, l, V::V4);
+            put(GV7, l, l, V::V7);
+        }
         put(GShelves, 2 * l, l, V::V8);
         put(GShelves, 2 * l + 1, l, V::V9);
         put(GPeaks, 2 * l, l, V::V10);
@@ -932,63 +971,108 @@ constexpr int kChunk = 128; // samples run unguarded before the state is checked
 void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
 {
     const BlockPlan plan(block);
-    const bool unchanged = leavesLaneUnchanged(plan, lanes[0], 0) && leavesLaneUnchanged(plan, lanes[1], 1);
+    // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
+    // leave them unchanged skip those stages' blends. Either takes a chunk only when its samples
+    // make a zero-weight blend give its input; otherwise the chunk runs the stages in full.
+    enum class Shortcut
+    {
+        None,
+        FiltersOnly,
+        Leading,
+    };
+    const Shortcut shortcut =
+        leavesLaneUnchanged(plan, lanes[0], 0) && leavesLaneUnchanged(plan, lanes[1], 1) ? Shortcut::FiltersOnly
+        : leadsLaneUnchanged(plan, lanes[0], 0) && leadsLaneUnchanged(plan, lanes[1], 1) ? Shortcut::Leading
+                                                                                          : Shortcut::None;
+    const auto loadShortcut = [&](SectionBank& filters)
+    {
+        if (shortcut == Shortcut::FiltersOnly)
+            loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
+        else
+            loadBank(filters, bank, lanes, [](auto put) { layOutStages(put, true); });
+    };
+    const auto loadStages = [&](SectionBank& filters)
+    { loadBank(filters, bank, lanes, [](auto put) { layOutStages(put, false); }); };
+
     SectionBank filters;
-    if (unchanged)
-        loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
+    if (shortcut == Shortcut::None)
+        loadStages(filters);
     else
-        loadBank(filters, bank, lanes, [](auto put) { layOutStages(put); });
-    const bool shared = unchanged && filters.sharesFeedForward(FLimitA, kFreeLowPassEnd);
+        loadShortcut(filters);
+    const bool shared = shortcut == Shortcut::FiltersOnly && filters.sharesFeedForward(FLimitA, kFreeLowPassEnd);
     GainCaches cache;
+    SectionBank::Saved savedSections;
+    std::array<std::array<float, kChunk>, kLanes> savedSamples;
+    const auto saveSamples = [&](int from, int count)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
+    };
+    const auto restoreSamples = [&](int from, int count)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
+    };
 
     // Stages 1 to 10 of one chunk in the stages' layout, without the sections' guard against
     // non-finite values; a chunk that leaves a non-finite state word met one, and runs again
     // from its start with the guard. Either way the result is the guarded chain's.
     const auto runChunk = [&](SectionBank& stages, int from, int to)
     {
-        const int count = to - from;
-        SectionBank::Saved savedSections;
         stages.save(savedSections);
         const std::array<LaneState, kLanes> savedLanes = lanes;
-        std::array<std::array<float, kChunk>, kLanes> savedSamples;
-        for (std::size_t l = 0; l < kLanes; ++l)
-            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
+        saveSamples(from, to - from);
         runStages<false>(*this, lanes, block, plan, stages, cache, from, to);
         if (stages.stateFinite())
             return;
         stages.restore(savedSections);
         lanes = savedLanes;
-        for (std::size_t l = 0; l < kLanes; ++l)
-            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
+        restoreSamples(from, to - from);
         runStages<true>(*this, lanes, block, plan, stages, cache, from, to);
+    };
+
+    // A shortcut chunk: true when it computed what the stages would.
+    const auto runShortcut = [&](int from, int to)
+    {
+        const int count = to - from;
+        if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+            return false;
+        filters.save(savedSections);
+        bool plain = false;
+        if (shortcut == Shortcut::FiltersOnly)
+        {
+            plain = shared ? runFreeFilters<true>(block, filters, from, to)
+                           : runFreeFilters<false>(block, filters, from, to);
+        }
+        else
+        {
+            saveSamples(from, count);
+            plain = runStages<false, true>(*this, lanes, block, plan, filters, cache, from, to);
+        }
+        if (plain && filters.stateFinite())
+            return true;
+        filters.restore(savedSections);
+        if (shortcut == Shortcut::Leading)
+            restoreSamples(from, count);
+        return false;
     };
 
     for (int from = 0; from < n; from += kChunk)
     {
         const int to = std::min(n, from + kChunk);
-        if (!unchanged)
+        if (shortcut == Shortcut::None)
         {
             runChunk(filters, from, to);
             continue;
         }
-        // Lanes the chain leaves unchanged need only their filters run; a chunk whose values
-        // could make a zero-weight blend differ from its input runs the stages in full.
-        if (plainSamples(block[0].samples + from, to - from) && plainSamples(block[1].samples + from, to - from))
-        {
-            SectionBank::Saved savedSections;
-            filters.save(savedSections);
-            const bool plain = shared ? runFreeFilters<true>(block, filters, from, to)
-                                      : runFreeFilters<false>(block, filters, from, to);
-            if (plain && filters.stateFinite())
-                continue;
-            filters.restore(savedSections);
-        }
+        if (runShortcut(from, to))
+            continue;
         filters.store();
         SectionBank stages;
-        loadBank(stages, bank, lanes, [](auto put) { layOutStages(put); });
+        loadStages(stages);
         runChunk(stages, from, to);
         stages.store();
-        loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
+        loadShortcut(filters);
     }
     filters.store();
 

@@ -121,30 +121,54 @@ TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHos
         }
     }
 }
-TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersBitForBit)
+TEST(VrelLaneOutputVoicing, StagesThatLeaveALaneUnchangedOnlyAdvanceTheirFiltersBitForBit)
 {
-    // With keys that key no path, the chain runs only its filters where the samples allow. A
-    // reference whose air blend weight rests at -0 (the same weight, but not at rest as +0) runs
-    // the whole chain; both must agree bit for bit, around -0 samples and huge and non-finite
-    // values too. Each block starts on a plain sample, so the -0 weight changes nothing there.
-    // Each row pairs other unkeyed settings; one gives a low-pass section a b2 unlike its b0.
+    // Where keys key no path, or only the later stages, the chain runs only the filters of the
+    // stages that leave the samples unchanged, where the samples allow. A reference whose air
+    // blend weight rests at -0 (the same weight, but not at rest as +0) runs the whole chain;
+    // both must agree bit for bit, around -0 samples and huge and non-finite values too. Each
+    // block starts on a plain sample, so the -0 weight changes nothing there. Each row pairs
+    // other settings on the two lanes; one gives a low-pass section a b2 unlike its b0.
     struct Row
     {
         std::array<Keys, 2> keys;
         bool unevenLowPass;
+        bool unkeyed;
     };
-    const std::array<Row, 3> rows{ {
-        { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false },
+    const std::array<Row, 9> rows{ {
+        { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false, true },
         { { Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, false },
             Keys{ 4, 6, 2.0f, -12.0f, 0.0f, true, true, false, false } },
-          false },
-        { { Keys{}, Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, true, false } }, true },
+          false, true },
+        { { Keys{}, Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, true, false } }, true, true },
+        // Short-attack paths beside bright paths.
+        { { Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false },
+            Keys{ 5, 2, 20.0f, -12.0f, 0.0f, true, false, false, true } },
+          false, false },
+        // Band-limit paths beside short-attack paths with another index.
+        { { Keys{ 2, 3, 4.0f, -20.0f, 0.0f, true, true, false, false },
+            Keys{ 4, 0, 4.0f, -10.0f, 0.0f, true, false, false, true } },
+          false, false },
+        { { Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false },
+            Keys{ 0, 2, 20.0f, -20.0f, 0.0f, true, true, false, false } },
+          true, false },
+        { { Keys{ 2, 0, 4.0f, -20.0f, 0.0f, true, false, true, false },
+            Keys{ 2, 0, 4.0f, -20.0f, 0.0f, true, false, false, true } },
+          false, false },
+        // Crest ceilings with the warm low-pass and air cut at a zero weight, and one with an
+        // audible air cut (the first stages then run in full).
+        { { Keys{ 4, 6, 4.0f, -8.0f, 0.0f, true, true, false, false },
+            Keys{ 4, 6, 4.0f, -5.0f, 0.0f, true, false, false, true } },
+          false, false },
+        { { Keys{ 4, 6, 4.0f, -8.0f, 0.0f, true, true, false, false },
+            Keys{ 4, 6, 4.0f, -12.0f, 0.0f, false, false, true, false } },
+          false, false },
     } };
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
-        VoicedLanes passThrough;
+        VoicedLanes shortcut;
         VoicedLanes reference;
-        for (VoicedLanes* run : { &passThrough, &reference })
+        for (VoicedLanes* run : { &shortcut, &reference })
         {
             run->voicing.prepare(kRate);
             if (rows[r].unevenLowPass)
@@ -158,7 +182,7 @@ TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersB
                     lane[i] = 0.25f;
             }
         }
-        runVoicing(passThrough, rows[r].keys, 512);
+        runVoicing(shortcut, rows[r].keys, 512);
         runVoicing(reference, rows[r].keys, 512,
                    [](Voicing& v)
                    {
@@ -167,13 +191,13 @@ TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersB
                    });
         for (std::size_t l = 0; l < 2; ++l)
         {
-            for (std::size_t i = 0; i < passThrough.samples[l].size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[l][i]),
+            for (std::size_t i = 0; i < shortcut.samples[l].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[l][i]),
                           std::bit_cast<std::uint32_t>(reference.samples[l][i]))
                     << "row " << r << " lane " << l << " sample " << i;
             for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
             {
-                const auto& a = passThrough.voicing.lanes[l].sections[s];
+                const auto& a = shortcut.voicing.lanes[l].sections[s];
                 const auto& b = reference.voicing.lanes[l].sections[s];
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1))
                     << "row " << r << " section " << s;
@@ -183,36 +207,48 @@ TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersB
         }
         // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing
         // the samples through would not.
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[0][1305]), 0u);
+        if (rows[r].unkeyed)
+        {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[0][1305]), 0u);
+        }
     }
 }
+
 TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
 {
     // A finite but huge state in the last warm low-pass section (left by an earlier hostile
     // stretch) gives an output whose scaling by 1.5399265 overflows; the zero-weight blend then
-    // yields NaN in the whole chain, and running only the filters must not hide that.
-    const std::array<Keys, 2> plainKeys{ Keys{}, Keys{} };
-    VoicedLanes passThrough;
-    VoicedLanes reference;
-    for (VoicedLanes* run : { &passThrough, &reference })
+    // yields NaN in the whole chain, and skipping the blend must not hide that. Unkeyed lanes,
+    // then lanes keyed only in their later stages.
+    const std::array<std::array<Keys, 2>, 2> rows{ {
+        { Keys{}, Keys{} },
+        { Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false },
+          Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false } },
+    } };
+    for (std::size_t r = 0; r < rows.size(); ++r)
     {
-        run->voicing.prepare(kRate);
-        run->voicing.lanes[0].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
-        run->samples = { std::vector<float>(2000, 0.25f), std::vector<float>(2000, -0.25f) };
+        VoicedLanes shortcut;
+        VoicedLanes reference;
+        for (VoicedLanes* run : { &shortcut, &reference })
+        {
+            run->voicing.prepare(kRate);
+            run->voicing.lanes[0].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
+            run->samples = { std::vector<float>(2000, 0.25f), std::vector<float>(2000, -0.25f) };
+        }
+        runVoicing(shortcut, rows[r], 512);
+        runVoicing(reference, rows[r], 512,
+                   [](Voicing& v)
+                   {
+                       for (Voicing::LaneState& lane : v.lanes)
+                           lane.blendA = -0.0f;
+                   });
+        EXPECT_TRUE(std::isnan(reference.samples[0][0])) << "row " << r;
+        for (std::size_t l = 0; l < 2; ++l)
+            for (std::size_t i = 0; i < shortcut.samples[l].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[l][i]),
+                          std::bit_cast<std::uint32_t>(reference.samples[l][i]))
+                    << "row " << r << " lane " << l << " sample " << i;
     }
-    runVoicing(passThrough, plainKeys, 512);
-    runVoicing(reference, plainKeys, 512,
-               [](Voicing& v)
-               {
-                   for (Voicing::LaneState& lane : v.lanes)
-                       lane.blendA = -0.0f;
-               });
-    EXPECT_TRUE(std::isnan(reference.samples[0][0]));
-    for (std::size_t l = 0; l < 2; ++l)
-        for (std::size_t i = 0; i < passThrough.samples[l].size(); ++i)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[l][i]),
-                      std::bit_cast<std::uint32_t>(reference.samples[l][i]))
-                << "lane " << l << " sample " << i;
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
