@@ -524,12 +524,30 @@ struct GainCaches
     std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> shortAttack{};
 };
 
+bool positiveZero(float x) noexcept
+{
+    return std::bit_cast<std::uint32_t>(x) == 0u;
+}
+
+/// True when stages 1 to 3 leave a lane's plain samples unchanged throughout a block whose
+/// active times are at least firstTime: the blend weights rest at +0 with targets of +0 and the
+/// warm low-pass weight is +0, as (1 - e) is or as the onset fade has ended. The filters of
+/// those stages still have to run.
+bool leadsLaneUnchangedToWarm(const VrelLaneOutputVoicing& v, const BlockPlan& plan,
+                              const VrelLaneOutputVoicing::LaneState& s, std::size_t l, int firstTime) noexcept
+{
+    const float warmScale = 1.0f - plan.keys[l].e;
+    const bool warmAtZero =
+        !plan.vC[l] || positiveZero(warmScale) || (std::isfinite(warmScale) && firstTime >= v.onsetFadeEnd);
+    return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
+           positiveZero(plan.blendBTarget[l]) && warmAtZero;
+}
+
 /// True when stages 1 to 5 leave a lane's plain samples unchanged: the blend weights and the low
 /// gain rest at +0 with targets of +0, the warm low-pass weight and the air cut are +0 and the
 /// dark low-pass does not apply. The filters of those stages still have to run.
 bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
 {
-    const auto positiveZero = [](float x) { return std::bit_cast<std::uint32_t>(x) == 0u; };
     // The air cut is 1 - e where the warm weight is (1 - e) times a fade between 0 and 1, so
     // both are +0 together.
     return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
@@ -591,11 +609,12 @@ void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing
 /// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
 /// before the next sample, so the recursive filters of all stages run side by side. Per lane
 /// the float operations are those of running each stage over the block in turn.
-/// kLeading is for lanes whose first stages leave them unchanged (leadsLaneUnchanged), in the
-/// packed leading layout (layOutStages): stages 1 to 5 only run their filters, fed the samples
-/// themselves; the result says whether the warm low-pass output stayed below kPlainMagnitude
-/// (see runFreeFilters; the caller checks the samples and the state). Otherwise it is true.
-template <bool kGuarded, bool kLeading = false>
+/// kLead = 5 or 3 is for lanes whose first five (leadsLaneUnchanged) or three
+/// (leadsLaneUnchangedToWarm) stages leave them unchanged, in the matching packed layout
+/// (layOutStages): those stages only run their filters, fed the samples themselves; the result
+/// says whether the warm low-pass output stayed below kPlainMagnitude (see runFreeFilters; the
+/// caller checks the samples and the state). Otherwise it is true.
+template <bool kGuarded, int kLead = 0>
 bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
                const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,
                SectionBank& bank, GainCaches& cache, int from, int to) noexcept
@@ -615,18 +634,21 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // happened.
         clearAfterSilence(bank, block, j);
 
-        if constexpr (kLeading)
+        Float4 leadingV4{};
+        if constexpr (kLead > 0)
         {
             const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
-            step(GV1, pairs);                                                       // V1, V2
-            const Float4 first = step(GV3a, pairs);                                 // V3a, V4
-            const Float4 second = step(GV3b, Float4{ first[0], first[1], y0[j], y1[j] }); // V3b, V7
-            plain &= plainLanes(step(GV3c, second));                                // V3c
+            step(GV1, pairs);                       // V1, V2
+            const Float4 first = step(GV3a, pairs); // V3a, V4
+            leadingV4 = Float4{ first[2], first[3], 0.0f, 0.0f };
+            const Float4 second = kLead == 5 ? step(GV3b, Float4{ first[0], first[1], y0[j], y1[j] }) // V3b, V7
+                                             : step(GV3b, first);                                     // V3b
+            plain &= plainLanes(step(GV3c, second)); // V3c
         }
 
         // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
         // smoother towards each lane's target.
-        if constexpr (!kLeading)
+        if constexpr (kLead == 0)
         {
             const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
@@ -645,7 +667,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         }
 
         // 3. Warm low-pass.
-        if constexpr (!kLeading)
+        if constexpr (kLead == 0)
         {
             const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
             for (std::size_t l = 0; l < 2; ++l)
@@ -658,9 +680,9 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         }
 
         // 4. Air cut and the low gain.
-        if constexpr (!kLeading)
+        if constexpr (kLead < 5)
         {
-            const Float4 v4 = step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            const Float4 v4 = kLead == 3 ? leadingV4 : step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 VrelLaneOutputVoicing::LaneState& s = lanes[l];
@@ -678,13 +700,13 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
         {
             Float4 v7{};
-            if constexpr (!kLeading)
+            if constexpr (kLead < 5)
                 v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 const LaneKeys& k = keys[l];
                 float& x = y[l][j];
-                if (!kLeading && plan.vE[l])
+                if (kLead < 5 && plan.vE[l])
                 {
                     const float dark = v7[static_cast<int>(l)] * 1.1155782f;
                     const float w =
@@ -816,10 +838,10 @@ bool clearedAfterSilence(int section) noexcept
 }
 
 /// Calls put(group, slot, lane, section) for every section of both lanes in the layout of the
-/// stages (Group). Packed leading: V2, V4 and V7 go beside V1, V3a and V3b (for runStages with
-/// kLeading, whose first stages feed them all the samples themselves).
+/// stages (Group). With lead 3 or 5 (for runStages with kLead, whose first stages feed their
+/// filters the samples themselves), V2 and V4 go beside V1 and V3a, and with lead 5 V7 beside V3b.
 template <typename Put>
-void layOutStages(Put put, bool packedLeading) noexcept
+void layOutStages(Put put, int lead) noexcept
 {
     using V = VrelLaneOutputVoicing;
     for (int l = 0; l < 2; ++l)
@@ -827,18 +849,9 @@ void layOutStages(Put put, bool packedLeading) noexcept
         for (int s = 0; s < 3; ++s)
             put(GV3a + s, l, l, V::V3a + s);
         put(GV1, l, l, V::V1);
-        if (packedLeading)
-        {
-            put(GV1, 2 + l, l, V::V2);
-            put(GV3a, 2 + l, l, V::V4);
-            put(GV3b, 2 + l, l, V::V7);
-        }
-        else
-        {
-            put(GV2, l, l, V::V2);
-            put(GV4, l, l, V::V4);
-            put(GV7, l, l, V::V7);
-        }
+        put(lead > 0 ? GV1 : GV2, lead > 0 ? 2 + l : l, l, V::V2);
+        put(lead > 0 ? GV3a : GV4, lead > 0 ? 2 + l : l, l, V::V4);
+        put(lead == 5 ? GV3b : GV7, lead == 5 ? 2 + l : l, l, V::V7);
         put(GShelves, 2 * l, l, V::V8);
         put(GShelves, 2 * l + 1, l, V::V9);
         put(GPeaks, 2 * l, l, V::V10);
@@ -978,21 +991,36 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     {
         None,
         FiltersOnly,
-        Leading,
+        LeadingFive,
+        LeadingThree,
     };
-    const Shortcut shortcut =
-        leavesLaneUnchanged(plan, lanes[0], 0) && leavesLaneUnchanged(plan, lanes[1], 1) ? Shortcut::FiltersOnly
-        : leadsLaneUnchanged(plan, lanes[0], 0) && leadsLaneUnchanged(plan, lanes[1], 1) ? Shortcut::Leading
-                                                                                          : Shortcut::None;
+    const auto both = [](auto unchanged) { return unchanged(0) && unchanged(1); };
+    // The earliest active time of a lane's block (only the warm low-pass of vC lanes asks).
+    const auto firstTime = [&](std::size_t l)
+    {
+        if (!plan.vC[l])
+            return 0;
+        return *std::min_element(block[l].activeTime, block[l].activeTime + n);
+    };
+    Shortcut shortcut = Shortcut::None;
+    if (n <= 0)
+        shortcut = Shortcut::None;
+    else if (both([&](std::size_t l) { return leavesLaneUnchanged(plan, lanes[l], l); }))
+        shortcut = Shortcut::FiltersOnly;
+    else if (both([&](std::size_t l) { return leadsLaneUnchanged(plan, lanes[l], l); }))
+        shortcut = Shortcut::LeadingFive;
+    else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
+        shortcut = Shortcut::LeadingThree;
     const auto loadShortcut = [&](SectionBank& filters)
     {
         if (shortcut == Shortcut::FiltersOnly)
             loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
         else
-            loadBank(filters, bank, lanes, [](auto put) { layOutStages(put, true); });
+            loadBank(filters, bank, lanes,
+                     [&](auto put) { layOutStages(put, shortcut == Shortcut::LeadingFive ? 5 : 3); });
     };
     const auto loadStages = [&](SectionBank& filters)
-    { loadBank(filters, bank, lanes, [](auto put) { layOutStages(put, false); }); };
+    { loadBank(filters, bank, lanes, [](auto put) { layOutStages(put, 0); }); };
 
     SectionBank filters;
     if (shortcut == Shortcut::None)
@@ -1038,22 +1066,25 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
             return false;
         filters.save(savedSections);
-        bool plain = false;
         if (shortcut == Shortcut::FiltersOnly)
         {
-            plain = shared ? runFreeFilters<true>(block, filters, from, to)
-                           : runFreeFilters<false>(block, filters, from, to);
+            const bool plain = shared ? runFreeFilters<true>(block, filters, from, to)
+                                      : runFreeFilters<false>(block, filters, from, to);
+            if (plain && filters.stateFinite())
+                return true;
+            filters.restore(savedSections);
+            return false;
         }
-        else
-        {
-            saveSamples(from, count);
-            plain = runStages<false, true>(*this, lanes, block, plan, filters, cache, from, to);
-        }
+        const std::array<LaneState, kLanes> savedLanes = lanes;
+        saveSamples(from, count);
+        const bool plain = shortcut == Shortcut::LeadingFive
+                               ? runStages<false, 5>(*this, lanes, block, plan, filters, cache, from, to)
+                               : runStages<false, 3>(*this, lanes, block, plan, filters, cache, from, to);
         if (plain && filters.stateFinite())
             return true;
         filters.restore(savedSections);
-        if (shortcut == Shortcut::Leading)
-            restoreSamples(from, count);
+        lanes = savedLanes;
+        restoreSamples(from, count);
         return false;
     };
 

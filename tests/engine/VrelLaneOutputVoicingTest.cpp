@@ -46,15 +46,17 @@ struct VoicedLanes
 };
 
 /// Runs the voicing over both lanes with the given keys in blocks of `block` samples; beforeBlock
-/// sees the voicing before each block.
+/// sees the voicing before each block. The active time counts from firstTime and restarts from
+/// it every 1500 samples.
 template <typename BeforeBlock>
-void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock)
+void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock,
+                int firstTime = 0)
 {
     const int n = static_cast<int>(run.samples[0].size());
     std::vector<int> activeTime(static_cast<std::size_t>(n));
     std::vector<std::uint8_t> reset(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
-        activeTime[static_cast<std::size_t>(i)] = i % 1500;
+        activeTime[static_cast<std::size_t>(i)] = firstTime + i % 1500;
     reset[1500] = 1;
     for (int start = 0; start < n; start += block)
     {
@@ -134,8 +136,11 @@ TEST(VrelLaneOutputVoicing, StagesThatLeaveALaneUnchangedOnlyAdvanceTheirFilters
         std::array<Keys, 2> keys;
         bool unevenLowPass;
         bool unkeyed;
+        int firstTime = 0;
     };
-    const std::array<Row, 9> rows{ {
+    // Active times from 7000 samples on: the warm low-pass fades out at 150 ms (7200 samples).
+    constexpr int kLate = 7000;
+    const std::array<Row, 12> rows{ {
         { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false, true },
         { { Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, false },
             Keys{ 4, 6, 2.0f, -12.0f, 0.0f, true, true, false, false } },
@@ -163,6 +168,17 @@ TEST(VrelLaneOutputVoicing, StagesThatLeaveALaneUnchangedOnlyAdvanceTheirFilters
         { { Keys{ 4, 6, 4.0f, -8.0f, 0.0f, true, true, false, false },
             Keys{ 4, 6, 4.0f, -12.0f, 0.0f, false, false, true, false } },
           false, false },
+        // An audible air cut or low gain once the warm low-pass has faded out: only the first
+        // three stages leave the lanes unchanged.
+        { { Keys{ 4, 6, 4.0f, -12.0f, 0.0f, false, false, false, true },
+            Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, true, false } },
+          false, false, kLate },
+        { { Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, false, true },
+            Keys{ 4, 6, 4.0f, -13.0f, 0.0f, true, true, false, false } },
+          true, false, kLate },
+        { { Keys{ 4, 6, 4.0f, -11.0f, 0.0f, false, false, true, false },
+            Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false } },
+          false, false, kLate },
     } };
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
@@ -182,13 +198,15 @@ TEST(VrelLaneOutputVoicing, StagesThatLeaveALaneUnchangedOnlyAdvanceTheirFilters
                     lane[i] = 0.25f;
             }
         }
-        runVoicing(shortcut, rows[r].keys, 512);
-        runVoicing(reference, rows[r].keys, 512,
-                   [](Voicing& v)
-                   {
-                       for (Voicing::LaneState& lane : v.lanes)
-                           lane.blendA = -0.0f;
-                   });
+        runVoicing(shortcut, rows[r].keys, 512, [](Voicing&) {}, rows[r].firstTime);
+        runVoicing(
+            reference, rows[r].keys, 512,
+            [](Voicing& v)
+            {
+                for (Voicing::LaneState& lane : v.lanes)
+                    lane.blendA = -0.0f;
+            },
+            rows[r].firstTime);
         for (std::size_t l = 0; l < 2; ++l)
         {
             for (std::size_t i = 0; i < shortcut.samples[l].size(); ++i)
@@ -219,11 +237,21 @@ TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
     // A finite but huge state in the last warm low-pass section (left by an earlier hostile
     // stretch) gives an output whose scaling by 1.5399265 overflows; the zero-weight blend then
     // yields NaN in the whole chain, and skipping the blend must not hide that. Unkeyed lanes,
-    // then lanes keyed only in their later stages.
-    const std::array<std::array<Keys, 2>, 2> rows{ {
-        { Keys{}, Keys{} },
-        { Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false },
-          Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false } },
+    // lanes keyed only in their later stages, and lanes whose low gain moves from the fourth
+    // stage on (the skipped attempt must not leave it moved; a later ceiling clamps the NaN).
+    struct Row
+    {
+        std::array<Keys, 2> keys;
+        bool nanOut;
+    };
+    const std::array<Row, 3> rows{ {
+        { { Keys{}, Keys{} }, true },
+        { { Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false },
+            Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false } },
+          true },
+        { { Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, false, true },
+            Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, false, true } },
+          false },
     } };
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
@@ -235,14 +263,14 @@ TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
             run->voicing.lanes[0].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
             run->samples = { std::vector<float>(2000, 0.25f), std::vector<float>(2000, -0.25f) };
         }
-        runVoicing(shortcut, rows[r], 512);
-        runVoicing(reference, rows[r], 512,
+        runVoicing(shortcut, rows[r].keys, 512);
+        runVoicing(reference, rows[r].keys, 512,
                    [](Voicing& v)
                    {
                        for (Voicing::LaneState& lane : v.lanes)
                            lane.blendA = -0.0f;
                    });
-        EXPECT_TRUE(std::isnan(reference.samples[0][0])) << "row " << r;
+        EXPECT_EQ(std::isnan(reference.samples[0][0]), rows[r].nanOut) << "row " << r;
         for (std::size_t l = 0; l < 2; ++l)
             for (std::size_t i = 0; i < shortcut.samples[l].size(); ++i)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[l][i]),
