@@ -1,13 +1,12 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
-#include "dsp/filters/BiquadLanes.h"
+#include "engine/VrelVoicingSectionBank.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -224,9 +223,11 @@ void VrelLaneOutputVoicing::reset() noexcept
 
 namespace
 {
-using Lanes = tarvesh::filters::BiquadLanes;
-using Float4 = Lanes::Float4;
-using Mask4 = Lanes::Mask4;
+using SectionBank = VrelVoicingSectionBank;
+using Float4 = SectionBank::Float4;
+using Mask4 = SectionBank::Mask4;
+using enum SectionBank::Group;
+using enum SectionBank::FreeGroup;
 
 /// What a lane's keys decide for a block.
 struct LaneKeys
@@ -252,150 +253,6 @@ struct LaneKeys
     bool lc;
     int am;
     int rm;
-};
-
-/// The vector steps of the filter bank in chain order; each holds up to four sections.
-enum Group : int
-{
-    GV1 = 0,
-    GV2,
-    GV3a,
-    GV3b,
-    GV3c,
-    GV4,
-    GV7,
-    GShelves, ///< V8 and V9 of lane A, then of lane B
-    GPeaks,   ///< V10 and V11
-    GPlain,   ///< V12 and V13
-    GLimitA,  ///< five steps: V14 and V15 of lane A, then of lane B
-    GShortA = GLimitA + 5, ///< five steps: V16 of both lanes, the first three beside V18, V19, V17
-    kGroupCount = GShortA + 5
-};
-
-/// Every section of both lanes loaded side by side for a block, with the slots it came from.
-class SectionBank
-{
-public:
-    /// Loads a section of `lane` into a slot; clearedAfterSilence marks the sections a silence
-    /// reset of that lane zeroes.
-    void add(int group, int slot, const Coefficients& c, SectionState& s, int lane,
-             bool clearedAfterSilence) noexcept
-    {
-        groups[static_cast<std::size_t>(group)].loadLane(slot, c, s.z1, s.z2);
-        from[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] = &s;
-        if (clearedAfterSilence)
-        {
-            ResetList& list = resets[static_cast<std::size_t>(lane)];
-            list.slots[static_cast<std::size_t>(list.count++)] = { group, slot };
-        }
-    }
-
-    /// One sample through a group: guarded (a non-finite value clears the section) or not
-    /// (the caller checks stateFinite after the run).
-    template <bool kGuarded>
-    Float4 step(int group, Float4 x) noexcept
-    {
-        Lanes& g = groups[static_cast<std::size_t>(group)];
-        return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
-    }
-
-    /// The unguarded step of a group whose b2 equals its b0 bit for bit in every slot (the
-    /// low-passes): b2 x is the product b0 x already computed, so the result is the same.
-    Float4 stepSharedFeedForward(int group, Float4 x) noexcept
-    {
-        Lanes& g = groups[static_cast<std::size_t>(group)];
-        const Float4 b0x = g.b0 * x;
-        const Float4 y = b0x + g.z1;
-        g.z1 = g.b1 * x - g.a1 * y + g.z2;
-        g.z2 = b0x - g.a2 * y;
-        return y;
-    }
-
-    /// True when every slot of groups first..last - 1 has b2 equal to b0 bit for bit.
-    bool sharesFeedForward(int first, int last) const noexcept
-    {
-        Mask4 same = ~Mask4{};
-        for (int g = first; g < last; ++g)
-        {
-            const Lanes& lanes = groups[static_cast<std::size_t>(g)];
-            same &= std::bit_cast<Mask4>(lanes.b0) == std::bit_cast<Mask4>(lanes.b2);
-        }
-        return (same[0] & same[1] & same[2] & same[3]) != 0;
-    }
-
-    /// Zeroes the state words of every section a silence reset of lane clears.
-    void clearAfterSilence(int lane) noexcept
-    {
-        const ResetList& list = resets[static_cast<std::size_t>(lane)];
-        for (int k = 0; k < list.count; ++k)
-        {
-            const auto [group, slot] = list.slots[static_cast<std::size_t>(k)];
-            groups[static_cast<std::size_t>(group)].z1[slot] = 0.0f;
-            groups[static_cast<std::size_t>(group)].z2[slot] = 0.0f;
-        }
-    }
-
-    bool stateFinite() const noexcept
-    {
-        bool finite = true;
-        for (const Lanes& g : groups)
-            finite = g.stateFinite() && finite;
-        return finite;
-    }
-
-    /// The state words of every group, to return to after an unguarded run that met a
-    /// non-finite value.
-    struct Saved
-    {
-        std::array<Float4, kGroupCount> z1;
-        std::array<Float4, kGroupCount> z2;
-    };
-
-    void save(Saved& saved) const noexcept
-    {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-        {
-            saved.z1[g] = groups[g].z1;
-            saved.z2[g] = groups[g].z2;
-        }
-    }
-
-    void restore(const Saved& saved) noexcept
-    {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-        {
-            groups[g].z1 = saved.z1[g];
-            groups[g].z2 = saved.z2[g];
-        }
-    }
-
-    /// Writes every slot's state words back to the section it came from.
-    void store() const noexcept
-    {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-        {
-            for (int slot = 0; slot < 4; ++slot)
-            {
-                if (SectionState* s = from[g][static_cast<std::size_t>(slot)])
-                {
-                    s->z1 = groups[g].z1[slot];
-                    s->z2 = groups[g].z2[slot];
-                }
-            }
-        }
-    }
-
-private:
-    /// The (group, slot) pairs a silence reset of one lane zeroes.
-    struct ResetList
-    {
-        std::array<std::pair<int, int>, VrelLaneOutputVoicing::kSectionCount> slots{};
-        int count = 0;
-    };
-
-    std::array<Lanes, kGroupCount> groups{};
-    std::array<std::array<SectionState*, 4>, kGroupCount> from{};
-    std::array<ResetList, VrelLaneOutputVoicing::kLanes> resets{};
 };
 
 /// The bright paths' settings of one lane.
@@ -611,7 +468,7 @@ void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing
 /// the float operations are those of running each stage over the block in turn.
 /// kLead = 5 or 3 is for lanes whose first five (leadsLaneUnchanged) or three
 /// (leadsLaneUnchangedToWarm) stages leave them unchanged, in the matching packed layout
-/// (layOutStages): those stages only run their filters, fed the samples themselves; the result
+/// (SectionBank::loadStages): those stages only run their filters, fed the samples themselves; the result
 /// says whether the warm low-pass output stayed below kPlainMagnitude (see runFreeFilters; the
 /// caller checks the samples and the state). Otherwise it is true.
 template <bool kGuarded, int kLead = 0>
@@ -830,111 +687,6 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
     return (plain[0] & plain[1]) != 0;
 }
 
-/// True for the sections a silence reset clears: V3 and V14 to V19.
-bool clearedAfterSilence(int section) noexcept
-{
-    using V = VrelLaneOutputVoicing;
-    return (section >= V::V3a && section <= V::V3c) || section >= V::V14a;
-}
-
-/// Calls put(group, slot, lane, section) for every section of both lanes in the layout of the
-/// stages (Group). With lead 3 or 5 (for runStages with kLead, whose first stages feed their
-/// filters the samples themselves), V2 and V4 go beside V1 and V3a, and with lead 5 V7 beside V3b.
-template <typename Put>
-void layOutStages(Put put, int lead) noexcept
-{
-    using V = VrelLaneOutputVoicing;
-    for (int l = 0; l < 2; ++l)
-    {
-        for (int s = 0; s < 3; ++s)
-            put(GV3a + s, l, l, V::V3a + s);
-        put(GV1, l, l, V::V1);
-        put(lead > 0 ? GV1 : GV2, lead > 0 ? 2 + l : l, l, V::V2);
-        put(lead > 0 ? GV3a : GV4, lead > 0 ? 2 + l : l, l, V::V4);
-        put(lead == 5 ? GV3b : GV7, lead == 5 ? 2 + l : l, l, V::V7);
-        put(GShelves, 2 * l, l, V::V8);
-        put(GShelves, 2 * l + 1, l, V::V9);
-        put(GPeaks, 2 * l, l, V::V10);
-        put(GPeaks, 2 * l + 1, l, V::V11);
-        put(GPlain, 2 * l, l, V::V12);
-        put(GPlain, 2 * l + 1, l, V::V13);
-        for (int s = 0; s < 5; ++s)
-        {
-            put(GLimitA + s, 2 * l, l, V::V14a + s);
-            put(GLimitA + s, 2 * l + 1, l, V::V15a + s);
-            put(GShortA + s, l, l, V::V16a + s);
-        }
-        put(GShortA, 2 + l, l, V::V18);
-        put(GShortA + 1, 2 + l, l, V::V19);
-        put(GShortA + 2, 2 + l, l, V::V17);
-    }
-}
-
-/// The vector steps of the filter bank for chunks the chain leaves unchanged: every section is
-/// fed the samples themselves or its predecessor in a cascade, so sections of different stages
-/// share a step. The low-pass steps come first.
-enum FreeGroup : int
-{
-    FLimitA = 0,             ///< five steps: V14 and V15 of lane A, then of lane B
-    FCascadeA = FLimitA + 5, ///< five steps: V16 of both lanes beside V3a, V3b, V3c, V7 and nothing
-    FShelves = FCascadeA + 5, ///< V8 and V9 of lane A, then of lane B
-    FPeaks,                  ///< V10 and V11
-    FPlain,                  ///< V12 and V13
-    FLowA,                   ///< V18 of both lanes, then V1 of both lanes
-    FLowB,                   ///< V19 of both lanes, then V2 of both lanes
-    FAir,                    ///< V17 of both lanes, then V4 of both lanes
-    kFreeGroupCount,
-    kFreeLowPassEnd = FShelves ///< the steps before this one hold only low-passes
-};
-static_assert(static_cast<int>(kFreeGroupCount) <= static_cast<int>(kGroupCount));
-
-/// Calls put(group, slot, lane, section) for every section of both lanes in the free-running
-/// layout (FreeGroup).
-template <typename Put>
-void layOutFreeRun(Put put) noexcept
-{
-    using V = VrelLaneOutputVoicing;
-    for (int l = 0; l < 2; ++l)
-    {
-        for (int s = 0; s < 5; ++s)
-        {
-            put(FLimitA + s, 2 * l, l, V::V14a + s);
-            put(FLimitA + s, 2 * l + 1, l, V::V15a + s);
-            put(FCascadeA + s, l, l, V::V16a + s);
-        }
-        for (int s = 0; s < 3; ++s)
-            put(FCascadeA + s, 2 + l, l, V::V3a + s);
-        put(FCascadeA + 3, 2 + l, l, V::V7);
-        put(FShelves, 2 * l, l, V::V8);
-        put(FShelves, 2 * l + 1, l, V::V9);
-        put(FPeaks, 2 * l, l, V::V10);
-        put(FPeaks, 2 * l + 1, l, V::V11);
-        put(FPlain, 2 * l, l, V::V12);
-        put(FPlain, 2 * l + 1, l, V::V13);
-        put(FLowA, l, l, V::V18);
-        put(FLowA, 2 + l, l, V::V1);
-        put(FLowB, l, l, V::V19);
-        put(FLowB, 2 + l, l, V::V2);
-        put(FAir, l, l, V::V17);
-        put(FAir, 2 + l, l, V::V4);
-    }
-}
-
-/// Loads every section of both lanes into the bank in the given layout.
-template <typename Layout>
-void loadBank(SectionBank& bank, const std::array<Coefficients, VrelLaneOutputVoicing::kSectionCount>& c,
-              std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes, Layout layOut) noexcept
-{
-    bank = SectionBank{};
-    layOut(
-        [&](int group, int slot, int lane, int section)
-        {
-            const auto at = static_cast<std::size_t>(section);
-            bank.add(group, slot, c[at], lanes[static_cast<std::size_t>(lane)].sections[at], lane,
-                     clearedAfterSilence(section));
-        });
-}
-
 /// The filters of samples from..to of lanes the chain leaves unchanged, run without their
 /// guard: every section is fed what the full chain would feed it, as the chain leaves the
 /// samples as they are. Returns whether the warm low-pass output (V3) stayed below
@@ -998,14 +750,12 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     // The earliest active time of a lane's block (only the warm low-pass of vC lanes asks).
     const auto firstTime = [&](std::size_t l)
     {
-        if (!plan.vC[l])
+        if (!plan.vC[l] || n <= 0)
             return 0;
         return *std::min_element(block[l].activeTime, block[l].activeTime + n);
     };
     Shortcut shortcut = Shortcut::None;
-    if (n <= 0)
-        shortcut = Shortcut::None;
-    else if (both([&](std::size_t l) { return leavesLaneUnchanged(plan, lanes[l], l); }))
+    if (both([&](std::size_t l) { return leavesLaneUnchanged(plan, lanes[l], l); }))
         shortcut = Shortcut::FiltersOnly;
     else if (both([&](std::size_t l) { return leadsLaneUnchanged(plan, lanes[l], l); }))
         shortcut = Shortcut::LeadingFive;
@@ -1014,13 +764,11 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     const auto loadShortcut = [&](SectionBank& filters)
     {
         if (shortcut == Shortcut::FiltersOnly)
-            loadBank(filters, bank, lanes, [](auto put) { layOutFreeRun(put); });
+            filters.loadFreeRun(bank, lanes);
         else
-            loadBank(filters, bank, lanes,
-                     [&](auto put) { layOutStages(put, shortcut == Shortcut::LeadingFive ? 5 : 3); });
+            filters.loadStages(bank, lanes, shortcut == Shortcut::LeadingFive ? 5 : 3);
     };
-    const auto loadStages = [&](SectionBank& filters)
-    { loadBank(filters, bank, lanes, [](auto put) { layOutStages(put, 0); }); };
+    const auto loadStages = [&](SectionBank& filters) { filters.loadStages(bank, lanes, 0); };
 
     SectionBank filters;
     if (shortcut == Shortcut::None)
