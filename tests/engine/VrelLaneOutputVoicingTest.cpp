@@ -76,6 +76,46 @@ void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
     runVoicing(run, keys, block, [](Voicing&) {});
 }
 
+/// Runs the voicing in blocks of 512 samples with its air blend weight set to -0 before each
+/// block: the same weight, but not at rest as +0, so the chain skips no stage. Where each block
+/// starts on a plain sample this gives the chain's bits (the weight is +0 after that sample).
+void runInFull(VoicedLanes& run, const std::array<Keys, 2>& keys, int firstTime = 0)
+{
+    runVoicing(
+        run, keys, 512,
+        [](Voicing& v)
+        {
+            for (Voicing::LaneState& lane : v.lanes)
+                lane.blendA = -0.0f;
+        },
+        firstTime);
+}
+
+/// Expects the same bits in every sample of two runs, and in every state word when asked.
+void expectSameBits(const VoicedLanes& a, const VoicedLanes& b, std::size_t row, bool stateWords)
+{
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        for (std::size_t i = 0; i < a.samples[l].size(); ++i)
+        {
+            if (std::bit_cast<std::uint32_t>(a.samples[l][i]) != std::bit_cast<std::uint32_t>(b.samples[l][i]))
+            {
+                ADD_FAILURE() << "row " << row << " lane " << l << " sample " << i;
+                return;
+            }
+        }
+        for (std::size_t s = 0; s < Voicing::kSectionCount && stateWords; ++s)
+        {
+            const auto& x = a.voicing.lanes[l].sections[s];
+            const auto& y = b.voicing.lanes[l].sections[s];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.z1), std::bit_cast<std::uint32_t>(y.z1))
+                << "row " << row << " section " << s;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.z2), std::bit_cast<std::uint32_t>(y.z2))
+                << "row " << row << " section " << s;
+        }
+    }
+}
+
 TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHostileInput)
 {
     // The chain runs its filters without their non-finite guard and repeats a stretch with it
@@ -199,30 +239,8 @@ TEST(VrelLaneOutputVoicing, StagesThatLeaveALaneUnchangedOnlyAdvanceTheirFilters
             }
         }
         runVoicing(shortcut, rows[r].keys, 512, [](Voicing&) {}, rows[r].firstTime);
-        runVoicing(
-            reference, rows[r].keys, 512,
-            [](Voicing& v)
-            {
-                for (Voicing::LaneState& lane : v.lanes)
-                    lane.blendA = -0.0f;
-            },
-            rows[r].firstTime);
-        for (std::size_t l = 0; l < 2; ++l)
-        {
-            for (std::size_t i = 0; i < shortcut.samples[l].size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[l][i]),
-                          std::bit_cast<std::uint32_t>(reference.samples[l][i]))
-                    << "row " << r << " lane " << l << " sample " << i;
-            for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
-            {
-                const auto& a = shortcut.voicing.lanes[l].sections[s];
-                const auto& b = reference.voicing.lanes[l].sections[s];
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1))
-                    << "row " << r << " section " << s;
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z2), std::bit_cast<std::uint32_t>(b.z2))
-                    << "row " << r << " section " << s;
-            }
-        }
+        runInFull(reference, rows[r].keys, rows[r].firstTime);
+        expectSameBits(shortcut, reference, r, true);
         // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing
         // the samples through would not.
         if (rows[r].unkeyed)
@@ -264,18 +282,9 @@ TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
             run->samples = { std::vector<float>(2000, 0.25f), std::vector<float>(2000, -0.25f) };
         }
         runVoicing(shortcut, rows[r].keys, 512);
-        runVoicing(reference, rows[r].keys, 512,
-                   [](Voicing& v)
-                   {
-                       for (Voicing::LaneState& lane : v.lanes)
-                           lane.blendA = -0.0f;
-                   });
+        runInFull(reference, rows[r].keys);
         EXPECT_EQ(std::isnan(reference.samples[0][0]), rows[r].nanOut) << "row " << r;
-        for (std::size_t l = 0; l < 2; ++l)
-            for (std::size_t i = 0; i < shortcut.samples[l].size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[l][i]),
-                          std::bit_cast<std::uint32_t>(reference.samples[l][i]))
-                    << "row " << r << " lane " << l << " sample " << i;
+        expectSameBits(shortcut, reference, r, false);
     }
 }
 } // namespace
