@@ -79,12 +79,7 @@ public:
                      put(lead > 0 ? GV1 : GV2, lead > 0 ? 2 + l : l, l, V::V2);
                      put(lead > 0 ? GV3a : GV4, lead > 0 ? 2 + l : l, l, V::V4);
                      put(lead == 5 ? GV3b : GV7, lead == 5 ? 2 + l : l, l, V::V7);
-                     put(GShelves, 2 * l, l, V::V8);
-                     put(GShelves, 2 * l + 1, l, V::V9);
-                     put(GPeaks, 2 * l, l, V::V10);
-                     put(GPeaks, 2 * l + 1, l, V::V11);
-                     put(GPlain, 2 * l, l, V::V12);
-                     put(GPlain, 2 * l + 1, l, V::V13);
+                     putBrightPaths(put, GShelves, l);
                      for (int s = 0; s < 5; ++s)
                      {
                          put(GLimitA + s, 2 * l, l, V::V14a + s);
@@ -116,12 +111,7 @@ public:
                      for (int s = 0; s < 3; ++s)
                          put(FCascadeA + s, 2 + l, l, V::V3a + s);
                      put(FCascadeA + 3, 2 + l, l, V::V7);
-                     put(FShelves, 2 * l, l, V::V8);
-                     put(FShelves, 2 * l + 1, l, V::V9);
-                     put(FPeaks, 2 * l, l, V::V10);
-                     put(FPeaks, 2 * l + 1, l, V::V11);
-                     put(FPlain, 2 * l, l, V::V12);
-                     put(FPlain, 2 * l + 1, l, V::V13);
+                     putBrightPaths(put, FShelves, l);
                      put(FLowA, l, l, V::V18);
                      put(FLowA, 2 + l, l, V::V1);
                      put(FLowB, l, l, V::V19);
@@ -243,6 +233,18 @@ private:
                 add(group, slot, c[at], lanes[static_cast<std::size_t>(lane)].sections[at], lane,
                     clearedAfterSilence(section));
             });
+    }
+
+    /// Puts lane l's V8 and V9 into group first, V10 and V11 into the next and V12 and V13 into
+    /// the one after (slots 2 l and 2 l + 1).
+    template <typename Put>
+    static void putBrightPaths(Put put, int first, int l) noexcept
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            put(first + k, 2 * l, l, Voicing::V8 + 2 * k);
+            put(first + k, 2 * l + 1, l, Voicing::V9 + 2 * k);
+        }
     }
 
     /// True for the sections a silence reset clears: V3 and V14 to V19.
