@@ -226,8 +226,6 @@ namespace
 using SectionBank = VrelVoicingSectionBank;
 using Float4 = SectionBank::Float4;
 using Mask4 = SectionBank::Mask4;
-using enum SectionBank::Group;
-using enum SectionBank::FreeGroup;
 
 /// What a lane's keys decide for a block.
 struct LaneKeys
@@ -495,26 +493,27 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         if constexpr (kLead > 0)
         {
             const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
-            step(GV1, pairs);                       // V1, V2
-            const Float4 first = step(GV3a, pairs); // V3a, V4
+            step(SectionBank::GV1, pairs);                       // V1, V2
+            const Float4 first = step(SectionBank::GV3a, pairs); // V3a, V4
             leadingV4 = Float4{ first[2], first[3], 0.0f, 0.0f };
-            const Float4 second = kLead == 5 ? step(GV3b, Float4{ first[0], first[1], y0[j], y1[j] }) // V3b, V7
-                                             : step(GV3b, first);                                     // V3b
-            plain &= plainLanes(step(GV3c, second)); // V3c
+            const Float4 second = kLead == 5
+                                      ? step(SectionBank::GV3b, Float4{ first[0], first[1], y0[j], y1[j] }) // V3b, V7
+                                      : step(SectionBank::GV3b, first);                                     // V3b
+            plain &= plainLanes(step(SectionBank::GV3c, second)); // V3c
         }
 
         // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
         // smoother towards each lane's target.
         if constexpr (kLead == 0)
         {
-            const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            const Float4 a = step(SectionBank::GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 float& weight = lanes[l].blendA;
                 weight = M::follow(weight, plan.blendATarget[l], smooth, 0.0f);
                 y[l][j] = y[l][j] + (a[static_cast<int>(l)] - y[l][j]) * weight;
             }
-            const Float4 b = step(GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            const Float4 b = step(SectionBank::GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 float& weight = lanes[l].blendB;
@@ -526,7 +525,8 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 3. Warm low-pass.
         if constexpr (kLead == 0)
         {
-            const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
+            const Float4 w1 = step(SectionBank::GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            const Float4 w3 = step(SectionBank::GV3c, step(SectionBank::GV3b, w1));
             for (std::size_t l = 0; l < 2; ++l)
             {
                 const float w = plan.vC[l]
@@ -539,7 +539,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 4. Air cut and the low gain.
         if constexpr (kLead < 5)
         {
-            const Float4 v4 = kLead == 3 ? leadingV4 : step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            const Float4 v4 = kLead == 3 ? leadingV4 : step(SectionBank::GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 VrelLaneOutputVoicing::LaneState& s = lanes[l];
@@ -558,7 +558,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         {
             Float4 v7{};
             if constexpr (kLead < 5)
-                v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+                v7 = step(SectionBank::GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
             for (std::size_t l = 0; l < 2; ++l)
             {
                 const LaneKeys& k = keys[l];
@@ -589,8 +589,8 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 8. Bright paths.
         {
             const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
-            const Float4 p = step(GPeaks, step(GShelves, in));
-            const Float4 q = step(GPlain, in);
+            const Float4 p = step(SectionBank::GPeaks, step(SectionBank::GShelves, in));
+            const Float4 q = step(SectionBank::GPlain, in);
             for (std::size_t l = 0; l < 2; ++l)
             {
                 const Bright& br = plan.bright[l];
@@ -616,7 +616,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 9. Band-limit paths.
         {
             Float4 b{ y0[j], y0[j], y1[j], y1[j] };
-            for (int g = GLimitA; g < GLimitA + 5; ++g)
+            for (int g = SectionBank::GLimitA; g < SectionBank::GLimitA + 5; ++g)
                 b = step(g, b);
             for (std::size_t l = 0; l < 2; ++l)
             {
@@ -645,10 +645,11 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
 
         // 10. Short-attack paths.
         {
-            const Float4 a = step(GShortA, Float4{ y0[j], y1[j], y0[j], y1[j] });
-            const Float4 b = step(GShortA + 1, a);
-            const Float4 d = step(GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
-            const Float4 e = step(GShortA + 4, step(GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f }));
+            const Float4 a = step(SectionBank::GShortA, Float4{ y0[j], y1[j], y0[j], y1[j] });
+            const Float4 b = step(SectionBank::GShortA + 1, a);
+            const Float4 d = step(SectionBank::GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
+            const Float4 c = step(SectionBank::GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f });
+            const Float4 e = step(SectionBank::GShortA + 4, c);
             for (std::size_t l = 0; l < 2; ++l)
             {
                 const Short& sa = plan.shortAttack[l];
@@ -712,19 +713,19 @@ bool runFreeFilters(const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block
         const Float4 doubled{ y0[j], y0[j], y1[j], y1[j] };
 
         Float4 limit = doubled;
-        for (int g = FLimitA; g < FLimitA + 5; ++g)
+        for (int g = SectionBank::FLimitA; g < SectionBank::FLimitA + 5; ++g)
             limit = lowPass(g, limit);
 
-        const Float4 c1 = lowPass(FCascadeA + 1, lowPass(FCascadeA, pairs));
-        const Float4 c2 = lowPass(FCascadeA + 2, c1);
-        const Float4 c3 = lowPass(FCascadeA + 3, Float4{ c2[0], c2[1], y0[j], y1[j] });
-        lowPass(FCascadeA + 4, c3);
+        const Float4 c1 = lowPass(SectionBank::FCascadeA + 1, lowPass(SectionBank::FCascadeA, pairs));
+        const Float4 c2 = lowPass(SectionBank::FCascadeA + 2, c1);
+        const Float4 c3 = lowPass(SectionBank::FCascadeA + 3, Float4{ c2[0], c2[1], y0[j], y1[j] });
+        lowPass(SectionBank::FCascadeA + 4, c3);
 
-        step(FPeaks, step(FShelves, doubled));
-        step(FPlain, doubled);
-        const Float4 low = step(FLowA, pairs);
-        step(FLowB, Float4{ low[0], low[1], y0[j], y1[j] });
-        step(FAir, pairs);
+        step(SectionBank::FPeaks, step(SectionBank::FShelves, doubled));
+        step(SectionBank::FPlain, doubled);
+        const Float4 low = step(SectionBank::FLowA, pairs);
+        step(SectionBank::FLowB, Float4{ low[0], low[1], y0[j], y1[j] });
+        step(SectionBank::FAir, pairs);
         plain &= plainLanes(c2);
     }
     return (plain[2] & plain[3]) != 0;
@@ -775,7 +776,8 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         loadStages(filters);
     else
         loadShortcut(filters);
-    const bool shared = shortcut == Shortcut::FiltersOnly && filters.sharesFeedForward(FLimitA, kFreeLowPassEnd);
+    const bool shared = shortcut == Shortcut::FiltersOnly &&
+                        filters.sharesFeedForward(SectionBank::FLimitA, SectionBank::kFreeLowPassEnd);
     GainCaches cache;
     SectionBank::Saved savedSections;
     std::array<std::array<float, kChunk>, kLanes> savedSamples;
