@@ -1,11 +1,12 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
-#include "dsp/filters/BiquadLanes.h"
+#include "engine/VrelVoicingSectionBank.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -222,9 +223,9 @@ void VrelLaneOutputVoicing::reset() noexcept
 
 namespace
 {
-using Lanes = tarvesh::filters::BiquadLanes;
-using Float4 = Lanes::Float4;
-using Mask4 = Lanes::Mask4;
+using SectionBank = VrelVoicingSectionBank;
+using Float4 = SectionBank::Float4;
+using Mask4 = SectionBank::Mask4;
 
 /// What a lane's keys decide for a block.
 struct LaneKeys
@@ -250,105 +251,6 @@ struct LaneKeys
     bool lc;
     int am;
     int rm;
-};
-
-/// The vector steps of the filter bank in chain order; each holds up to four sections.
-enum Group : int
-{
-    GV1 = 0,
-    GV2,
-    GV3a,
-    GV3b,
-    GV3c,
-    GV4,
-    GV7,
-    GShelves, ///< V8 and V9 of lane A, then of lane B
-    GPeaks,   ///< V10 and V11
-    GPlain,   ///< V12 and V13
-    GLimitA,  ///< five steps: V14 and V15 of lane A, then of lane B
-    GShortA = GLimitA + 5, ///< five steps: V16 of both lanes, the first three beside V18, V19, V17
-    kGroupCount = GShortA + 5
-};
-
-/// Every section of both lanes loaded side by side for a block, with the slots it came from.
-class SectionBank
-{
-public:
-    void add(int group, int slot, const Coefficients& c, SectionState& s) noexcept
-    {
-        groups[static_cast<std::size_t>(group)].loadLane(slot, c, s.z1, s.z2);
-        from[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] = &s;
-    }
-
-    /// One sample through a group: guarded (a non-finite value clears the section) or not
-    /// (the caller checks stateFinite after the run).
-    template <bool kGuarded>
-    Float4 step(int group, Float4 x) noexcept
-    {
-        Lanes& g = groups[static_cast<std::size_t>(group)];
-        return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
-    }
-
-    /// Zeroes a slot's state words (a silence reset of its lane).
-    void clear(int group, int slot) noexcept
-    {
-        groups[static_cast<std::size_t>(group)].z1[slot] = 0.0f;
-        groups[static_cast<std::size_t>(group)].z2[slot] = 0.0f;
-    }
-
-    bool stateFinite() const noexcept
-    {
-        bool finite = true;
-        for (const Lanes& g : groups)
-            finite = g.stateFinite() && finite;
-        return finite;
-    }
-
-    /// The state words of every group, to return to after an unguarded run that met a
-    /// non-finite value.
-    struct Saved
-    {
-        std::array<Float4, kGroupCount> z1;
-        std::array<Float4, kGroupCount> z2;
-    };
-
-    void save(Saved& saved) const noexcept
-    {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-        {
-            saved.z1[g] = groups[g].z1;
-            saved.z2[g] = groups[g].z2;
-        }
-    }
-
-    void restore(const Saved& saved) noexcept
-    {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-        {
-            groups[g].z1 = saved.z1[g];
-            groups[g].z2 = saved.z2[g];
-        }
-    }
-
-    /// Writes every slot's state words back to the section it came from.
-    void store() const noexcept
-    {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-        {
-            for (int slot = 0; slot < 4; ++slot)
-            {
-                if (SectionState* s = from[g][static_cast<std::size_t>(slot)])
-                {
-                    s->z1 = groups[g].z1[slot];
-                    s->z2 = groups[g].z2[slot];
-                }
-            }
-        }
-    }
-
-private:
-    std::array<Lanes, kGroupCount> groups{};
-    std::array<std::array<SectionState*, 4>, kGroupCount> from{};
 };
 
 /// The bright paths' settings of one lane.
@@ -477,32 +379,49 @@ struct GainCaches
     std::array<VrelDecibelGainCache, VrelLaneOutputVoicing::kLanes> shortAttack{};
 };
 
-/// True when a lane's keys and resting smoothers leave its samples unchanged: every blend weight
-/// and the low gain rest at +0 dB or +0 weight with targets of +0, and no path or ceiling
-/// applies. The filter bank still has to run to keep its state.
+bool positiveZero(float x) noexcept
+{
+    return std::bit_cast<std::uint32_t>(x) == 0u;
+}
+
+/// True when stages 1 to 3 leave a lane's plain samples unchanged throughout a block whose
+/// active times are at least firstTime: the blend weights rest at +0 with targets of +0 and the
+/// warm low-pass weight is +0, as (1 - e) is or as the onset fade has ended. The filters of
+/// those stages still have to run.
+bool leadsLaneUnchangedToWarm(const VrelLaneOutputVoicing& v, const BlockPlan& plan,
+                              const VrelLaneOutputVoicing::LaneState& s, std::size_t l, int firstTime) noexcept
+{
+    const float warmScale = 1.0f - plan.keys[l].e;
+    const bool warmAtZero =
+        !plan.vC[l] || positiveZero(warmScale) || (std::isfinite(warmScale) && firstTime >= v.onsetFadeEnd);
+    return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
+           positiveZero(plan.blendBTarget[l]) && warmAtZero;
+}
+
+/// True when stages 1 to 5 leave a lane's plain samples unchanged: the blend weights and the low
+/// gain rest at +0 with targets of +0, the warm low-pass weight and the air cut are +0 and the
+/// dark low-pass does not apply. The filters of those stages still have to run.
+bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
+{
+    // The air cut is 1 - e where the warm weight is (1 - e) times a fade between 0 and 1, so
+    // both are +0 together.
+    return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
+           positiveZero(plan.blendBTarget[l]) && positiveZero(plan.airCut[l]) &&
+           positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l];
+}
+
+/// True when a lane's keys and resting smoothers leave its samples unchanged: stages 1 to 5 do
+/// (leadsLaneUnchanged) and no ceiling or path applies. The filter bank still has to run to
+/// keep its state.
 bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
 {
-    const auto positiveZero = [](float x) { return std::bit_cast<std::uint32_t>(x) == 0u; };
-    return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
-           positiveZero(plan.blendBTarget[l]) && !plan.vC[l] && positiveZero(plan.airCut[l]) &&
-           positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l] &&
-           !plan.airCeiling[l] && !plan.crestCeilings[l] && !plan.bright[l].k2 && !plan.limit[l].k3 &&
-           !plan.shortAttack[l].k4;
+    return leadsLaneUnchanged(plan, s, l) && !plan.vC[l] && !plan.airCeiling[l] && !plan.crestCeilings[l] &&
+           !plan.bright[l].k2 && !plan.limit[l].k3 && !plan.shortAttack[l].k4;
 }
 
 /// Below this magnitude a filter output or sample minus another is finite, so a blend by a zero
 /// weight adds a zero.
 constexpr float kPlainMagnitude = 1.0e30f;
-
-/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
-/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
-bool plainSamples(const float* y, int n) noexcept
-{
-    bool plain = true;
-    for (int j = 0; j < n; ++j)
-        plain = plain && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::uint32_t>(y[j]) != 0x80000000u;
-    return plain;
-}
 
 /// Set in the lanes of x below kPlainMagnitude (a NaN is not).
 Mask4 plainLanes(Float4 x) noexcept
@@ -511,18 +430,50 @@ Mask4 plainLanes(Float4 x) noexcept
     return std::bit_cast<Float4>(magnitudeBits) < kPlainMagnitude;
 }
 
+/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
+/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
+bool plainSamples(const float* y, int n) noexcept
+{
+    constexpr std::int32_t kNegativeZero = std::bit_cast<std::int32_t>(-0.0f);
+    Mask4 plain = ~Mask4{};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Float4 v;
+        std::memcpy(&v, y + j, sizeof v);
+        plain &= plainLanes(v) & (std::bit_cast<Mask4>(v) != kNegativeZero);
+    }
+    bool all = (plain[0] & plain[1] & plain[2] & plain[3]) != 0;
+    for (; j < n; ++j)
+        all = all && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::int32_t>(y[j]) != kNegativeZero;
+    return all;
+}
+
+/// Applies the silence resets of both lanes that happened at sample j.
+void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block,
+                       int j) noexcept
+{
+    for (int l = 0; l < 2; ++l)
+    {
+        const VrelLaneOutputVoicing::LaneBlock& lane = block[static_cast<std::size_t>(l)];
+        if (lane.anyReset && lane.silenceReset[j] != 0)
+            bank.clearAfterSilence(l);
+    }
+}
+
 /// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
 /// before the next sample, so the recursive filters of all stages run side by side. Per lane
 /// the float operations are those of running each stage over the block in turn.
-/// kPassThrough is for lanes that leavesLaneUnchanged and plainSamples: only the filters run, fed
-/// the unchanged samples, and the result says whether every blended filter output stayed below
-/// kPlainMagnitude (when not, the caller runs the stages in full instead). Otherwise it is true.
-template <bool kGuarded, bool kPassThrough = false>
+/// kLead = 5 or 3 is for lanes whose first five (leadsLaneUnchanged) or three
+/// (leadsLaneUnchangedToWarm) stages leave them unchanged, in the matching packed layout
+/// (SectionBank::loadStages): those stages only run their filters, fed the samples themselves; the result
+/// says whether the warm low-pass output stayed below kPlainMagnitude (see runFreeFilters; the
+/// caller checks the samples and the state). Otherwise it is true.
+template <bool kGuarded, int kLead = 0>
 bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
                const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,
                SectionBank& bank, GainCaches& cache, int from, int to) noexcept
 {
-    Mask4 plain = ~Mask4{};
     const float smooth = v.smoothingCoefficient;
     float* const y0 = block[0].samples;
     float* const y1 = block[1].samples;
@@ -530,44 +481,40 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
     const std::array<LaneKeys, 2>& keys = plan.keys;
     const auto time = [&block](std::size_t l, int j) { return block[l].activeTime[j]; };
     const auto step = [&bank](int group, Float4 x) { return bank.step<kGuarded>(group, x); };
+    Mask4 plain = ~Mask4{};
 
     for (int j = from; j < to; ++j)
     {
         // A silence reset zeroes the sections of V3 and V14 to V19 at the sample where it
         // happened.
-        for (std::size_t l = 0; l < 2; ++l)
+        clearAfterSilence(bank, block, j);
+
+        Float4 leadingV4{};
+        if constexpr (kLead > 0)
         {
-            if (block[l].anyReset && block[l].silenceReset[j] != 0)
-            {
-                const int lane = static_cast<int>(l);
-                for (int g : { GV3a, GV3b, GV3c })
-                    bank.clear(g, lane);
-                for (int g = GLimitA; g < GLimitA + 5; ++g)
-                {
-                    bank.clear(g, 2 * lane);
-                    bank.clear(g, 2 * lane + 1);
-                }
-                for (int g = GShortA; g < GShortA + 5; ++g)
-                    bank.clear(g, lane);
-                for (int g = GShortA; g < GShortA + 3; ++g)
-                    bank.clear(g, 2 + lane);
-            }
+            const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
+            step(SectionBank::GV1, pairs);                       // V1, V2
+            const Float4 first = step(SectionBank::GV3a, pairs); // V3a, V4
+            leadingV4 = Float4{ first[2], first[3], 0.0f, 0.0f };
+            const Float4 second = kLead == 5
+                                      ? step(SectionBank::GV3b, Float4{ first[0], first[1], y0[j], y1[j] }) // V3b, V7
+                                      : step(SectionBank::GV3b, first);                                     // V3b
+            plain &= plainLanes(step(SectionBank::GV3c, second)); // V3c
         }
 
         // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
         // smoother towards each lane's target.
+        if constexpr (kLead == 0)
         {
-            const Float4 a = step(GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            const Float4 a = step(SectionBank::GV1, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 float& weight = lanes[l].blendA;
                 weight = M::follow(weight, plan.blendATarget[l], smooth, 0.0f);
                 y[l][j] = y[l][j] + (a[static_cast<int>(l)] - y[l][j]) * weight;
             }
-            const Float4 b = step(GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            if constexpr (kPassThrough)
-                plain &= plainLanes(a) & plainLanes(b);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            const Float4 b = step(SectionBank::GV2, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 float& weight = lanes[l].blendB;
                 weight = M::follow(weight, plan.blendBTarget[l], smooth, 0.0f);
@@ -576,11 +523,11 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         }
 
         // 3. Warm low-pass.
+        if constexpr (kLead == 0)
         {
-            const Float4 w3 = step(GV3c, step(GV3b, step(GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f })));
-            if constexpr (kPassThrough)
-                plain &= plainLanes(w3);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            const Float4 w1 = step(SectionBank::GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            const Float4 w3 = step(SectionBank::GV3c, step(SectionBank::GV3b, w1));
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const float w = plan.vC[l]
                                     ? (1.0f - keys[l].e) * fade(time(l, j), v.onsetFadeStart, v.onsetFadeEnd)
@@ -590,11 +537,10 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         }
 
         // 4. Air cut and the low gain.
+        if constexpr (kLead < 5)
         {
-            const Float4 v4 = step(GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            if constexpr (kPassThrough)
-                plain &= plainLanes(v4);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            const Float4 v4 = kLead == 3 ? leadingV4 : step(SectionBank::GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 VrelLaneOutputVoicing::LaneState& s = lanes[l];
                 float x = y[l][j];
@@ -610,12 +556,14 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
 
         // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
         {
-            const Float4 v7 = step(GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            Float4 v7{};
+            if constexpr (kLead < 5)
+                v7 = step(SectionBank::GV7, Float4{ y0[j], y1[j], 0.0f, 0.0f });
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const LaneKeys& k = keys[l];
                 float& x = y[l][j];
-                if (plan.vE[l])
+                if (kLead < 5 && plan.vE[l])
                 {
                     const float dark = v7[static_cast<int>(l)] * 1.1155782f;
                     const float w =
@@ -641,9 +589,9 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 8. Bright paths.
         {
             const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
-            const Float4 p = step(GPeaks, step(GShelves, in));
-            const Float4 q = step(GPlain, in);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            const Float4 p = step(SectionBank::GPeaks, step(SectionBank::GShelves, in));
+            const Float4 q = step(SectionBank::GPlain, in);
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const Bright& br = plan.bright[l];
                 if (!br.k2)
@@ -668,9 +616,9 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
         // 9. Band-limit paths.
         {
             Float4 b{ y0[j], y0[j], y1[j], y1[j] };
-            for (int g = GLimitA; g < GLimitA + 5; ++g)
+            for (int g = SectionBank::GLimitA; g < SectionBank::GLimitA + 5; ++g)
                 b = step(g, b);
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const Limit& lm = plan.limit[l];
                 if (!lm.k3)
@@ -697,11 +645,12 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
 
         // 10. Short-attack paths.
         {
-            const Float4 a = step(GShortA, Float4{ y0[j], y1[j], y0[j], y1[j] });
-            const Float4 b = step(GShortA + 1, a);
-            const Float4 d = step(GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
-            const Float4 e = step(GShortA + 4, step(GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f }));
-            for (std::size_t l = 0; l < 2 && !kPassThrough; ++l)
+            const Float4 a = step(SectionBank::GShortA, Float4{ y0[j], y1[j], y0[j], y1[j] });
+            const Float4 b = step(SectionBank::GShortA + 1, a);
+            const Float4 d = step(SectionBank::GShortA + 2, Float4{ b[0], b[1], y0[j], y1[j] });
+            const Float4 c = step(SectionBank::GShortA + 3, Float4{ d[0], d[1], 0.0f, 0.0f });
+            const Float4 e = step(SectionBank::GShortA + 4, c);
+            for (std::size_t l = 0; l < 2; ++l)
             {
                 const Short& sa = plan.shortAttack[l];
                 if (!sa.k4)
@@ -739,37 +688,47 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
     return (plain[0] & plain[1]) != 0;
 }
 
-/// Loads every section of both lanes into its slot of the bank.
-void loadBank(SectionBank& bank, const std::array<Coefficients, VrelLaneOutputVoicing::kSectionCount>& c,
-              std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes) noexcept
+/// The filters of samples from..to of lanes the chain leaves unchanged, run without their
+/// guard: every section is fed what the full chain would feed it, as the chain leaves the
+/// samples as they are. Returns whether the warm low-pass output (V3) stayed below
+/// kPlainMagnitude; when not, its scaling by 1.5399265 may overflow before the zero-weight blend
+/// and the caller runs the stages in full instead. V1, V2 and V4 are blended in unscaled: a
+/// finite output minus a sample below kPlainMagnitude is finite, and a non-finite output leaves
+/// a non-finite state word that sends the chunk to the full stages anyway. kShared: the
+/// low-pass steps share b0 x for b2 x (sharesFeedForward).
+template <bool kShared>
+bool runFreeFilters(const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, SectionBank& bank, int from,
+                    int to) noexcept
 {
-    using V = VrelLaneOutputVoicing;
-    for (int l = 0; l < 2; ++l)
+    const auto lowPass = [&bank](int group, Float4 x)
+    { return kShared ? bank.stepSharedFeedForward(group, x) : bank.step<false>(group, x); };
+    const auto step = [&bank](int group, Float4 x) { return bank.step<false>(group, x); };
+    const float* const y0 = block[0].samples;
+    const float* const y1 = block[1].samples;
+    Mask4 plain = ~Mask4{};
+    for (int j = from; j < to; ++j)
     {
-        auto& st = lanes[static_cast<std::size_t>(l)].sections;
-        const auto at = [](int section) { return static_cast<std::size_t>(section); };
-        bank.add(GV1, l, c[V::V1], st[V::V1]);
-        bank.add(GV2, l, c[V::V2], st[V::V2]);
-        for (int s = 0; s < 3; ++s)
-            bank.add(GV3a + s, l, c[at(V::V3a + s)], st[at(V::V3a + s)]);
-        bank.add(GV4, l, c[V::V4], st[V::V4]);
-        bank.add(GV7, l, c[V::V7], st[V::V7]);
-        bank.add(GShelves, 2 * l, c[V::V8], st[V::V8]);
-        bank.add(GShelves, 2 * l + 1, c[V::V9], st[V::V9]);
-        bank.add(GPeaks, 2 * l, c[V::V10], st[V::V10]);
-        bank.add(GPeaks, 2 * l + 1, c[V::V11], st[V::V11]);
-        bank.add(GPlain, 2 * l, c[V::V12], st[V::V12]);
-        bank.add(GPlain, 2 * l + 1, c[V::V13], st[V::V13]);
-        for (int s = 0; s < 5; ++s)
-        {
-            bank.add(GLimitA + s, 2 * l, c[at(V::V14a + s)], st[at(V::V14a + s)]);
-            bank.add(GLimitA + s, 2 * l + 1, c[at(V::V15a + s)], st[at(V::V15a + s)]);
-            bank.add(GShortA + s, l, c[at(V::V16a + s)], st[at(V::V16a + s)]);
-        }
-        bank.add(GShortA, 2 + l, c[V::V18], st[V::V18]);
-        bank.add(GShortA + 1, 2 + l, c[V::V19], st[V::V19]);
-        bank.add(GShortA + 2, 2 + l, c[V::V17], st[V::V17]);
+        clearAfterSilence(bank, block, j);
+        const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
+        const Float4 doubled{ y0[j], y0[j], y1[j], y1[j] };
+
+        Float4 limit = doubled;
+        for (int g = SectionBank::FLimitA; g < SectionBank::FLimitA + 5; ++g)
+            limit = lowPass(g, limit);
+
+        const Float4 c1 = lowPass(SectionBank::FCascadeA + 1, lowPass(SectionBank::FCascadeA, pairs));
+        const Float4 c2 = lowPass(SectionBank::FCascadeA + 2, c1);
+        const Float4 c3 = lowPass(SectionBank::FCascadeA + 3, Float4{ c2[0], c2[1], y0[j], y1[j] });
+        lowPass(SectionBank::FCascadeA + 4, c3);
+
+        step(SectionBank::FPeaks, step(SectionBank::FShelves, doubled));
+        step(SectionBank::FPlain, doubled);
+        const Float4 low = step(SectionBank::FLowA, pairs);
+        step(SectionBank::FLowB, Float4{ low[0], low[1], y0[j], y1[j] });
+        step(SectionBank::FAir, pairs);
+        plain &= plainLanes(c2);
     }
+    return (plain[2] & plain[3]) != 0;
 }
 
 constexpr int kChunk = 128; // samples run unguarded before the state is checked
@@ -778,43 +737,123 @@ constexpr int kChunk = 128; // samples run unguarded before the state is checked
 void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
 {
     const BlockPlan plan(block);
-    const bool unchanged = leavesLaneUnchanged(plan, lanes[0], 0) && leavesLaneUnchanged(plan, lanes[1], 1);
-    SectionBank filters;
-    loadBank(filters, bank, lanes);
-    GainCaches cache;
+    // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
+    // leave them unchanged skip those stages' blends. Either takes a chunk only when its samples
+    // make a zero-weight blend give its input; otherwise the chunk runs the stages in full.
+    enum class Shortcut
+    {
+        None,
+        FiltersOnly,
+        LeadingFive,
+        LeadingThree,
+    };
+    const auto both = [](auto unchanged) { return unchanged(0) && unchanged(1); };
+    // The earliest active time of a lane's block (only the warm low-pass of vC lanes asks).
+    const auto firstTime = [&](std::size_t l)
+    {
+        if (!plan.vC[l] || n <= 0)
+            return 0;
+        return *std::min_element(block[l].activeTime, block[l].activeTime + n);
+    };
+    Shortcut shortcut = Shortcut::None;
+    if (both([&](std::size_t l) { return leavesLaneUnchanged(plan, lanes[l], l); }))
+        shortcut = Shortcut::FiltersOnly;
+    else if (both([&](std::size_t l) { return leadsLaneUnchanged(plan, lanes[l], l); }))
+        shortcut = Shortcut::LeadingFive;
+    else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
+        shortcut = Shortcut::LeadingThree;
+    const auto loadShortcut = [&](SectionBank& filters)
+    {
+        if (shortcut == Shortcut::FiltersOnly)
+            filters.loadFreeRun(bank, lanes);
+        else
+            filters.loadStages(bank, lanes, shortcut == Shortcut::LeadingFive ? 5 : 3);
+    };
+    const auto loadStages = [&](SectionBank& filters) { filters.loadStages(bank, lanes, 0); };
 
-    // Stages 1 to 10 run a chunk at a time without the sections' guard against non-finite
-    // values; a chunk that leaves a non-finite state word met one, and runs again from its start
-    // with the guard. Either way the result is the guarded chain's.
+    SectionBank filters;
+    if (shortcut == Shortcut::None)
+        loadStages(filters);
+    else
+        loadShortcut(filters);
+    const bool shared = shortcut == Shortcut::FiltersOnly &&
+                        filters.sharesFeedForward(SectionBank::FLimitA, SectionBank::kFreeLowPassEnd);
+    GainCaches cache;
+    SectionBank::Saved savedSections;
+    std::array<std::array<float, kChunk>, kLanes> savedSamples;
+    const auto saveSamples = [&](int from, int count)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
+    };
+    const auto restoreSamples = [&](int from, int count)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
+    };
+
+    // Stages 1 to 10 of one chunk in the stages' layout, without the sections' guard against
+    // non-finite values; a chunk that leaves a non-finite state word met one, and runs again
+    // from its start with the guard. Either way the result is the guarded chain's.
+    const auto runChunk = [&](SectionBank& stages, int from, int to)
+    {
+        stages.save(savedSections);
+        const std::array<LaneState, kLanes> savedLanes = lanes;
+        saveSamples(from, to - from);
+        runStages<false>(*this, lanes, block, plan, stages, cache, from, to);
+        if (stages.stateFinite())
+            return;
+        stages.restore(savedSections);
+        lanes = savedLanes;
+        restoreSamples(from, to - from);
+        runStages<true>(*this, lanes, block, plan, stages, cache, from, to);
+    };
+
+    // A shortcut chunk: true when it computed what the stages would.
+    const auto runShortcut = [&](int from, int to)
+    {
+        const int count = to - from;
+        if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+            return false;
+        filters.save(savedSections);
+        if (shortcut == Shortcut::FiltersOnly)
+        {
+            const bool plain = shared ? runFreeFilters<true>(block, filters, from, to)
+                                      : runFreeFilters<false>(block, filters, from, to);
+            if (plain && filters.stateFinite())
+                return true;
+            filters.restore(savedSections);
+            return false;
+        }
+        const std::array<LaneState, kLanes> savedLanes = lanes;
+        saveSamples(from, count);
+        const bool plain = shortcut == Shortcut::LeadingFive
+                               ? runStages<false, 5>(*this, lanes, block, plan, filters, cache, from, to)
+                               : runStages<false, 3>(*this, lanes, block, plan, filters, cache, from, to);
+        if (plain && filters.stateFinite())
+            return true;
+        filters.restore(savedSections);
+        lanes = savedLanes;
+        restoreSamples(from, count);
+        return false;
+    };
+
     for (int from = 0; from < n; from += kChunk)
     {
         const int to = std::min(n, from + kChunk);
-        const int count = to - from;
-        SectionBank::Saved savedSections;
-        filters.save(savedSections);
-        const std::array<LaneState, kLanes> savedLanes = lanes;
-        std::array<std::array<float, kChunk>, kLanes> savedSamples;
-        for (std::size_t l = 0; l < kLanes; ++l)
-            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
-
-        // Lanes the chain leaves unchanged need only their filters run; a chunk whose values
-        // could make a zero-weight blend differ from its input runs in full.
-        if (unchanged && plainSamples(block[0].samples + from, count) &&
-            plainSamples(block[1].samples + from, count))
+        if (shortcut == Shortcut::None)
         {
-            if (runStages<false, true>(*this, lanes, block, plan, filters, cache, from, to) &&
-                filters.stateFinite())
-                continue;
-            filters.restore(savedSections);
-        }
-        runStages<false>(*this, lanes, block, plan, filters, cache, from, to);
-        if (filters.stateFinite())
+            runChunk(filters, from, to);
             continue;
-        filters.restore(savedSections);
-        lanes = savedLanes;
-        for (std::size_t l = 0; l < kLanes; ++l)
-            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
-        runStages<true>(*this, lanes, block, plan, filters, cache, from, to);
+        }
+        if (runShortcut(from, to))
+            continue;
+        filters.store();
+        SectionBank stages;
+        loadStages(stages);
+        runChunk(stages, from, to);
+        stages.store();
+        loadShortcut(filters);
     }
     filters.store();
 

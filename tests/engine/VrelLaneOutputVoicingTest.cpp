@@ -46,15 +46,17 @@ struct VoicedLanes
 };
 
 /// Runs the voicing over both lanes with the given keys in blocks of `block` samples; beforeBlock
-/// sees the voicing before each block.
+/// sees the voicing before each block. The active time counts from firstTime and restarts from
+/// it every 1500 samples.
 template <typename BeforeBlock>
-void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock)
+void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock,
+                int firstTime = 0)
 {
     const int n = static_cast<int>(run.samples[0].size());
     std::vector<int> activeTime(static_cast<std::size_t>(n));
     std::vector<std::uint8_t> reset(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
-        activeTime[static_cast<std::size_t>(i)] = i % 1500;
+        activeTime[static_cast<std::size_t>(i)] = firstTime + i % 1500;
     reset[1500] = 1;
     for (int start = 0; start < n; start += block)
     {
@@ -72,6 +74,46 @@ void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, Be
 void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
 {
     runVoicing(run, keys, block, [](Voicing&) {});
+}
+
+/// Runs the voicing in blocks of 512 samples with its air blend weight set to -0 before each
+/// block: the same weight, but not at rest as +0, so the chain skips no stage. Where each block
+/// starts on a plain sample this gives the chain's bits (the weight is +0 after that sample).
+void runInFull(VoicedLanes& run, const std::array<Keys, 2>& keys, int firstTime = 0)
+{
+    runVoicing(
+        run, keys, 512,
+        [](Voicing& v)
+        {
+            for (Voicing::LaneState& lane : v.lanes)
+                lane.blendA = -0.0f;
+        },
+        firstTime);
+}
+
+/// Expects the same bits in every sample of two runs, and in every state word when asked.
+void expectSameBits(const VoicedLanes& a, const VoicedLanes& b, std::size_t row, bool stateWords)
+{
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        for (std::size_t i = 0; i < a.samples[l].size(); ++i)
+        {
+            if (std::bit_cast<std::uint32_t>(a.samples[l][i]) != std::bit_cast<std::uint32_t>(b.samples[l][i]))
+            {
+                ADD_FAILURE() << "row " << row << " lane " << l << " sample " << i;
+                return;
+            }
+        }
+        for (std::size_t s = 0; s < Voicing::kSectionCount && stateWords; ++s)
+        {
+            const auto& x = a.voicing.lanes[l].sections[s];
+            const auto& y = b.voicing.lanes[l].sections[s];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.z1), std::bit_cast<std::uint32_t>(y.z1))
+                << "row " << row << " section " << s;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.z2), std::bit_cast<std::uint32_t>(y.z2))
+                << "row " << row << " section " << s;
+        }
+    }
 }
 
 TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHostileInput)
@@ -121,51 +163,129 @@ TEST(VrelLaneOutputVoicing, WholeBlocksAndSingleSamplesGiveTheSameBitsThroughHos
         }
     }
 }
-TEST(VrelLaneOutputVoicing, LanesTheChainLeavesUnchangedOnlyAdvanceTheirFiltersBitForBit)
+TEST(VrelLaneOutputVoicing, StagesThatLeaveALaneUnchangedOnlyAdvanceTheirFiltersBitForBit)
 {
-    // With keys that key no path, the chain runs only its filters where the samples allow. A
-    // reference whose air blend weight rests at -0 (the same weight, but not at rest as +0) runs
-    // the whole chain; both must agree bit for bit, around -0 samples and huge and non-finite
-    // values too. Each block starts on a plain sample, so the -0 weight changes nothing there.
-    const std::array<Keys, 2> plainKeys{ Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } };
-    VoicedLanes passThrough;
-    VoicedLanes reference;
-    for (VoicedLanes* run : { &passThrough, &reference })
+    // Where keys key no path, or only the later stages, the chain runs only the filters of the
+    // stages that leave the samples unchanged, where the samples allow. A reference whose air
+    // blend weight rests at -0 (the same weight, but not at rest as +0) runs the whole chain;
+    // both must agree bit for bit, around -0 samples and huge and non-finite values too. Each
+    // block starts on a plain sample, so the -0 weight changes nothing there. Each row pairs
+    // other settings on the two lanes; one gives a low-pass section a b2 unlike its b0.
+    struct Row
     {
-        run->voicing.prepare(kRate);
-        run->samples = { hostileLane(7, 2560), hostileLane(8, 2560) };
-        for (std::vector<float>& lane : run->samples)
+        std::array<Keys, 2> keys;
+        bool unevenLowPass;
+        bool unkeyed;
+        int firstTime = 0;
+    };
+    // Active times from 7000 samples on: the warm low-pass fades out at 150 ms (7200 samples).
+    constexpr int kLate = 7000;
+    const std::array<Row, 12> rows{ {
+        { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false, true },
+        { { Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, false },
+            Keys{ 4, 6, 2.0f, -12.0f, 0.0f, true, true, false, false } },
+          false, true },
+        { { Keys{}, Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, true, false } }, true, true },
+        // Short-attack paths beside bright paths.
+        { { Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false },
+            Keys{ 5, 2, 20.0f, -12.0f, 0.0f, true, false, false, true } },
+          false, false },
+        // Band-limit paths beside short-attack paths with another index.
+        { { Keys{ 2, 3, 4.0f, -20.0f, 0.0f, true, true, false, false },
+            Keys{ 4, 0, 4.0f, -10.0f, 0.0f, true, false, false, true } },
+          false, false },
+        { { Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false },
+            Keys{ 0, 2, 20.0f, -20.0f, 0.0f, true, true, false, false } },
+          true, false },
+        { { Keys{ 2, 0, 4.0f, -20.0f, 0.0f, true, false, true, false },
+            Keys{ 2, 0, 4.0f, -20.0f, 0.0f, true, false, false, true } },
+          false, false },
+        // Crest ceilings with the warm low-pass and air cut at a zero weight, and one with an
+        // audible air cut (the first stages then run in full).
+        { { Keys{ 4, 6, 4.0f, -8.0f, 0.0f, true, true, false, false },
+            Keys{ 4, 6, 4.0f, -5.0f, 0.0f, true, false, false, true } },
+          false, false },
+        { { Keys{ 4, 6, 4.0f, -8.0f, 0.0f, true, true, false, false },
+            Keys{ 4, 6, 4.0f, -12.0f, 0.0f, false, false, true, false } },
+          false, false },
+        // An audible air cut or low gain once the warm low-pass has faded out: only the first
+        // three stages leave the lanes unchanged.
+        { { Keys{ 4, 6, 4.0f, -12.0f, 0.0f, false, false, false, true },
+            Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, true, false } },
+          false, false, kLate },
+        { { Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, false, true },
+            Keys{ 4, 6, 4.0f, -13.0f, 0.0f, true, true, false, false } },
+          true, false, kLate },
+        { { Keys{ 4, 6, 4.0f, -11.0f, 0.0f, false, false, true, false },
+            Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false } },
+          false, false, kLate },
+    } };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        VoicedLanes shortcut;
+        VoicedLanes reference;
+        for (VoicedLanes* run : { &shortcut, &reference })
         {
-            for (std::size_t i = 1300; i < 1310; ++i)
-                lane[i] = -0.0f;
-            for (std::size_t i = 0; i < lane.size(); i += 512)
-                lane[i] = 0.25f;
+            run->voicing.prepare(kRate);
+            if (rows[r].unevenLowPass)
+                run->voicing.bank[Voicing::V15a + 2].b2 *= 0.5f;
+            run->samples = { hostileLane(7 + static_cast<std::uint32_t>(r), 2560), hostileLane(8, 2560) };
+            for (std::vector<float>& lane : run->samples)
+            {
+                for (std::size_t i = 1300; i < 1310; ++i)
+                    lane[i] = -0.0f;
+                for (std::size_t i = 0; i < lane.size(); i += 512)
+                    lane[i] = 0.25f;
+            }
+        }
+        runVoicing(shortcut, rows[r].keys, 512, [](Voicing&) {}, rows[r].firstTime);
+        runInFull(reference, rows[r].keys, rows[r].firstTime);
+        expectSameBits(shortcut, reference, r, true);
+        // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing
+        // the samples through would not.
+        if (rows[r].unkeyed)
+        {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(shortcut.samples[0][1305]), 0u);
         }
     }
-    runVoicing(passThrough, plainKeys, 512);
-    runVoicing(reference, plainKeys, 512,
-               [](Voicing& v)
-               {
-                   for (Voicing::LaneState& lane : v.lanes)
-                       lane.blendA = -0.0f;
-               });
-    for (std::size_t l = 0; l < 2; ++l)
+}
+
+TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
+{
+    // A finite but huge state in the last warm low-pass section (left by an earlier hostile
+    // stretch) gives an output whose scaling by 1.5399265 overflows; the zero-weight blend then
+    // yields NaN in the whole chain, and skipping the blend must not hide that. Unkeyed lanes,
+    // lanes keyed only in their later stages, and lanes whose low gain moves from the fourth
+    // stage on (the skipped attempt must not leave it moved; a later ceiling clamps the NaN).
+    struct Row
     {
-        for (std::size_t i = 0; i < passThrough.samples[l].size(); ++i)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[l][i]),
-                      std::bit_cast<std::uint32_t>(reference.samples[l][i]))
-                << "lane " << l << " sample " << i;
-        for (std::size_t s = 0; s < Voicing::kSectionCount; ++s)
+        std::array<Keys, 2> keys;
+        bool nanOut;
+    };
+    const std::array<Row, 3> rows{ {
+        { { Keys{}, Keys{} }, true },
+        { { Keys{ 1, 0, 4.0f, -18.0f, 0.0f, true, true, false, false },
+            Keys{ 1, 3, 4.0f, -20.0f, 0.0f, true, false, true, false } },
+          true },
+        { { Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, false, true },
+            Keys{ 5, 0, 2.0f, -20.0f, 0.0f, true, false, false, true } },
+          false },
+    } };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        VoicedLanes shortcut;
+        VoicedLanes reference;
+        for (VoicedLanes* run : { &shortcut, &reference })
         {
-            const auto& a = passThrough.voicing.lanes[l].sections[s];
-            const auto& b = reference.voicing.lanes[l].sections[s];
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z1), std::bit_cast<std::uint32_t>(b.z1)) << "section " << s;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.z2), std::bit_cast<std::uint32_t>(b.z2)) << "section " << s;
+            run->voicing.prepare(kRate);
+            run->voicing.lanes[0].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
+            run->samples = { std::vector<float>(2000, 0.25f), std::vector<float>(2000, -0.25f) };
         }
+        runVoicing(shortcut, rows[r].keys, 512);
+        runInFull(reference, rows[r].keys);
+        EXPECT_EQ(std::isnan(reference.samples[0][0]), rows[r].nanOut) << "row " << r;
+        expectSameBits(shortcut, reference, r, false);
     }
-    // The chain's blends by a zero weight turn this -0 sample into +0, which merely passing the
-    // samples through would not.
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(passThrough.samples[0][1305]), 0u);
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
