@@ -297,19 +297,19 @@ struct BlockPlan
         for (std::size_t l = 0; l < keys.size(); ++l)
         {
             const LaneKeys& k = keys[l];
-            // 1. Air blend and 2. low trim blend.
+            // Air blend and low trim blend.
             vA[l] = k.am == 0 && k.rm == 6 && k.highRatio && k.thr < 0.0f;
             blendATarget[l] = vA[l] && k.mc ? k.a : 0.0f;
             blendBTarget[l] = vA[l] && k.lc ? k.a : 0.0f;
-            // 3. Warm low-pass and 4. air cut and low gain.
+            // Warm low-pass and air cut and low gain.
             vC[l] = k.am == 4 && k.rm == 6 && k.about4 && (!k.an || k.mc);
             airCut[l] = vC[l] ? 1.0f - k.e : 0.0f;
             vE[l] = k.am == 5 && k.rm == 0 && k.lowRatio;
             lowGainTarget[l] = vE[l] && k.lc ? 0.864f * k.f - 1.586f : 0.0f;
-            // 5. Dark low-pass.
+            // Dark low-pass.
             darkLimit[l] = k.hc ? M::decibelsToGain(-7.89094114f * k.f)
                                 : M::decibelsToGain(-8.4139061f - 0.538393021f * k.f);
-            // 6. Air ceilings and 7. the ceilings of attack 10 ms with Auto release.
+            // Air ceilings and the ceilings of attack 10 ms with Auto release.
             airCeiling[l] = vA[l] && !k.mc && k.a > 0.0f && (k.hc || k.lc);
             if (airCeiling[l])
                 airLimit[l] = M::decibelsToGain((k.hc ? -9.31285286f : -7.48388815f) * k.a);
@@ -320,12 +320,12 @@ struct BlockPlan
                 mediumLimit[l] = M::decibelsToGain(4.33141422f * k.e - 7.9342308f);
                 highLimit[l] = M::decibelsToGain(5.46923399f * k.e - 8.99136639f);
             }
-            // 8. Bright paths.
+            // Bright paths.
             const float brightWeight = k.am == 5 ? 1.0f : 0.0f;
             bright[l] = { k.rm == 2 && k.highRatio && (k.am == 0 || k.am == 5), brightWeight,
                           M::powerOfTen(k.am == 5 ? -0.0209654961 : -0.0569439493),
                           M::decibelsToGain(11.0578127f * (brightWeight - 1.0f)) };
-            // 9. Band-limit paths.
+            // Band-limit paths.
             const float limitWeight = k.am == 2 ? 1.0f : 0.0f;
             limit[l] = { k.rm == 3 && k.about4 && (k.am == 1 || k.am == 2),
                          limitWeight,
@@ -333,7 +333,7 @@ struct BlockPlan
                          M::decibelsToGain(-10.5485821f - 1.279387f * limitWeight),
                          M::powerOfTen(k.am == 2 ? 0.0989009067 : 0.128266752),
                          M::decibelsToGain(-11.3372898f - 2.16326189f * limitWeight) };
-            // 10. Short-attack paths.
+            // Short-attack paths.
             const int index = k.am == 1 ? 0 : (k.am == 2 ? 1 : (k.am == 4 ? 2 : (k.am == 5 ? 3 : -1)));
             const auto i = static_cast<std::size_t>(index >= 0 ? index : 0);
             const float hold = index == 2 ? M::clamp01((k.thr + 13.6f) / 7.3f)
@@ -384,7 +384,7 @@ bool positiveZero(float x) noexcept
     return std::bit_cast<std::uint32_t>(x) == 0u;
 }
 
-/// True when stages 1 to 3 leave a lane's plain samples unchanged throughout a block whose
+/// True when the blends and the warm low-pass leave a lane's plain samples unchanged throughout a block whose
 /// active times are at least firstTime: the blend weights rest at +0 with targets of +0 and the
 /// warm low-pass weight is +0, as (1 - e) is or as the onset fade has ended. The filters of
 /// those stages still have to run.
@@ -398,7 +398,7 @@ bool leadsLaneUnchangedToWarm(const VrelLaneOutputVoicing& v, const BlockPlan& p
            positiveZero(plan.blendBTarget[l]) && warmAtZero;
 }
 
-/// True when stages 1 to 5 leave a lane's plain samples unchanged: the blend weights and the low
+/// True when the lead stages (the blends through the dark low-pass) leave a lane's plain samples unchanged: the blend weights and the low
 /// gain rest at +0 with targets of +0, the warm low-pass weight and the air cut are +0 and the
 /// dark low-pass does not apply. The filters of those stages still have to run.
 bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
@@ -410,7 +410,7 @@ bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::Lane
            positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l];
 }
 
-/// True when a lane's keys and resting smoothers leave its samples unchanged: stages 1 to 5 do
+/// True when a lane's keys and resting smoothers leave its samples unchanged: the lead stages do
 /// (leadsLaneUnchanged) and no ceiling or path applies. The filter bank still has to run to
 /// keep its state.
 bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
@@ -461,7 +461,7 @@ void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing
     }
 }
 
-/// Stages 1 to 10 of samples from..to of both lanes, sample by sample: every stage of a sample
+/// Every stage before the cubic character for samples from..to of both lanes, sample by sample: every stage of a sample
 /// before the next sample, so the recursive filters of all stages run side by side. Per lane
 /// the float operations are those of running each stage over the block in turn.
 /// kLead = 5 or 3 is for lanes whose first five (leadsLaneUnchanged) or three
@@ -502,7 +502,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             plain &= plainLanes(step(SectionBank::GV3c, second)); // V3c
         }
 
-        // 1. Air blend and 2. low trim blend: one section per lane blended in by a 20 ms
+        // Air blend and low trim blend: one section per lane blended in by a 20 ms
         // smoother towards each lane's target.
         if constexpr (kLead == 0)
         {
@@ -522,7 +522,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
 
-        // 3. Warm low-pass.
+        // Warm low-pass.
         if constexpr (kLead == 0)
         {
             const Float4 w1 = step(SectionBank::GV3a, Float4{ y0[j], y1[j], 0.0f, 0.0f });
@@ -536,7 +536,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
 
-        // 4. Air cut and the low gain.
+        // Air cut and the low gain.
         if constexpr (kLead < 5)
         {
             const Float4 v4 = kLead == 3 ? leadingV4 : step(SectionBank::GV4, Float4{ y0[j], y1[j], 0.0f, 0.0f });
@@ -554,7 +554,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
 
-        // 5. Dark low-pass, 6. air ceilings and 7. the ceilings of attack 10 ms with Auto release.
+        // Dark low-pass, air ceilings and the ceilings of attack 10 ms with Auto release.
         {
             Float4 v7{};
             if constexpr (kLead < 5)
@@ -586,7 +586,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
 
-        // 8. Bright paths.
+        // Bright paths.
         {
             const Float4 in{ y0[j], y0[j], y1[j], y1[j] };
             const Float4 p = step(SectionBank::GPeaks, step(SectionBank::GShelves, in));
@@ -613,7 +613,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
 
-        // 9. Band-limit paths.
+        // Band-limit paths.
         {
             Float4 b{ y0[j], y0[j], y1[j], y1[j] };
             for (int g = SectionBank::GLimitA; g < SectionBank::GLimitA + 5; ++g)
@@ -643,7 +643,7 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
             }
         }
 
-        // 10. Short-attack paths.
+        // Short-attack paths.
         {
             const Float4 a = step(SectionBank::GShortA, Float4{ y0[j], y1[j], y0[j], y1[j] });
             const Float4 b = step(SectionBank::GShortA + 1, a);
@@ -792,7 +792,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
             std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
     };
 
-    // Stages 1 to 10 of one chunk in the stages' layout, without the sections' guard against
+    // Every stage before the cubic character for one chunk in the stages' layout, without the sections' guard against
     // non-finite values; a chunk that leaves a non-finite state word met one, and runs again
     // from its start with the guard. Either way the result is the guarded chain's.
     const auto runChunk = [&](SectionBank& stages, int from, int to)
@@ -860,7 +860,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     const Coefficients* c = bank.data();
     std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };
     std::array<float*, kLanes> y{ block[0].samples, block[1].samples };
-    // 11. Cubic character.
+    // Cubic character.
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const CubicRow row = cubicRowOf(block[l].keys);
