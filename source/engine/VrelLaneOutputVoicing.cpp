@@ -398,9 +398,9 @@ bool leadsLaneUnchangedToWarm(const VrelLaneOutputVoicing& v, const BlockPlan& p
            positiveZero(plan.blendBTarget[l]) && warmAtZero;
 }
 
-/// True when the lead stages (the blends through the dark low-pass) leave a lane's plain samples unchanged: the blend weights and the low
-/// gain rest at +0 with targets of +0, the warm low-pass weight and the air cut are +0 and the
-/// dark low-pass does not apply. The filters of those stages still have to run.
+/// True when the lead stages (the blends through the dark low-pass) leave a lane's plain samples
+/// unchanged: the blend weights and the low gain rest at +0 with targets of +0, the warm low-pass
+/// weight and the air cut are +0 and the dark low-pass does not apply. The filters of those stages still have to run.
 bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
 {
     // The air cut is 1 - e where the warm weight is (1 - e) times a fade between 0 and 1, so
