@@ -53,18 +53,8 @@ void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noex
 void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
                                              float floorDb) noexcept
 {
-    const __m128 floor = _mm_set1_ps(floorDb);
     const auto levels = [&](__m128 m)
-    {
-        // Magnitudes that take the floor are replaced by 1 so that the conversion stays fast.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(m, m), _mm_setzero_ps());
-        const __m128 usable = _mm_andnot_ps(_mm_cmplt_ps(m, _mm_set1_ps(smallest)), finite);
-        const __m128 converted =
-            gainToDecibels4(_mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(1.0f))));
-        const __m128 below = _mm_cmplt_ps(converted, floor);
-        const __m128 raised = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, converted));
-        return _mm_or_ps(_mm_and_ps(usable, raised), _mm_andnot_ps(usable, floor));
-    };
+    { return VrelExactMath::levelsOfMagnitudes4(m, smallest, floorDb, gainToDecibels4); };
     int i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(db + i, levels(_mm_loadu_ps(magnitude + i)));
