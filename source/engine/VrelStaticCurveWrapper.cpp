@@ -220,11 +220,16 @@ void VrelStaticCurveWrapper::Curve::gainsDb(const float* levelsDb, float* gains,
         }
         else
         {
-            const __m128 into = _mm_add_ps(over, half);
-            const __m128 knee = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(into, into), slope), twice);
             const __m128 isAbove = _mm_cmpgt_ps(x, top);
-            const __m128 inKnee = _mm_and_ps(_mm_cmpge_ps(x, bottom), knee);
-            gain = _mm_or_ps(_mm_and_ps(isAbove, above), _mm_andnot_ps(isAbove, inKnee));
+            const __m128 inKnee = _mm_andnot_ps(isAbove, _mm_cmpge_ps(x, bottom));
+            gain = _mm_and_ps(isAbove, above);
+            // Levels seldom sit in the knee: its division only runs when one does.
+            if (_mm_movemask_ps(inKnee) != 0)
+            {
+                const __m128 into = _mm_add_ps(over, half);
+                const __m128 knee = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(into, into), slope), twice);
+                gain = _mm_or_ps(gain, _mm_and_ps(inKnee, knee));
+            }
         }
         // Finite and negative (-inf < gain < 0, false for NaN) is limited to -1000; the rest
         // gives +0.
