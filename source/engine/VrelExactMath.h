@@ -80,9 +80,9 @@ public:
         const __m128 usable = _mm_andnot_ps(_mm_cmplt_ps(m, _mm_set1_ps(smallest)), finite);
         const __m128 converted = convert(_mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(1.0f))));
         const __m128 floor = _mm_set1_ps(floorDb);
-        // std::max(converted, floor): the floor only where converted < floor.
-        const __m128 below = _mm_cmplt_ps(converted, floor);
-        const __m128 raised = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, converted));
+        // std::max(converted, floor) keeps converted unless converted < floor, as maxps(floor,
+        // converted) does (NaN included).
+        const __m128 raised = _mm_max_ps(floor, converted);
         return _mm_or_ps(_mm_and_ps(usable, raised), _mm_andnot_ps(usable, floor));
     }
 
