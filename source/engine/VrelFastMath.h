@@ -42,35 +42,36 @@ public:
         series = _mm_add_ps(_mm_set1_ps(kAtanh1), _mm_mul_ps(s2, series));
         const __m128 db =
             _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(exponent), _mm_set1_ps(kTwentyLog10Of2)), _mm_mul_ps(s, series));
-        const int outside = ~_mm_movemask_ps(_mm_castsi128_ps(normal)) & 15;
-        if (outside != 0) [[unlikely]]
-            return exactDecibels(db, gain, outside);
+        const int normalLanes = _mm_movemask_ps(_mm_castsi128_ps(normal));
+        if (normalLanes != 15) [[unlikely]]
+            return exactDecibels(db, gain, ~normalLanes & 15);
         return db;
     }
 
     /// 10^(dB / 20) of four values (see the class comment).
     static __m128 decibelsToGain4(__m128 db) noexcept
     {
-        // 10^(dB / 20) = 2^t, t = k + f with k the nearest integer and |f| <= 1/2.
+        // 10^(dB / 20) = 2^t, t = k + f with k the nearest integer (cvtps2dq rounds to nearest)
+        // and |f| <= 1/2.
         const __m128 t = _mm_mul_ps(db, _mm_set1_ps(kLog2OfTenOverTwenty));
         const __m128 inside = _mm_cmple_ps(_mm_and_ps(t, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
                                            _mm_set1_ps(kLargestExponent)); // false for NaN
-        const __m128 safeT = _mm_and_ps(t, inside);
-        const __m128 shift = _mm_set1_ps(kRoundingShift);
-        const __m128 k = _mm_sub_ps(_mm_add_ps(safeT, shift), shift);
+        // Lanes outside are replaced below, whatever they hold.
+        const __m128i kInteger = _mm_cvtps_epi32(t);
         // The constant's own rounding error, added back, keeps large levels accurate.
-        const __m128 f = _mm_add_ps(_mm_sub_ps(safeT, k), _mm_mul_ps(db, _mm_set1_ps(kLog2OfTenOverTwentyRest)));
+        const __m128 f = _mm_add_ps(_mm_sub_ps(t, _mm_cvtepi32_ps(kInteger)),
+                                    _mm_mul_ps(db, _mm_set1_ps(kLog2OfTenOverTwentyRest)));
         __m128 p = _mm_add_ps(_mm_set1_ps(kExp2[4]), _mm_mul_ps(f, _mm_set1_ps(kExp2[5])));
         p = _mm_add_ps(_mm_set1_ps(kExp2[3]), _mm_mul_ps(f, p));
         p = _mm_add_ps(_mm_set1_ps(kExp2[2]), _mm_mul_ps(f, p));
         p = _mm_add_ps(_mm_set1_ps(kExp2[1]), _mm_mul_ps(f, p));
         p = _mm_add_ps(_mm_set1_ps(kExp2[0]), _mm_mul_ps(f, p));
         p = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(f, p));
-        const __m128i scale = _mm_slli_epi32(_mm_add_epi32(_mm_cvtps_epi32(k), _mm_set1_epi32(127)), 23);
+        const __m128i scale = _mm_slli_epi32(_mm_add_epi32(kInteger, _mm_set1_epi32(127)), 23);
         const __m128 gain = _mm_mul_ps(p, _mm_castsi128_ps(scale));
-        const int outside = ~_mm_movemask_ps(inside) & 15;
-        if (outside != 0) [[unlikely]]
-            return exactGains(gain, db, outside);
+        const int insideLanes = _mm_movemask_ps(inside);
+        if (insideLanes != 15) [[unlikely]]
+            return exactGains(gain, db, ~insideLanes & 15);
         return gain;
     }
 
@@ -95,7 +96,6 @@ private:
     /// to 1).
     static constexpr float kExp2[6] = { 0.6931472057372526f,    0.24022646890639573f,  0.055503287769976636f,
                                         0.009618488956522791f, 0.001339993120947414f, 0.00015345812158740183f };
-    static constexpr float kRoundingShift = 12582912.0f; // 1.5 x 2^23: adding it rounds to an integer
     /// Largest |2-exponent| whose power of two is a normal float with room for 2^f (f in -0.5..0.5).
     static constexpr float kLargestExponent = 125.0f;
 
