@@ -154,19 +154,7 @@ void VrelExactMath::magnitudesToDecibelsBlock(const float* magnitude, float* db,
 {
     int i = 0;
     for (; i + 4 <= n; i += 4)
-    {
-        const __m128 m = _mm_loadu_ps(magnitude + i);
-        // Magnitudes that take the floor are replaced by 1 so that the conversion stays fast.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(m, m), _mm_setzero_ps());
-        const __m128 usable = _mm_andnot_ps(_mm_cmplt_ps(m, _mm_set1_ps(smallest)), finite);
-        const __m128 converted =
-            gainToDecibels4(_mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(1.0f))));
-        const __m128 floor = _mm_set1_ps(floorDb);
-        // std::max(converted, floor): the floor only where converted < floor.
-        const __m128 below = _mm_cmplt_ps(converted, floor);
-        const __m128 raised = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, converted));
-        _mm_storeu_ps(db + i, _mm_or_ps(_mm_and_ps(usable, raised), _mm_andnot_ps(usable, floor)));
-    }
+        _mm_storeu_ps(db + i, levelsOfMagnitudes4(_mm_loadu_ps(magnitude + i), smallest, floorDb, gainToDecibels4));
     for (; i < n; ++i)
     {
         const float m = magnitude[i];

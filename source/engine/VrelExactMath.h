@@ -70,6 +70,22 @@ public:
     /// gainToDecibels of the four lanes of a vector.
     static __m128 gainToDecibels4(__m128 gain) noexcept;
 
+    /// The level rule of magnitudesToDecibelsBlock for four magnitudes, with `convert` (a
+    /// four-lane 20 log10) for the usable ones.
+    template <typename Convert>
+    static __m128 levelsOfMagnitudes4(__m128 m, float smallest, float floorDb, Convert convert) noexcept
+    {
+        // Magnitudes that take the floor are replaced by 1 so that the conversion stays fast.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(m, m), _mm_setzero_ps());
+        const __m128 usable = _mm_andnot_ps(_mm_cmplt_ps(m, _mm_set1_ps(smallest)), finite);
+        const __m128 converted = convert(_mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(1.0f))));
+        const __m128 floor = _mm_set1_ps(floorDb);
+        // std::max(converted, floor) keeps converted unless converted < floor, as maxps(floor,
+        // converted) does (NaN included).
+        const __m128 raised = _mm_max_ps(floor, converted);
+        return _mm_or_ps(_mm_and_ps(usable, raised), _mm_andnot_ps(usable, floor));
+    }
+
     /// e^x with a relative error below 2^-48 for x in kExpLowest..kExpHighest: x = k ln2 / 32 + r
     /// with |r| <= ln2 / 64, 2^(k / 32) from the table and a degree-5 Taylor series for e^r.
     static double expApproximation(double x) noexcept

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -118,17 +119,18 @@ __m128 negate(__m128 v) noexcept
     return _mm_xor_ps(v, _mm_set1_ps(-0.0f));
 }
 
-/// True when some value is below 0 (a NaN is not): only those have a reduction to map.
+/// True when some value is below 0 (a NaN is not): only those have a reduction to map. Stops
+/// at the first such value.
 bool anyNegative(const float* values, int n) noexcept
 {
-    __m128 negative = _mm_setzero_ps();
     int j = 0;
     for (; j + 4 <= n; j += 4)
-        negative = _mm_or_ps(negative, _mm_cmplt_ps(_mm_loadu_ps(values + j), _mm_setzero_ps()));
-    bool any = _mm_movemask_ps(negative) != 0;
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(values + j), _mm_setzero_ps())) != 0)
+            return true;
     for (; j < n; ++j)
-        any = any || values[j] < 0.0f;
-    return any;
+        if (values[j] < 0.0f)
+            return true;
+    return false;
 }
 
 template <std::size_t N>
@@ -165,22 +167,23 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
 {
     const GainReductionPoint& first = detail::kConditionPoints.front();
     const GainReductionPoint& last = detail::kConditionPoints.back();
+    const __m128 deadZoneEdge = _mm_set1_ps(-first.in);
+    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     int j = 0;
     for (; j + 4 <= n; j += 4)
     {
         const __m128 r =
             _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + j), _mm_set1_ps(scale)), _mm_set1_ps(factor));
-        const __m128 a = negate(r);
-        // Finite, negative and past the dead zone; everything else gives +0.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(r, r), _mm_setzero_ps());
-        const __m128 live = _mm_and_ps(_mm_and_ps(finite, _mm_cmplt_ps(r, _mm_setzero_ps())),
-                                       _mm_cmpgt_ps(a, _mm_set1_ps(first.in)));
-        if (_mm_movemask_ps(live) == 0)
+        // Past the dead zone (false for NaN) and finite; everything else gives +0.
+        const __m128 past = _mm_cmplt_ps(r, deadZoneEdge);
+        if (_mm_movemask_ps(past) == 0)
         {
             // Light compression leaves most reductions in the dead zone: no segment to find.
             _mm_storeu_ps(out + j, _mm_setzero_ps());
             continue;
         }
+        const __m128 live = _mm_and_ps(past, _mm_cmpgt_ps(r, minusInfinity));
+        const __m128 a = negate(r);
         const __m128 inside = negate(interpolate4(a));
         const __m128 beyond =
             negate(_mm_add_ps(_mm_set1_ps(last.out), _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),

@@ -1,6 +1,7 @@
 // The road of one audio block through the signal path.
 #include "engine/VrelSignalPath.h"
 
+#include "engine/VrelGainReductionTrace.h"
 #include "engine/VrelRuntimeRouter.h"
 
 #include <algorithm>
@@ -160,30 +161,8 @@ void VrelSignalPath::buildGainReductionTrace(int channelCount, int numSamples, b
         std::fill_n(gain, numSamples, -0.0f);
         return;
     }
-    const float* ref0 = referenceBuffer[0].data();
-    const float* ref1 = referenceBuffer[1].data();
-    const float* w0 = workBuffer[0].data();
-    const float* w1 = workBuffer[1].data();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // The larger channel ratio gives the larger reduction: one log per sample.
-        float ratio = 0.0f;
-        const float r0 = std::fabs(ref0[i]);
-        const float a0 = std::fabs(w0[i]);
-        if (r0 > kTraceFloor && a0 > kTraceFloor)
-            ratio = r0 / a0;
-        if (channelCount == 2)
-        {
-            const float r1 = std::fabs(ref1[i]);
-            const float a1 = std::fabs(w1[i]);
-            if (r1 > kTraceFloor && a1 > kTraceFloor)
-                ratio = std::max(ratio, r1 / a1);
-        }
-        const float g = ratio > 1.0f ? 20.0f * std::log10(ratio) : 0.0f;
-        const bool usable = std::isfinite(g) && g >= 0.0f;
-        gr[i] = usable ? g : 0.0f;
-        gain[i] = usable ? -g : -0.0f;
-    }
+    VrelGainReductionTrace::build(referenceBuffer[0].data(), referenceBuffer[1].data(), workBuffer[0].data(),
+                                  workBuffer[1].data(), channelCount, numSamples, kTraceFloor, gr, gain);
 }
 
 void VrelSignalPath::applyMakeupGain(int channelCount, int numSamples) noexcept

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -192,43 +193,51 @@ void VrelStaticCurveWrapper::Curve::gainsDb(const float* levelsDb, float* gains,
         std::fill(gains, gains + n, 0.0f);
         return;
     }
-    const auto select = [](__m128 mask, __m128 a, __m128 b)
-    { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+    const Curve curve = *this; // a copy the stores to gains cannot alias
     const __m128 zero = _mm_setzero_ps();
     const __m128 lowest = _mm_set1_ps(-1000.0f);
     const __m128 highest = _mm_set1_ps(1000.0f);
-    const __m128 threshold = _mm_set1_ps(thresholdDb);
-    const __m128 slope = _mm_set1_ps(slopeMinusOne);
+    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 threshold = _mm_set1_ps(curve.thresholdDb);
+    const __m128 slope = _mm_set1_ps(curve.slopeMinusOne);
+    const __m128 half = _mm_set1_ps(curve.halfWidth);
+    const __m128 twice = _mm_set1_ps(curve.twiceWidth);
+    const __m128 top = _mm_set1_ps(curve.kneeTop);
+    const __m128 bottom = _mm_set1_ps(curve.kneeBottom);
+    const bool hardKnee = curve.width == 0.0f;
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 level = _mm_loadu_ps(levelsDb + i);
-        // NaN and anything below -1000 read as -1000; above 1000 as 1000.
-        const __m128 low = _mm_or_ps(_mm_cmpunord_ps(level, level), _mm_cmplt_ps(level, lowest));
-        const __m128 x = select(low, lowest, select(_mm_cmplt_ps(level, highest), level, highest));
+        // NaN and anything below -1000 read as -1000 (maxps returns its second operand for a
+        // NaN); above 1000 as 1000.
+        const __m128 x = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(levelsDb + i), lowest), highest);
         const __m128 over = _mm_sub_ps(x, threshold);
         const __m128 above = _mm_mul_ps(over, slope);
         __m128 gain;
-        if (width == 0.0f)
+        if (hardKnee)
         {
             gain = _mm_and_ps(_mm_cmpgt_ps(x, threshold), above);
         }
         else
         {
-            const __m128 into = _mm_add_ps(over, _mm_set1_ps(halfWidth));
-            const __m128 knee =
-                _mm_div_ps(_mm_mul_ps(_mm_mul_ps(into, into), slope), _mm_set1_ps(twiceWidth));
-            gain = select(_mm_cmpgt_ps(x, _mm_set1_ps(kneeTop)), above,
-                          _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(kneeBottom)), knee));
+            const __m128 isAbove = _mm_cmpgt_ps(x, top);
+            const __m128 inKnee = _mm_andnot_ps(isAbove, _mm_cmpge_ps(x, bottom));
+            gain = _mm_and_ps(isAbove, above);
+            // Levels seldom sit in the knee: its division only runs when one does.
+            if (_mm_movemask_ps(inKnee) != 0)
+            {
+                const __m128 into = _mm_add_ps(over, half);
+                const __m128 knee = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(into, into), slope), twice);
+                gain = _mm_or_ps(gain, _mm_and_ps(inKnee, knee));
+            }
         }
-        // Not finite or not negative gives +0; the rest is limited to -1000.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(gain, gain), zero);
-        const __m128 usable = _mm_and_ps(finite, _mm_cmplt_ps(gain, zero));
-        const __m128 limited = select(_mm_cmpgt_ps(gain, lowest), gain, lowest);
-        _mm_storeu_ps(gains + i, _mm_and_ps(usable, limited));
+        // Finite and negative (-inf < gain < 0, false for NaN) is limited to -1000; the rest
+        // gives +0.
+        const __m128 usable = _mm_and_ps(_mm_cmplt_ps(gain, zero), _mm_cmpgt_ps(gain, minusInfinity));
+        _mm_storeu_ps(gains + i, _mm_and_ps(usable, _mm_max_ps(gain, lowest)));
     }
     for (; i < n; ++i)
-        gains[i] = gainDb(levelsDb[i]);
+        gains[i] = curve.gainDb(levelsDb[i]);
 }
 
 VrelStaticCurveWrapper::Result VrelStaticCurveWrapper::evaluate(float levelDb) noexcept

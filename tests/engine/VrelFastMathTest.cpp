@@ -74,6 +74,30 @@ TEST(VrelFastMath, GainsStayWithinTheirBoundOfTheExactValue)
     }
 }
 
+TEST(VrelFastMath, EveryConversionStaysWithinAThousandthOfADecibel)
+{
+    // Every 251st bit pattern of the whole float range through both vector forms: a level of any
+    // positive normal gain within 7.1e-5 dB of 20 log10 x, a gain of any dB value whose exact
+    // gain is a normal float within 2.4e-5 dB of 10^(dB / 20) (both far inside 0.001 dB); the
+    // other arguments give VrelExactMath's bits (checked below).
+    const std::vector<float> sweep = floatSweep(251u);
+    const std::vector<float> levels = inFours(sweep, F::gainToDecibels4);
+    const std::vector<float> gains = inFours(sweep, F::decibelsToGain4);
+    double worstLevel = 0.0;
+    double worstGain = 0.0;
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+    {
+        const float x = sweep[i];
+        if (x >= std::numeric_limits<float>::min() && x < std::numeric_limits<float>::infinity())
+            worstLevel = std::max(worstLevel, std::fabs(levels[i] - 20.0 * std::log10(static_cast<double>(x))));
+        const double exact = std::exp(static_cast<double>(x) * VrelExactMath::kLn10Over20);
+        if (exact >= std::numeric_limits<float>::min() && exact <= std::numeric_limits<float>::max())
+            worstGain = std::max(worstGain, std::fabs(20.0 * std::log10(static_cast<double>(gains[i]) / exact)));
+    }
+    EXPECT_LT(worstLevel, 7.1e-5);
+    EXPECT_LT(worstGain, 2.4e-5);
+}
+
 TEST(VrelFastMath, ArgumentsOutsideTheDomainsTakeTheExactFunctions)
 {
     // Zeros, subnormals, negatives, infinities, NaNs and overflowing dB values, mixed with usual

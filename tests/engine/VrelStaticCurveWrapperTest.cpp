@@ -287,6 +287,17 @@ TEST(VrelStaticCurveWrapper, GainArraysMatchTheResultRecords)
     }
 }
 
+/// A curve built by hand whose slope overflows to -inf above the threshold and gives NaN in a
+/// soft knee's square (width 0 or the given knee): gains no sanitized curve produces.
+VrelStaticCurveWrapper::Curve steepCurve(float knee)
+{
+    VrelStaticCurveWrapper::Curve curve = VrelStaticCurveWrapper::Curve::of(-20.0f, 4.0f, knee);
+    curve.slopeMinusOne = -3.0e38f;
+    if (knee > 0.0f)
+        curve.twiceWidth = 0.0f;
+    return curve;
+}
+
 TEST(VrelStaticCurveWrapper, BlockCurveMatchesTheSampleCurveBitForBit)
 {
     std::vector<float> levels = test_support::floatSweep(0x00800007u);
@@ -296,7 +307,8 @@ TEST(VrelStaticCurveWrapper, BlockCurveMatchesTheSampleCurveBitForBit)
     const Curve curves[] = { Curve::of(-20.0f, 4.0f, 0.0f), Curve::of(-20.0f, 4.0f, 10.0f),
                              Curve::of(20.0f, 1.5f, 12.0f), Curve::of(-40.0f, 20.0f, 2.5f),
                              Curve::of(0.0f, 0.5f, 2.5f),   Curve::of(kNaN, kInf, kNaN),
-                             Curve::of(-10.0f, 1.0f, 3.0f) };
+                             Curve::of(-10.0f, 1.0f, 3.0f), Curve::of(-20.0f, 4.0f, 1.0e-45f),
+                             steepCurve(0.0f),              steepCurve(2.0f) };
     for (const int n : { 3, static_cast<int>(levels.size()) }) // a tail alone, then the vector loop
     {
         for (const Curve& curve : curves)
