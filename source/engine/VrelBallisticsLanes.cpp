@@ -1,6 +1,7 @@
 #include "engine/VrelBallisticsLanes.h"
 
 #include "dsp/filters/BiquadLanes.h"
+#include "engine/VrelExactMath.h"
 
 #include <emmintrin.h>
 
@@ -100,6 +101,19 @@ Float4 autoLawStep(Float4 previous, Float4 candidate, Float4 k, float lo, float 
     if (bitsOf(~nextInside) == 0) [[likely]]
         return next;
     return select(nextInside, next, select(Lanes::isFinite(next), clampOf(next, low, high), splat(fallback)));
+}
+
+/// Stage::alphaFromSeconds(seconds, rate) in the lanes of `wanted` (libm's exp bit for bit), 1 in
+/// the others a harmless value (their exp argument is 0, so they never need libm).
+Float4 alphaFromSeconds(Mask4 wanted, Float4 seconds, Float4 rate) noexcept
+{
+    const Float4 s =
+        select(Lanes::isFinite(seconds) & (seconds > splat(0.0f)), seconds, splat(Stage::kFallbackSeconds));
+    const Float4 r = select(Lanes::isFinite(rate) & (rate > splat(0.0f)), rate, splat(Stage::kFallbackRate));
+    const Float4 x = Lanes::keep(wanted, splat(-1.0f) / (r * s));
+    // libm's expf bit for bit, four lanes at once.
+    const Float4 alpha = std::bit_cast<Float4>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
+    return minOf(Lanes::keep(Lanes::isFinite(alpha), alpha), splat(Stage::kLargestAlpha));
 }
 
 /// Stage::deepAttackStage(g, y) == 1 in each lane.
@@ -320,23 +334,11 @@ struct Group
         transfer<false>(k, s);
     }
 
-    /// The lanes of `need` fetch their memo's coefficient for `newSeconds` with the stage's own
-    /// AlphaMemo (one exp each); spare lanes copy the first lane.
-    [[gnu::noinline]] void refreshMemo(int need, Float4 newSeconds, Float4& seconds, Float4& alpha) const noexcept
+    /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all four at once.
+    void refreshMemo(Mask4 need, Float4 newSeconds, Float4& seconds, Float4& alpha) const noexcept
     {
-        for (int k = 0; k < count; ++k)
-        {
-            if ((need & (1 << k)) == 0)
-                continue;
-            Stage::AlphaMemo memo{ seconds[k], alpha[k] };
-            alpha[k] = memo.get(newSeconds[k], rate[k]);
-            seconds[k] = memo.seconds;
-        }
-        for (int k = count; k < kWidth; ++k)
-        {
-            seconds[k] = seconds[0];
-            alpha[k] = alpha[0];
-        }
+        alpha = select(need, alphaFromSeconds(need, newSeconds, rate), alpha);
+        seconds = select(need, newSeconds, seconds);
     }
 
     /// The lanes of `need` count one peak sample into their crest window with the stage's own
@@ -385,8 +387,8 @@ struct Group
             autoAttackMs =
                 select(autoA, autoLawStep(autoAttackMs, candidate, autoSmoothCoeff, 0.1f, 30.0f, 30.0f), autoAttackMs);
             const Float4 seconds = autoAttackMs * splat(0.001f);
-            const int need = bitsOf(autoA & (seconds != attackMemoSeconds));
-            if (need != 0) [[unlikely]]
+            const Mask4 need = autoA & (seconds != attackMemoSeconds);
+            if (bitsOf(need) != 0)
                 refreshMemo(need, seconds, attackMemoSeconds, attackMemoAlpha);
             aA = attackMemoAlpha;
             TA = autoAttackMs;
@@ -511,8 +513,8 @@ struct Group
             }
         }
         {
-            const int need = bitsOf(usesMemo & (memoTR != releaseMemoSeconds));
-            if (need != 0) [[unlikely]]
+            const Mask4 need = usesMemo & (memoTR != releaseMemoSeconds);
+            if (bitsOf(need) != 0)
                 refreshMemo(need, memoTR, releaseMemoSeconds, releaseMemoAlpha);
         }
         const Float4 aR = select(usesMemo, releaseMemoAlpha, fixedReleaseAlpha);
@@ -721,6 +723,12 @@ void advanceAlone(const Signal& s, int n) noexcept
                           n, Stage::AdvancePolicy::Advance);
 }
 } // namespace
+
+__m128 VrelBallisticsLanes::alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept
+{
+    return std::bit_cast<__m128>(
+        alphaFromSeconds(splatInt(-1), std::bit_cast<Float4>(seconds), std::bit_cast<Float4>(rate)));
+}
 
 void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexcept
 {

@@ -2,6 +2,8 @@
 
 #include "engine/VrelBallisticsWrapper.h"
 
+#include <xmmintrin.h>
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// Advances the first lane of several ballistics stages side by side, four stages per vector
@@ -36,5 +38,9 @@ public:
     /// unprepared or listed twice, a missing array, n outside the stage's block size) goes
     /// through processBlock itself. Audio thread.
     static void advance(const Signal* signals, int count, int n) noexcept;
+
+    /// VrelBallisticsWrapper::alphaFromSeconds of the four lanes, bit for bit (seconds in s, rate
+    /// in Hz). Any thread.
+    static __m128 alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -9,7 +9,6 @@ namespace
 {
 constexpr int kAuto = VrelBallisticsWrapper::kAutoAttack;
 static_assert(VrelBallisticsWrapper::kAutoAttack == VrelBallisticsWrapper::kAutoRelease);
-constexpr float kLargestAlpha = 0.99999994f;
 constexpr float kAttack30MsTrim = 0.973817f; // output trim of attack code 5
 
 // Tables by code 0..6; an index outside gives the "other" value.
@@ -131,9 +130,9 @@ VrelBallisticsWrapper::VrelBallisticsWrapper() noexcept
 float VrelBallisticsWrapper::alphaFromSeconds(float seconds, float rate) noexcept
 {
     if (!std::isfinite(seconds) || seconds <= 0.0f)
-        seconds = 0.1f;
+        seconds = kFallbackSeconds;
     if (!std::isfinite(rate) || rate <= 0.0f)
-        rate = 48000.0f;
+        rate = kFallbackRate;
     const float alpha = std::exp(-1.0f / (rate * seconds));
     if (!std::isfinite(alpha))
         return 0.0f;

@@ -198,6 +198,10 @@ public:
     /// exp(-1 / (rate x seconds)); unusable seconds count as 0.1, an unusable rate as 48000; the
     /// result is 0 when not finite and at most 0.99999994.
     static float alphaFromSeconds(float seconds, float rate) noexcept;
+    /// alphaFromSeconds' stand-ins for unusable seconds and rate, and its largest result.
+    static constexpr float kFallbackSeconds = 0.1f;
+    static constexpr float kFallbackRate = 48000.0f;
+    static constexpr float kLargestAlpha = 0.99999994f;
     /// g when finite and below 0, else 0.
     static float sanitizeStaticGainReduction(float g) noexcept
     {

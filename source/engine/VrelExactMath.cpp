@@ -161,4 +161,16 @@ void VrelExactMath::magnitudesToDecibelsBlock(const float* magnitude, float* db,
         db[i] = (std::isfinite(m) && !(m < smallest)) ? std::max(gainToDecibels(m), floorDb) : floorDb;
     }
 }
+
+__m128 VrelExactMath::expFloat4Fallback(__m128 x, __m128 rounded, int lanes) noexcept
+{
+    alignas(16) float in[4];
+    alignas(16) float out[4];
+    _mm_store_ps(in, x);
+    _mm_store_ps(out, rounded);
+    for (int k = 0; k < 4; ++k)
+        if ((lanes & (1 << k)) != 0)
+            out[k] = std::exp(in[k]);
+    return _mm_load_ps(out);
+}
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -4,8 +4,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -85,6 +87,87 @@ public:
         const __m128 raised = _mm_max_ps(floor, converted);
         return _mm_or_ps(_mm_and_ps(usable, raised), _mm_andnot_ps(usable, floor));
     }
+
+    /// std::exp(x) of the four float lanes of x (libm's expf), bit for bit: a double
+    /// approximation rounded to float where that is safe, libm itself for the other lanes.
+    static __m128 expFloat4(__m128 x) noexcept
+    {
+        const __m128d xLow = _mm_cvtps_pd(x);
+        const __m128d xHigh = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+        // Filter coefficients mostly need e^x of a small x, which a short series gives sooner.
+        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+        const bool small = _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(kSmallExpArgument))) == 15;
+        const __m128d low = small ? expOfSmall2(xLow) : expOfFloat2(xLow);
+        const __m128d high = small ? expOfSmall2(xHigh) : expOfFloat2(xHigh);
+        // The low 32-bit word of each double holds its 29 dropped bits: gather the four words.
+        const __m128i words =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i dropped =
+            _mm_sub_epi32(_mm_and_si128(words, _mm_set1_epi32(0x1fffffff)), _mm_set1_epi32(0x10000000));
+        const __m128i safe = _mm_or_si128(_mm_cmpgt_epi32(dropped, _mm_set1_epi32(kFloatExpMargin)),
+                                          _mm_cmplt_epi32(dropped, _mm_set1_epi32(-kFloatExpMargin)));
+        // A NaN fails both compares.
+        const __m128 inDomain = _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(static_cast<float>(kExpLowest))),
+                                           _mm_cmple_ps(x, _mm_set1_ps(static_cast<float>(kExpHighest))));
+        const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+        const int fallback = ~_mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(safe), inDomain)) & 15;
+        if (fallback == 0) [[likely]]
+            return rounded;
+        return expFloat4Fallback(x, rounded, fallback);
+    }
+
+    /// expFloat4's rare path: rounded with std::exp(x) in the lanes set in `lanes` (bits 0..3).
+    [[gnu::noinline]] static __m128 expFloat4Fallback(__m128 x, __m128 rounded, int lanes) noexcept;
+
+    /// e^x for two doubles that are floats in kExpLowest..kExpHighest, relative error below
+    /// 2^-39 (enough for expFloat4): z = 32 x / ln2 = k + r with |r| <= 1/2, e^x = 2^(k / 32)
+    /// 2^(r / 32), the first from the table, the second as a degree-4 Taylor series. The
+    /// reduction has one rounding (of z, below 2^-41 absolute since |z| < 2^12), and the series
+    /// is evaluated in a short dependency chain: its result feeds the next sample.
+    static __m128d expOfFloat2(__m128d x) noexcept
+    {
+        const __m128d z = _mm_mul_pd(x, _mm_set1_pd(kThirtyTwoOverLn2));
+        const __m128d shifted = _mm_add_pd(z, _mm_set1_pd(kRoundingShift));
+        const __m128i kBits = _mm_castpd_si128(shifted);
+        const __m128d r = _mm_sub_pd(z, _mm_sub_pd(shifted, _mm_set1_pd(kRoundingShift)));
+        const auto index0 = static_cast<std::size_t>(_mm_cvtsi128_si32(kBits) & 31);
+        const auto index1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(kBits, 8)) & 31);
+        const __m128i table = _mm_set_epi64x(static_cast<long long>(detail::kExactMathExp2Table[index1]),
+                                             static_cast<long long>(detail::kExactMathExp2Table[index0]));
+        const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(table, _mm_slli_epi64(kBits, 47)));
+        // (1 + c1 r + c2 r^2) + r^3 (c3 + c4 r), cn = (ln2 / 32)^n / n!.
+        const auto c = [](int n) { return _mm_set1_pd(kExp2Over32Series[n]); };
+        const __m128d r2 = _mm_mul_pd(r, r);
+        const __m128d head = _mm_add_pd(_mm_add_pd(c(0), _mm_mul_pd(r, c(1))), _mm_mul_pd(r2, c(2)));
+        const __m128d tail = _mm_mul_pd(_mm_mul_pd(r2, r), _mm_add_pd(c(3), _mm_mul_pd(r, c(4))));
+        return _mm_mul_pd(scale, _mm_add_pd(head, tail));
+    }
+
+    /// e^x for two doubles with |x| <= kSmallExpArgument, relative error below 2^-41: the
+    /// degree-4 Taylor series (1 + x + x^2 / 2) + x^3 (1/6 + x / 24).
+    static __m128d expOfSmall2(__m128d x) noexcept
+    {
+        const __m128d x2 = _mm_mul_pd(x, x);
+        const __m128d head = _mm_add_pd(_mm_add_pd(_mm_set1_pd(1.0), x), _mm_mul_pd(x2, _mm_set1_pd(0.5)));
+        const __m128d tail =
+            _mm_mul_pd(_mm_mul_pd(x2, x), _mm_add_pd(_mm_set1_pd(1.0 / 6.0), _mm_mul_pd(x, _mm_set1_pd(1.0 / 24.0))));
+        return _mm_add_pd(head, tail);
+    }
+    static constexpr float kSmallExpArgument = 0.0078125f; // 2^-7
+
+    /// expFloat4's margin in double units around a float midpoint. libm's expf (glibc) rounds a
+    /// double whose relative error is below 1.69 x 2^-34 (its documented bound, 0.502 float ulp
+    /// after rounding): under 2^20 of the 2^29 double units of a float ulp. expOfFloat2 and
+    /// expOfSmall2 add under 2^14 units. Outside 2^22 units from a midpoint both therefore lie
+    /// on the same side of it and round alike, with a factor of 3.5 to spare; 2^23 / 2^29 =
+    /// 1.6% of arguments fall back to libm. (When written, expFloat4 was also compared with
+    /// libm for every float, with and without denormals flushed.)
+    static constexpr std::int32_t kFloatExpMargin = std::int32_t{ 1 } << 22;
+    static constexpr double kLn2Over32 = 0.69314718055994530942 / 32.0;
+    /// (ln 2 / 32)^n / n! for n = 0..4.
+    static constexpr double kExp2Over32Series[5] = { 1.0, kLn2Over32, kLn2Over32 * kLn2Over32 / 2.0,
+                                                     kLn2Over32 * kLn2Over32 * kLn2Over32 / 6.0,
+                                                     kLn2Over32 * kLn2Over32 * kLn2Over32 * kLn2Over32 / 24.0 };
 
     /// e^x with a relative error below 2^-48 for x in kExpLowest..kExpHighest: x = k ln2 / 32 + r
     /// with |r| <= ln2 / 64, 2^(k / 32) from the table and a degree-5 Taylor series for e^r.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -343,6 +344,59 @@ TEST(VrelBallisticsLanes, RecoveryGlidesOfEveryAttackCodeMatchTheStageBitForBit)
     pairs.push_back(3);
     expectBitIdentical(pairs, 99u, false, 120000);
     expectBitIdentical(pairs, 98u, false, 120000, 0, true);
+}
+
+TEST(VrelBallisticsLanes, AutomaticCodesOnEveryLaneMatchTheStageBitForBitOverLongRuns)
+{
+    // The automatic laws change their times almost every sample, so every lane fetches a new
+    // coefficient (an exp) per sample: all-automatic batches, automatic release beside fixed
+    // attacks, automatic attack beside fixed releases, hostile and gentle programme.
+    const int autoBoth = 6 * kCodes + 6;
+    expectBitIdentical(std::vector<int>(8, autoBoth), 601u, false, 240000, 30000);
+    expectBitIdentical(std::vector<int>(6, autoBoth), 602u, false, 240000, 0, true);
+    expectBitIdentical({ 6, 13, 20, 27, 34, 41, autoBoth, 5 * kCodes + 6 }, 603u, false, 120000);
+    expectBitIdentical({ 42, 43, 44, 45, 46, 47, autoBoth, 42 }, 604u, false, 120000, 20000, true);
+}
+
+TEST(VrelBallisticsLanes, AutomaticCodesUnderTheDenormalFlushMatchTheStageBitForBit)
+{
+    const tarvesh::dsp::ScopedDenormalFlush flush;
+    expectBitIdentical({ 48, 48, 6, 42, 48, 13, 48 }, 605u, true, 120000);
+}
+
+TEST(VrelBallisticsLanes, FourCoefficientsAtOnceMatchTheStageForEveryTimeAndRate)
+{
+    // Hostile times and rates (every pair, in every lane) and a sweep of usable times.
+    const float times[] = { kNaN, kInf, -kInf, 0.0f, -0.0f, -1.0f, kDenormal, 1.0e30f, 1.0e-30f, 1.0e-45f,
+                            std::numeric_limits<float>::max(), 0.1f, 7.2f, 0.00002f, 0.0065f, 1.2f };
+    const float rates[] = { kNaN, kInf, 0.0f, -48000.0f, kDenormal, 1.0e30f, 1.0e-30f, 8000.0f,
+                            44100.0f, 48000.0f, 192000.0f, 384000.0f, std::numeric_limits<float>::max() };
+    std::vector<std::array<float, 2>> pairs;
+    for (const float t : times)
+        for (const float r : rates)
+            pairs.push_back({ t, r });
+    for (const float r : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+        for (std::uint32_t bits = std::bit_cast<std::uint32_t>(0.00001f); bits <= std::bit_cast<std::uint32_t>(10.0f);
+             bits += 4093)
+            pairs.push_back({ std::bit_cast<float>(bits), r });
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        alignas(16) float seconds[4];
+        alignas(16) float rate[4];
+        alignas(16) float alpha[4];
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            // Each pair visits every lane, beside different neighbours.
+            const auto& p = pairs[(i + k * 7) % pairs.size()];
+            seconds[k] = p[0];
+            rate[k] = p[1];
+        }
+        _mm_store_ps(alpha, Lanes::alphaFromSeconds4(_mm_load_ps(seconds), _mm_load_ps(rate)));
+        for (std::size_t k = 0; k < 4; ++k)
+            ASSERT_TRUE(same(alpha[k], Stage::alphaFromSeconds(seconds[k], rate[k])))
+                << seconds[k] << " s at " << rate[k] << " Hz: " << alpha[k] << " vs "
+                << Stage::alphaFromSeconds(seconds[k], rate[k]);
+    }
 }
 
 TEST(VrelBallisticsLanes, SignalsTheBatchCannotTakeBehaveAsProcessBlock)
