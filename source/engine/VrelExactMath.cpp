@@ -54,12 +54,7 @@ __m128d expApproximation2(__m128d x) noexcept
     const __m128d k = _mm_sub_pd(shifted, broadcast(M::kRoundingShift));
     const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, broadcast(M::kLn2Over32High))),
                                  _mm_mul_pd(k, broadcast(M::kLn2Over32Low)));
-    const auto index0 = static_cast<std::size_t>(_mm_cvtsi128_si32(kBits) & 31);
-    const auto index1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(kBits, 8)) & 31);
-    const __m128i table = _mm_set_epi64x(static_cast<long long>(detail::kExactMathExp2Table[index1]),
-                                         static_cast<long long>(detail::kExactMathExp2Table[index0]));
-    const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(table, _mm_slli_epi64(kBits, 47)));
-    return _mm_mul_pd(scale, M::expOfReduced(r));
+    return _mm_mul_pd(M::exp2TableScale2(kBits), M::expOfReduced(r));
 }
 
 /// 20 log10 of two positive normal floats given as their table entries, exponents k and

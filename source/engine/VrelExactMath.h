@@ -119,6 +119,17 @@ public:
     /// expFloat4's rare path: rounded with std::exp(x) in the lanes set in `lanes` (bits 0..3).
     [[gnu::noinline]] static __m128 expFloat4Fallback(__m128 x, __m128 rounded, int lanes) noexcept;
 
+    /// 2^(k / 32) of the two doubles whose low bits hold k (the rounding shift's result): the
+    /// table's 2^((k mod 32) / 32) with k / 32 added to its exponent.
+    static __m128d exp2TableScale2(__m128i kBits) noexcept
+    {
+        const auto index0 = static_cast<std::size_t>(_mm_cvtsi128_si32(kBits) & 31);
+        const auto index1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(kBits, 8)) & 31);
+        const __m128i table = _mm_set_epi64x(static_cast<long long>(detail::kExactMathExp2Table[index1]),
+                                             static_cast<long long>(detail::kExactMathExp2Table[index0]));
+        return _mm_castsi128_pd(_mm_add_epi64(table, _mm_slli_epi64(kBits, 47)));
+    }
+
     /// e^x for two doubles that are floats in kExpLowest..kExpHighest, relative error below
     /// 2^-39 (enough for expFloat4): z = 32 x / ln2 = k + r with |r| <= 1/2, e^x = 2^(k / 32)
     /// 2^(r / 32), the first from the table, the second as a degree-4 Taylor series. The
@@ -130,11 +141,7 @@ public:
         const __m128d shifted = _mm_add_pd(z, _mm_set1_pd(kRoundingShift));
         const __m128i kBits = _mm_castpd_si128(shifted);
         const __m128d r = _mm_sub_pd(z, _mm_sub_pd(shifted, _mm_set1_pd(kRoundingShift)));
-        const auto index0 = static_cast<std::size_t>(_mm_cvtsi128_si32(kBits) & 31);
-        const auto index1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(kBits, 8)) & 31);
-        const __m128i table = _mm_set_epi64x(static_cast<long long>(detail::kExactMathExp2Table[index1]),
-                                             static_cast<long long>(detail::kExactMathExp2Table[index0]));
-        const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(table, _mm_slli_epi64(kBits, 47)));
+        const __m128d scale = exp2TableScale2(kBits);
         // (1 + c1 r + c2 r^2) + r^3 (c3 + c4 r), cn = (ln2 / 32)^n / n!.
         const auto c = [](int n) { return _mm_set1_pd(kExp2Over32Series[n]); };
         const __m128d r2 = _mm_mul_pd(r, r);
