@@ -6,7 +6,8 @@
 // meets one runs again channel by channel.
 #include "engine/VrelSidechainWrapper.h"
 
-#include <algorithm>
+#include "dsp/filters/SectionPipeline.h"
+
 #include <bit>
 #include <cstdint>
 #include <emmintrin.h>
@@ -96,10 +97,8 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
     const __m128d maxFloat = _mm_set1_pd(HighPass::kMaxFloat);
     __m128d usable = _mm_castsi128_pd(_mm_set1_epi32(-1));
 
-    // The chain runs as a pipeline of kTiltSections + 1 stages (the input with the high-pass,
-    // then each tilt section): at step j stage s works on sample j - s, taking what stage s - 1
-    // gave at the step before, so the stages of one step do not wait on each other. Each stage
-    // still performs its own operations on the same values in the same order.
+    // The chain runs as a pipeline of kTiltSections + 1 stages (see filters::SectionPipeline):
+    // the input with the high-pass, then each tilt section.
     constexpr int kStages = kTiltSections + 1;
     __m128d heard[kStages] = {};
     const auto input = [&](int i) noexcept
@@ -145,35 +144,32 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
             l1[i] = lanes[1];
         }
     };
-    // One step; at the block's edges (kEdge) only the stages holding a sample of the block run,
-    // so the others keep their state.
+    // One step; at the block's edges (kEdge) only the stages holding a sample of the block run.
     const auto step = [&]<bool kEdge>(int j) noexcept
     {
-        const auto inside = [j, n](int stage) noexcept { return !kEdge || (j - stage >= 0 && j - stage < n); };
+        const auto holds = [j, n](int stage) noexcept
+        { return !kEdge || filters::SectionPipeline::holdsSample(j, stage, n); };
         // Last stage first: each stage reads the previous step's output of the stage before.
         for (int s = kStages - 1; s >= 1; --s)
-            if (inside(s))
+            if (holds(s))
             {
                 __m128d next1;
                 __m128d next2;
-                heard[s] = flushBelow(sections[static_cast<std::size_t>(s - 1)].step(heard[s - 1], tiltFloor, next1, next2),
-                                      tiltFloor);
+                SectionPair& section = sections[static_cast<std::size_t>(s - 1)];
+                heard[s] = flushBelow(section.step(heard[s - 1], tiltFloor, next1, next2), tiltFloor);
             }
-        if (inside(0))
+        if (holds(0))
             heard[0] = input(j);
-        if (inside(kStages - 1))
+        if (holds(kStages - 1))
             output(heard[kStages - 1], j - (kStages - 1));
     };
-    const int steps = n + kStages - 1;
-    const int steadyFrom = std::min(kStages - 1, steps);
-    const int steadyTo = std::max(steadyFrom, n);
-    int j = 0;
-    for (; j < steadyFrom; ++j)
-        step.template operator()<true>(j);
-    for (; j < steadyTo; ++j)
-        step.template operator()<false>(j);
-    for (; j < steps; ++j)
-        step.template operator()<true>(j);
+    filters::SectionPipeline::run<kStages>(
+        n, [&](int j) noexcept { step.template operator()<true>(j); },
+        [&](int from, int to) noexcept
+        {
+            for (int j = from; j < to; ++j)
+                step.template operator()<false>(j);
+        });
 
     // A state word left non-finite would have reset its filter at the next sample.
     for (const SectionPair* s : { &hp })
