@@ -1,6 +1,7 @@
 #include "engine/VrelSectionCascades.h"
 
 #include "dsp/filters/BiquadLanes.h"
+#include "dsp/filters/SectionPipeline.h"
 
 #include <algorithm>
 #include <array>
@@ -314,7 +315,7 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
         for (int lane = 0; lane < kWidth; ++lane)
         {
             const int k = lane % Depth;
-            active[lane] = (j - k >= 0 && j - k < n) ? -1 : 0;
+            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, k, n) ? -1 : 0;
         }
         for (std::size_t v = 0; v < Vectors; ++v)
         {
@@ -331,20 +332,16 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
         }
     };
 
-    const int steps = n + Depth - 1;
-    const int steadyFrom = Depth - 1;
-    const int steadyTo = std::max(steadyFrom, n);
-    int j = 0;
-    for (; j < std::min(steadyFrom, steps); ++j)
-        edgeStep(j);
-    for (; j < steadyTo; ++j)
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            y[v] = sections[v].stepWithoutOffsetUnguarded(inputOf(v, y[v], j, true));
-            emit(v, j - (Depth - 1));
-        }
-    for (; j < steps; ++j)
-        edgeStep(j);
+    const auto steadySteps = [&](int from, int to) noexcept
+    {
+        for (int j = from; j < to; ++j)
+            for (std::size_t v = 0; v < Vectors; ++v)
+            {
+                y[v] = sections[v].stepWithoutOffsetUnguarded(inputOf(v, y[v], j, true));
+                emit(v, j - (Depth - 1));
+            }
+    };
+    tarvesh::filters::SectionPipeline::run<Depth>(n, edgeStep, steadySteps);
 
     for (const Lanes& section : sections)
         if (!section.stateFinite())

@@ -1,9 +1,12 @@
 // The sidechain filters of two channels side by side, one double-precision vector lane per
-// channel, for steady blocks. Each lane performs exactly the double and float operations of
-// SidechainHighPassSelector::processSample and SidechainTiltFilter::processSample, including
-// their flushes; the rare steps that reset a filter (a non-finite or out-of-range value, the
-// output clamp) are not vectorised: a block that meets one runs again channel by channel.
+// channel, for steady blocks, the sections in series running as a pipeline. Each lane performs
+// exactly the double and float operations of SidechainHighPassSelector::processSample and
+// SidechainTiltFilter::processSample, including their flushes; the rare steps that reset a
+// filter (a non-finite or out-of-range value, the output clamp) are not vectorised: a block that
+// meets one runs again channel by channel.
 #include "engine/VrelSidechainWrapper.h"
+
+#include "dsp/filters/SectionPipeline.h"
 
 #include <bit>
 #include <cstdint>
@@ -94,7 +97,11 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
     const __m128d maxFloat = _mm_set1_pd(HighPass::kMaxFloat);
     __m128d usable = _mm_castsi128_pd(_mm_set1_epi32(-1));
 
-    for (int i = 0; i < n; ++i)
+    // The chain runs as a pipeline of kTiltSections + 1 stages (see filters::SectionPipeline):
+    // the input with the high-pass, then each tilt section.
+    constexpr int kStages = kTiltSections + 1;
+    __m128d heard[kStages] = {};
+    const auto input = [&](int i) noexcept
     {
         const __m128 x = _mm_setr_ps(x0[i], x1[i], 0.0f, 0.0f);
         // Non-finite input reads as 0.
@@ -119,13 +126,10 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
                 _mm_cmplt_ps(_mm_and_ps(xFinite, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), minNormalFloat),
                 xFinite);
         }
-        __m128d v = _mm_cvtps_pd(filtered);
-        for (std::size_t k = 0; k < kTiltSections; ++k)
-        {
-            __m128d next1;
-            __m128d next2;
-            v = flushBelow(sections[k].step(v, tiltFloor, next1, next2), tiltFloor);
-        }
+        return _mm_cvtps_pd(filtered);
+    };
+    const auto output = [&](__m128d v, int i) noexcept
+    {
         v = flushBelow(v, tiltFloor);
         // A reset or clamp of the tilt: its output not finite or above the float range.
         usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(v), maxFloat));
@@ -139,7 +143,33 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
             l0[i] = lanes[0];
             l1[i] = lanes[1];
         }
-    }
+    };
+    // One step; at the block's edges (kEdge) only the stages holding a sample of the block run.
+    const auto step = [&]<bool kEdge>(int j) noexcept
+    {
+        const auto holds = [j, n](int stage) noexcept
+        { return !kEdge || filters::SectionPipeline::holdsSample(j, stage, n); };
+        // Last stage first: each stage reads the previous step's output of the stage before.
+        for (int s = kStages - 1; s >= 1; --s)
+            if (holds(s))
+            {
+                __m128d next1;
+                __m128d next2;
+                SectionPair& section = sections[static_cast<std::size_t>(s - 1)];
+                heard[s] = flushBelow(section.step(heard[s - 1], tiltFloor, next1, next2), tiltFloor);
+            }
+        if (holds(0))
+            heard[0] = input(j);
+        if (holds(kStages - 1))
+            output(heard[kStages - 1], j - (kStages - 1));
+    };
+    filters::SectionPipeline::run<kStages>(
+        n, [&](int j) noexcept { step.template operator()<true>(j); },
+        [&](int from, int to) noexcept
+        {
+            for (int j = from; j < to; ++j)
+                step.template operator()<false>(j);
+        });
 
     // A state word left non-finite would have reset its filter at the next sample.
     for (const SectionPair* s : { &hp })

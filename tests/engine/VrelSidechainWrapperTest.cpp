@@ -121,9 +121,10 @@ TEST(VrelSidechainWrapper, SourceSelection)
 
 TEST(VrelSidechainWrapper, StereoBlocksGiveTheBitsOfTheChannelByChannelChain)
 {
-    // Both channels run side by side; a block that meets a value that resets a filter (a
-    // non-finite one, an overflow) runs again channel by channel. Either way every sample must
-    // carry the bits of the plain chain.
+    // Both channels run side by side, the sections of each as a pipeline over the block; a block
+    // that meets a value that resets a filter (a non-finite one, an overflow) runs again channel
+    // by channel. Either way, for any block size, every sample must carry the bits of the plain
+    // chain.
     constexpr int n = 4096;
     std::vector<float> left = makeSine(90.0, 48000.0, n, 0.8);
     std::vector<float> right = makeSine(2500.0, 48000.0, n, 0.3);
@@ -136,32 +137,42 @@ TEST(VrelSidechainWrapper, StereoBlocksGiveTheBitsOfTheChannelByChannelChain)
     }
     std::fill(left.begin() + 2500, left.begin() + 3300, 0.0f);
     std::fill(right.begin() + 2400, right.begin() + 3300, 1.0e-22f);
+    std::fill(left.begin() + 3500, left.begin() + 3700, 1.0e-40f);
+    std::fill(right.begin() + 3600, right.begin() + 3800, -1.0e-40f);
     for (const Wrapper::Params params : { Wrapper::Params{ 0, 0, 0.0f, false }, Wrapper::Params{ 0, 3, 2.0f, true },
                                           Wrapper::Params{ 0, 8, -6.0f, false }, Wrapper::Params{ 0, 0, 6.0f, true },
-                                          Wrapper::Params{ 0, 1, 0.0f, false } })
+                                          Wrapper::Params{ 0, 1, 0.0f, false }, Wrapper::Params{ 0, 5, 0.5f, false },
+                                          Wrapper::Params{ 0, 0, -1.0f, true } })
     {
         SCOPED_TRACE(static_cast<int>(params.highPassCode));
         SCOPED_TRACE(params.tiltDbPerOct);
-        Wrapper wrapper = makeWrapper(params);
-        Channels detector(n);
-        Channels listen(n);
-        for (int start = 0; start < n; start += 300)
+        // Blocks shorter than the pipeline, as long as it, and longer, in a repeating pattern.
+        for (const std::vector<int>& sizes : std::initializer_list<std::vector<int>>{
+                 { 300 }, { 1, 2, 3, 4, 5, 6, 7 }, { 512, 1, 9, 64, 5 } })
         {
-            const int count = std::min(300, n - start);
-            const float* in[2] = { left.data() + start, right.data() + start };
-            float* det[2] = { detector.data[0].data() + start, detector.data[1].data() + start };
-            float* lis[2] = { listen.data[0].data() + start, listen.data[1].data() + start };
-            wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, lis, 2 }, count);
-        }
-        const std::vector<float> expected[2] = { referenceChain(left, params), referenceChain(right, params) };
-        for (std::size_t k = 0; k < 2; ++k)
-            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            SCOPED_TRACE(sizes.front());
+            Wrapper wrapper = makeWrapper(params);
+            Channels detector(n);
+            Channels listen(n);
+            const auto sizeOf = [&sizes](int block) { return sizes[static_cast<std::size_t>(block) % sizes.size()]; };
+            for (int start = 0, block = 0; start < n; start += sizeOf(block++))
             {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(detector.data[k][i]), std::bit_cast<std::uint32_t>(expected[k][i]))
-                    << "channel " << k << " sample " << i;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(listen.data[k][i]),
-                          std::bit_cast<std::uint32_t>(params.listen ? expected[k][i] : 0.0f));
+                const int count = std::min(sizeOf(block), n - start);
+                const float* in[2] = { left.data() + start, right.data() + start };
+                float* det[2] = { detector.data[0].data() + start, detector.data[1].data() + start };
+                float* lis[2] = { listen.data[0].data() + start, listen.data[1].data() + start };
+                wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, lis, 2 }, count);
             }
+            const std::vector<float> expected[2] = { referenceChain(left, params), referenceChain(right, params) };
+            for (std::size_t k = 0; k < 2; ++k)
+                for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(detector.data[k][i]), std::bit_cast<std::uint32_t>(expected[k][i]))
+                        << "channel " << k << " sample " << i;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(listen.data[k][i]),
+                              std::bit_cast<std::uint32_t>(params.listen ? expected[k][i] : 0.0f));
+                }
+        }
     }
 }
 
