@@ -236,11 +236,41 @@ void VrelGainReductionMap::ballisticLookupBlock(const float* in, float ratio, fl
     withBallisticTable(ratio,
                        [in, out, n, ratio](auto&& lookup)
                        {
+                           const float* const from = in; // locals: the stores cannot alias them
+                           float* const to = out;
                            int j = 0;
                            for (; j + 4 <= n; j += 4)
-                               _mm_storeu_ps(out + j, lookup.lookup4(_mm_loadu_ps(in + j)));
+                               _mm_storeu_ps(to + j, lookup.lookup4(_mm_loadu_ps(from + j)));
                            for (; j < n; ++j)
-                               out[j] = ballisticLookup(in[j], ratio);
+                               to[j] = ballisticLookup(from[j], ratio);
+                       });
+}
+
+void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio,
+                                           float* mapped, int n) noexcept
+{
+    withBallisticTable(ratio,
+                       [reduction, target, draw, ratio, mapped, n](auto&& lookup)
+                       {
+                           float* const g = reduction; // locals: the stores cannot alias them
+                           const float* const t = target;
+                           float* const m = mapped;
+                           auto drawnLookup = lookup; // the drawn values remember their own segment
+                           const __m128 k = _mm_set1_ps(draw);
+                           int j = 0;
+                           for (; j + 4 <= n; j += 4)
+                           {
+                               const __m128 v = _mm_loadu_ps(g + j);
+                               _mm_storeu_ps(m + j, lookup.lookup4(v));
+                               const __m128 drawn = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(t + j), v), k));
+                               _mm_storeu_ps(g + j, drawnLookup.lookup4(drawn));
+                           }
+                           for (; j < n; ++j)
+                           {
+                               const float v = g[j];
+                               m[j] = ballisticLookup(v, ratio);
+                               g[j] = ballisticLookup(v + (t[j] - v) * draw, ratio);
+                           }
                        });
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

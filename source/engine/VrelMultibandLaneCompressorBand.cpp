@@ -59,11 +59,8 @@ void finishBand(Compressor& c, int band, int n) noexcept
         const VrelBallisticsWrapper& stage = c.ballistics[b][l];
 
         // The mapped reduction, and the ballistic reduction drawn towards the static one.
-        float* ballistic = c.ballisticGainReductionDb[b][l].data();
-        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, c.mappedGainReductionDb[b][l].data(), n);
-        for (int j = 0; j < n; ++j)
-            ballistic[j] = ballistic[j] + (staticGr[j] - ballistic[j]) * kStaticDraw;
-        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, ballistic, n);
+        VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
+                                              c.mappedGainReductionDb[b][l].data(), n);
 
         // The VCA's peak reduction passes the conditioning a second time.
         VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f,

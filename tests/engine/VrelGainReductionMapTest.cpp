@@ -289,5 +289,34 @@ TEST(VrelGainReductionMap, BlockFormsMatchTheScalarFormsOnEverySegmentBitForBit)
         }
     }
 }
+TEST(VrelGainReductionMap, MapAndDrawMatchesItsStepsBitForBit)
+{
+    // Targets are the walk read backwards, so reductions and targets meet every combination of
+    // segments and unusable values; draws from tiny to whole and beyond.
+    const std::vector<float> walk = segmentWalk();
+    const std::vector<float> targets(walk.rbegin(), walk.rend());
+    for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 1 }, std::size_t{ 3 } })
+    {
+        const int n = static_cast<int>(walk.size() - offset);
+        for (const float ratio : { 2.0f, 20.0f, 4.0f })
+            for (const float draw : { 0.00556f, 0.5f, 1.0f, 3.0f })
+            {
+                std::vector<float> reduction(walk.begin() + static_cast<std::ptrdiff_t>(offset), walk.end());
+                std::vector<float> mapped(reduction.size());
+                Map::mapAndDrawBlock(reduction.data(), targets.data(), draw, ratio, mapped.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto at = static_cast<std::size_t>(i);
+                    const float g = walk[at + offset];
+                    ASSERT_TRUE(test_support::sameBits(mapped[at], Map::ballisticLookup(g, ratio)))
+                        << "g = " << g << ", ratio " << ratio << ", at " << i;
+                    ASSERT_TRUE(test_support::sameBits(reduction[at],
+                                                       Map::ballisticLookup(g + (targets[at] - g) * draw, ratio)))
+                        << "g = " << g << ", target " << targets[at] << ", ratio " << ratio << ", draw " << draw
+                        << ", at " << i;
+                }
+            }
+    }
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
