@@ -65,13 +65,14 @@ constexpr TableSegments<24> kBallisticDefaultSegments = tableSegmentsOf(detail::
 template <std::size_t N>
 __m128 interpolateInSegments(const TableSegments<N>& table, __m128 a, __m128i index) noexcept
 {
-    alignas(16) std::int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-    const auto& segments = table.segments;
-    __m128 in = _mm_load_ps(&segments[static_cast<std::size_t>(at[0])].in);
-    __m128 out = _mm_load_ps(&segments[static_cast<std::size_t>(at[1])].in);
-    __m128 inSpan = _mm_load_ps(&segments[static_cast<std::size_t>(at[2])].in);
-    __m128 outSpan = _mm_load_ps(&segments[static_cast<std::size_t>(at[3])].in);
+    // Byte offsets of the segments, unsigned so that no sign extension is needed.
+    alignas(16) std::uint32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_slli_epi32(index, 4));
+    const auto* base = reinterpret_cast<const char*>(table.segments.data());
+    __m128 in = _mm_load_ps(reinterpret_cast<const float*>(base + at[0]));
+    __m128 out = _mm_load_ps(reinterpret_cast<const float*>(base + at[1]));
+    __m128 inSpan = _mm_load_ps(reinterpret_cast<const float*>(base + at[2]));
+    __m128 outSpan = _mm_load_ps(reinterpret_cast<const float*>(base + at[3]));
     _MM_TRANSPOSE4_PS(in, out, inSpan, outSpan);
     return _mm_add_ps(out, _mm_mul_ps(_mm_div_ps(_mm_sub_ps(a, in), inSpan), outSpan));
 }
@@ -215,11 +216,15 @@ void VrelGainReductionMap::conditionBlock(const float* in, float scale, float fa
         const __m128 live = _mm_and_ps(past, _mm_cmpgt_ps(r, minusInfinity));
         const __m128 a = negate(r);
         const __m128 inside = negate(interpolateInSegments(kConditionSegments, a, segmentsOf(kConditionSegments, a)));
-        const __m128 beyond =
-            negate(_mm_add_ps(_mm_set1_ps(last.out), _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),
-                                                                _mm_set1_ps(detail::kConditionSlopeBeyond))));
+        __m128 value = inside;
         const __m128 isBeyond = _mm_cmpgt_ps(a, _mm_set1_ps(last.in));
-        const __m128 value = _mm_or_ps(_mm_and_ps(isBeyond, beyond), _mm_andnot_ps(isBeyond, inside));
+        if (_mm_movemask_ps(isBeyond) != 0) // reductions beyond the last point are rare
+        {
+            const __m128 beyond = negate(_mm_add_ps(_mm_set1_ps(last.out),
+                                                    _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),
+                                                               _mm_set1_ps(detail::kConditionSlopeBeyond))));
+            value = _mm_or_ps(_mm_and_ps(isBeyond, beyond), _mm_andnot_ps(isBeyond, inside));
+        }
         _mm_storeu_ps(out + j, _mm_and_ps(value, live));
     }
     for (; j < n; ++j)
