@@ -150,6 +150,13 @@ public:
     /// array).
     static void ballisticLookupBlock(const float* in, float ratio, float* out, int n) noexcept;
 
+    /// In one pass over n values: mapped[j] = ballisticLookup(reduction[j], ratio), then reduction
+    /// drawn towards target by the fraction draw and looked up in place:
+    /// reduction[j] = ballisticLookup(reduction[j] + (target[j] - reduction[j]) x draw, ratio).
+    /// Bit-identical to those steps one after the other; mapped must not overlap the others.
+    static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
+                                int n) noexcept;
+
     /// The ballistic table of the ratio (exactly 2, exactly 20, or any other) looked up at r:
     /// linear between the points, the last segment extended beyond them. A value that is not
     /// finite or not negative gives 0.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -59,11 +60,8 @@ void finishBand(Compressor& c, int band, int n) noexcept
         const VrelBallisticsWrapper& stage = c.ballistics[b][l];
 
         // The mapped reduction, and the ballistic reduction drawn towards the static one.
-        float* ballistic = c.ballisticGainReductionDb[b][l].data();
-        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, c.mappedGainReductionDb[b][l].data(), n);
-        for (int j = 0; j < n; ++j)
-            ballistic[j] = ballistic[j] + (staticGr[j] - ballistic[j]) * kStaticDraw;
-        VrelGainReductionMap::ballisticLookupBlock(ballistic, s.ratio, ballistic, n);
+        VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
+                                              c.mappedGainReductionDb[b][l].data(), n);
 
         // The VCA's peak reduction passes the conditioning a second time.
         VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f,
@@ -124,7 +122,20 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
             const float* feed = feeds[l];
             float* level = levels[l];
             float* peak = peaks[l];
-            for (int j = 0; j < n; ++j)
+            int j = 0;
+            for (; j + 4 <= n; j += 4)
+            {
+                const __m128 offset = _mm_set1_ps(kLevelOffsetDb);
+                _mm_storeu_ps(level + j, _mm_add_ps(_mm_loadu_ps(level + j), offset));
+                // Neither comparison holds for NaN: an unusable feed gives the floor.
+                const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(feed + j));
+                const __m128 heard = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(kSilentMagnitude)),
+                                                _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+                const __m128 raised = _mm_add_ps(_mm_loadu_ps(peak + j), offset);
+                _mm_storeu_ps(peak + j, _mm_or_ps(_mm_and_ps(heard, raised),
+                                                  _mm_andnot_ps(heard, _mm_set1_ps(kFloorDb))));
+            }
+            for (; j < n; ++j)
             {
                 level[j] = level[j] + kLevelOffsetDb;
                 const float magnitude = std::fabs(feed[j]);

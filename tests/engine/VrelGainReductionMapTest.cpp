@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -194,6 +197,125 @@ TEST(VrelGainReductionMap, BlockFormsMatchTheScalarFormsBitForBit)
                     << "r = " << r << ", ratio " << ratio;
             }
         }
+    }
+}
+/// Reductions that walk every segment of every table: each table point and the floats one and
+/// two steps beside it, in ascending, descending and alternating order, slow ramps that cross
+/// one point at a time inside a vector, jumps over many segments, and unusable values (NaN,
+/// infinities, zeros of both signs, denormals, positive and huge values) at every position of a
+/// vector of four.
+std::vector<float> segmentWalk()
+{
+    std::vector<float> points;
+    const auto addPoints = [&points](const auto& table)
+    {
+        for (const detail::GainReductionPoint& p : table)
+            for (const float v : { p.in, std::nextafter(p.in, 0.0f), std::nextafter(p.in, 100.0f),
+                                   std::nextafter(std::nextafter(p.in, 0.0f), 0.0f),
+                                   std::nextafter(std::nextafter(p.in, 100.0f), 100.0f) })
+                points.push_back(-v);
+    };
+    addPoints(detail::kBallisticRatio2Table);
+    addPoints(detail::kBallisticRatio20Table);
+    addPoints(detail::kBallisticDefaultTable);
+    addPoints(detail::kConditionPoints);
+
+    std::vector<float> walk(points);
+    walk.insert(walk.end(), points.rbegin(), points.rend());
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+    {
+        walk.push_back(points[i + 1]);
+        walk.push_back(points[i]);
+    }
+    for (const float step : { 1.0e-3f, 0.07f, 0.4f, 1.3f })
+    {
+        for (float r = 0.5f; r > -60.0f; r -= step)
+            walk.push_back(r);
+        for (float r = -60.0f; r < 0.5f; r += step)
+            walk.push_back(r);
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> anywhere(-70.0f, 1.0f);
+    std::normal_distribution<float> small(0.0f, 0.3f);
+    float r = -10.0f;
+    for (int i = 0; i < 20000; ++i)
+    {
+        r = i % 97 == 0 ? anywhere(random) : std::clamp(r + small(random), -70.0f, 1.0f);
+        walk.push_back(r);
+    }
+
+    const float unusable[] = { std::numeric_limits<float>::quiet_NaN(),
+                               -std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               0.0f,
+                               -0.0f,
+                               std::numeric_limits<float>::denorm_min(),
+                               -std::numeric_limits<float>::denorm_min(),
+                               -std::numeric_limits<float>::min(),
+                               3.0f,
+                               -1.0e30f,
+                               -std::numeric_limits<float>::max() };
+    std::vector<float> mixed(walk);
+    for (std::size_t i = 0; i < walk.size(); ++i)
+        if (i % 11 == 3 || i % 13 == 0)
+            mixed[i] = unusable[i % std::size(unusable)];
+    walk.insert(walk.end(), mixed.begin(), mixed.end());
+    return walk;
+}
+
+TEST(VrelGainReductionMap, BlockFormsMatchTheScalarFormsOnEverySegmentBitForBit)
+{
+    const std::vector<float> walk = segmentWalk();
+    for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 1 }, std::size_t{ 2 }, std::size_t{ 3 } })
+    {
+        const float* in = walk.data() + offset;
+        const int n = static_cast<int>(walk.size() - offset);
+        std::vector<float> out(walk.size());
+        for (const float ratio : { 2.0f, 20.0f, 4.0f, 1.5f })
+        {
+            Map::ballisticLookupBlock(in, ratio, out.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(test_support::sameBits(out[static_cast<std::size_t>(i)], Map::ballisticLookup(in[i], ratio)))
+                    << "r = " << in[i] << ", ratio " << ratio << ", at " << i;
+        }
+        for (const float factor : { 1.0f, 0.65f })
+        {
+            Map::conditionBlock(in, 0.993f, factor, out.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(test_support::sameBits(out[static_cast<std::size_t>(i)],
+                                                   Map::condition(in[i] * 0.993f * factor)))
+                    << "r = " << in[i] << ", at " << i;
+        }
+    }
+}
+TEST(VrelGainReductionMap, MapAndDrawMatchesItsStepsBitForBit)
+{
+    // Targets are the walk read backwards, so reductions and targets meet every combination of
+    // segments and unusable values; draws from tiny to whole and beyond.
+    const std::vector<float> walk = segmentWalk();
+    const std::vector<float> targets(walk.rbegin(), walk.rend());
+    for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 1 }, std::size_t{ 3 } })
+    {
+        const int n = static_cast<int>(walk.size() - offset);
+        for (const float ratio : { 2.0f, 20.0f, 4.0f })
+            for (const float draw : { 0.00556f, 0.5f, 1.0f, 3.0f })
+            {
+                std::vector<float> reduction(walk.begin() + static_cast<std::ptrdiff_t>(offset), walk.end());
+                std::vector<float> mapped(reduction.size());
+                Map::mapAndDrawBlock(reduction.data(), targets.data(), draw, ratio, mapped.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto at = static_cast<std::size_t>(i);
+                    const float g = walk[at + offset];
+                    ASSERT_TRUE(test_support::sameBits(mapped[at], Map::ballisticLookup(g, ratio)))
+                        << "g = " << g << ", ratio " << ratio << ", at " << i;
+                    ASSERT_TRUE(test_support::sameBits(reduction[at],
+                                                       Map::ballisticLookup(g + (targets[at] - g) * draw, ratio)))
+                        << "g = " << g << ", target " << targets[at] << ", ratio " << ratio << ", draw " << draw
+                        << ", at " << i;
+                }
+            }
     }
 }
 } // namespace

@@ -594,6 +594,42 @@ TEST(VrelMultibandLaneCompressor, ResetAndPrepareStartFromTheSameState)
     }
 }
 
+TEST(VrelMultibandLaneCompressor, PeakLevelIsTheFeedsLevelRaisedOrTheFloor)
+{
+    // Feeds at and beside the silence limit and the largest float, non-finite, signed zeros,
+    // denormals and huge values, at every position of a vector of four and in the tail.
+    using L = std::numeric_limits<float>;
+    const float edge = 1.0e-6f;
+    const std::vector<float> specials{ edge,           std::nextafter(edge, 0.0f), std::nextafter(edge, 1.0f),
+                                       -edge,          L::max(),                   -L::max(),
+                                       L::infinity(),  -L::infinity(),             L::quiet_NaN(),
+                                       -L::quiet_NaN(), 0.0f,                      -0.0f,
+                                       L::denorm_min(), -L::min(),                 1.0e30f,
+                                       0.5f,           -0.25f };
+    for (const int n : { kBlock, kBlock - 1, kBlock - 3 })
+    {
+        Compressor c = prepared({ .laneMode = 1 });
+        c.useExactTranscendentals = true;
+        for (int l = 0; l < Compressor::kLanes; ++l)
+            for (int j = 0; j < n; ++j)
+                c.bandDetector[1][static_cast<std::size_t>(l)][static_cast<std::size_t>(j)] =
+                    specials[static_cast<std::size_t>(j * (l + 1) + l) % specials.size()];
+        c.compressBand(1, n);
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+            for (int j = 0; j < n; ++j)
+            {
+                const auto at = static_cast<std::size_t>(j);
+                const float x = c.bandDetector[1][l][at];
+                const float magnitude = std::fabs(x);
+                const bool heard = magnitude > edge && magnitude <= L::max();
+                const float expected =
+                    heard ? VrelDetectorWrapper::magnitudeToDb(magnitude) + 5.68f : VrelDetectorWrapper::kFloorDb;
+                const float got = c.peakLevelDb[1][l][at];
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "x = " << x << ", got " << got;
+            }
+    }
+}
+
 TEST(VrelMultibandLaneCompressor, DetectorFeedNeedsBothPointers)
 {
     BandSettings band;
