@@ -50,17 +50,23 @@ int bitsOf(Mask4 m) noexcept
     return _mm_movemask_ps(std::bit_cast<__m128>(m));
 }
 
-/// std::min(a, b): b when b < a, else a.
+/// std::min(a, b): b when b < a, else a. minps(x, y) is x < y ? x : y, so one instruction gives
+/// it, NaN and signed zeros included.
 Float4 minOf(Float4 a, Float4 b) noexcept
 {
-    return select(b < a, b, a);
+    return std::bit_cast<Float4>(_mm_min_ps(std::bit_cast<__m128>(b), std::bit_cast<__m128>(a)));
+}
+
+/// std::max(a, b) as libstdc++ computes it: b when a < b, else a; maxps(x, y) is x > y ? x : y.
+Float4 maxOf(Float4 a, Float4 b) noexcept
+{
+    return std::bit_cast<Float4>(_mm_max_ps(std::bit_cast<__m128>(b), std::bit_cast<__m128>(a)));
 }
 
 /// std::clamp(v, lo, hi) as libstdc++ computes it: min(max(v, lo), hi).
 Float4 clampOf(Float4 v, Float4 lo, Float4 hi) noexcept
 {
-    const Float4 raised = select(v < lo, lo, v);
-    return select(hi < raised, hi, raised);
+    return minOf(maxOf(v, lo), hi);
 }
 
 Float4 fabsOf(Float4 v) noexcept
