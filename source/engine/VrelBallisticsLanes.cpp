@@ -109,17 +109,29 @@ Float4 autoLawStep(Float4 previous, Float4 candidate, Float4 k, float lo, float 
     return select(nextInside, next, select(Lanes::isFinite(next), clampOf(next, low, high), splat(fallback)));
 }
 
+/// Stage::alphaFromSeconds's rate: the rate when usable, else its stand-in.
+Float4 usableRate(Float4 rate) noexcept
+{
+    return select(Lanes::isFinite(rate) & (rate > splat(0.0f)), rate, splat(Stage::kFallbackRate));
+}
+
+/// alphaFromSeconds for lanes whose times are all usable (finite, above 0) and a usable rate:
+/// the same operations without the stand-in selects, so the times' check can run beside it.
+Float4 alphaFromUsableSeconds(Mask4 wanted, Float4 seconds, Float4 usable) noexcept
+{
+    const Float4 x = Lanes::keep(wanted, splat(-1.0f) / (usable * seconds));
+    const Float4 alpha = std::bit_cast<Float4>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
+    // min(alpha, largest) where finite, else 0: the test of alpha beside the min.
+    return Lanes::keep(Lanes::isFinite(alpha), minOf(alpha, splat(Stage::kLargestAlpha)));
+}
+
 /// Stage::alphaFromSeconds(seconds, rate) in the lanes of `wanted` (libm's exp bit for bit), 1 in
 /// the others a harmless value (their exp argument is 0, so they never need libm).
 Float4 alphaFromSeconds(Mask4 wanted, Float4 seconds, Float4 rate) noexcept
 {
     const Float4 s =
         select(Lanes::isFinite(seconds) & (seconds > splat(0.0f)), seconds, splat(Stage::kFallbackSeconds));
-    const Float4 r = select(Lanes::isFinite(rate) & (rate > splat(0.0f)), rate, splat(Stage::kFallbackRate));
-    const Float4 x = Lanes::keep(wanted, splat(-1.0f) / (r * s));
-    // libm's expf bit for bit, four lanes at once.
-    const Float4 alpha = std::bit_cast<Float4>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
-    return minOf(Lanes::keep(Lanes::isFinite(alpha), alpha), splat(Stage::kLargestAlpha));
+    return alphaFromUsableSeconds(wanted, s, usableRate(rate));
 }
 
 /// Stage::deepAttackStage(g, y) == 1 in each lane.
@@ -156,7 +168,7 @@ struct Group
     Mask4 autoAttack{}, autoRelease{}, release0{}, release2{}, release3{}, attack0{}, attackUpTo3{}, attackUpTo4{},
         punchyPair{}, punches{};
     // Constants of the rate and codes.
-    Float4 rate{}, fixedAttackAlpha{}, fixedAttackMs{}, fixedReleaseAlpha{}, fixedReleaseS{}, alphaAttackFast{},
+    Float4 rate{}, alphaRate{}, fixedAttackAlpha{}, fixedAttackMs{}, fixedReleaseAlpha{}, fixedReleaseS{}, alphaAttackFast{},
         alpha50ms{}, alpha520ms{}, alpha15ms{}, alpha150ms{}, alpha50msB{}, alpha7200ms{}, alpha35ms{}, alphaInstant{},
         alpha200ms{}, alpha100ms{}, deepAttackAlpha{}, deepAttackTraceMs{}, deepSlowAttackAlpha{},
         deepSlowAttackTraceMs{}, alphaPunchAttack{}, alphaPunchDecay{}, alphaRecovery{}, punchDepth{}, punchLimit{},
@@ -195,6 +207,7 @@ struct Group
             loadConstants(k, *s.stage);
             setLane(k, s.stage->laneState[0]);
         }
+        alphaRate = usableRate(rate);
     }
 
     void store() noexcept
@@ -343,7 +356,11 @@ struct Group
     /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all four at once.
     void refreshMemo(Mask4 need, Float4 newSeconds, Float4& seconds, Float4& alpha) const noexcept
     {
-        alpha = select(need, alphaFromSeconds(need, newSeconds, rate), alpha);
+        // Times are nearly always usable: checked beside the exp, not before it.
+        const Mask4 unusable = ~(Lanes::isFinite(newSeconds) & (newSeconds > splat(0.0f)));
+        const Float4 fresh = bitsOf(need & unusable) == 0 ? alphaFromUsableSeconds(need, newSeconds, alphaRate)
+                                                          : alphaFromSeconds(need, newSeconds, rate);
+        alpha = select(need, fresh, alpha);
         seconds = select(need, newSeconds, seconds);
     }
 
