@@ -185,6 +185,11 @@ struct Group
         shapeEnvDb{}, punchFloorDb{}, peakEnvDb{}, peakEnvSlowDb{}, crestPeak{}, recoveryGainDb{}, envDb{},
         lastOutputDb{}, attackMemoSeconds{}, attackMemoAlpha{}, releaseMemoSeconds{}, releaseMemoAlpha{};
     Int4 deepHoldSamples{}, punchSamples{}, crestCount{}, quietSamples{}, recoverySamples{};
+    /// True for a block in which no lane can meet a quiet sample, start or end a quiet stretch,
+    /// count into its crest window or glide back from one (see planBlock).
+    bool quietFree = false;
+    /// True for a block that starts with every lane's slow gain primed (it then stays primed).
+    bool allSlowGainsPrimed = false;
     Mask4 slowGainPrimed{}, punchArmed{}, deepAttackActive{}, lowCrestSignal{}, lowCrestProgram{}, mediumCrestProgram{},
         highCrestProgram{}, heavyReductionSeen{}, recoveryActive{}, recoveryUsesHeavy{};
 
@@ -353,6 +358,28 @@ struct Group
         transfer<false>(k, s);
     }
 
+    /// Decides quietFree for the next n samples: every lane outside a quiet stretch with its
+    /// crest window complete and no recovery glide, and no peak level below -80 dB in the block
+    /// (a NaN level is not quiet, as in step).
+    void planBlock(int n) noexcept
+    {
+        const Mask4 settled = (quietSamples == splatInt(0)) & (crestCount >= crestWindow) & ~recoveryActive;
+        quietFree = bitsOf(settled) == 0xf;
+        allSlowGainsPrimed = bitsOf(slowGainPrimed) == 0xf;
+        for (int k = 0; k < count && quietFree; ++k)
+        {
+            const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
+            const __m128 quietBelow = _mm_set1_ps(-80.0f);
+            __m128 anyQuiet = _mm_setzero_ps();
+            int i = 0;
+            for (; i + kWidth <= n; i += kWidth)
+                anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ps(_mm_loadu_ps(peak + i), quietBelow));
+            for (; i < n; ++i)
+                anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ss(_mm_load_ss(peak + i), quietBelow));
+            quietFree = _mm_movemask_ps(anyQuiet) == 0;
+        }
+    }
+
     /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all four at once.
     void refreshMemo(Mask4 need, Float4 newSeconds, Float4& seconds, Float4& alpha) const noexcept
     {
@@ -421,7 +448,8 @@ struct Group
         Mask4 suddenStep{};
         if constexpr (kFixedA)
         {
-            const Float4 slowNext = select(slowGainPrimed, slowGainDb * alpha200ms + (one - alpha200ms) * g, g);
+            const Float4 slowFollowed = slowGainDb * alpha200ms + (one - alpha200ms) * g;
+            const Float4 slowNext = allSlowGainsPrimed ? slowFollowed : select(slowGainPrimed, slowFollowed, g);
             slowGainDb = select(fixedA, slowNext, slowGainDb);
             slowGainPrimed = slowGainPrimed | fixedA;
             suddenStep = (slowGainDb - g) > splat(4.5f);
@@ -449,7 +477,8 @@ struct Group
         if constexpr (kAutoR)
         {
             const Float4 magnitude = fabsOf(y);
-            const Mask4 deep = (y < splat(-1000.0f)) | (y > splat(1000.0f)) | (magnitude > splat(20.0f));
+            // y beyond -1000..1000 has a magnitude above 20 too: the stage's three tests are this one.
+            const Mask4 deep = magnitude > splat(20.0f);
             const Float4 ramp =
                 clampOf((magnitude / splat(20.0f)) * splat(1.1f) + splat(0.1f), splat(0.1f), splat(1.2f));
             const Float4 candidate = select(Lanes::isFinite(y), select(deep, splat(1.2f), ramp), splat(0.1f));
@@ -471,7 +500,11 @@ struct Group
         const Float4 gAlt = sanitizeGain(gather(peakGainIn, i));
         envDb = follow(envDb, gAlt, select(envDb <= gAlt, alpha50ms, alphaAttackFast));
         const Mask4 quiet = peakDb < splat(-80.0f);
-        if (bitsOf(quiet) != 0)
+        if (quietFree)
+        {
+            // Nobody quiet, nobody counting quiet samples: nothing changes.
+        }
+        else if (bitsOf(quiet) != 0)
         {
             const Int4 counted = quietSamples + splatInt(1);
             const Int4 limited = selectInt(crestWindow < counted, crestWindow, counted);
@@ -558,7 +591,8 @@ struct Group
         }
         deepAttackActive = deepAttackActive & slowDeep;
         gainDb = yNext;
-        deepHoldSamples = selectInt(deepHoldSamples > splatInt(0), deepHoldSamples - splatInt(1), deepHoldSamples);
+        // A true mask is -1: adding it counts a positive hold down by one.
+        deepHoldSamples = deepHoldSamples + (deepHoldSamples > splatInt(0));
         deepAttackActive = deepAttackActive & ~(deepHoldSamples == splatInt(0));
 
         // Envelopes.
@@ -588,13 +622,17 @@ struct Group
         const Float4 dip = peakEnvSlowDb - peakEnvDb;
         punchArmed = punchArmed | (dip < splat(0.25f));
         const Mask4 fires = punchArmed & (dip > one) & punches;
-        punchSamples =
-            selectInt(fires, selectInt(lowCrestProgram & punchyPair, deepHoldWindow, punchWindow), punchSamples);
-        punchArmed = punchArmed & ~fires;
-
-        // Onset crest factor.
-        const Mask4 inWindow = quietSamples < crestWindow;
+        if (bitsOf(fires) != 0) [[unlikely]]
         {
+            punchSamples =
+                selectInt(fires, selectInt(lowCrestProgram & punchyPair, deepHoldWindow, punchWindow), punchSamples);
+            punchArmed = punchArmed & ~fires;
+        }
+
+        // Onset crest factor (every window complete and none cleared in a quiet-free block).
+        if (!quietFree)
+        {
+            const Mask4 inWindow = quietSamples < crestWindow;
             const Mask4 counts = inWindow & (crestCount < crestWindow) & ((crestCount > splatInt(0)) | loud);
             const int need = bitsOf(counts);
             if (need != 0) [[unlikely]]
@@ -653,7 +691,7 @@ struct Group
                 fixedOut = select(stepLimited, minOf(yNext, splat(0.58f) * fastEnvDb), fixedOut);
 
             const Mask4 recovering = fixedA & recoveryActive;
-            if (bitsOf(recovering) != 0)
+            if (!quietFree && bitsOf(recovering) != 0)
             {
                 const Float4 p =
                     clampOf(__builtin_convertvector(recoverySamples, Float4) / recoveryWindowF, splat(0.0f), one);
@@ -778,7 +816,10 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexc
     std::array<Group, kMaxGroups> groups{};
     const int groupCount = (batched + kWidth - 1) / kWidth;
     for (int g = 0; g < groupCount; ++g)
+    {
         groups[static_cast<std::size_t>(g)].load(batch.data() + kWidth * g, std::min(kWidth, batched - kWidth * g));
+        groups[static_cast<std::size_t>(g)].planBlock(n);
+    }
     bool autoA = false, fixedA = false, autoR = false, fixedR = false;
     for (int g = 0; g < groupCount; ++g)
     {
