@@ -50,17 +50,23 @@ int bitsOf(Mask4 m) noexcept
     return _mm_movemask_ps(std::bit_cast<__m128>(m));
 }
 
-/// std::min(a, b): b when b < a, else a.
+/// std::min(a, b): b when b < a, else a. minps(x, y) is x < y ? x : y, so one instruction gives
+/// it, NaN and signed zeros included.
 Float4 minOf(Float4 a, Float4 b) noexcept
 {
-    return select(b < a, b, a);
+    return std::bit_cast<Float4>(_mm_min_ps(std::bit_cast<__m128>(b), std::bit_cast<__m128>(a)));
+}
+
+/// std::max(a, b) as libstdc++ computes it: b when a < b, else a; maxps(x, y) is x > y ? x : y.
+Float4 maxOf(Float4 a, Float4 b) noexcept
+{
+    return std::bit_cast<Float4>(_mm_max_ps(std::bit_cast<__m128>(b), std::bit_cast<__m128>(a)));
 }
 
 /// std::clamp(v, lo, hi) as libstdc++ computes it: min(max(v, lo), hi).
 Float4 clampOf(Float4 v, Float4 lo, Float4 hi) noexcept
 {
-    const Float4 raised = select(v < lo, lo, v);
-    return select(hi < raised, hi, raised);
+    return minOf(maxOf(v, lo), hi);
 }
 
 Float4 fabsOf(Float4 v) noexcept
@@ -103,17 +109,29 @@ Float4 autoLawStep(Float4 previous, Float4 candidate, Float4 k, float lo, float 
     return select(nextInside, next, select(Lanes::isFinite(next), clampOf(next, low, high), splat(fallback)));
 }
 
+/// Stage::alphaFromSeconds's rate: the rate when usable, else its stand-in.
+Float4 usableRate(Float4 rate) noexcept
+{
+    return select(Lanes::isFinite(rate) & (rate > splat(0.0f)), rate, splat(Stage::kFallbackRate));
+}
+
+/// alphaFromSeconds for lanes whose times are all usable (finite, above 0) and a usable rate:
+/// the same operations without the stand-in selects, so the times' check can run beside it.
+Float4 alphaFromUsableSeconds(Mask4 wanted, Float4 seconds, Float4 usable) noexcept
+{
+    const Float4 x = Lanes::keep(wanted, splat(-1.0f) / (usable * seconds));
+    const Float4 alpha = std::bit_cast<Float4>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
+    // min(alpha, largest) where finite, else 0: the test of alpha beside the min.
+    return Lanes::keep(Lanes::isFinite(alpha), minOf(alpha, splat(Stage::kLargestAlpha)));
+}
+
 /// Stage::alphaFromSeconds(seconds, rate) in the lanes of `wanted` (libm's exp bit for bit), 1 in
 /// the others a harmless value (their exp argument is 0, so they never need libm).
 Float4 alphaFromSeconds(Mask4 wanted, Float4 seconds, Float4 rate) noexcept
 {
     const Float4 s =
         select(Lanes::isFinite(seconds) & (seconds > splat(0.0f)), seconds, splat(Stage::kFallbackSeconds));
-    const Float4 r = select(Lanes::isFinite(rate) & (rate > splat(0.0f)), rate, splat(Stage::kFallbackRate));
-    const Float4 x = Lanes::keep(wanted, splat(-1.0f) / (r * s));
-    // libm's expf bit for bit, four lanes at once.
-    const Float4 alpha = std::bit_cast<Float4>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
-    return minOf(Lanes::keep(Lanes::isFinite(alpha), alpha), splat(Stage::kLargestAlpha));
+    return alphaFromUsableSeconds(wanted, s, usableRate(rate));
 }
 
 /// Stage::deepAttackStage(g, y) == 1 in each lane.
@@ -150,7 +168,7 @@ struct Group
     Mask4 autoAttack{}, autoRelease{}, release0{}, release2{}, release3{}, attack0{}, attackUpTo3{}, attackUpTo4{},
         punchyPair{}, punches{};
     // Constants of the rate and codes.
-    Float4 rate{}, fixedAttackAlpha{}, fixedAttackMs{}, fixedReleaseAlpha{}, fixedReleaseS{}, alphaAttackFast{},
+    Float4 rate{}, alphaRate{}, fixedAttackAlpha{}, fixedAttackMs{}, fixedReleaseAlpha{}, fixedReleaseS{}, alphaAttackFast{},
         alpha50ms{}, alpha520ms{}, alpha15ms{}, alpha150ms{}, alpha50msB{}, alpha7200ms{}, alpha35ms{}, alphaInstant{},
         alpha200ms{}, alpha100ms{}, deepAttackAlpha{}, deepAttackTraceMs{}, deepSlowAttackAlpha{},
         deepSlowAttackTraceMs{}, alphaPunchAttack{}, alphaPunchDecay{}, alphaRecovery{}, punchDepth{}, punchLimit{},
@@ -167,6 +185,11 @@ struct Group
         shapeEnvDb{}, punchFloorDb{}, peakEnvDb{}, peakEnvSlowDb{}, crestPeak{}, recoveryGainDb{}, envDb{},
         lastOutputDb{}, attackMemoSeconds{}, attackMemoAlpha{}, releaseMemoSeconds{}, releaseMemoAlpha{};
     Int4 deepHoldSamples{}, punchSamples{}, crestCount{}, quietSamples{}, recoverySamples{};
+    /// True for a block in which no lane can meet a quiet sample, start or end a quiet stretch,
+    /// count into its crest window or glide back from one (see planBlock).
+    bool quietFree = false;
+    /// True for a block that starts with every lane's slow gain primed (it then stays primed).
+    bool allSlowGainsPrimed = false;
     Mask4 slowGainPrimed{}, punchArmed{}, deepAttackActive{}, lowCrestSignal{}, lowCrestProgram{}, mediumCrestProgram{},
         highCrestProgram{}, heavyReductionSeen{}, recoveryActive{}, recoveryUsesHeavy{};
 
@@ -189,6 +212,7 @@ struct Group
             loadConstants(k, *s.stage);
             setLane(k, s.stage->laneState[0]);
         }
+        alphaRate = usableRate(rate);
     }
 
     void store() noexcept
@@ -334,10 +358,36 @@ struct Group
         transfer<false>(k, s);
     }
 
+    /// Decides quietFree for the next n samples: every lane outside a quiet stretch with its
+    /// crest window complete and no recovery glide, and no peak level below -80 dB in the block
+    /// (a NaN level is not quiet, as in step).
+    void planBlock(int n) noexcept
+    {
+        const Mask4 settled = (quietSamples == splatInt(0)) & (crestCount >= crestWindow) & ~recoveryActive;
+        quietFree = bitsOf(settled) == 0xf;
+        allSlowGainsPrimed = bitsOf(slowGainPrimed) == 0xf;
+        for (int k = 0; k < count && quietFree; ++k)
+        {
+            const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
+            const __m128 quietBelow = _mm_set1_ps(-80.0f);
+            __m128 anyQuiet = _mm_setzero_ps();
+            int i = 0;
+            for (; i + kWidth <= n; i += kWidth)
+                anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ps(_mm_loadu_ps(peak + i), quietBelow));
+            for (; i < n; ++i)
+                anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ss(_mm_load_ss(peak + i), quietBelow));
+            quietFree = _mm_movemask_ps(anyQuiet) == 0;
+        }
+    }
+
     /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all four at once.
     void refreshMemo(Mask4 need, Float4 newSeconds, Float4& seconds, Float4& alpha) const noexcept
     {
-        alpha = select(need, alphaFromSeconds(need, newSeconds, rate), alpha);
+        // Times are nearly always usable: checked beside the exp, not before it.
+        const Mask4 unusable = ~(Lanes::isFinite(newSeconds) & (newSeconds > splat(0.0f)));
+        const Float4 fresh = bitsOf(need & unusable) == 0 ? alphaFromUsableSeconds(need, newSeconds, alphaRate)
+                                                          : alphaFromSeconds(need, newSeconds, rate);
+        alpha = select(need, fresh, alpha);
         seconds = select(need, newSeconds, seconds);
     }
 
@@ -398,7 +448,8 @@ struct Group
         Mask4 suddenStep{};
         if constexpr (kFixedA)
         {
-            const Float4 slowNext = select(slowGainPrimed, slowGainDb * alpha200ms + (one - alpha200ms) * g, g);
+            const Float4 slowFollowed = slowGainDb * alpha200ms + (one - alpha200ms) * g;
+            const Float4 slowNext = allSlowGainsPrimed ? slowFollowed : select(slowGainPrimed, slowFollowed, g);
             slowGainDb = select(fixedA, slowNext, slowGainDb);
             slowGainPrimed = slowGainPrimed | fixedA;
             suddenStep = (slowGainDb - g) > splat(4.5f);
@@ -426,7 +477,8 @@ struct Group
         if constexpr (kAutoR)
         {
             const Float4 magnitude = fabsOf(y);
-            const Mask4 deep = (y < splat(-1000.0f)) | (y > splat(1000.0f)) | (magnitude > splat(20.0f));
+            // y beyond -1000..1000 has a magnitude above 20 too: the stage's three tests are this one.
+            const Mask4 deep = magnitude > splat(20.0f);
             const Float4 ramp =
                 clampOf((magnitude / splat(20.0f)) * splat(1.1f) + splat(0.1f), splat(0.1f), splat(1.2f));
             const Float4 candidate = select(Lanes::isFinite(y), select(deep, splat(1.2f), ramp), splat(0.1f));
@@ -448,7 +500,11 @@ struct Group
         const Float4 gAlt = sanitizeGain(gather(peakGainIn, i));
         envDb = follow(envDb, gAlt, select(envDb <= gAlt, alpha50ms, alphaAttackFast));
         const Mask4 quiet = peakDb < splat(-80.0f);
-        if (bitsOf(quiet) != 0)
+        if (quietFree)
+        {
+            // Nobody quiet, nobody counting quiet samples: nothing changes.
+        }
+        else if (bitsOf(quiet) != 0)
         {
             const Int4 counted = quietSamples + splatInt(1);
             const Int4 limited = selectInt(crestWindow < counted, crestWindow, counted);
@@ -535,7 +591,8 @@ struct Group
         }
         deepAttackActive = deepAttackActive & slowDeep;
         gainDb = yNext;
-        deepHoldSamples = selectInt(deepHoldSamples > splatInt(0), deepHoldSamples - splatInt(1), deepHoldSamples);
+        // A true mask is -1: adding it counts a positive hold down by one.
+        deepHoldSamples = deepHoldSamples + (deepHoldSamples > splatInt(0));
         deepAttackActive = deepAttackActive & ~(deepHoldSamples == splatInt(0));
 
         // Envelopes.
@@ -565,13 +622,17 @@ struct Group
         const Float4 dip = peakEnvSlowDb - peakEnvDb;
         punchArmed = punchArmed | (dip < splat(0.25f));
         const Mask4 fires = punchArmed & (dip > one) & punches;
-        punchSamples =
-            selectInt(fires, selectInt(lowCrestProgram & punchyPair, deepHoldWindow, punchWindow), punchSamples);
-        punchArmed = punchArmed & ~fires;
-
-        // Onset crest factor.
-        const Mask4 inWindow = quietSamples < crestWindow;
+        if (bitsOf(fires) != 0) [[unlikely]]
         {
+            punchSamples =
+                selectInt(fires, selectInt(lowCrestProgram & punchyPair, deepHoldWindow, punchWindow), punchSamples);
+            punchArmed = punchArmed & ~fires;
+        }
+
+        // Onset crest factor (every window complete and none cleared in a quiet-free block).
+        if (!quietFree)
+        {
+            const Mask4 inWindow = quietSamples < crestWindow;
             const Mask4 counts = inWindow & (crestCount < crestWindow) & ((crestCount > splatInt(0)) | loud);
             const int need = bitsOf(counts);
             if (need != 0) [[unlikely]]
@@ -630,7 +691,7 @@ struct Group
                 fixedOut = select(stepLimited, minOf(yNext, splat(0.58f) * fastEnvDb), fixedOut);
 
             const Mask4 recovering = fixedA & recoveryActive;
-            if (bitsOf(recovering) != 0)
+            if (!quietFree && bitsOf(recovering) != 0)
             {
                 const Float4 p =
                     clampOf(__builtin_convertvector(recoverySamples, Float4) / recoveryWindowF, splat(0.0f), one);
@@ -755,7 +816,10 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexc
     std::array<Group, kMaxGroups> groups{};
     const int groupCount = (batched + kWidth - 1) / kWidth;
     for (int g = 0; g < groupCount; ++g)
+    {
         groups[static_cast<std::size_t>(g)].load(batch.data() + kWidth * g, std::min(kWidth, batched - kWidth * g));
+        groups[static_cast<std::size_t>(g)].planBlock(n);
+    }
     bool autoA = false, fixedA = false, autoR = false, fixedR = false;
     for (int g = 0; g < groupCount; ++g)
     {

@@ -358,6 +358,20 @@ TEST(VrelBallisticsLanes, AutomaticCodesOnEveryLaneMatchTheStageBitForBitOverLon
     expectBitIdentical({ 42, 43, 44, 45, 46, 47, autoBoth, 42 }, 604u, false, 120000, 20000, true);
 }
 
+TEST(VrelBallisticsLanes, LoudBlocksBesideQuietStretchesMatchTheStageBitForBit)
+{
+    // A long loud start completes every crest window, so whole blocks run without the quiet
+    // passage work; later a quiet stretch (or a NaN peak, which is not quiet) can start inside
+    // any block of any lane. The codes of the two plug-in presets alone, and mixed with others.
+    const int mixBusGlue = 5 * kCodes + 6;
+    const int parallelDrumSmash = 1 * kCodes + 0;
+    expectBitIdentical(std::vector<int>(6, mixBusGlue), 701u, false, 60000, 20000);
+    expectBitIdentical(std::vector<int>(6, parallelDrumSmash), 702u, false, 60000, 20000);
+    expectBitIdentical({ mixBusGlue, parallelDrumSmash, 3 * kCodes + 3, 3, 6 * kCodes + 6, 2 * kCodes + 2 }, 703u,
+                       true, 60000, 20000);
+    expectBitIdentical({ parallelDrumSmash, mixBusGlue, 0, 4 * kCodes + 5 }, 704u, true, 60000, 20000, true);
+}
+
 TEST(VrelBallisticsLanes, AutomaticCodesUnderTheDenormalFlushMatchTheStageBitForBit)
 {
     const tarvesh::dsp::ScopedDenormalFlush flush;
