@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tarvesh::dsp
+{
+/// Whether the wider (256-bit AVX) versions of the vector kernels may run on this machine: the
+/// processor and the operating system support AVX, and the process has not turned them off.
+/// Kernels check it where they choose their path (prepare or the start of a block); both
+/// paths perform the same float operations, so the output does not depend on the answer.
+/// Any thread; one relaxed atomic load after the first call, no system call.
+bool wideVectorsAvailable() noexcept;
+
+/// Turns the wider kernels off (false) or back on where the machine has them (true), for the
+/// whole process. Meant for tests that prove both paths give identical output; takes effect
+/// the next time a kernel chooses its path. Any thread.
+void allowWideVectors(bool allowed) noexcept;
+} // namespace tarvesh::dsp
