@@ -8,11 +8,12 @@ namespace
 {
 // The processor check asks cpuid once (libgcc also checks that the OS saves the wide
 // registers); the answer never changes while the process runs.
-bool machineHasAvx() noexcept
+bool machineHasAvx2() noexcept
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool hasAvx = __builtin_cpu_supports("avx") != 0;
-    return hasAvx;
+    static const bool hasAvx2 =
+        __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("avx2") != 0;
+    return hasAvx2;
 #else
     return false;
 #endif
@@ -23,7 +24,7 @@ std::atomic<bool> wideVectorsAllowed{true};
 
 bool wideVectorsAvailable() noexcept
 {
-    return wideVectorsAllowed.load(std::memory_order_relaxed) && machineHasAvx();
+    return wideVectorsAllowed.load(std::memory_order_relaxed) && machineHasAvx2();
 }
 
 void allowWideVectors(bool allowed) noexcept

@@ -2,8 +2,8 @@
 
 namespace tarvesh::dsp
 {
-/// Whether the wider (256-bit AVX) versions of the vector kernels may run on this machine: the
-/// processor and the operating system support AVX, and the process has not turned them off.
+/// Whether the wider (256-bit AVX2) versions of the vector kernels may run on this machine: the
+/// processor and the operating system support AVX2, and the process has not turned them off.
 /// Kernels check it where they choose their path (prepare or the start of a block); both
 /// paths perform the same float operations, so the output does not depend on the answer.
 /// Any thread; one relaxed atomic load after the first call, no system call.
