@@ -1,6 +1,7 @@
 #include "engine/VrelBallisticsLanes.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "engine/VrelExactMath.h"
 
@@ -76,12 +77,7 @@ using Law = VrelBallisticsLanesLaw<Vector4>;
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KBC_WIDE_VECTOR_REGION_BEGIN
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -145,11 +141,7 @@ void advanceBatch(const Signal* batch, int batched, int n) noexcept
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KBC_WIDE_VECTOR_REGION_END
 
 namespace tarvesh::dunmeresaucebuscomp
 {

@@ -1,4 +1,5 @@
 #include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "engine/VrelExactMath.h"
 
 #include "support/FloatSweep.h"
@@ -14,16 +15,11 @@
 #include <limits>
 #include <vector>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
+KBC_WIDE_VECTOR_REGION_BEGIN
 namespace wide
 {
 #include "engine/VrelExactMathWide.inl"
@@ -34,18 +30,8 @@ void expFloat8Of(const float* in, float* out) noexcept
     _mm256_storeu_ps(out, expFloat8(_mm256_loadu_ps(in)));
 }
 } // namespace wide
-} // namespace
-} // namespace tarvesh::dunmeresaucebuscomp
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KBC_WIDE_VECTOR_REGION_END
 
-namespace tarvesh::dunmeresaucebuscomp
-{
-namespace
-{
 using M = VrelExactMath;
 using test_support::floatSweep;
 using test_support::sameBits;
