@@ -1,7 +1,8 @@
 // VrelExactMath::expFloat4 on eight lanes of AVX2 registers. Include this file only inside an
-// anonymous namespace of a .cpp, between the AVX2 target pragmas and after VrelExactMath.h and
-// <immintrin.h>, and call it only where tarvesh::dsp::wideVectorsAvailable() said yes: it
-// includes nothing itself, so no header is compiled for the wider target.
+// anonymous namespace of a .cpp, between KBC_WIDE_VECTOR_REGION_BEGIN and _END
+// (dsp/WideVectorRegion.h) and after VrelExactMath.h and <immintrin.h>, and call it only where
+// tarvesh::dsp::wideVectorsAvailable() said yes: it includes nothing itself, so no header is
+// compiled for the wider target.
 //
 // Every lane performs expFloat4's double operations (the same products and sums of the same
 // operands) and the same rounding check, so each lane returns libm's expf bits exactly as
