@@ -1,5 +1,6 @@
 #include "engine/VrelMultibandLaneCompressor.h"
 
+#include "dsp/CpuFeatures.h"
 #include "support/SineGain.h"
 
 #include <gtest/gtest.h>
@@ -809,6 +810,15 @@ TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBit)
     // the table.
     for (const GoldenCase& c : kGoldenCases)
         EXPECT_EQ(goldenHash(c), c.expected) << c.name;
+}
+
+TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBitWithoutWideVectors)
+{
+    // The same pins with the wide vector kernels turned off: both paths give the same bits.
+    tarvesh::dsp::allowWideVectors(false);
+    for (const GoldenCase& c : kGoldenCases)
+        EXPECT_EQ(goldenHash(c), c.expected) << c.name;
+    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelMultibandLaneCompressor, HoldCountFollowsEverySampleOfBlockWiseShaping)
