@@ -1,6 +1,7 @@
 #include "engine/VrelBandStageCharacter.h"
 
 #include "dsp/CpuFeatures.h"
+#include "engine/VrelVectorWidth.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,24 +18,14 @@ enum class RatioClass : std::int32_t
     Low,
 };
 
-/// Float and mask vectors of W lanes (4 or 8).
-template <int W>
-struct VectorsOf
-{
-    typedef float Float __attribute__((vector_size(4 * W)));
-    typedef std::int32_t Mask __attribute__((vector_size(4 * W)));
-};
-
 /// adjustForShortRelease of n values, W at a time with the same float operations per value,
-/// the last n mod W one by one. One implementation for both widths: vectors stay inside the
-/// function, which is always inlined into its caller, so a 256-bit vector never crosses a call
-/// of code built without AVX2.
+/// the last n mod W one by one. One implementation for both widths (see VrelVectorWidth).
 template <int W, RatioClass kClass>
 [[gnu::always_inline]] inline void adjustBlock(const float* in, float* out, int n,
                                                const VrelBandStagePlan& p) noexcept
 {
-    using Float = typename VectorsOf<W>::Float;
-    using Mask = typename VectorsOf<W>::Mask;
+    using Float = typename VrelVectorWidth<W>::Float;
+    using Mask = typename VrelVectorWidth<W>::Mask;
     const Float zero{};
     const Float one = zero + 1.0f;
     int j = 0;
@@ -58,13 +49,8 @@ template <int W, RatioClass kClass>
             // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
             // vector with a live -v between them needs the division.
             const Mask ramp = live & (minusV > 0.25f) & (minusV < one);
-            std::uint64_t words[W / 2];
-            std::memcpy(words, &ramp, sizeof words);
-            std::uint64_t any = 0;
-            for (const std::uint64_t w : words)
-                any |= w;
             Float t = minusV >= one ? one : zero;
-            if (any != 0)
+            if (VrelVectorWidth<W>::any(ramp))
             {
                 const Float r = (minusV - 0.25f) / 0.75f;
                 t = r < zero ? zero : (r > one ? one : r);

@@ -1,5 +1,7 @@
 #include "engine/VrelVoicingFreeRun.h"
 
+#include "engine/VrelVectorWidth.h"
+
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -36,21 +38,13 @@ static_assert(Bank::kFreeGroupCount == 2 * kPairCount);
 constexpr int kWarmSlotA = 6;
 constexpr int kWarmSlotB = 7;
 
-/// Eight slots of every pair in 8 / W vectors of W floats; one implementation for both widths.
-/// The functions take and give vectors by reference only, so a 256-bit vector never crosses a
-/// call of code built without AVX2 (they are always inlined into their wide caller).
-template <int W>
-struct VectorsOf
-{
-    typedef float Vector __attribute__((vector_size(4 * W)));
-    typedef std::int32_t Mask __attribute__((vector_size(4 * W)));
-};
-
+/// Eight slots of every pair in 8 / W vectors of W floats; one implementation for both widths
+/// (see VrelVectorWidth).
 template <int W>
 struct Pairs
 {
-    using Vector = typename VectorsOf<W>::Vector;
-    using Mask = typename VectorsOf<W>::Mask;
+    using Vector = typename VrelVectorWidth<W>::Float;
+    using Mask = typename VrelVectorWidth<W>::Mask;
     static constexpr int kParts = 8 / W;
     using Octet = Vector[kParts];
     using MaskOctet = Mask[kParts];
