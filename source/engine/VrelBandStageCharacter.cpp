@@ -1,7 +1,7 @@
 #include "engine/VrelBandStageCharacter.h"
 
 #include "dsp/CpuFeatures.h"
-#include "engine/VrelVectorWidth.h"
+#include "dsp/VectorWidth.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,13 +19,13 @@ enum class RatioClass : std::int32_t
 };
 
 /// adjustForShortRelease of n values, W at a time with the same float operations per value,
-/// the last n mod W one by one. One implementation for both widths (see VrelVectorWidth).
+/// the last n mod W one by one. One implementation for both widths (see tarvesh::dsp::VectorWidth).
 template <int W, RatioClass kClass>
 [[gnu::always_inline]] inline void adjustBlock(const float* in, float* out, int n,
                                                const VrelBandStagePlan& p) noexcept
 {
-    using Float = typename VrelVectorWidth<W>::Float;
-    using Mask = typename VrelVectorWidth<W>::Mask;
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
     const Float zero{};
     const Float one = zero + 1.0f;
     int j = 0;
@@ -50,7 +50,7 @@ template <int W, RatioClass kClass>
             // vector with a live -v between them needs the division.
             const Mask ramp = live & (minusV > 0.25f) & (minusV < one);
             Float t = minusV >= one ? one : zero;
-            if (VrelVectorWidth<W>::any(ramp))
+            if (tarvesh::dsp::VectorWidth<W>::any(ramp))
             {
                 const Float r = (minusV - 0.25f) / 0.75f;
                 t = r < zero ? zero : (r > one ? one : r);

@@ -1,7 +1,7 @@
 #include "engine/VrelConsoleVcaShaper.h"
 
 #include "dsp/CpuFeatures.h"
-#include "engine/VrelVectorWidth.h"
+#include "dsp/VectorWidth.h"
 
 #include <cmath>
 #include <cstring>
@@ -178,13 +178,13 @@ namespace
 {
 /// shape() of n samples in the Plain region, W at a time with the same float operations per
 /// sample (the last n mod W one by one); returns whether any sample is finite. One
-/// implementation for both widths (see VrelVectorWidth).
+/// implementation for both widths (see tarvesh::dsp::VectorWidth).
 template <int W, bool kLowCrest>
 [[gnu::always_inline]] inline bool shapePlainSamples(const float* x, const float* g, float* y, int n, float& P,
                                                      float& V) noexcept
 {
-    using Float = typename VrelVectorWidth<W>::Float;
-    using Mask = typename VrelVectorWidth<W>::Mask;
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
     const Float zero{};
     const Float one = zero + 1.0f;
     const Float limit = zero + VrelConsoleVcaShaper::kLowCrestLimit;
@@ -206,7 +206,7 @@ template <int W, bool kLowCrest>
         // clamped to 1; a vector without such a u skips the division.
         const Mask inside = (u > 0.25f) & (u < 1.75f);
         Float clamped = u >= 1.75f ? one : zero;
-        if (VrelVectorWidth<W>::any(inside))
+        if (tarvesh::dsp::VectorWidth<W>::any(inside))
         {
             const Float r = (u - 0.25f) / 1.5f;
             clamped = r < zero ? zero : (r > one ? one : r);
@@ -223,7 +223,7 @@ template <int W, bool kLowCrest>
         const Float out = finite ? yv : zero;
         std::memcpy(y + j, &out, sizeof out);
     }
-    bool finiteSeen = VrelVectorWidth<W>::any(anyFinite);
+    bool finiteSeen = tarvesh::dsp::VectorWidth<W>::any(anyFinite);
     VrelConsoleVcaShaper plain;
     for (; j < n; ++j)
     {

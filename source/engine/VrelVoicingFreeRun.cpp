@@ -1,6 +1,6 @@
 #include "engine/VrelVoicingFreeRun.h"
 
-#include "engine/VrelVectorWidth.h"
+#include "dsp/VectorWidth.h"
 
 #include <cstdint>
 #include <cstring>
@@ -39,12 +39,12 @@ constexpr int kWarmSlotA = 6;
 constexpr int kWarmSlotB = 7;
 
 /// Eight slots of every pair in 8 / W vectors of W floats; one implementation for both widths
-/// (see VrelVectorWidth).
+/// (see tarvesh::dsp::VectorWidth).
 template <int W>
 struct Pairs
 {
-    using Vector = typename VrelVectorWidth<W>::Float;
-    using Mask = typename VrelVectorWidth<W>::Mask;
+    using Vector = typename tarvesh::dsp::VectorWidth<W>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
     static constexpr int kParts = 8 / W;
     using Octet = Vector[kParts];
     using MaskOctet = Mask[kParts];

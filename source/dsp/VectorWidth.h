@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tarvesh::dunmeresaucebuscomp::dsp
+namespace tarvesh::dsp
 {
 /// Float and mask vectors of W lanes (4: SSE2, 8: AVX2) for kernels written once for both
 /// widths. Such a kernel keeps its vectors inside functions always inlined into the caller that
@@ -11,7 +11,7 @@ namespace tarvesh::dunmeresaucebuscomp::dsp
 /// wideVectorsAvailable says so), and passes them by reference only, so a 256-bit vector never
 /// crosses a call of code built without AVX2. Stateless.
 template <int W>
-struct VrelVectorWidth
+struct VectorWidth
 {
     static_assert(W == 4 || W == 8);
     typedef float Float __attribute__((vector_size(4 * W)));
@@ -28,4 +28,4 @@ struct VrelVectorWidth
         return bits != 0;
     }
 };
-} // namespace tarvesh::dunmeresaucebuscomp::dsp
+} // namespace tarvesh::dsp
