@@ -371,6 +371,15 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
                     }
         }
         expectSameBits(byWidth[0], byWidth[1], r, true);
+        // Blocks of 77 samples put the chunk edges and the silence reset elsewhere.
+        for (const bool wide : { false, true })
+        {
+            tarvesh::dsp::allowWideVectors(wide);
+            VoicedLanes run;
+            prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
+            runVoicing(run, rows[r].keys, 77);
+            expectSameBits(run, byWidth[0], r, true);
+        }
     }
     tarvesh::dsp::allowWideVectors(true);
     if (!machineIsWide)
