@@ -42,6 +42,6 @@ void BM_VrelLaneOutputVoicing_Unkeyed(benchmark::State& state)
     tarvesh::dsp::allowWideVectors(true);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_VrelLaneOutputVoicing_Unkeyed)->Args({ 512, 0 })->Args({ 512, 1 });
+BENCHMARK(BM_VrelLaneOutputVoicing_Unkeyed)->Args({ 64, 0 })->Args({ 64, 1 })->Args({ 512, 0 })->Args({ 512, 1 });
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
