@@ -2,14 +2,18 @@
 // so that the results are the scalar forms' bits. A value's segment is the count of inner points
 // below it (the scalar search's segment); four values find theirs side by side and are
 // interpolated in one vector. The conditioning map's input jumps from sample to sample with the
-// peak level, so it counts over all points. The ballistic tables' input is a smooth gain: they
-// first check the segment of the previous value (two compares decide exactly whether it still
-// applies to all four), then a window of four segments around it, and only then count over all
-// points.
+// peak level, so it counts over all points; where the processor has AVX2, eight values at a time
+// find theirs through a grid instead (the same float operations, so the same bits). The ballistic
+// tables' input is a smooth gain: they first check the segment of the previous value (two
+// compares decide exactly whether it still applies to all four), then a window of four segments
+// around it, and only then count over all points.
 #include "engine/VrelGainReductionMap.h"
+
+#include "dsp/CpuFeatures.h"
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -61,9 +65,18 @@ constexpr TableSegments<12> kBallisticRatio2Segments = tableSegmentsOf(detail::k
 constexpr TableSegments<9> kBallisticRatio20Segments = tableSegmentsOf(detail::kBallisticRatio20Table);
 constexpr TableSegments<24> kBallisticDefaultSegments = tableSegmentsOf(detail::kBallisticDefaultTable);
 
-/// The interpolation through a table at four magnitudes a in the segments of `index`.
+/// Four segments of a table side by side: lane i of each field belongs to value i.
+struct Segments4
+{
+    __m128 in;
+    __m128 out;
+    __m128 inSpan;
+    __m128 outSpan;
+};
+
+/// The segments `index` of a table, four side by side.
 template <std::size_t N>
-__m128 interpolateInSegments(const TableSegments<N>& table, __m128 a, __m128i index) noexcept
+Segments4 segmentsAt(const TableSegments<N>& table, __m128i index) noexcept
 {
     // Byte offsets of the segments, unsigned so that no sign extension is needed.
     alignas(16) std::uint32_t at[4];
@@ -74,7 +87,15 @@ __m128 interpolateInSegments(const TableSegments<N>& table, __m128 a, __m128i in
     __m128 inSpan = _mm_load_ps(reinterpret_cast<const float*>(base + at[2]));
     __m128 outSpan = _mm_load_ps(reinterpret_cast<const float*>(base + at[3]));
     _MM_TRANSPOSE4_PS(in, out, inSpan, outSpan);
-    return _mm_add_ps(out, _mm_mul_ps(_mm_div_ps(_mm_sub_ps(a, in), inSpan), outSpan));
+    return { in, out, inSpan, outSpan };
+}
+
+/// The interpolation through a table at four magnitudes a in the segments of `index`.
+template <std::size_t N>
+__m128 interpolateInSegments(const TableSegments<N>& table, __m128 a, __m128i index) noexcept
+{
+    const Segments4 s = segmentsAt(table, index);
+    return _mm_add_ps(s.out, _mm_mul_ps(_mm_div_ps(_mm_sub_ps(a, s.in), s.inSpan), s.outSpan));
 }
 
 /// The segment of each of four magnitudes a, counted over all inner points (an unusable a gives
@@ -191,42 +212,159 @@ void withBallisticTable(float ratio, Run&& run) noexcept
     else
         run(BallisticTableLookup<24>(kBallisticDefaultSegments));
 }
+
+/// Four values side by side (SSE2, every x86-64 processor).
+namespace narrow
+{
+struct Lanes
+{
+    using Float = __m128;
+    using Segments = Segments4;
+    static constexpr int kWidth = 4;
+
+    static Float load(const float* p) noexcept { return _mm_loadu_ps(p); }
+    static void store(float* p, Float v) noexcept { _mm_storeu_ps(p, v); }
+    static Float broadcast(float v) noexcept { return _mm_set1_ps(v); }
+    static Float zero() noexcept { return _mm_setzero_ps(); }
+    static Float add(Float x, Float y) noexcept { return _mm_add_ps(x, y); }
+    static Float sub(Float x, Float y) noexcept { return _mm_sub_ps(x, y); }
+    static Float mul(Float x, Float y) noexcept { return _mm_mul_ps(x, y); }
+    static Float div(Float x, Float y) noexcept { return _mm_div_ps(x, y); }
+    static Float less(Float x, Float y) noexcept { return _mm_cmplt_ps(x, y); }
+    static Float greater(Float x, Float y) noexcept { return _mm_cmpgt_ps(x, y); }
+    static Float bitAnd(Float x, Float y) noexcept { return _mm_and_ps(x, y); }
+    static Float negate(Float x) noexcept { return dsp::negate(x); }
+    static bool any(Float mask) noexcept { return _mm_movemask_ps(mask) != 0; }
+    /// x where mask is set, else y.
+    static Float select(Float mask, Float x, Float y) noexcept
+    {
+        return _mm_or_ps(_mm_and_ps(mask, x), _mm_andnot_ps(mask, y));
+    }
+    /// Each lane's segment counted over all inner points (an unusable a gives some valid one).
+    static Segments conditionSegments(Float a) noexcept
+    {
+        return segmentsAt(kConditionSegments, segmentsOf(kConditionSegments, a));
+    }
+};
+
+#include "engine/VrelGainReductionMapLanes.inc"
+} // namespace narrow
+
+// Eight values side by side (AVX2), chosen at run time where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace wide
+{
+/// The conditioning segments in eight-entry tables that one permute reads. A magnitude a lies
+/// in the cell trunc(a x kGridScale) (at most 7), and each breakpoint from the second point on
+/// in a cell of its own: point k + 1 in cell k. The cells ascend with a, so the points before
+/// a's cell are all below a and those after the next one all at or above it: a's segment is its
+/// cell plus one when the point at the cell's end is below a (8, beyond the last point, for
+/// the last cell).
+struct ConditionGrid
+{
+    static constexpr float kGridScale = 0.28f;
+    static constexpr std::size_t kCells = detail::kConditionPoints.size() - 1;
+    alignas(32) std::array<float, kCells> cellEnd;
+    alignas(32) std::array<float, kCells> in;
+    alignas(32) std::array<float, kCells> out;
+    alignas(32) std::array<float, kCells> inSpan;
+    alignas(32) std::array<float, kCells> outSpan;
+};
+
+constexpr ConditionGrid conditionGridOf(const TableSegments<9>& table) noexcept
+{
+    ConditionGrid grid{};
+    for (std::size_t c = 0; c < ConditionGrid::kCells; ++c)
+    {
+        grid.cellEnd[c] = detail::kConditionPoints[c + 1].in;
+        grid.in[c] = table.segments[c].in;
+        grid.out[c] = table.segments[c].out;
+        grid.inSpan[c] = table.segments[c].inSpan;
+        grid.outSpan[c] = table.segments[c].outSpan;
+    }
+    return grid;
+}
+
+/// True when every point from the second on falls in the cell before its own index.
+constexpr bool eachPointHasItsOwnCell() noexcept
+{
+    for (std::size_t k = 1; k < detail::kConditionPoints.size(); ++k)
+        if (static_cast<std::size_t>(detail::kConditionPoints[k].in * ConditionGrid::kGridScale) != k - 1)
+            return false;
+    return true;
+}
+static_assert(eachPointHasItsOwnCell());
+static_assert(ConditionGrid::kCells == 8, "one permute reads eight entries");
+
+constexpr ConditionGrid kConditionGrid = conditionGridOf(kConditionSegments);
+
+struct Lanes
+{
+    using Float = __m256;
+    static constexpr int kWidth = 8;
+
+    /// Eight segments side by side.
+    struct Segments
+    {
+        Float in;
+        Float out;
+        Float inSpan;
+        Float outSpan;
+    };
+
+    static Float load(const float* p) noexcept { return _mm256_loadu_ps(p); }
+    static void store(float* p, Float v) noexcept { _mm256_storeu_ps(p, v); }
+    static Float broadcast(float v) noexcept { return _mm256_set1_ps(v); }
+    static Float zero() noexcept { return _mm256_setzero_ps(); }
+    static Float add(Float x, Float y) noexcept { return _mm256_add_ps(x, y); }
+    static Float sub(Float x, Float y) noexcept { return _mm256_sub_ps(x, y); }
+    static Float mul(Float x, Float y) noexcept { return _mm256_mul_ps(x, y); }
+    static Float div(Float x, Float y) noexcept { return _mm256_div_ps(x, y); }
+    static Float less(Float x, Float y) noexcept { return _mm256_cmp_ps(x, y, _CMP_LT_OQ); }
+    static Float greater(Float x, Float y) noexcept { return _mm256_cmp_ps(x, y, _CMP_GT_OQ); }
+    static Float bitAnd(Float x, Float y) noexcept { return _mm256_and_ps(x, y); }
+    static Float negate(Float x) noexcept { return _mm256_xor_ps(x, _mm256_set1_ps(-0.0f)); }
+    static bool any(Float mask) noexcept { return _mm256_movemask_ps(mask) != 0; }
+    /// x where mask is set, else y.
+    static Float select(Float mask, Float x, Float y) noexcept { return _mm256_blendv_ps(y, x, mask); }
+    /// Each lane's segment found through its cell. Only the segment of a magnitude past the dead
+    /// zone and not beyond the last point matters; any other lane (NaN included) reads some entry.
+    static Segments conditionSegments(Float a) noexcept
+    {
+        const ConditionGrid& g = kConditionGrid;
+        // min gives 7 for NaN; the permutes read only the low three bits of an index.
+        const __m256i cell = _mm256_cvttps_epi32(
+            _mm256_min_ps(_mm256_mul_ps(a, _mm256_set1_ps(ConditionGrid::kGridScale)), _mm256_set1_ps(7.0f)));
+        const __m256 cellEnd = _mm256_permutevar8x32_ps(_mm256_load_ps(g.cellEnd.data()), cell);
+        const __m256i index = _mm256_sub_epi32(cell, _mm256_castps_si256(less(cellEnd, a)));
+        return { _mm256_permutevar8x32_ps(_mm256_load_ps(g.in.data()), index),
+                 _mm256_permutevar8x32_ps(_mm256_load_ps(g.out.data()), index),
+                 _mm256_permutevar8x32_ps(_mm256_load_ps(g.inSpan.data()), index),
+                 _mm256_permutevar8x32_ps(_mm256_load_ps(g.outSpan.data()), index) };
+    }
+};
+
+#include "engine/VrelGainReductionMapLanes.inc"
+} // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 } // namespace
 
 void VrelGainReductionMap::conditionBlock(const float* in, float scale, float factor, float* out,
                                           int n) noexcept
 {
-    const GainReductionPoint& first = detail::kConditionPoints.front();
-    const GainReductionPoint& last = detail::kConditionPoints.back();
-    const __m128 deadZoneEdge = _mm_set1_ps(-first.in);
-    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     int j = 0;
-    for (; j + 4 <= n; j += 4)
-    {
-        const __m128 r =
-            _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + j), _mm_set1_ps(scale)), _mm_set1_ps(factor));
-        // Past the dead zone (false for NaN) and finite; everything else gives +0.
-        const __m128 past = _mm_cmplt_ps(r, deadZoneEdge);
-        if (_mm_movemask_ps(past) == 0)
-        {
-            // Light compression leaves most reductions in the dead zone: no segment to find.
-            _mm_storeu_ps(out + j, _mm_setzero_ps());
-            continue;
-        }
-        const __m128 live = _mm_and_ps(past, _mm_cmpgt_ps(r, minusInfinity));
-        const __m128 a = negate(r);
-        const __m128 inside = negate(interpolateInSegments(kConditionSegments, a, segmentsOf(kConditionSegments, a)));
-        __m128 value = inside;
-        const __m128 isBeyond = _mm_cmpgt_ps(a, _mm_set1_ps(last.in));
-        if (_mm_movemask_ps(isBeyond) != 0) // reductions beyond the last point are rare
-        {
-            const __m128 beyond = negate(_mm_add_ps(_mm_set1_ps(last.out),
-                                                    _mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(last.in)),
-                                                               _mm_set1_ps(detail::kConditionSlopeBeyond))));
-            value = _mm_or_ps(_mm_and_ps(isBeyond, beyond), _mm_andnot_ps(isBeyond, inside));
-        }
-        _mm_storeu_ps(out + j, _mm_and_ps(value, live));
-    }
+    if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
+        j = wide::conditionVectors(in, scale, factor, out, n);
+    j += narrow::conditionVectors(in + j, scale, factor, out + j, n - j);
     for (; j < n; ++j)
         out[j] = condition(in[j] * scale * factor);
 }

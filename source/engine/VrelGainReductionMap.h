@@ -140,8 +140,9 @@ public:
         return -lookupGainReduction(kConditionPoints, kConditionInner, a);
     }
 
-    /// out[j] = condition(in[j] x scale x factor) for n values, four at a time, each finding its
-    /// own segment (bit-identical to the scalar form; in and out may be the same array).
+    /// out[j] = condition(in[j] x scale x factor) for n values, eight (AVX2) or four at a time,
+    /// each finding its own segment (bit-identical to the scalar form whichever width runs; in
+    /// and out may be the same array).
     static void conditionBlock(const float* in, float scale, float factor, float* out, int n) noexcept;
 
     /// out[j] = ballisticLookup(in[j], ratio) for n values, reusing the segment of the previous

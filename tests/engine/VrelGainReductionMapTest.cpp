@@ -1,5 +1,7 @@
 #include "engine/VrelGainReductionMap.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -316,6 +319,81 @@ TEST(VrelGainReductionMap, MapAndDrawMatchesItsStepsBitForBit)
                         << ", at " << i;
                 }
             }
+    }
+}
+
+/// Turns the wide kernels on or off for one scope and restores the machine's default after.
+class WideVectorsScope
+{
+public:
+    explicit WideVectorsScope(bool allowed) { tarvesh::dsp::allowWideVectors(allowed); }
+    ~WideVectorsScope() { tarvesh::dsp::allowWideVectors(true); }
+    WideVectorsScope(const WideVectorsScope&) = delete;
+    WideVectorsScope& operator=(const WideVectorsScope&) = delete;
+};
+
+/// Conditioning inputs on every edge the vector forms decide on: the segment walk, the bit
+/// patterns of every float range, and the magnitudes around each whole multiple of 1/0.28 dB,
+/// where the eight-lane form's cells meet.
+std::vector<float> conditioningInputs()
+{
+    std::vector<float> inputs = segmentWalk();
+    const std::vector<float> sweep = test_support::floatSweep(400009);
+    inputs.insert(inputs.end(), sweep.begin(), sweep.end());
+    for (int c = 1; c <= 12; ++c)
+    {
+        float v = -static_cast<float>(c) / 0.28f;
+        for (int step = 0; step < 3; ++step)
+            v = std::nextafter(v, 0.0f);
+        for (int step = 0; step < 7; ++step, v = std::nextafter(v, -100.0f))
+            inputs.push_back(v);
+    }
+    return inputs;
+}
+
+TEST(VrelGainReductionMap, ConditioningIsTheSameBitsWithAndWithoutWideVectors)
+{
+    // Both vector widths against the plain form, over settings whose products land exactly on
+    // the points (scale and factor 1) or between them, at every length and offset that mixes the
+    // eight-lane, four-lane and scalar parts, in place and not.
+    const std::vector<float> inputs = conditioningInputs();
+    const struct Setting
+    {
+        float scale;
+        float factor;
+    } settings[] = { { 1.0f, 1.0f }, { 0.993f, 1.0f }, { 0.993f, 0.65f }, { 0.993f, 0.9f }, { 1.0e30f, 1.0f },
+                     { 1.0e-30f, 1.0f }, { -1.0f, 1.0f } };
+    std::vector<std::vector<float>> narrowOutputs;
+    for (const bool wide : { false, true })
+    {
+        const WideVectorsScope scope(wide);
+        if (wide && !tarvesh::dsp::wideVectorsAvailable())
+            GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
+        std::size_t run = 0;
+        for (const Setting& setting : settings)
+            for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 1 }, std::size_t{ 5 } })
+                for (const int length : { 1, 4, 7, 8, 9, 12, 15, 17, -1 })
+                {
+                    const int n = length < 0 ? static_cast<int>(inputs.size() - offset) : length;
+                    const float* in = inputs.data() + offset;
+                    std::vector<float> out(static_cast<std::size_t>(n));
+                    std::vector<float> inPlace(in, in + n);
+                    Map::conditionBlock(in, setting.scale, setting.factor, out.data(), n);
+                    Map::conditionBlock(inPlace.data(), setting.scale, setting.factor, inPlace.data(), n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto at = static_cast<std::size_t>(i);
+                        const float expected = plainCondition(in[i] * setting.scale * setting.factor);
+                        ASSERT_TRUE(test_support::sameBits(out[at], expected) && test_support::sameBits(inPlace[at], expected))
+                            << "r = " << in[i] << ", scale " << setting.scale << ", factor " << setting.factor
+                            << ", wide " << wide << ", at " << i << " of " << n;
+                    }
+                    if (!wide)
+                        narrowOutputs.push_back(out);
+                    else
+                        ASSERT_EQ(std::memcmp(out.data(), narrowOutputs[run].data(), out.size() * sizeof(float)), 0);
+                    ++run;
+                }
     }
 }
 } // namespace
