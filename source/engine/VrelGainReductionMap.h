@@ -153,7 +153,8 @@ public:
     /// In one pass over n values: mapped[j] = ballisticLookup(reduction[j], ratio), then reduction
     /// drawn towards target by the fraction draw and looked up in place:
     /// reduction[j] = ballisticLookup(reduction[j] + (target[j] - reduction[j]) x draw, ratio).
-    /// Bit-identical to those steps one after the other; mapped must not overlap the others.
+    /// Eight (AVX2) or four at a time; bit-identical to those steps one after the other whichever
+    /// width runs; mapped must not overlap the others.
     static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
                                 int n) noexcept;
 

@@ -396,5 +396,52 @@ TEST(VrelGainReductionMap, ConditioningIsTheSameBitsWithAndWithoutWideVectors)
                 }
     }
 }
+
+TEST(VrelGainReductionMap, MapAndDrawIsTheSameBitsWithAndWithoutWideVectors)
+{
+    // Both vector widths against the plain form for every table, with reductions and targets
+    // that walk every segment, jump across the tables and hold unusable values, at lengths and
+    // offsets that mix the eight-lane, four-lane and scalar parts.
+    const std::vector<float> walk = segmentWalk();
+    const std::vector<float> targets(walk.rbegin(), walk.rend());
+    const float ratios[] = { 2.0f, 20.0f, 4.0f, 1.5f, std::numeric_limits<float>::quiet_NaN() };
+    const float draws[] = { 0.00556f, 0.5f, 1.0f, -2.0f, std::numeric_limits<float>::infinity() };
+    std::vector<std::vector<float>> narrowOutputs;
+    for (const bool wide : { false, true })
+    {
+        const WideVectorsScope scope(wide);
+        if (wide && !tarvesh::dsp::wideVectorsAvailable())
+            GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
+        std::size_t run = 0;
+        for (const float ratio : ratios)
+            for (const float draw : draws)
+                for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 3 } })
+                    for (const int length : { 5, 8, 13, 16, 23, -1 })
+                    {
+                        const int n = length < 0 ? static_cast<int>(walk.size() - offset) : length;
+                        const auto begin = walk.begin() + static_cast<std::ptrdiff_t>(offset);
+                        std::vector<float> reduction(begin, begin + n);
+                        std::vector<float> mapped(reduction.size());
+                        Map::mapAndDrawBlock(reduction.data(), targets.data(), draw, ratio, mapped.data(), n);
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const auto at = static_cast<std::size_t>(i);
+                            const float g = walk[at + offset];
+                            const float drawn = g + (targets[at] - g) * draw;
+                            ASSERT_TRUE(test_support::sameBits(mapped[at], plainBallisticLookup(g, ratio)) &&
+                                        test_support::sameBits(reduction[at], plainBallisticLookup(drawn, ratio)))
+                                << "g = " << g << ", target " << targets[at] << ", ratio " << ratio << ", draw "
+                                << draw << ", wide " << wide << ", at " << i << " of " << n;
+                        }
+                        mapped.insert(mapped.end(), reduction.begin(), reduction.end());
+                        if (!wide)
+                            narrowOutputs.push_back(mapped);
+                        else
+                            ASSERT_EQ(std::memcmp(mapped.data(), narrowOutputs[run].data(), mapped.size() * sizeof(float)),
+                                      0);
+                        ++run;
+                    }
+    }
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
