@@ -212,34 +212,24 @@ struct Lanes
 #endif
 namespace wide
 {
-/// The conditioning segments in eight-entry tables that one permute reads. A magnitude a lies
-/// in the cell trunc(a x kGridScale) (at most 7), and each breakpoint from the second point on
-/// in a cell of its own: point k + 1 in cell k. The cells ascend with a, so the points before
-/// a's cell are all below a and those after the next one all at or above it: a's segment is its
-/// cell plus one when the point at the cell's end is below a (8, beyond the last point, for
-/// the last cell).
+/// The cells through which eight values find their conditioning segments. A magnitude a lies
+/// in the cell trunc(a x kGridScale) (at most 7), and each point from the second on in a cell
+/// of its own: point k + 1 in cell k. The cells ascend with a, so the points before a's cell
+/// are all below a and those after the next one all at or above it: a's segment is its cell,
+/// plus one when the point at the cell's end is below a (8, beyond the last point, for the last
+/// cell).
 struct ConditionGrid
 {
     static constexpr float kGridScale = 0.28f;
     static constexpr std::size_t kCells = detail::kConditionPoints.size() - 1;
-    alignas(32) std::array<float, kCells> cellEnd;
-    alignas(32) std::array<float, kCells> in;
-    alignas(32) std::array<float, kCells> out;
-    alignas(32) std::array<float, kCells> inSpan;
-    alignas(32) std::array<float, kCells> outSpan;
+    std::array<float, kCells> cellEnd; ///< the point at the end of each cell
 };
 
-constexpr ConditionGrid conditionGridOf(const TableSegments<9>& table) noexcept
+constexpr ConditionGrid conditionGridOf(const std::array<GainReductionPoint, ConditionGrid::kCells + 1>& points) noexcept
 {
     ConditionGrid grid{};
     for (std::size_t c = 0; c < ConditionGrid::kCells; ++c)
-    {
-        grid.cellEnd[c] = detail::kConditionPoints[c + 1].in;
-        grid.in[c] = table.segments[c].in;
-        grid.out[c] = table.segments[c].out;
-        grid.inSpan[c] = table.segments[c].inSpan;
-        grid.outSpan[c] = table.segments[c].outSpan;
-    }
+        grid.cellEnd[c] = points[c + 1].in;
     return grid;
 }
 
@@ -254,7 +244,7 @@ constexpr bool eachPointHasItsOwnCell() noexcept
 static_assert(eachPointHasItsOwnCell());
 static_assert(ConditionGrid::kCells == 8, "one permute reads eight entries");
 
-constexpr ConditionGrid kConditionGrid = conditionGridOf(kConditionSegments);
+constexpr ConditionGrid kConditionGrid = conditionGridOf(detail::kConditionPoints);
 
 struct Lanes
 {
@@ -324,16 +314,11 @@ struct Lanes
     /// zone and not beyond the last point matters; any other lane (NaN included) reads some entry.
     static Segments conditionSegments(Float a) noexcept
     {
-        const ConditionGrid& g = kConditionGrid;
         // min gives 7 for NaN; the permutes read only the low three bits of an index.
         const __m256i cell = _mm256_cvttps_epi32(
             _mm256_min_ps(_mm256_mul_ps(a, _mm256_set1_ps(ConditionGrid::kGridScale)), _mm256_set1_ps(7.0f)));
-        const __m256 cellEnd = _mm256_permutevar8x32_ps(_mm256_load_ps(g.cellEnd.data()), cell);
-        const __m256i index = _mm256_sub_epi32(cell, _mm256_castps_si256(less(cellEnd, a)));
-        return { _mm256_permutevar8x32_ps(_mm256_load_ps(g.in.data()), index),
-                 _mm256_permutevar8x32_ps(_mm256_load_ps(g.out.data()), index),
-                 _mm256_permutevar8x32_ps(_mm256_load_ps(g.inSpan.data()), index),
-                 _mm256_permutevar8x32_ps(_mm256_load_ps(g.outSpan.data()), index) };
+        const __m256 cellEnd = _mm256_permutevar8x32_ps(_mm256_loadu_ps(kConditionGrid.cellEnd.data()), cell);
+        return segmentsInWindow(kConditionSegments, 0, countIf(cell, less(cellEnd, a)));
     }
 };
 
