@@ -140,8 +140,9 @@ public:
         return -lookupGainReduction(kConditionPoints, kConditionInner, a);
     }
 
-    /// out[j] = condition(in[j] x scale x factor) for n values, four at a time, each finding its
-    /// own segment (bit-identical to the scalar form; in and out may be the same array).
+    /// out[j] = condition(in[j] x scale x factor) for n values, eight (AVX2) or four at a time,
+    /// each finding its own segment (bit-identical to the scalar form whichever width runs; in
+    /// and out may be the same array).
     static void conditionBlock(const float* in, float scale, float factor, float* out, int n) noexcept;
 
     /// out[j] = ballisticLookup(in[j], ratio) for n values, reusing the segment of the previous
@@ -152,7 +153,8 @@ public:
     /// In one pass over n values: mapped[j] = ballisticLookup(reduction[j], ratio), then reduction
     /// drawn towards target by the fraction draw and looked up in place:
     /// reduction[j] = ballisticLookup(reduction[j] + (target[j] - reduction[j]) x draw, ratio).
-    /// Bit-identical to those steps one after the other; mapped must not overlap the others.
+    /// Eight (AVX2) or four at a time; bit-identical to those steps one after the other whichever
+    /// width runs; mapped must not overlap the others.
     static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
                                 int n) noexcept;
 

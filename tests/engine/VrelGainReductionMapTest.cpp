@@ -1,5 +1,7 @@
 #include "engine/VrelGainReductionMap.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -317,6 +320,140 @@ TEST(VrelGainReductionMap, MapAndDrawMatchesItsStepsBitForBit)
                 }
             }
     }
+}
+
+/// Turns the wide kernels on or off for one scope and restores the machine's default after.
+class WideVectorsScope
+{
+public:
+    explicit WideVectorsScope(bool allowed) { tarvesh::dsp::allowWideVectors(allowed); }
+    ~WideVectorsScope() { tarvesh::dsp::allowWideVectors(true); }
+    WideVectorsScope(const WideVectorsScope&) = delete;
+    WideVectorsScope& operator=(const WideVectorsScope&) = delete;
+};
+
+/// Runs check(wide, record) with the wide kernels off, then on (skipped where the machine lacks
+/// AVX2). check records its outputs case by case, in the same order both times; the second
+/// run's must have the first run's bits.
+template <typename Check>
+void checkBothWidths(Check&& check)
+{
+    std::vector<std::vector<float>> narrowOutputs;
+    for (const bool wide : { false, true })
+    {
+        const WideVectorsScope scope(wide);
+        if (wide && !tarvesh::dsp::wideVectorsAvailable())
+            GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
+        std::size_t run = 0;
+        check(wide,
+              [&](const std::vector<float>& outputs)
+              {
+                  if (!wide)
+                      narrowOutputs.push_back(outputs);
+                  else
+                      EXPECT_EQ(std::memcmp(outputs.data(), narrowOutputs.at(run).data(),
+                                            outputs.size() * sizeof(float)),
+                                0)
+                          << "case " << run;
+                  ++run;
+              });
+    }
+}
+
+/// Conditioning inputs on every edge the vector forms decide on: the segment walk, the bit
+/// patterns of every float range, and the magnitudes around each whole multiple of 1/0.28 dB,
+/// where the eight-lane form's cells meet.
+std::vector<float> conditioningInputs()
+{
+    std::vector<float> inputs = segmentWalk();
+    const std::vector<float> sweep = test_support::floatSweep(400009);
+    inputs.insert(inputs.end(), sweep.begin(), sweep.end());
+    for (int c = 1; c <= 12; ++c)
+    {
+        float v = -static_cast<float>(c) / 0.28f;
+        for (int step = 0; step < 3; ++step)
+            v = std::nextafter(v, 0.0f);
+        for (int step = 0; step < 7; ++step, v = std::nextafter(v, -100.0f))
+            inputs.push_back(v);
+    }
+    return inputs;
+}
+
+TEST(VrelGainReductionMap, ConditioningIsTheSameBitsWithAndWithoutWideVectors)
+{
+    // Both vector widths against the plain form, over settings whose products land exactly on
+    // the points (scale and factor 1) or between them, at every length and offset that mixes the
+    // eight-lane, four-lane and scalar parts, in place and not.
+    const std::vector<float> inputs = conditioningInputs();
+    const struct Setting
+    {
+        float scale;
+        float factor;
+    } settings[] = { { 1.0f, 1.0f }, { 0.993f, 1.0f }, { 0.993f, 0.65f }, { 0.993f, 0.9f }, { 1.0e30f, 1.0f },
+                     { 1.0e-30f, 1.0f }, { -1.0f, 1.0f } };
+    checkBothWidths(
+        [&](bool wide, const auto& record)
+        {
+            for (const Setting& setting : settings)
+                for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 1 }, std::size_t{ 5 } })
+                    for (const int length : { 1, 4, 7, 8, 9, 12, 15, 17, -1 })
+                    {
+                        const int n = length < 0 ? static_cast<int>(inputs.size() - offset) : length;
+                        const float* in = inputs.data() + offset;
+                        std::vector<float> out(static_cast<std::size_t>(n));
+                        std::vector<float> inPlace(in, in + n);
+                        Map::conditionBlock(in, setting.scale, setting.factor, out.data(), n);
+                        Map::conditionBlock(inPlace.data(), setting.scale, setting.factor, inPlace.data(), n);
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const auto at = static_cast<std::size_t>(i);
+                            const float expected = plainCondition(in[i] * setting.scale * setting.factor);
+                            ASSERT_TRUE(test_support::sameBits(out[at], expected) &&
+                                        test_support::sameBits(inPlace[at], expected))
+                                << "r = " << in[i] << ", scale " << setting.scale << ", factor " << setting.factor
+                                << ", wide " << wide << ", at " << i << " of " << n;
+                        }
+                        record(out);
+                    }
+        });
+}
+
+TEST(VrelGainReductionMap, MapAndDrawIsTheSameBitsWithAndWithoutWideVectors)
+{
+    // Both vector widths against the plain form for every table, with reductions and targets
+    // that walk every segment, jump across the tables and hold unusable values, at lengths and
+    // offsets that mix the eight-lane, four-lane and scalar parts.
+    const std::vector<float> walk = segmentWalk();
+    const std::vector<float> targets(walk.rbegin(), walk.rend());
+    const float ratios[] = { 2.0f, 20.0f, 4.0f, 1.5f, std::numeric_limits<float>::quiet_NaN() };
+    const float draws[] = { 0.00556f, 0.5f, 1.0f, -2.0f, std::numeric_limits<float>::infinity() };
+    checkBothWidths(
+        [&](bool wide, const auto& record)
+        {
+            for (const float ratio : ratios)
+                for (const float draw : draws)
+                    for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 3 } })
+                        for (const int length : { 5, 8, 13, 16, 23, -1 })
+                        {
+                            const int n = length < 0 ? static_cast<int>(walk.size() - offset) : length;
+                            const auto begin = walk.begin() + static_cast<std::ptrdiff_t>(offset);
+                            std::vector<float> reduction(begin, begin + n);
+                            std::vector<float> mapped(reduction.size());
+                            Map::mapAndDrawBlock(reduction.data(), targets.data(), draw, ratio, mapped.data(), n);
+                            for (int i = 0; i < n; ++i)
+                            {
+                                const auto at = static_cast<std::size_t>(i);
+                                const float g = walk[at + offset];
+                                const float drawn = g + (targets[at] - g) * draw;
+                                ASSERT_TRUE(test_support::sameBits(mapped[at], plainBallisticLookup(g, ratio)) &&
+                                            test_support::sameBits(reduction[at], plainBallisticLookup(drawn, ratio)))
+                                    << "g = " << g << ", target " << targets[at] << ", ratio " << ratio << ", draw "
+                                    << draw << ", wide " << wide << ", at " << i << " of " << n;
+                            }
+                            mapped.insert(mapped.end(), reduction.begin(), reduction.end());
+                            record(mapped);
+                        }
+        });
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
