@@ -10,6 +10,7 @@
 #include "engine/VrelGainReductionMap.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -204,12 +205,7 @@ struct Lanes
 } // namespace narrow
 
 // Eight values side by side (AVX2), chosen at run time where the processor has it.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KBC_WIDE_VECTOR_REGION_BEGIN
 namespace wide
 {
 /// The cells through which eight values find their conditioning segments. A magnitude a lies
@@ -324,11 +320,7 @@ struct Lanes
 
 #include "engine/VrelGainReductionMapLanes.inc"
 } // namespace wide
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KBC_WIDE_VECTOR_REGION_END
 } // namespace
 
 void VrelGainReductionMap::conditionBlock(const float* in, float scale, float factor, float* out,
