@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <immintrin.h>
+
+// The operations of VectorLanes4, eight lanes per AVX2 instruction. Every function carries the
+// AVX2 target itself, so this header may be included anywhere, but only code compiled for AVX2
+// (inside a KBC_WIDE_VECTOR_REGION, see dsp/WideVectorRegion.h) can call them, and only after
+// tarvesh::dsp::wideVectorsAvailable() said yes.
+#define KBC_WIDE_LANE_FUNCTION static inline __attribute__((target("avx2"), always_inline))
+
+namespace tarvesh::dsp
+{
+/// VectorLanes4's operations on eight lanes (see there); the compare predicates are the ones
+/// of the SSE2 compares, so every lane gives the same mask.
+struct VectorLanes8
+{
+    using Float = __m256;
+    using Int = __m256i;
+    static constexpr int kWidth = 8;
+    static constexpr int kAllLanes = 0xff;
+
+    KBC_WIDE_LANE_FUNCTION Float load(const float* p) noexcept { return _mm256_loadu_ps(p); }
+    KBC_WIDE_LANE_FUNCTION void store(float* p, Float v) noexcept { _mm256_storeu_ps(p, v); }
+    KBC_WIDE_LANE_FUNCTION Float splat(float v) noexcept { return _mm256_set1_ps(v); }
+    KBC_WIDE_LANE_FUNCTION Int splatInt(std::int32_t v) noexcept { return _mm256_set1_epi32(v); }
+
+    KBC_WIDE_LANE_FUNCTION Float add(Float a, Float b) noexcept { return _mm256_add_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float sub(Float a, Float b) noexcept { return _mm256_sub_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float mul(Float a, Float b) noexcept { return _mm256_mul_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float div(Float a, Float b) noexcept { return _mm256_div_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float max(Float a, Float b) noexcept { return _mm256_max_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float min(Float a, Float b) noexcept { return _mm256_min_ps(a, b); }
+
+    KBC_WIDE_LANE_FUNCTION Float bitAnd(Float a, Float b) noexcept { return _mm256_and_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float bitOr(Float a, Float b) noexcept { return _mm256_or_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float bitAndNot(Float a, Float b) noexcept { return _mm256_andnot_ps(a, b); }
+
+    KBC_WIDE_LANE_FUNCTION Float equal(Float a, Float b) noexcept { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    KBC_WIDE_LANE_FUNCTION Float less(Float a, Float b) noexcept { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+    KBC_WIDE_LANE_FUNCTION Float lessOrEqual(Float a, Float b) noexcept { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
+    KBC_WIDE_LANE_FUNCTION Float greater(Float a, Float b) noexcept { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+    KBC_WIDE_LANE_FUNCTION Float greaterOrEqual(Float a, Float b) noexcept
+    {
+        return _mm256_cmp_ps(a, b, _CMP_GE_OS);
+    }
+
+    KBC_WIDE_LANE_FUNCTION Int addInt(Int a, Int b) noexcept { return _mm256_add_epi32(a, b); }
+    KBC_WIDE_LANE_FUNCTION Int subInt(Int a, Int b) noexcept { return _mm256_sub_epi32(a, b); }
+    KBC_WIDE_LANE_FUNCTION Int xorInt(Int a, Int b) noexcept { return _mm256_xor_si256(a, b); }
+    KBC_WIDE_LANE_FUNCTION Int greaterInt(Int a, Int b) noexcept { return _mm256_cmpgt_epi32(a, b); }
+    template <int kBits>
+    KBC_WIDE_LANE_FUNCTION Int shiftRightArithmetic(Int a) noexcept
+    {
+        return _mm256_srai_epi32(a, kBits);
+    }
+    template <int kBits>
+    KBC_WIDE_LANE_FUNCTION Int shiftLeft(Int a) noexcept
+    {
+        return _mm256_slli_epi32(a, kBits);
+    }
+
+    KBC_WIDE_LANE_FUNCTION Float asFloat(Int a) noexcept { return _mm256_castsi256_ps(a); }
+    KBC_WIDE_LANE_FUNCTION Int asInt(Float a) noexcept { return _mm256_castps_si256(a); }
+    KBC_WIDE_LANE_FUNCTION Float toFloat(Int a) noexcept { return _mm256_cvtepi32_ps(a); }
+    KBC_WIDE_LANE_FUNCTION Int toNearestInt(Float a) noexcept { return _mm256_cvtps_epi32(a); }
+    KBC_WIDE_LANE_FUNCTION int signBits(Float a) noexcept { return _mm256_movemask_ps(a); }
+
+    /// Lanes 0..3 and 4..7 as two four-lane vectors, and back.
+    KBC_WIDE_LANE_FUNCTION __m128 lowHalf(Float a) noexcept { return _mm256_castps256_ps128(a); }
+    KBC_WIDE_LANE_FUNCTION __m128 highHalf(Float a) noexcept { return _mm256_extractf128_ps(a, 1); }
+    KBC_WIDE_LANE_FUNCTION Float fromHalves(__m128 low, __m128 high) noexcept
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+    }
+};
+} // namespace tarvesh::dsp
+
+#undef KBC_WIDE_LANE_FUNCTION
