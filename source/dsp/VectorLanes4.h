@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace tarvesh::dsp
 {
@@ -13,6 +14,7 @@ struct VectorLanes4
 {
     using Float = __m128;
     using Int = __m128i;
+    using Double = __m128d; ///< half of a Float's lanes, widened
     static constexpr int kWidth = 4;
     static constexpr int kAllLanes = 0xf;
 
@@ -30,10 +32,12 @@ struct VectorLanes4
     /// a < b ? a : b per lane (b where either is NaN).
     static Float min(Float a, Float b) noexcept { return _mm_min_ps(a, b); }
 
+    static Float zero() noexcept { return _mm_setzero_ps(); }
     static Float bitAnd(Float a, Float b) noexcept { return _mm_and_ps(a, b); }
     static Float bitOr(Float a, Float b) noexcept { return _mm_or_ps(a, b); }
     /// ~a & b.
     static Float bitAndNot(Float a, Float b) noexcept { return _mm_andnot_ps(a, b); }
+    static Float bitXor(Float a, Float b) noexcept { return _mm_xor_ps(a, b); }
 
     static Float equal(Float a, Float b) noexcept { return _mm_cmpeq_ps(a, b); }
     static Float less(Float a, Float b) noexcept { return _mm_cmplt_ps(a, b); }
@@ -64,5 +68,23 @@ struct VectorLanes4
     static Int toNearestInt(Float a) noexcept { return _mm_cvtps_epi32(a); }
     /// Bit k set when lane k's sign bit is (a mask's true lanes).
     static int signBits(Float a) noexcept { return _mm_movemask_ps(a); }
+
+    /// The first and the second half of the lanes as doubles (exact).
+    static Double widenLow(Float a) noexcept { return _mm_cvtps_pd(a); }
+    static Double widenHigh(Float a) noexcept { return _mm_cvtps_pd(_mm_movehl_ps(a, a)); }
+    static Double zeroDouble() noexcept { return _mm_setzero_pd(); }
+    static Double addDouble(Double a, Double b) noexcept { return _mm_add_pd(a, b); }
+    static Double mulDouble(Double a, Double b) noexcept { return _mm_mul_pd(a, b); }
+    /// Stores kWidth / 2 doubles (unaligned).
+    static void storeDouble(double* p, Double v) noexcept { _mm_storeu_pd(p, v); }
+
+    /// Four frames of kWidth channels turned so that frames[t] holds sample at + t of channel
+    /// c in lane c (a null channel reads zeros).
+    static void loadFrames(const float* const* channels, int at, Float (&frames)[4]) noexcept
+    {
+        for (int c = 0; c < 4; ++c)
+            frames[c] = channels[c] != nullptr ? _mm_loadu_ps(channels[c] + at) : _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(frames[0], frames[1], frames[2], frames[3]);
+    }
 };
 } // namespace tarvesh::dsp
