@@ -73,17 +73,13 @@ inline __m128 VrelFastMath::gainToDecibels4(__m128 gain) noexcept
 {
     int unusual = 0;
     const __m128 db = detail::fast_math_narrow::fastGainToDecibels<tarvesh::dsp::VectorLanes4>(gain, unusual);
-    if (unusual != 0) [[unlikely]]
-        return exactDecibels(db, gain, unusual);
-    return db;
+    return __builtin_expect(unusual == 0, 1) ? db : exactDecibels(db, gain, unusual);
 }
 
 inline __m128 VrelFastMath::decibelsToGain4(__m128 db) noexcept
 {
     int unusual = 0;
     const __m128 gain = detail::fast_math_narrow::fastDecibelsToGain<tarvesh::dsp::VectorLanes4>(db, unusual);
-    if (unusual != 0) [[unlikely]]
-        return exactGains(gain, db, unusual);
-    return gain;
+    return __builtin_expect(unusual == 0, 1) ? gain : exactGains(gain, db, unusual);
 }
 } // namespace tarvesh::dunmeresaucebuscomp
