@@ -1,13 +1,19 @@
 #pragma once
 
-// KBC_WIDE_VECTOR_REGION_BEGIN / _END enclose the definitions (in a .cpp, in an anonymous
-// namespace) of kernels compiled for AVX2: every function defined between them may use the
-// 256-bit instructions, and must only run after tarvesh::dsp::wideVectorsAvailable() said yes.
-// Never put an #include inside the region (inline functions of a header would be compiled for
-// AVX2 and could be picked by callers outside it). No FMA: the float operations stay those of the
-// four-lane forms.
+// Brackets code compiled for the wider (AVX2, no FMA) vector target, with GCC and clang alike:
+//
+//     KBC_WIDE_VECTOR_REGION_BEGIN
+//     namespace { ... kernels ... }
+//     KBC_WIDE_VECTOR_REGION_END
+//
+// Use it in a .cpp only, after every #include (an inline function of a header read inside the
+// region would be compiled for AVX2, and the linker may hand that copy to baseline callers), with
+// the kernels in an anonymous namespace, and call them only where
+// tarvesh::dsp::wideVectorsAvailable() said yes. GCC compiles lambdas inside the region without
+// its target, so kernels use no lambda that touches 256-bit vectors, and 256-bit vectors cross
+// no function from outside the region (std::bit_cast is one: use __builtin_bit_cast).
 #if defined(__clang__)
-#define KBC_WIDE_VECTOR_REGION_BEGIN                                                                   \
+#define KBC_WIDE_VECTOR_REGION_BEGIN                                                                                   \
     _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define KBC_WIDE_VECTOR_REGION_END _Pragma("clang attribute pop")
 #else

@@ -1,3 +1,4 @@
+#include "dsp/CpuFeatures.h"
 #include "dsp/ScopedDenormalFlush.h"
 #include "engine/VrelBallisticsLanes.h"
 
@@ -284,7 +285,29 @@ void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool c
     }
 }
 
-TEST(VrelBallisticsLanes, EveryCodePairAcrossLanesMatchesTheStageBitForBit)
+/// Every test runs twice: with the eight-lane (AVX2) groups turned off, so that the four-lane
+/// ones take every batch, and with them allowed (skipped where the machine lacks AVX2).
+class VrelBallisticsLanesWidths : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        tarvesh::dsp::allowWideVectors(GetParam());
+        if (GetParam() && !tarvesh::dsp::wideVectorsAvailable())
+            GTEST_SKIP() << "no AVX2 on this machine";
+    }
+
+    void TearDown() override
+    {
+        tarvesh::dsp::allowWideVectors(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(VrelBallisticsLanes, VrelBallisticsLanesWidths, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& widths)
+                         { return std::string(widths.param ? "Wide" : "Narrow"); });
+
+TEST_P(VrelBallisticsLanesWidths, EveryCodePairAcrossLanesMatchesTheStageBitForBit)
 {
     // Six stages per run as in the lane compressor, the 49 code pairs spread over the lanes.
     for (int first = 0; first < kCodes * kCodes; first += 6)
@@ -296,7 +319,7 @@ TEST(VrelBallisticsLanes, EveryCodePairAcrossLanesMatchesTheStageBitForBit)
     }
 }
 
-TEST(VrelBallisticsLanes, AnyNumberOfStagesAndChangingCodesMatchTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, AnyNumberOfStagesAndChangingCodesMatchTheStageBitForBit)
 {
     for (int count = 1; count <= Lanes::kMaxSignals; ++count)
     {
@@ -307,14 +330,14 @@ TEST(VrelBallisticsLanes, AnyNumberOfStagesAndChangingCodesMatchTheStageBitForBi
     }
 }
 
-TEST(VrelBallisticsLanes, DenormalFlushAsInTheEngineKeepsTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, DenormalFlushAsInTheEngineKeepsTheStageBitForBit)
 {
     // The engine runs with denormals flushed: the stage and the lanes must still agree.
     const tarvesh::dsp::ScopedDenormalFlush flush;
     expectBitIdentical({ 0, 8, 16, 24, 32, 40, 48, 6 }, 5150u, true);
 }
 
-TEST(VrelBallisticsLanes, PunchyPairAndLongAutomaticAttackMatchTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, PunchyPairAndLongAutomaticAttackMatchTheStageBitForBit)
 {
     // Attack 3 with release 2 punches on low-crest onsets; the automatic attack reaches its floor.
     const int punchy = 3 * kCodes + 2;
@@ -323,7 +346,7 @@ TEST(VrelBallisticsLanes, PunchyPairAndLongAutomaticAttackMatchTheStageBitForBit
                        4242u, false, 240000, 200000);
 }
 
-TEST(VrelBallisticsLanes, SoftReleaseShapingMatchesTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, SoftReleaseShapingMatchesTheStageBitForBit)
 {
     // Release code 2 shapes the output softly while a deep reduction releases.
     std::vector<int> pairs;
@@ -334,7 +357,7 @@ TEST(VrelBallisticsLanes, SoftReleaseShapingMatchesTheStageBitForBit)
         expectBitIdentical(pairs, seed, false, 120000);
 }
 
-TEST(VrelBallisticsLanes, RecoveryGlidesOfEveryAttackCodeMatchTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, RecoveryGlidesOfEveryAttackCodeMatchTheStageBitForBit)
 {
     // Release code 3 starts a recovery glide after quiet passages; its floor and depth depend on
     // the attack code and on whether a heavy reduction came before (hence a gentle programme too).
@@ -346,7 +369,7 @@ TEST(VrelBallisticsLanes, RecoveryGlidesOfEveryAttackCodeMatchTheStageBitForBit)
     expectBitIdentical(pairs, 98u, false, 120000, 0, true);
 }
 
-TEST(VrelBallisticsLanes, AutomaticCodesOnEveryLaneMatchTheStageBitForBitOverLongRuns)
+TEST_P(VrelBallisticsLanesWidths, AutomaticCodesOnEveryLaneMatchTheStageBitForBitOverLongRuns)
 {
     // The automatic laws change their times almost every sample, so every lane fetches a new
     // coefficient (an exp) per sample: all-automatic batches, automatic release beside fixed
@@ -358,7 +381,7 @@ TEST(VrelBallisticsLanes, AutomaticCodesOnEveryLaneMatchTheStageBitForBitOverLon
     expectBitIdentical({ 42, 43, 44, 45, 46, 47, autoBoth, 42 }, 604u, false, 120000, 20000, true);
 }
 
-TEST(VrelBallisticsLanes, LoudBlocksBesideQuietStretchesMatchTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, LoudBlocksBesideQuietStretchesMatchTheStageBitForBit)
 {
     // A long loud start completes every crest window, so whole blocks run without the quiet
     // passage work; later a quiet stretch (or a NaN peak, which is not quiet) can start inside
@@ -372,7 +395,7 @@ TEST(VrelBallisticsLanes, LoudBlocksBesideQuietStretchesMatchTheStageBitForBit)
     expectBitIdentical({ parallelDrumSmash, mixBusGlue, 0, 4 * kCodes + 5 }, 704u, true, 60000, 20000, true);
 }
 
-TEST(VrelBallisticsLanes, AutomaticCodesUnderTheDenormalFlushMatchTheStageBitForBit)
+TEST_P(VrelBallisticsLanesWidths, AutomaticCodesUnderTheDenormalFlushMatchTheStageBitForBit)
 {
     const tarvesh::dsp::ScopedDenormalFlush flush;
     expectBitIdentical({ 48, 48, 6, 42, 48, 13, 48 }, 605u, true, 120000);
@@ -413,7 +436,7 @@ TEST(VrelBallisticsLanes, FourCoefficientsAtOnceMatchTheStageForEveryTimeAndRate
     }
 }
 
-TEST(VrelBallisticsLanes, SignalsTheBatchCannotTakeBehaveAsProcessBlock)
+TEST_P(VrelBallisticsLanesWidths, SignalsTheBatchCannotTakeBehaveAsProcessBlock)
 {
     const int n = 64;
     std::vector<float> in(n, -6.0f);

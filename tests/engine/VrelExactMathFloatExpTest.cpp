@@ -1,8 +1,12 @@
+#include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "engine/VrelExactMath.h"
 
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
+
+#include <immintrin.h>
 
 #include <array>
 #include <bit>
@@ -15,6 +19,19 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace wide
+{
+#include "engine/VrelExactMathWide.inl"
+
+/// expFloat8 of eight floats.
+void expFloat8Of(const float* in, float* out) noexcept
+{
+    _mm256_storeu_ps(out, expFloat8(_mm256_loadu_ps(in)));
+}
+} // namespace wide
+KBC_WIDE_VECTOR_REGION_END
+
 using M = VrelExactMath;
 using test_support::floatSweep;
 using test_support::sameBits;
@@ -43,6 +60,32 @@ void expectLibmBits(const std::vector<float>& values)
         check({ values[i], values[i], values[i], values[i] });
 }
 
+/// Runs the eight-lane form (AVX2) over values as expectLibmBits runs expFloat4: eight
+/// neighbours together, and each value beside a large argument. Where the machine lacks AVX2
+/// the test skips.
+void expectLibmBitsInEightLanes(const std::vector<float>& values)
+{
+    const auto check = [](const std::array<float, 8>& in)
+    {
+        float out[8];
+        wide::expFloat8Of(in.data(), out);
+        for (std::size_t k = 0; k < 8; ++k)
+            ASSERT_TRUE(sameBits(out[k], std::exp(in[k])))
+                << "exp(" << in[k] << ") lane " << k << ": " << out[k] << " vs " << std::exp(in[k]);
+    };
+    for (std::size_t i = 0; i + 8 <= values.size(); i += 8)
+    {
+        check({ values[i], values[i + 1], values[i + 2], values[i + 3], values[i + 4], values[i + 5], values[i + 6],
+                values[i + 7] });
+        check({ values[i + 1], values[i + 2], values[i + 3], values[i + 4], values[i + 5], values[i + 6],
+                values[i + 7], -1.0f });
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    for (std::size_t i = values.size() / 8 * 8; i < values.size(); ++i)
+        check({ values[i], values[i], values[i], values[i], values[i], values[i], values[i], values[i] });
+}
+
 /// How many of values have an exp whose double lies within the fallback margin of a float
 /// midpoint: the sweeps must reach libm's lanes too.
 int nearMidpoints(const std::vector<float>& values)
@@ -57,27 +100,25 @@ int nearMidpoints(const std::vector<float>& values)
     return near;
 }
 
-TEST(VrelExactMathFloatExp, FilterCoefficientArgumentsMatchLibmBitForBit)
+/// -1 / (rate x seconds) for the usual rates and the times of the automatic laws and the fixed
+/// codes, 0.1 ms to 1.2 s (every 251st float time).
+std::vector<float> filterCoefficientArguments()
 {
-    // -1 / (rate x seconds) for the usual rates and the times of the automatic laws and the
-    // fixed codes, 0.1 ms to 1.2 s (every 251st float time).
     std::vector<float> arguments;
     for (const float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
         for (std::uint32_t bits = std::bit_cast<std::uint32_t>(0.0001f); bits <= std::bit_cast<std::uint32_t>(1.2f);
              bits += 251)
             arguments.push_back(-1.0f / (rate * std::bit_cast<float>(bits)));
-    EXPECT_GT(nearMidpoints(arguments), 1000);
-    expectLibmBits(arguments);
+    return arguments;
 }
 
-TEST(VrelExactMathFloatExp, NegativeFloatsSpecialValuesAndEdgesMatchLibmBitForBit)
+/// Every 257th negative float down to -104 (where exp reaches 0), a sweep of all floats with the
+/// special values, and the edges of both approximations and of the float range.
+std::vector<float> negativeSpecialAndEdgeArguments()
 {
-    // Every 257th negative float down to -104 (where exp reaches 0), a sweep of all floats with
-    // the special values, and the edges of both approximations and of the float range.
     std::vector<float> arguments;
     for (std::uint32_t bits = 0x80000000u; bits <= std::bit_cast<std::uint32_t>(-104.0f); bits += 257)
         arguments.push_back(std::bit_cast<float>(bits));
-    EXPECT_GT(nearMidpoints(arguments), 1000);
     for (const float x : floatSweep(4099))
         arguments.push_back(x);
     for (const float edge : { M::kSmallExpArgument, -M::kSmallExpArgument, -87.0f, 88.0f, 88.7228394f, 88.7228470f,
@@ -85,7 +126,33 @@ TEST(VrelExactMathFloatExp, NegativeFloatsSpecialValuesAndEdgesMatchLibmBitForBi
                               1.0e-40f, -1.0e-40f })
         for (int step = -3; step <= 3; ++step)
             arguments.push_back(std::bit_cast<float>(std::bit_cast<std::int32_t>(edge) + step));
+    return arguments;
+}
+
+TEST(VrelExactMathFloatExp, FilterCoefficientArgumentsMatchLibmBitForBit)
+{
+    const std::vector<float> arguments = filterCoefficientArguments();
+    EXPECT_GT(nearMidpoints(arguments), 1000);
     expectLibmBits(arguments);
+}
+
+TEST(VrelExactMathFloatExp, NegativeFloatsSpecialValuesAndEdgesMatchLibmBitForBit)
+{
+    const std::vector<float> arguments = negativeSpecialAndEdgeArguments();
+    EXPECT_GT(nearMidpoints(arguments), 1000);
+    expectLibmBits(arguments);
+}
+
+TEST(VrelExactMathFloatExp, EightLanesMatchLibmBitForBit)
+{
+    if (!tarvesh::dsp::wideVectorsAvailable())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    for (const std::vector<float>& arguments : { filterCoefficientArguments(), negativeSpecialAndEdgeArguments() })
+    {
+        expectLibmBitsInEightLanes(arguments);
+        if (HasFatalFailure())
+            return;
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -1,3 +1,4 @@
+#include "dsp/CpuFeatures.h"
 #include "engine/VrelMultibandLaneCompressor.h"
 
 #include "support/SineGain.h"
@@ -807,6 +808,18 @@ TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBit)
     // Pins the output of keyed settings bit for bit on this platform (its libm included), so that
     // a speed-up that changes a single bit fails here. A deliberate change of the sound updates
     // the table.
+    for (const GoldenCase& c : kGoldenCases)
+        EXPECT_EQ(goldenHash(c), c.expected) << c.name;
+}
+
+TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBitWithoutWideVectors)
+{
+    // The same pins with the AVX2 kernels turned off: the baseline kernels give the same bits.
+    struct WideVectorsOff
+    {
+        WideVectorsOff() { tarvesh::dsp::allowWideVectors(false); }
+        ~WideVectorsOff() { tarvesh::dsp::allowWideVectors(true); }
+    } const off;
     for (const GoldenCase& c : kGoldenCases)
         EXPECT_EQ(goldenHash(c), c.expected) << c.name;
 }

@@ -1,0 +1,819 @@
+// The per-sample law of VrelBallisticsLanes for one vector width. Included by
+// VrelBallisticsLanes.cpp once per width, each time inside its own anonymous namespace (the
+// 8-lane one inside an AVX2 target region), after every header it needs: it includes nothing
+// itself, so no header's inline function is compiled for the wider target.
+//
+// V describes the vector: Float and Mask (float and int32 lanes of kWidth), splat, splatInt,
+// bitsOf (one bit per lane), minOf / maxOf (minps / maxps of (b, a)) and expFloat (libm's expf
+// of every lane, bit for bit). Every lane performs the same float operations whatever the
+// width, so both instances give identical results.
+
+/// The lanes' law over V's vectors (see VrelBallisticsLanes).
+template <typename V>
+struct VrelBallisticsLanesLaw
+{
+    using Float = typename V::Float;
+    using Mask = typename V::Mask; ///< also the lanes' int32 counters
+    using Stage = VrelBallisticsWrapper;
+    using LaneState = Stage::LaneState;
+    using Signal = VrelBallisticsLanes::Signal;
+
+    static constexpr int kWidth = V::kWidth;
+    static constexpr int kAllLanes = (1 << kWidth) - 1;
+    static constexpr int kMaxGroups = VrelBallisticsLanes::kMaxSignals / kWidth;
+
+    static Float splat(float v) noexcept
+    {
+        return V::splat(v);
+    }
+
+    static Mask splatInt(int v) noexcept
+    {
+        return V::splatInt(v);
+    }
+
+    static Float select(Mask m, Float a, Float b) noexcept
+    {
+        return __builtin_bit_cast(Float, (m & __builtin_bit_cast(Mask, a)) | (~m & __builtin_bit_cast(Mask, b)));
+    }
+
+    static Mask selectInt(Mask m, Mask a, Mask b) noexcept
+    {
+        return (m & a) | (~m & b);
+    }
+
+    static int bitsOf(Mask m) noexcept
+    {
+        return V::bitsOf(m);
+    }
+
+    /// std::min(a, b): b when b < a, else a (V::minOf gives it in one instruction, NaN and
+    /// signed zeros included).
+    static Float minOf(Float a, Float b) noexcept
+    {
+        return V::minOf(a, b);
+    }
+
+    /// std::max(a, b) as libstdc++ computes it: b when a < b, else a.
+    static Float maxOf(Float a, Float b) noexcept
+    {
+        return V::maxOf(a, b);
+    }
+
+    /// All bits set in the lanes holding a finite value (x - x is 0 only for finite x).
+    static Mask isFinite(Float v) noexcept
+    {
+        return (v - v) == Float{};
+    }
+
+    /// v where mask is set, +0 elsewhere.
+    static Float keep(Mask mask, Float v) noexcept
+    {
+        return __builtin_bit_cast(Float, __builtin_bit_cast(Mask, v) & mask);
+    }
+
+    /// std::clamp(v, lo, hi) as libstdc++ computes it: min(max(v, lo), hi).
+    static Float clampOf(Float v, Float lo, Float hi) noexcept
+    {
+        return minOf(maxOf(v, lo), hi);
+    }
+
+    static Float fabsOf(Float v) noexcept
+    {
+        return __builtin_bit_cast(Float, __builtin_bit_cast(Mask, v) & splatInt(0x7fffffff));
+    }
+
+    /// Stage::sanitizeStaticGainReduction of each lane.
+    static Float sanitizeGain(Float g) noexcept
+    {
+        return keep(isFinite(g) & (g < splat(0.0f)), g);
+    }
+
+    /// The stage's level clamp: -1000..1000, 0 when not finite.
+    static Float clampLevel(Float levelDb) noexcept
+    {
+        return keep(isFinite(levelDb), clampOf(levelDb, splat(-1000.0f), splat(1000.0f)));
+    }
+
+    /// The stage's one-pole step: (1 - a) x target + a x state.
+    static Float follow(Float state, Float target, Float alpha) noexcept
+    {
+        return (splat(1.0f) - alpha) * target + alpha * state;
+    }
+
+    /// The stage's 50 ms step of an automatic time law (see autoLawStep in the stage).
+    static Float autoLawStep(Float previous, Float candidate, Float k, float lo, float hi, float fallback) noexcept
+    {
+        const Float low = splat(lo);
+        const Float high = splat(hi);
+        // A value inside low..high is its own clamp: the clamps run only when a lane is outside.
+        const Mask previousInside = (previous >= low) & (previous <= high);
+        Float from = previous;
+        if (bitsOf(~previousInside) != 0) [[unlikely]]
+            from = select(previousInside, previous, select(isFinite(previous), clampOf(previous, low, high), low));
+        const Float next = (splat(1.0f) - k) * candidate + k * from;
+        const Mask nextInside = (next >= low) & (next <= high);
+        if (bitsOf(~nextInside) == 0) [[likely]]
+            return next;
+        return select(nextInside, next, select(isFinite(next), clampOf(next, low, high), splat(fallback)));
+    }
+
+    /// Stage::alphaFromSeconds's rate: the rate when usable, else its stand-in.
+    static Float usableRate(Float rate) noexcept
+    {
+        return select(isFinite(rate) & (rate > splat(0.0f)), rate, splat(Stage::kFallbackRate));
+    }
+
+    /// alphaFromSeconds for lanes whose times are all usable (finite, above 0) and a usable rate:
+    /// the same operations without the stand-in selects, so the times' check can run beside it.
+    static Float alphaFromUsableSeconds(Mask wanted, Float seconds, Float usable) noexcept
+    {
+        const Float x = keep(wanted, splat(-1.0f) / (usable * seconds));
+        const Float alpha = V::expFloat(x);
+        // min(alpha, largest) where finite, else 0: the test of alpha beside the min.
+        return keep(isFinite(alpha), minOf(alpha, splat(Stage::kLargestAlpha)));
+    }
+
+    /// Stage::alphaFromSeconds(seconds, rate) in the lanes of `wanted` (libm's exp bit for bit), 1 in
+    /// the others a harmless value (their exp argument is 0, so they never need libm).
+    static Float alphaFromSeconds(Mask wanted, Float seconds, Float rate) noexcept
+    {
+        const Float s = select(isFinite(seconds) & (seconds > splat(0.0f)), seconds, splat(Stage::kFallbackSeconds));
+        return alphaFromUsableSeconds(wanted, s, usableRate(rate));
+    }
+
+    /// Stage::deepAttackStage(g, y) == 1 in each lane.
+    static Mask firstDeepStage(Float g, Float y) noexcept
+    {
+        const Float firstStageDepth = minOf(splat(-0.35f) * g, splat(7.25f));
+        return firstStageDepth > -y;
+    }
+
+    /// Sample i of each lane's array.
+    template <std::size_t... K>
+    static Float gather(const std::array<const float*, kWidth>& p, int i, std::index_sequence<K...> = {}) noexcept
+    {
+        if constexpr (sizeof...(K) == 0)
+            return gather(p, i, std::make_index_sequence<kWidth>{});
+        else
+            return Float{ p[K][i]... };
+    }
+
+    /// Writes each lane of v to sample i of its lane's array.
+    template <std::size_t... K>
+    static void scatter(const std::array<float*, kWidth>& p, int i, Float v, std::index_sequence<K...> = {}) noexcept
+    {
+        if constexpr (sizeof...(K) == 0)
+            scatter(p, i, v, std::make_index_sequence<kWidth>{});
+        else
+            ((p[K][i] = v[K]), ...);
+    }
+
+    /// kWidth stages' first lanes in vector lanes. A group with fewer stages repeats its first one
+    /// in the spare lanes: a repeated lane computes exactly what its original computes, so writing
+    /// its (equal) outputs to the original's arrays changes nothing, and its state is never stored.
+    struct Group
+    {
+        int count = 0;
+        std::array<Stage*, kWidth> stage{};
+        std::array<const float*, kWidth> staticGainIn{}, detectorIn{}, referenceIn{}, peakLevelIn{}, peakGainIn{};
+        std::array<float*, kWidth> gainOut{}, attackOut{}, releaseOut{};
+
+        // Codes.
+        Mask autoAttack{}, autoRelease{}, release0{}, release2{}, release3{}, attack0{}, attackUpTo3{}, attackUpTo4{},
+            punchyPair{}, punches{};
+        // Constants of the rate and codes.
+        Float rate{}, alphaRate{}, fixedAttackAlpha{}, fixedAttackMs{}, fixedReleaseAlpha{}, fixedReleaseS{},
+            alphaAttackFast{}, alpha50ms{}, alpha520ms{}, alpha15ms{}, alpha150ms{}, alpha50msB{}, alpha7200ms{},
+            alpha35ms{}, alphaInstant{}, alpha200ms{}, alpha100ms{}, deepAttackAlpha{}, deepAttackTraceMs{},
+            deepSlowAttackAlpha{}, deepSlowAttackTraceMs{}, alphaPunchAttack{}, alphaPunchDecay{}, alphaRecovery{},
+            punchDepth{}, punchLimit{}, outScale{}, outTrim{}, fastEnvRiseAlpha{}, releaseFactorLow{},
+            releaseFactorSpan{}, recoveryDepth{}, recoveryHeavySpan{}, recoveryWindowF{};
+        Mask deepHoldWindow{}, crestWindow{}, recoveryWindow{}, punchWindow{};
+        // Whether any lane has these fixed release codes (other: 1, 2, 4 or 5).
+        bool anyRelease0 = false, anyRelease2 = false, anyRelease3 = false, anyReleaseOther = false;
+
+        // Lane state.
+        std::array<float, kWidth> laneRate{};
+        std::array<double, kWidth> crestSumSquares{};
+        Float autoSmoothCoeff{}, autoAttackMs{}, autoReleaseS{}, gainDb{}, slowGainDb{}, releaseBaseS{}, fastEnvDb{},
+            shapeEnvDb{}, punchFloorDb{}, peakEnvDb{}, peakEnvSlowDb{}, crestPeak{}, recoveryGainDb{}, envDb{},
+            lastOutputDb{}, attackMemoSeconds{}, attackMemoAlpha{}, releaseMemoSeconds{}, releaseMemoAlpha{};
+        Mask deepHoldSamples{}, punchSamples{}, crestCount{}, quietSamples{}, recoverySamples{};
+        /// True for a block in which no lane can meet a quiet sample, start or end a quiet stretch,
+        /// count into its crest window or glide back from one (see planBlock).
+        bool quietFree = false;
+        /// True for a block that starts with every lane's slow gain primed (it then stays primed).
+        bool allSlowGainsPrimed = false;
+        Mask slowGainPrimed{}, punchArmed{}, deepAttackActive{}, lowCrestSignal{}, lowCrestProgram{},
+            mediumCrestProgram{}, highCrestProgram{}, heavyReductionSeen{}, recoveryActive{}, recoveryUsesHeavy{};
+
+        void load(const Signal* signals, int signalCount) noexcept
+        {
+            count = signalCount;
+            for (int k = 0; k < kWidth; ++k)
+            {
+                const Signal& s = signals[k < count ? k : 0];
+                const auto at = static_cast<std::size_t>(k);
+                stage[at] = s.stage;
+                staticGainIn[at] = s.staticGainDb;
+                detectorIn[at] = s.detectorLevelDb;
+                referenceIn[at] = s.referenceLevelDb;
+                peakLevelIn[at] = s.peakLevelDb;
+                peakGainIn[at] = s.peakGainDb;
+                gainOut[at] = s.gainDb;
+                attackOut[at] = s.attackTraceMs;
+                releaseOut[at] = s.releaseTraceS;
+                loadConstants(k, *s.stage);
+                setLane(k, s.stage->laneState[0]);
+            }
+            alphaRate = usableRate(rate);
+        }
+
+        void store() noexcept
+        {
+            for (int k = 0; k < count; ++k)
+                stage[static_cast<std::size_t>(k)]->laneState[0] = laneAt(k);
+        }
+
+        void loadConstants(int k, const Stage& st) noexcept
+        {
+            const Stage::LawConstants c = st.lawConstants();
+            autoAttack[k] = c.autoAttack ? -1 : 0;
+            autoRelease[k] = c.autoRelease ? -1 : 0;
+            release0[k] = c.release == 0 ? -1 : 0;
+            release2[k] = c.release == 2 ? -1 : 0;
+            release3[k] = c.release == 3 ? -1 : 0;
+            anyRelease0 = anyRelease0 || c.release == 0;
+            anyRelease2 = anyRelease2 || c.release == 2;
+            anyRelease3 = anyRelease3 || c.release == 3;
+            anyReleaseOther = anyReleaseOther || (!c.autoRelease && c.release != 0 && c.release != 3);
+            attack0[k] = c.attack == 0 ? -1 : 0;
+            attackUpTo3[k] = c.attack <= 3 ? -1 : 0;
+            attackUpTo4[k] = c.attack <= 4 ? -1 : 0;
+            punchyPair[k] = c.punchyPair ? -1 : 0;
+            punches[k] = c.punchDepth > 0.0f ? -1 : 0;
+            rate[k] = c.rate;
+            fixedAttackAlpha[k] = st.fixedAttackAlpha;
+            fixedAttackMs[k] = c.fixedAttackMs;
+            fixedReleaseAlpha[k] = st.fixedReleaseAlpha;
+            fixedReleaseS[k] = c.fixedReleaseS;
+            alphaAttackFast[k] = st.alphaAttackFast;
+            alpha50ms[k] = st.alpha50ms;
+            alpha520ms[k] = st.alpha520ms;
+            alpha15ms[k] = st.alpha15ms;
+            alpha150ms[k] = st.alpha150ms;
+            alpha50msB[k] = st.alpha50msB;
+            alpha7200ms[k] = st.alpha7200ms;
+            alpha35ms[k] = st.alpha35ms;
+            alphaInstant[k] = st.alphaInstant;
+            alpha200ms[k] = st.alpha200ms;
+            alpha100ms[k] = st.alpha100ms;
+            deepAttackAlpha[k] = st.deepAttackAlpha;
+            deepAttackTraceMs[k] = st.deepAttackTraceMs;
+            deepSlowAttackAlpha[k] = st.deepSlowAttackAlpha;
+            deepSlowAttackTraceMs[k] = st.deepSlowAttackTraceMs;
+            alphaPunchAttack[k] = st.alphaPunchAttack;
+            alphaPunchDecay[k] = st.alphaPunchDecay;
+            alphaRecovery[k] = st.alphaRecovery;
+            punchDepth[k] = c.punchDepth;
+            punchLimit[k] = c.punchLimit;
+            outScale[k] = c.outScale;
+            outTrim[k] = c.outTrim;
+            fastEnvRiseAlpha[k] = c.fastEnvRiseAlpha;
+            releaseFactorLow[k] = c.releaseFactorLow;
+            releaseFactorSpan[k] = c.releaseFactorHigh - c.releaseFactorLow;
+            recoveryDepth[k] = c.recoveryDepth;
+            recoveryHeavySpan[k] = c.recoveryHeavyFloor - 0.798f;
+            recoveryWindowF[k] = static_cast<float>(c.recoveryWindow);
+            deepHoldWindow[k] = c.deepHoldWindow;
+            crestWindow[k] = c.crestWindow;
+            recoveryWindow[k] = c.recoveryWindow;
+            punchWindow[k] = st.punchWindowSamples;
+        }
+
+        /// Copies one field of lane k between its vector (or per-lane array entry) and a
+        /// LaneState: out of the vector when kOut, into it otherwise. (A member, not a lambda:
+        /// GCC compiles lambdas without the wide region's target.)
+        template <bool kOut, typename Field, typename LaneVector>
+        static void move(int k, Field& field, LaneVector& lanes) noexcept
+        {
+            if constexpr (std::is_same_v<LaneVector, Field>)
+            {
+                if constexpr (kOut)
+                    field = lanes;
+                else
+                    lanes = field;
+            }
+            else if constexpr (std::is_same_v<Field, bool>)
+            {
+                if constexpr (kOut)
+                    field = lanes[k] != 0;
+                else
+                    lanes[k] = field ? -1 : 0;
+            }
+            else
+            {
+                if constexpr (kOut)
+                    field = lanes[k];
+                else
+                    lanes[k] = field;
+            }
+        }
+
+        /// Copies lane k's state between the vectors and a LaneState: out of the vectors when
+        /// kOut, into them otherwise.
+        template <bool kOut>
+        void transfer(int k, LaneState& s) noexcept
+        {
+            move<kOut>(k, s.laneRate, laneRate[static_cast<std::size_t>(k)]);
+            move<kOut>(k, s.autoSmoothCoeff, autoSmoothCoeff);
+            move<kOut>(k, s.autoAttackMs, autoAttackMs);
+            move<kOut>(k, s.autoReleaseS, autoReleaseS);
+            move<kOut>(k, s.gainDb, gainDb);
+            move<kOut>(k, s.deepHoldSamples, deepHoldSamples);
+            move<kOut>(k, s.slowGainDb, slowGainDb);
+            move<kOut>(k, s.slowGainPrimed, slowGainPrimed);
+            move<kOut>(k, s.releaseBaseS, releaseBaseS);
+            move<kOut>(k, s.fastEnvDb, fastEnvDb);
+            move<kOut>(k, s.shapeEnvDb, shapeEnvDb);
+            move<kOut>(k, s.punchFloorDb, punchFloorDb);
+            move<kOut>(k, s.peakEnvDb, peakEnvDb);
+            move<kOut>(k, s.peakEnvSlowDb, peakEnvSlowDb);
+            move<kOut>(k, s.punchSamples, punchSamples);
+            move<kOut>(k, s.punchArmed, punchArmed);
+            move<kOut>(k, s.crestSumSquares, crestSumSquares[static_cast<std::size_t>(k)]);
+            move<kOut>(k, s.crestPeak, crestPeak);
+            move<kOut>(k, s.crestCount, crestCount);
+            move<kOut>(k, s.recoveryGainDb, recoveryGainDb);
+            move<kOut>(k, s.envDb, envDb);
+            move<kOut>(k, s.lastOutputDb, lastOutputDb);
+            move<kOut>(k, s.quietSamples, quietSamples);
+            move<kOut>(k, s.recoverySamples, recoverySamples);
+            move<kOut>(k, s.deepAttackActive, deepAttackActive);
+            move<kOut>(k, s.lowCrestSignal, lowCrestSignal);
+            move<kOut>(k, s.lowCrestProgram, lowCrestProgram);
+            move<kOut>(k, s.mediumCrestProgram, mediumCrestProgram);
+            move<kOut>(k, s.highCrestProgram, highCrestProgram);
+            move<kOut>(k, s.heavyReductionSeen, heavyReductionSeen);
+            move<kOut>(k, s.recoveryActive, recoveryActive);
+            move<kOut>(k, s.recoveryUsesHeavy, recoveryUsesHeavy);
+            move<kOut>(k, s.autoAttackAlpha.seconds, attackMemoSeconds);
+            move<kOut>(k, s.autoAttackAlpha.alpha, attackMemoAlpha);
+            move<kOut>(k, s.releaseAlpha.seconds, releaseMemoSeconds);
+            move<kOut>(k, s.releaseAlpha.alpha, releaseMemoAlpha);
+        }
+
+        LaneState laneAt(int k) noexcept
+        {
+            LaneState s;
+            transfer<true>(k, s);
+            return s;
+        }
+
+        void setLane(int k, LaneState s) noexcept
+        {
+            transfer<false>(k, s);
+        }
+
+        /// Decides quietFree for the next n samples: every lane outside a quiet stretch with its
+        /// crest window complete and no recovery glide, and no peak level below -80 dB in the block
+        /// (a NaN level is not quiet, as in step).
+        void planBlock(int n) noexcept
+        {
+            const Mask settled = (quietSamples == splatInt(0)) & (crestCount >= crestWindow) & ~recoveryActive;
+            quietFree = bitsOf(settled) == kAllLanes;
+            allSlowGainsPrimed = bitsOf(slowGainPrimed) == kAllLanes;
+            for (int k = 0; k < count && quietFree; ++k)
+            {
+                const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
+                const __m128 quietBelow = _mm_set1_ps(-80.0f);
+                __m128 anyQuiet = _mm_setzero_ps();
+                int i = 0;
+                for (; i + kWidth <= n; i += kWidth)
+                    anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ps(_mm_loadu_ps(peak + i), quietBelow));
+                for (; i < n; ++i)
+                    anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ss(_mm_load_ss(peak + i), quietBelow));
+                quietFree = _mm_movemask_ps(anyQuiet) == 0;
+            }
+        }
+
+        /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all lanes at once.
+        void refreshMemo(Mask need, Float newSeconds, Float& seconds, Float& alpha) const noexcept
+        {
+            // Times are nearly always usable: checked beside the exp, not before it.
+            const Mask unusable = ~(isFinite(newSeconds) & (newSeconds > splat(0.0f)));
+            const Float fresh = bitsOf(need & unusable) == 0 ? alphaFromUsableSeconds(need, newSeconds, alphaRate)
+                                                             : alphaFromSeconds(need, newSeconds, rate);
+            alpha = select(need, fresh, alpha);
+            seconds = select(need, newSeconds, seconds);
+        }
+
+        /// The lanes of `need` count one peak sample into their crest window with the stage's own
+        /// code; spare lanes copy the first lane.
+        [[gnu::noinline]] void accumulateCrest(int need, Float peakDb) noexcept
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                if ((need & (1 << k)) == 0)
+                    continue;
+                LaneState s = laneAt(k);
+                stage[static_cast<std::size_t>(k)]->accumulateCrest(s, peakDb[k]);
+                setLane(k, s);
+            }
+            for (int k = count; k < kWidth; ++k)
+                setLane(k, laneAt(0));
+        }
+
+        /// One sample of every lane. kAuto* / kFixed*: whether any lane of the batch has an
+        /// automatic or a fixed attack or release code (the laws nobody uses are not computed).
+        template <bool kAutoA, bool kFixedA, bool kAutoR, bool kFixedR>
+        void step(int i) noexcept
+        {
+            const Float one = splat(1.0f);
+            const Mask allLanes = splatInt(-1);
+            const Mask noLane = splatInt(0);
+            const Mask autoA = kAutoA ? (kFixedA ? autoAttack : allLanes) : noLane;
+            const Mask fixedA = ~autoA;
+            const Mask autoR = kAutoR ? (kFixedR ? autoRelease : allLanes) : noLane;
+            const Float y = gainDb;
+            const Float g = sanitizeGain(gather(staticGainIn, i));
+            const Mask gHigh = g >= splat(-12.0f);
+            // Below -12 dB the deep attack's stages matter; above, every mask built on them is empty.
+            const bool anyDeep = bitsOf(~gHigh) != 0;
+            const Mask firstStage = anyDeep ? firstDeepStage(g, y) : noLane;
+
+            // Attack coefficient and trace: the automatic law.
+            Float aA{};
+            Float TA{};
+            if constexpr (kAutoA)
+            {
+                const Float d = clampLevel(gather(detectorIn, i)) - clampLevel(gather(referenceIn, i));
+                const Float ramp = clampOf(splat(30.0f) - (d / splat(18.0f)) * splat(29.9f), splat(0.1f), splat(30.0f));
+                const Float candidate =
+                    select(d < splat(0.0f), splat(30.0f), select(d <= splat(18.0f), ramp, splat(0.10000038f)));
+                autoAttackMs = select(autoA, autoLawStep(autoAttackMs, candidate, autoSmoothCoeff, 0.1f, 30.0f, 30.0f),
+                                      autoAttackMs);
+                const Float seconds = autoAttackMs * splat(0.001f);
+                const Mask need = autoA & (seconds != attackMemoSeconds);
+                if (bitsOf(need) != 0)
+                    refreshMemo(need, seconds, attackMemoSeconds, attackMemoAlpha);
+                aA = attackMemoAlpha;
+                TA = autoAttackMs;
+            }
+
+            // The fixed codes: slow gain, sudden steps and the two-stage deep attack.
+            Mask suddenStep{};
+            if constexpr (kFixedA)
+            {
+                const Float slowFollowed = slowGainDb * alpha200ms + (one - alpha200ms) * g;
+                const Float slowNext = allSlowGainsPrimed ? slowFollowed : select(slowGainPrimed, slowFollowed, g);
+                slowGainDb = select(fixedA, slowNext, slowGainDb);
+                slowGainPrimed = slowGainPrimed | fixedA;
+                suddenStep = (slowGainDb - g) > splat(4.5f);
+                const Mask stepAttack = gHigh & suddenStep;
+                Float fixedAlpha = select(stepAttack, alpha100ms, fixedAttackAlpha);
+                Float fixedTrace = select(stepAttack, splat(100.0f), fixedAttackMs);
+                deepAttackActive = deepAttackActive & ~(fixedA & gHigh);
+                if (anyDeep)
+                {
+                    const Mask deepFirst = ~gHigh & firstStage;
+                    const Mask deepSecond = ~gHigh & ~firstStage & suddenStep;
+                    const Mask deepStarts = fixedA & (deepFirst | deepSecond);
+                    deepAttackActive = deepAttackActive | deepStarts;
+                    deepHoldSamples = selectInt(deepStarts, deepHoldWindow, deepHoldSamples);
+                    fixedAlpha =
+                        select(deepFirst, deepAttackAlpha, select(deepSecond, deepSlowAttackAlpha, fixedAlpha));
+                    fixedTrace =
+                        select(deepFirst, deepAttackTraceMs, select(deepSecond, deepSlowAttackTraceMs, fixedTrace));
+                }
+                aA = select(autoA, aA, fixedAlpha);
+                TA = select(autoA, TA, fixedTrace);
+            }
+
+            // Release time: the automatic law.
+            Float autoTR{};
+            if constexpr (kAutoR)
+            {
+                const Float magnitude = fabsOf(y);
+                // y beyond -1000..1000 has a magnitude above 20 too: the stage's three tests are this one.
+                const Mask deep = magnitude > splat(20.0f);
+                const Float ramp =
+                    clampOf((magnitude / splat(20.0f)) * splat(1.1f) + splat(0.1f), splat(0.1f), splat(1.2f));
+                const Float candidate = select(isFinite(y), select(deep, splat(1.2f), ramp), splat(0.1f));
+                autoReleaseS = select(autoR, autoLawStep(autoReleaseS, candidate, autoSmoothCoeff, 0.1f, 1.2f, 0.1f),
+                                      autoReleaseS);
+                const Mask releasing = g > y + splat(0.05f);
+                const Float shortened =
+                    (releaseBaseS * splat(0.89f)) * select(y >= splat(-15.0f), splat(4.0f), splat(0.08f));
+                const Float nearEnd = select(y > splat(-2.75f), shortened * splat(1.12f), shortened);
+                const Float releasingTR = select(g > splat(-0.5f), nearEnd, releaseBaseS);
+                const Float holdingTR = autoReleaseS * splat(0.327f);
+                autoTR = select(releasing, releasingTR, holdingTR);
+                releaseBaseS = select(autoR & ~releasing, holdingTR, releaseBaseS);
+            }
+
+            // Loudness, quiet passages and the recovery window.
+            const Float peakDb = gather(peakLevelIn, i);
+            const Mask loud = peakDb > splat(-35.0f);
+            const Float gAlt = sanitizeGain(gather(peakGainIn, i));
+            envDb = follow(envDb, gAlt, select(envDb <= gAlt, alpha50ms, alphaAttackFast));
+            const Mask quiet = peakDb < splat(-80.0f);
+            if (quietFree)
+            {
+                // Nobody quiet, nobody counting quiet samples: nothing changes.
+            }
+            else if (bitsOf(quiet) != 0)
+            {
+                const Mask counted = quietSamples + splatInt(1);
+                const Mask limited = selectInt(crestWindow < counted, crestWindow, counted);
+                recoverySamples = selectInt(quiet & (limited == crestWindow), recoveryWindow, recoverySamples);
+                const Mask resumes = ~quiet & (quietSamples >= crestWindow);
+                if (bitsOf(resumes) != 0) [[unlikely]]
+                {
+                    recoveryGainDb = select(resumes, lastOutputDb, recoveryGainDb);
+                    recoveryActive = selectInt(resumes, release3, recoveryActive);
+                    recoveryUsesHeavy = selectInt(resumes, heavyReductionSeen, recoveryUsesHeavy);
+                    recoverySamples = selectInt(resumes, recoveryWindow, recoverySamples);
+                }
+                quietSamples = quiet & limited;
+            }
+            else
+            {
+                // Nobody quiet: only a lane leaving a quiet stretch has work.
+                const Mask resumes = quietSamples >= crestWindow;
+                if (bitsOf(resumes) != 0) [[unlikely]]
+                {
+                    recoveryGainDb = select(resumes, lastOutputDb, recoveryGainDb);
+                    recoveryActive = selectInt(resumes, release3, recoveryActive);
+                    recoveryUsesHeavy = selectInt(resumes, heavyReductionSeen, recoveryUsesHeavy);
+                    recoverySamples = selectInt(resumes, recoveryWindow, recoverySamples);
+                }
+                quietSamples = noLane;
+            }
+
+            // Program-dependent release of the fixed codes.
+            Mask usesMemo = autoR;
+            Float memoTR = autoTR;
+            if constexpr (kFixedR)
+            {
+                const Mask programRelease = ~autoR & (g > y);
+                if (bitsOf(programRelease) != 0)
+                {
+                    const Float m = -y;
+                    Float factor{};
+                    if (anyReleaseOther)
+                    {
+                        const Float t = clampOf((m - splat(5.0f)) / splat(15.0f), splat(0.0f), one);
+                        const Float factorBase = releaseFactorLow + t * releaseFactorSpan;
+                        factor =
+                            anyRelease2 ? select(release2 & loud, factorBase * splat(180.0f), factorBase) : factorBase;
+                    }
+                    if (anyRelease3)
+                    {
+                        const Float factor3Base = select(
+                            y >= splat(-6.0f), splat(1.76f),
+                            splat(1.76f) + splat(0.8f) * clampOf((m - splat(6.0f)) / splat(12.0f), splat(0.0f), one));
+                        factor =
+                            select(release3,
+                                   select(quiet & heavyReductionSeen, factor3Base * splat(1.17f), factor3Base), factor);
+                    }
+                    if (anyRelease0)
+                    {
+                        const Float factor0 =
+                            select(y >= splat(-5.0f), splat(4.2f),
+                                   select(y < splat(-10.0f), splat(2.5f),
+                                          splat(4.2f) - splat(1.7f) * (m - splat(5.0f)) / splat(5.0f)));
+                        factor = select(release0, factor0, factor);
+                    }
+                    usesMemo = usesMemo | programRelease;
+                    memoTR = select(autoR, autoTR, fixedReleaseS * factor);
+                }
+            }
+            {
+                const Mask need = usesMemo & (memoTR != releaseMemoSeconds);
+                if (bitsOf(need) != 0)
+                    refreshMemo(need, memoTR, releaseMemoSeconds, releaseMemoAlpha);
+            }
+            const Float aR = select(usesMemo, releaseMemoAlpha, fixedReleaseAlpha);
+            const Float TR = select(usesMemo, memoTR, fixedReleaseS);
+
+            // Gain update.
+            const Mask releases = y <= g;
+            const Mask attacks = ~releases & (autoA | gHigh | firstStage | ~deepAttackActive);
+            const Mask slowDeep = ~releases & ~attacks;
+            Float yNext = select(attacks, (one - aA) * g + aA * y, (one - aR) * g + aR * y);
+            if constexpr (kFixedA)
+            {
+                if (bitsOf(slowDeep) != 0) [[unlikely]]
+                {
+                    yNext = select(slowDeep, deepSlowAttackAlpha * y + (one - deepSlowAttackAlpha) * g, yNext);
+                    TA = select(slowDeep, deepSlowAttackTraceMs, TA);
+                }
+            }
+            deepAttackActive = deepAttackActive & slowDeep;
+            gainDb = yNext;
+            // A true mask is -1: adding it counts a positive hold down by one.
+            deepHoldSamples = deepHoldSamples + (deepHoldSamples > splatInt(0));
+            deepAttackActive = deepAttackActive & ~(deepHoldSamples == splatInt(0));
+
+            // Envelopes.
+            fastEnvDb = follow(fastEnvDb, g, select(fastEnvDb <= g, fastEnvRiseAlpha, alphaAttackFast));
+            const Float shapeTarget = splat(0.85f) * fastEnvDb;
+            const Mask gSoft = g > splat(-0.5f);
+            {
+                Float shapeAlpha = alpha50ms;
+                if (anyRelease2)
+                {
+                    const Float soft2 =
+                        select(loud, alpha7200ms, select(shapeEnvDb >= splat(-6.0f), alpha50msB, alpha150ms));
+                    shapeAlpha = select(gSoft & release2, soft2, shapeAlpha);
+                }
+                if (anyRelease0)
+                {
+                    const Float soft0 = select(shapeEnvDb >= splat(-6.0f), alpha35ms, alpha15ms);
+                    shapeAlpha = select(gSoft & release0, soft0, shapeAlpha);
+                }
+                shapeAlpha = select(shapeTarget < shapeEnvDb, alpha520ms, shapeAlpha);
+                shapeEnvDb = follow(shapeEnvDb, shapeTarget, shapeAlpha);
+            }
+            peakEnvDb = follow(peakEnvDb, g, select(peakEnvDb <= g, alpha50ms, alphaInstant));
+            peakEnvSlowDb = peakEnvSlowDb * alpha200ms + (one - alpha200ms) * peakEnvDb;
+
+            // Transient clamp.
+            const Float dip = peakEnvSlowDb - peakEnvDb;
+            punchArmed = punchArmed | (dip < splat(0.25f));
+            const Mask fires = punchArmed & (dip > one) & punches;
+            if (bitsOf(fires) != 0) [[unlikely]]
+            {
+                punchSamples = selectInt(fires, selectInt(lowCrestProgram & punchyPair, deepHoldWindow, punchWindow),
+                                         punchSamples);
+                punchArmed = punchArmed & ~fires;
+            }
+
+            // Onset crest factor (every window complete and none cleared in a quiet-free block).
+            if (!quietFree)
+            {
+                const Mask inWindow = quietSamples < crestWindow;
+                const Mask counts = inWindow & (crestCount < crestWindow) & ((crestCount > splatInt(0)) | loud);
+                const int need = bitsOf(counts);
+                if (need != 0) [[unlikely]]
+                    accumulateCrest(need, peakDb);
+                const int cleared = bitsOf(~inWindow);
+                if (cleared != 0) [[unlikely]]
+                {
+                    for (int k = 0; k < kWidth; ++k)
+                        if ((cleared & (1 << k)) != 0)
+                            crestSumSquares[static_cast<std::size_t>(k)] = 0.0;
+                    crestCount = inWindow & crestCount;
+                    crestPeak = keep(inWindow, crestPeak);
+                    lowCrestSignal = lowCrestSignal & inWindow;
+                    lowCrestProgram = lowCrestProgram & inWindow;
+                    mediumCrestProgram = mediumCrestProgram & inWindow;
+                    highCrestProgram = highCrestProgram & inWindow;
+                }
+            }
+
+            // Punch floor.
+            {
+                const Mask idle = punchSamples < splatInt(1);
+                const Float decayed = punchFloorDb * alphaPunchDecay;
+                if (bitsOf(~idle) == 0) [[likely]]
+                {
+                    punchFloorDb = decayed;
+                }
+                else
+                {
+                    const Float depth = select(lowCrestProgram & punchyPair, splat(0.76f), punchDepth);
+                    const Float floorTarget = peakEnvDb * depth;
+                    const Float followed = select(floorTarget < punchFloorDb,
+                                                  follow(punchFloorDb, floorTarget, alphaPunchAttack), punchFloorDb);
+                    punchFloorDb = select(idle, decayed, select(-yNext < punchLimit, followed, decayed));
+                    punchSamples = selectInt(idle, punchSamples, punchSamples - splatInt(1));
+                }
+            }
+
+            // Output of the fixed attack codes: shaping, sudden-step limit and recovery glide.
+            Float outDb = yNext;
+            if constexpr (kFixedA)
+            {
+                Float threshold = splat(10.5f);
+                Float span = splat(3.0f);
+                if (anyRelease2)
+                {
+                    const Mask softRelease = release2 & gSoft;
+                    threshold = select(softRelease, splat(8.0f), threshold);
+                    span = select(softRelease, splat(5.5f), span);
+                }
+                const Float t = clampOf((-fastEnvDb - threshold) / span, splat(0.0f), one);
+                const Float shaped = minOf(shapeEnvDb, yNext);
+                Float fixedOut =
+                    minOf(yNext + (shaped - yNext) * t * t * (splat(3.0f) - splat(2.0f) * t), punchFloorDb);
+                const Mask stepLimited = gHigh & suddenStep;
+                if (bitsOf(stepLimited) != 0) [[unlikely]]
+                    fixedOut = select(stepLimited, minOf(yNext, splat(0.58f) * fastEnvDb), fixedOut);
+
+                const Mask recovering = fixedA & recoveryActive;
+                if (!quietFree && bitsOf(recovering) != 0)
+                {
+                    const Float p =
+                        clampOf(__builtin_convertvector(recoverySamples, Float) / recoveryWindowF, splat(0.0f), one);
+                    const Float loLight = select(attack0, splat(0.853f) + splat(0.147f) * p,
+                                                 select(attackUpTo4, splat(0.848f), splat(0.833f) - splat(0.003f) * p));
+                    const Float loHeavy = select(attackUpTo3, splat(0.798f) + recoveryHeavySpan * p, splat(0.798f));
+                    const Float lo = select(recoveryUsesHeavy, loHeavy, loLight);
+                    const Float e = envDb;
+                    const Float ga = minOf(gAlt, e);
+                    const Float target = lo * (e + (ga - e) * recoveryDepth * p);
+                    recoverySamples = selectInt(recovering & (recoverySamples > splatInt(0)),
+                                                recoverySamples - splatInt(1), recoverySamples);
+                    const Float glided =
+                        follow(recoveryGainDb, target, select(target < recoveryGainDb, alphaRecovery, aA));
+                    recoveryGainDb = select(recovering, glided, recoveryGainDb);
+                    const Mask ends = (recoverySamples == splatInt(0)) & ~loud &
+                                      (fabsOf(recoveryGainDb - yNext) < splat(0.05f)) & (recoveryGainDb <= target);
+                    recoveryActive = recoveryActive & ~(recovering & ends);
+                    fixedOut = select(recovering, minOf(fixedOut, recoveryGainDb), fixedOut);
+                }
+                outDb = select(fixedA, fixedOut, yNext);
+            }
+
+            scatter(gainOut, i, outDb * outScale * outTrim);
+            lastOutputDb = outDb;
+            heavyReductionSeen = heavyReductionSeen | (outDb < splat(-8.0f));
+            scatter(attackOut, i, TA);
+            scatter(releaseOut, i, TR);
+        }
+    };
+
+    template <int Groups, bool kAutoA, bool kFixedA, bool kAutoR, bool kFixedR>
+    static void runGroups(std::array<Group, kMaxGroups>& groups, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            for (std::size_t g = 0; g < Groups; ++g)
+                groups[g].template step<kAutoA, kFixedA, kAutoR, kFixedR>(i);
+    }
+
+    /// The instance for the release codes present.
+    template <int Groups, bool kAutoA, bool kFixedA>
+    static void runForRelease(std::array<Group, kMaxGroups>& groups, int n, bool autoR, bool fixedR) noexcept
+    {
+        if (autoR && fixedR)
+            runGroups<Groups, kAutoA, kFixedA, true, true>(groups, n);
+        else if (autoR)
+            runGroups<Groups, kAutoA, kFixedA, true, false>(groups, n);
+        else
+            runGroups<Groups, kAutoA, kFixedA, false, true>(groups, n);
+    }
+
+    /// The instance for the attack and release codes present.
+    template <int Groups>
+    static void runFor(std::array<Group, kMaxGroups>& groups, int n, bool autoA, bool fixedA, bool autoR,
+                       bool fixedR) noexcept
+    {
+        if (autoA && fixedA)
+            runForRelease<Groups, true, true>(groups, n, autoR, fixedR);
+        else if (autoA)
+            runForRelease<Groups, true, false>(groups, n, autoR, fixedR);
+        else
+            runForRelease<Groups, false, true>(groups, n, autoR, fixedR);
+    }
+
+    /// Advances `batched` signals that the batch can take (see VrelBallisticsLanes::advance),
+    /// kWidth to a group.
+    static void advanceBatch(const Signal* batch, int batched, int n) noexcept
+    {
+        std::array<Group, kMaxGroups> groups{};
+        const int groupCount = (batched + kWidth - 1) / kWidth;
+        for (int g = 0; g < groupCount; ++g)
+        {
+            groups[static_cast<std::size_t>(g)].load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g));
+            groups[static_cast<std::size_t>(g)].planBlock(n);
+        }
+        bool autoA = false, fixedA = false, autoR = false, fixedR = false;
+        for (int g = 0; g < groupCount; ++g)
+        {
+            const Group& group = groups[static_cast<std::size_t>(g)];
+            for (int k = 0; k < kWidth; ++k)
+            {
+                autoA = autoA || group.autoAttack[k] != 0;
+                fixedA = fixedA || group.autoAttack[k] == 0;
+                autoR = autoR || group.autoRelease[k] != 0;
+                fixedR = fixedR || group.autoRelease[k] == 0;
+            }
+        }
+        if constexpr (kMaxGroups > 1)
+        {
+            if (groupCount > 1)
+                runFor<kMaxGroups>(groups, n, autoA, fixedA, autoR, fixedR);
+            else
+                runFor<1>(groups, n, autoA, fixedA, autoR, fixedR);
+        }
+        else
+        {
+            runFor<1>(groups, n, autoA, fixedA, autoR, fixedR);
+        }
+        for (int g = 0; g < groupCount; ++g)
+            groups[static_cast<std::size_t>(g)].store();
+    }
+};
