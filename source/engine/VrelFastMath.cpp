@@ -53,7 +53,7 @@ namespace
 {
 namespace wide
 {
-#include "engine/VrelFastMathKernels.inc"
+#include "engine/VrelFastMathKernels.inl"
 } // namespace wide
 
 using Wide = tarvesh::dsp::VectorLanes8;

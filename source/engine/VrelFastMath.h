@@ -65,7 +65,7 @@ public:
 
 namespace detail::fast_math_narrow
 {
-#include "engine/VrelFastMathKernels.inc"
+#include "engine/VrelFastMathKernels.inl"
 } // namespace detail::fast_math_narrow
 
 // Inline so that block loops keep the constants in registers.

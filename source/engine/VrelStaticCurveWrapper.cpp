@@ -47,7 +47,7 @@ float nearestRatio(float requested) noexcept
     return best;
 }
 
-#include "engine/VrelStaticCurveKernels.inc"
+#include "engine/VrelStaticCurveKernels.inl"
 
 /// curveGains four lanes wide.
 int curveGainsNarrow(const VrelStaticCurveWrapper::Curve& curve, const float* levelsDb, float* gains,
@@ -63,7 +63,7 @@ namespace
 {
 namespace wide
 {
-#include "engine/VrelStaticCurveKernels.inc"
+#include "engine/VrelStaticCurveKernels.inl"
 } // namespace wide
 
 /// curveGains eight lanes wide.

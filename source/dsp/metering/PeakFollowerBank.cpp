@@ -28,7 +28,7 @@ bool allZero(const float* samples, int n) noexcept
     return bits == 0;
 }
 
-#include "dsp/metering/PeakFollowerKernels.inc"
+#include "dsp/metering/PeakFollowerKernels.inl"
 
 /// The followers in groups of four.
 void followNarrow(const PeakFollowerBank::Follower* followers, int count, int frameCount,
@@ -44,7 +44,7 @@ namespace
 {
 namespace wide
 {
-#include "dsp/metering/PeakFollowerKernels.inc"
+#include "dsp/metering/PeakFollowerKernels.inl"
 } // namespace wide
 
 /// The followers in groups of eight.
