@@ -1,59 +1,103 @@
 #include "engine/VrelBandStageCharacter.h"
 
-#include <emmintrin.h>
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
-using M = VrelLaneCompressorMath;
-
-/// adjustForShortRelease of four values, the same float operations per lane.
-__m128 adjustForShortRelease4(__m128 v, const VrelBandStagePlan& p) noexcept
+/// The ratio classes of adjustForShortRelease, chosen once per block.
+enum class RatioClass : std::int32_t
 {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 minusV = _mm_sub_ps(zero, v);
-    // Only finite reductions below 0 are adjusted.
-    const __m128 live = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), _mm_cmplt_ps(v, zero));
-    __m128 adjusted;
+    High,
+    Middle,
+    Low,
+};
+
+/// adjustForShortRelease of n values, W at a time with the same float operations per value,
+/// the last n mod W one by one. One implementation for both widths (see tarvesh::dsp::VectorWidth).
+template <int W, RatioClass kClass>
+[[gnu::always_inline]] inline void adjustBlock(const float* in, float* out, int n,
+                                               const VrelBandStagePlan& p) noexcept
+{
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
+    const Float zero{};
+    const Float one = zero + 1.0f;
+    int j = 0;
+    for (; j + W <= n; j += W)
+    {
+        Float v;
+        std::memcpy(&v, in + j, sizeof v);
+        const Float minusV = zero - v;
+        // Only finite reductions below 0 are adjusted.
+        const Mask live = ((v - v) == zero) & (v < zero);
+        Float adjusted;
+        if constexpr (kClass == RatioClass::High)
+        {
+            // std::max(1.93 v, -14.7): -14.7 only where 1.93 v is below it.
+            const Float floor = zero - 14.7f;
+            const Float deepened = 1.93f * v;
+            adjusted = floor > deepened ? floor : deepened;
+        }
+        else if constexpr (kClass == RatioClass::Middle)
+        {
+            // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
+            // vector with a live -v between them needs the division.
+            const Mask ramp = live & (minusV > 0.25f) & (minusV < one);
+            Float t = minusV >= one ? one : zero;
+            if (tarvesh::dsp::VectorWidth<W>::any(ramp))
+            {
+                const Float r = (minusV - 0.25f) / 0.75f;
+                t = r < zero ? zero : (r > one ? one : r);
+            }
+            adjusted = v + t * (0.41f * v - 0.68f);
+        }
+        else
+        {
+            const Float q = (minusV - 0.02f) / 0.2f;
+            const Float t = q < zero ? zero : (q > one ? one : q);
+            const Float knee = 2.0f * (minusV - 0.5f);
+            const Float c = knee < zero ? zero + 1.323f : (knee > one ? zero + 1.176f : 1.323f - 0.147f * knee);
+            adjusted = v - c * t;
+        }
+        const Float result = live ? adjusted : v;
+        std::memcpy(out + j, &result, sizeof result);
+    }
+    for (; j < n; ++j)
+        out[j] = VrelBandStageCharacter::adjustForShortRelease(in[j], p);
+}
+
+template <int W>
+[[gnu::always_inline]] inline void adjustBlockOfClass(const float* in, float* out, int n,
+                                                      const VrelBandStagePlan& p) noexcept
+{
     if (p.highRatio)
-    {
-        // std::max(1.93 v, -14.7): -14.7 only where 1.93 v is below it.
-        adjusted = _mm_max_ps(_mm_set1_ps(-14.7f), _mm_mul_ps(_mm_set1_ps(1.93f), v));
-    }
+        adjustBlock<W, RatioClass::High>(in, out, n, p);
     else if (!p.lowRatio)
-    {
-        // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
-        // vector with a live -v between them needs the division.
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 ramp =
-            _mm_and_ps(live, _mm_and_ps(_mm_cmpgt_ps(minusV, _mm_set1_ps(0.25f)), _mm_cmplt_ps(minusV, one)));
-        __m128 t = _mm_and_ps(_mm_cmpge_ps(minusV, one), one);
-        if (_mm_movemask_ps(ramp) != 0)
-            t = M::clamp01x4(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.25f)), _mm_set1_ps(0.75f)));
-        adjusted = _mm_add_ps(v, _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.41f), v), _mm_set1_ps(0.68f))));
-    }
+        adjustBlock<W, RatioClass::Middle>(in, out, n, p);
     else
-    {
-        const __m128 t = M::clamp01x4(_mm_div_ps(_mm_sub_ps(minusV, _mm_set1_ps(0.02f)), _mm_set1_ps(0.2f)));
-        const __m128 knee = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(minusV, _mm_set1_ps(0.5f)));
-        const __m128 c =
-            M::select4(_mm_cmplt_ps(knee, zero), _mm_set1_ps(1.323f),
-                       M::select4(_mm_cmpgt_ps(knee, _mm_set1_ps(1.0f)), _mm_set1_ps(1.176f),
-                                  _mm_sub_ps(_mm_set1_ps(1.323f), _mm_mul_ps(_mm_set1_ps(0.147f), knee))));
-        adjusted = _mm_sub_ps(v, _mm_mul_ps(c, t));
-    }
-    return M::select4(live, adjusted, v);
+        adjustBlock<W, RatioClass::Low>(in, out, n, p);
+}
+
+/// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
+[[gnu::target("avx2")]] void adjustBlockWide(const float* in, float* out, int n,
+                                             const VrelBandStagePlan& p) noexcept
+{
+    adjustBlockOfClass<8>(in, out, n, p);
 }
 } // namespace
 
 void VrelBandStageCharacter::adjustForShortReleaseBlock(const float* in, float* out, int n,
                                                         const VrelBandStagePlan& p) noexcept
 {
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        _mm_storeu_ps(out + j, adjustForShortRelease4(_mm_loadu_ps(in + j), p));
-    for (; j < n; ++j)
-        out[j] = adjustForShortRelease(in[j], p);
+    if (tarvesh::dsp::wideVectorsAvailable())
+        adjustBlockWide(in, out, n, p);
+    else
+        adjustBlockOfClass<4>(in, out, n, p);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

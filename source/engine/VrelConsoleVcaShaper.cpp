@@ -1,43 +1,16 @@
 #include "engine/VrelConsoleVcaShaper.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
+
 #include <cmath>
-#include <xmmintrin.h>
+#include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
 using M = VrelLaneCompressorMath;
-
-/// shape() of four samples in the Plain region, with a mask of the finite ones.
-__m128 shapePlain4(__m128 x, __m128 g, bool lowCrest, __m128& finite) noexcept
-{
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
-    const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
-    const __m128 u = M::select4(_mm_cmpgt_ps(minusG, zero), minusG, zero);
-    // u is never NaN. Only 0.25 < u < 1.75 lies inside the ramp: rounding is monotonic, so
-    // u <= 0.25 gives (u - 0.25) / 1.5 <= 0, clamped to +0, and u >= 1.75 gives at least 1,
-    // clamped to 1; a vector without such a u skips the division.
-    const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(u, _mm_set1_ps(0.25f)), _mm_cmplt_ps(u, _mm_set1_ps(1.75f)));
-    __m128 clamped = _mm_and_ps(_mm_cmpge_ps(u, _mm_set1_ps(1.75f)), one);
-    if (_mm_movemask_ps(inside) != 0)
-        clamped = M::clamp01x4(_mm_div_ps(_mm_sub_ps(u, _mm_set1_ps(0.25f)), _mm_set1_ps(1.5f)));
-    const __m128 depth = M::select4(_mm_cmplt_ps(g, zero), clamped, zero);
-    const __m128 cubic =
-        _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.05f), depth), x), x), x);
-    __m128 y = M::select4(_mm_cmpgt_ps(depth, zero), _mm_sub_ps(x, cubic), x);
-    if (lowCrest)
-    {
-        // M::clampSymmetric: the lower limit first, then the upper.
-        const __m128 limit = _mm_set1_ps(VrelConsoleVcaShaper::kLowCrestLimit);
-        const __m128 negativeLimit = _mm_set1_ps(-VrelConsoleVcaShaper::kLowCrestLimit);
-        const __m128 raised = M::select4(_mm_cmplt_ps(negativeLimit, y), y, negativeLimit);
-        y = M::select4(_mm_cmplt_ps(raised, limit), raised, limit);
-    }
-    return _mm_and_ps(finite, y);
-}
 
 constexpr float kMaxSoftClipDrive = 30.0f;
 constexpr float kSmallestClipLevel = 0.001f;
@@ -201,26 +174,88 @@ float VrelConsoleVcaShaper::curveMode(float x, float g, float pk, float u, float
     P = 1.0f;
     return x + m * (s.heldGain * M::clamp(x, -w, w) - x);
 }
-void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n,
-                                           float& P, float& V) noexcept
+namespace
 {
-    // shape() sets P and V to 1 at every finite sample and leaves them at the others.
-    __m128 anyFinite = _mm_setzero_ps();
+/// shape() of n samples in the Plain region, W at a time with the same float operations per
+/// sample (the last n mod W one by one); returns whether any sample is finite. One
+/// implementation for both widths (see tarvesh::dsp::VectorWidth).
+template <int W, bool kLowCrest>
+[[gnu::always_inline]] inline bool shapePlainSamples(const float* x, const float* g, float* y, int n, float& P,
+                                                     float& V) noexcept
+{
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
+    const Float zero{};
+    const Float one = zero + 1.0f;
+    const Float limit = zero + VrelConsoleVcaShaper::kLowCrestLimit;
+    const Float negativeLimit = zero - VrelConsoleVcaShaper::kLowCrestLimit;
+    Mask anyFinite{};
     int j = 0;
-    for (; j + 4 <= n; j += 4)
+    for (; j + W <= n; j += W)
     {
-        __m128 finite;
-        _mm_storeu_ps(y + j, shapePlain4(_mm_loadu_ps(x + j), _mm_loadu_ps(g + j), lowCrest, finite));
-        anyFinite = _mm_or_ps(anyFinite, finite);
+        Float xv;
+        Float gv;
+        std::memcpy(&xv, x + j, sizeof xv);
+        std::memcpy(&gv, g + j, sizeof gv);
+        const Mask finite = (xv - xv) == zero;
+        anyFinite |= finite;
+        const Float minusG = -gv;
+        const Float u = minusG > zero ? minusG : zero;
+        // u is never NaN. Only 0.25 < u < 1.75 lies inside the ramp: rounding is monotonic, so
+        // u <= 0.25 gives (u - 0.25) / 1.5 <= 0, clamped to +0, and u >= 1.75 gives at least 1,
+        // clamped to 1; a vector without such a u skips the division.
+        const Mask inside = (u > 0.25f) & (u < 1.75f);
+        Float clamped = u >= 1.75f ? one : zero;
+        if (tarvesh::dsp::VectorWidth<W>::any(inside))
+        {
+            const Float r = (u - 0.25f) / 1.5f;
+            clamped = r < zero ? zero : (r > one ? one : r);
+        }
+        const Float depth = gv < zero ? clamped : zero;
+        const Float cubic = 0.05f * depth * xv * xv * xv;
+        Float yv = depth > zero ? xv - cubic : xv;
+        if constexpr (kLowCrest)
+        {
+            // M::clampSymmetric: the lower limit first, then the upper.
+            const Float raised = negativeLimit < yv ? yv : negativeLimit;
+            yv = raised < limit ? raised : limit;
+        }
+        const Float out = finite ? yv : zero;
+        std::memcpy(y + j, &out, sizeof out);
     }
-    bool finiteSeen = _mm_movemask_ps(anyFinite) != 0;
+    bool finiteSeen = tarvesh::dsp::VectorWidth<W>::any(anyFinite);
     VrelConsoleVcaShaper plain;
     for (; j < n; ++j)
     {
         float ignored = 0.0f;
-        y[j] = plain.shape(x[j], g[j], 0.0f, 0.0f, 0.0f, 0, Region::Plain, lowCrest, false, false, P, ignored, V);
+        y[j] = plain.shape(x[j], g[j], 0.0f, 0.0f, 0.0f, 0, VrelConsoleVcaShaper::Region::Plain, kLowCrest, false,
+                           false, P, ignored, V);
         finiteSeen = finiteSeen || std::isfinite(x[j]);
     }
+    return finiteSeen;
+}
+
+template <int W>
+[[gnu::always_inline]] inline bool shapePlainOfCrest(const float* x, const float* g, bool lowCrest, float* y, int n,
+                                                     float& P, float& V) noexcept
+{
+    return lowCrest ? shapePlainSamples<W, true>(x, g, y, n, P, V) : shapePlainSamples<W, false>(x, g, y, n, P, V);
+}
+
+/// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
+[[gnu::target("avx2")]] bool shapePlainWide(const float* x, const float* g, bool lowCrest, float* y, int n, float& P,
+                                            float& V) noexcept
+{
+    return shapePlainOfCrest<8>(x, g, lowCrest, y, n, P, V);
+}
+} // namespace
+
+void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n,
+                                           float& P, float& V) noexcept
+{
+    // shape() sets P and V to 1 at every finite sample and leaves them at the others.
+    const bool finiteSeen = tarvesh::dsp::wideVectorsAvailable() ? shapePlainWide(x, g, lowCrest, y, n, P, V)
+                                                                 : shapePlainOfCrest<4>(x, g, lowCrest, y, n, P, V);
     if (finiteSeen)
     {
         P = 1.0f;

@@ -1,5 +1,7 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
+#include "dsp/CpuFeatures.h"
+#include "engine/VrelVoicingFreeRun.h"
 #include "engine/VrelVoicingSectionBank.h"
 
 #include <algorithm>
@@ -421,7 +423,7 @@ bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::Lan
 
 /// Below this magnitude a filter output or sample minus another is finite, so a blend by a zero
 /// weight adds a zero.
-constexpr float kPlainMagnitude = 1.0e30f;
+constexpr float kPlainMagnitude = VrelVoicingFreeRun::kPlainMagnitude;
 
 /// Set in the lanes of x below kPlainMagnitude (a NaN is not).
 Mask4 plainLanes(Float4 x) noexcept
@@ -688,49 +690,6 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
     return (plain[0] & plain[1]) != 0;
 }
 
-/// The filters of samples from..to of lanes the chain leaves unchanged, run without their
-/// guard: every section is fed what the full chain would feed it, as the chain leaves the
-/// samples as they are. Returns whether the warm low-pass output (V3) stayed below
-/// kPlainMagnitude; when not, its scaling by 1.5399265 may overflow before the zero-weight blend
-/// and the caller runs the stages in full instead. V1, V2 and V4 are blended in unscaled: a
-/// finite output minus a sample below kPlainMagnitude is finite, and a non-finite output leaves
-/// a non-finite state word that sends the chunk to the full stages anyway. kShared: the
-/// low-pass steps share b0 x for b2 x (sharesFeedForward).
-template <bool kShared>
-bool runFreeFilters(const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, SectionBank& bank, int from,
-                    int to) noexcept
-{
-    const auto lowPass = [&bank](int group, Float4 x)
-    { return kShared ? bank.stepSharedFeedForward(group, x) : bank.step<false>(group, x); };
-    const auto step = [&bank](int group, Float4 x) { return bank.step<false>(group, x); };
-    const float* const y0 = block[0].samples;
-    const float* const y1 = block[1].samples;
-    Mask4 plain = ~Mask4{};
-    for (int j = from; j < to; ++j)
-    {
-        clearAfterSilence(bank, block, j);
-        const Float4 pairs{ y0[j], y1[j], y0[j], y1[j] };
-        const Float4 doubled{ y0[j], y0[j], y1[j], y1[j] };
-
-        Float4 limit = doubled;
-        for (int g = SectionBank::FLimitA; g < SectionBank::FLimitA + 5; ++g)
-            limit = lowPass(g, limit);
-
-        const Float4 c1 = lowPass(SectionBank::FCascadeA + 1, lowPass(SectionBank::FCascadeA, pairs));
-        const Float4 c2 = lowPass(SectionBank::FCascadeA + 2, c1);
-        const Float4 c3 = lowPass(SectionBank::FCascadeA + 3, Float4{ c2[0], c2[1], y0[j], y1[j] });
-        lowPass(SectionBank::FCascadeA + 4, c3);
-
-        step(SectionBank::FPeaks, step(SectionBank::FShelves, doubled));
-        step(SectionBank::FPlain, doubled);
-        const Float4 low = step(SectionBank::FLowA, pairs);
-        step(SectionBank::FLowB, Float4{ low[0], low[1], y0[j], y1[j] });
-        step(SectionBank::FAir, pairs);
-        plain &= plainLanes(c2);
-    }
-    return (plain[2] & plain[3]) != 0;
-}
-
 constexpr int kChunk = 128; // samples run unguarded before the state is checked
 } // namespace
 
@@ -776,6 +735,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         loadStages(filters);
     else
         loadShortcut(filters);
+    const bool wide = tarvesh::dsp::wideVectorsAvailable();
     const bool shared = shortcut == Shortcut::FiltersOnly &&
                         filters.sharesFeedForward(SectionBank::FLimitA, SectionBank::kFreeLowPassEnd);
     GainCaches cache;
@@ -818,8 +778,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         filters.save(savedSections);
         if (shortcut == Shortcut::FiltersOnly)
         {
-            const bool plain = shared ? runFreeFilters<true>(block, filters, from, to)
-                                      : runFreeFilters<false>(block, filters, from, to);
+            const bool plain = VrelVoicingFreeRun::run(block, filters, from, to, shared, wide);
             if (plain && filters.stateFinite())
                 return true;
             filters.restore(savedSections);

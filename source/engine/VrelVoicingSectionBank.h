@@ -167,6 +167,22 @@ public:
         }
     }
 
+    /// The four-slot vector step of a group (of either layout), for kernels that step groups
+    /// their own way and write the state words back here.
+    Lanes& group(int index) noexcept
+    {
+        return groups[static_cast<std::size_t>(index)];
+    }
+
+    /// Calls f(group, slot) for every slot a silence reset of lane zeroes.
+    template <typename F>
+    void forEachClearedSlot(int lane, F f) const noexcept
+    {
+        const ResetList& list = resets[static_cast<std::size_t>(lane)];
+        for (int k = 0; k < list.count; ++k)
+            f(list.slots[static_cast<std::size_t>(k)].first, list.slots[static_cast<std::size_t>(k)].second);
+    }
+
     /// True when every state word of every slot is finite.
     bool stateFinite() const noexcept
     {

@@ -1,5 +1,6 @@
 #include "engine/VrelBandStageCharacter.h"
 
+#include "dsp/CpuFeatures.h"
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -43,23 +44,29 @@ TEST(VrelBandStageCharacter, ShortReleaseBlocksMatchSampleBySampleAdjustmentBitF
     for (int i = 0; i < 400; ++i)
         in.push_back(-3.0f * std::fabs(std::sin(0.05f * static_cast<float>(i))));
 
-    for (const float ratio : { 1.5f, 2.0f, 3.0f, 4.0f, 10.0f, 20.0f })
-        for (const int n : { 0, 3, 203, static_cast<int>(in.size()) })
-        {
-            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", n " << n);
-            const VrelBandStagePlan p = releaseZeroPlan(ratio);
-            std::vector<float> out(in.size() + 1, 5.0f); // one past n stays untouched
-            std::vector<float> inPlace = in;
-            Character::adjustForShortReleaseBlock(in.data(), out.data(), n, p);
-            Character::adjustForShortReleaseBlock(inPlace.data(), inPlace.data(), n, p);
-            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+    // Eight values at a time where the machine allows, four otherwise.
+    for (const bool wide : { false, true })
+    {
+        for (const float ratio : { 1.5f, 2.0f, 3.0f, 4.0f, 10.0f, 20.0f })
+            for (const int n : { 0, 3, 203, static_cast<int>(in.size()) })
             {
-                const float expected = Character::adjustForShortRelease(in[i], p);
-                ASSERT_TRUE(test_support::sameBits(out[i], expected)) << "sample " << i << ", reduction " << in[i];
-                ASSERT_TRUE(test_support::sameBits(inPlace[i], expected)) << "sample " << i;
+                tarvesh::dsp::allowWideVectors(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << wide << ", ratio " << ratio << ", n " << n);
+                const VrelBandStagePlan p = releaseZeroPlan(ratio);
+                std::vector<float> out(in.size() + 1, 5.0f); // one past n stays untouched
+                std::vector<float> inPlace = in;
+                Character::adjustForShortReleaseBlock(in.data(), out.data(), n, p);
+                Character::adjustForShortReleaseBlock(inPlace.data(), inPlace.data(), n, p);
+                for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                {
+                    const float expected = Character::adjustForShortRelease(in[i], p);
+                    ASSERT_TRUE(test_support::sameBits(out[i], expected)) << "sample " << i << ", reduction " << in[i];
+                    ASSERT_TRUE(test_support::sameBits(inPlace[i], expected)) << "sample " << i;
+                }
+                EXPECT_EQ(out[static_cast<std::size_t>(n)], 5.0f);
             }
-            EXPECT_EQ(out[static_cast<std::size_t>(n)], 5.0f);
-        }
+    }
+    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelBandStageCharacter, ShortReleaseDeepensOnlyFiniteReductions)

@@ -1,5 +1,6 @@
 #include "engine/VrelConsoleVcaShaper.h"
 
+#include "dsp/CpuFeatures.h"
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -97,30 +98,41 @@ TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
         g[i] = i % 5 == 0 ? sweep[sweep.size() - 1 - i] : -8.0f * std::fabs(std::sin(0.11f * static_cast<float>(i)));
     }
     const Shaper shaper = prepared();
-    for (const bool lowCrest : { false, true })
-        for (const int n : { 0, 3, 203, static_cast<int>(x.size()) })
-        {
-            SCOPED_TRACE(testing::Message() << "low crest " << lowCrest << ", n " << n);
-            std::vector<float> block(static_cast<std::size_t>(n));
-            Vca blockState{ 0.5f, 0.0f, 0.75f };
-            Vca sampleState = blockState;
-            Shaper::shapePlainBlock(x.data(), g.data(), lowCrest, block.data(), n, blockState.P, blockState.V);
-            for (std::size_t i = 0; i < block.size(); ++i)
+    // Eight samples at a time where the machine allows, four otherwise.
+    for (const bool wide : { false, true })
+    {
+        for (const bool lowCrest : { false, true })
+            for (const int n : { 0, 3, 203, static_cast<int>(x.size()) })
             {
-                const float expected = shaper.shape(x[i], g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
-                                                    false, sampleState.P, sampleState.Q, sampleState.V);
-                ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i;
+                tarvesh::dsp::allowWideVectors(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << wide << ", low crest " << lowCrest << ", n " << n);
+                std::vector<float> block(static_cast<std::size_t>(n));
+                Vca blockState{ 0.5f, 0.0f, 0.75f };
+                Vca sampleState = blockState;
+                Shaper::shapePlainBlock(x.data(), g.data(), lowCrest, block.data(), n, blockState.P, blockState.V);
+                for (std::size_t i = 0; i < block.size(); ++i)
+                {
+                    const float expected = shaper.shape(x[i], g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
+                                                        false, sampleState.P, sampleState.Q, sampleState.V);
+                    ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i;
+                }
+                EXPECT_TRUE(test_support::sameBits(blockState.P, sampleState.P));
+                EXPECT_TRUE(test_support::sameBits(blockState.V, sampleState.V));
             }
-            EXPECT_TRUE(test_support::sameBits(blockState.P, sampleState.P));
-            EXPECT_TRUE(test_support::sameBits(blockState.V, sampleState.V));
-        }
-    const std::vector<float> nonFinite(6, std::numeric_limits<float>::quiet_NaN());
-    std::vector<float> out(nonFinite.size());
-    Vca untouched{ 0.5f, 0.0f, 0.75f };
-    Shaper::shapePlainBlock(nonFinite.data(), nonFinite.data(), false, out.data(), 6, untouched.P, untouched.V);
-    EXPECT_EQ(untouched.P, 0.5f);
-    EXPECT_EQ(untouched.V, 0.75f);
-    EXPECT_EQ(out[5], 0.0f);
+    }
+    for (const bool wide : { false, true })
+    {
+        tarvesh::dsp::allowWideVectors(wide);
+        const std::vector<float> nonFinite(19, std::numeric_limits<float>::quiet_NaN());
+        std::vector<float> out(nonFinite.size());
+        Vca untouched{ 0.5f, 0.0f, 0.75f };
+        Shaper::shapePlainBlock(nonFinite.data(), nonFinite.data(), false, out.data(), 19, untouched.P, untouched.V);
+        EXPECT_EQ(untouched.P, 0.5f);
+        EXPECT_EQ(untouched.V, 0.75f);
+        EXPECT_EQ(out[5], 0.0f);
+        EXPECT_EQ(out[18], 0.0f);
+    }
+    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampleBySampleShaping)
@@ -159,21 +171,27 @@ TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampl
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = i % 7 == 0 ? -2.5f : 0.8f * std::sin(0.7f * static_cast<float>(i) + 0.3f);
     const Shaper shaper = prepared();
-    for (const bool lowCrest : { false, true })
+    // Eight samples at a time where the machine allows, four otherwise.
+    for (const bool wide : { false, true })
     {
-        SCOPED_TRACE(lowCrest);
-        std::vector<float> block(g.size());
-        Vca blockState;
-        Vca sampleState;
-        Shaper::shapePlainBlock(x.data(), g.data(), lowCrest, block.data(), static_cast<int>(g.size()),
-                                blockState.P, blockState.V);
-        for (std::size_t i = 0; i < block.size(); ++i)
+        for (const bool lowCrest : { false, true })
         {
-            const float expected = shaper.shape(x[i], g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
-                                                false, sampleState.P, sampleState.Q, sampleState.V);
-            ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i << ", reduction " << g[i];
+            tarvesh::dsp::allowWideVectors(wide);
+            SCOPED_TRACE(testing::Message() << "wide " << wide << ", low crest " << lowCrest);
+            std::vector<float> block(g.size());
+            Vca blockState;
+            Vca sampleState;
+            Shaper::shapePlainBlock(x.data(), g.data(), lowCrest, block.data(), static_cast<int>(g.size()),
+                                    blockState.P, blockState.V);
+            for (std::size_t i = 0; i < block.size(); ++i)
+            {
+                const float expected = shaper.shape(x[i], g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
+                                                    false, sampleState.P, sampleState.Q, sampleState.V);
+                ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i << ", reduction " << g[i];
+            }
         }
     }
+    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelConsoleVcaShaper, F3SoftClipBelowItsKneePassesTheSample)

@@ -1,5 +1,7 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -286,6 +288,102 @@ TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
         EXPECT_EQ(std::isnan(reference.samples[0][0]), rows[r].nanOut) << "row " << r;
         expectSameBits(shortcut, reference, r, false);
     }
+}
+
+TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVectors)
+{
+    // The filters-only run steps eight sections per vector where the machine allows and four
+    // otherwise; both must match the whole chain bit for bit, and each other, in every sample
+    // and state word. Lanes differ in keys and input; the input holds silence, silence resets,
+    // subnormals, huge values, infinities and NaN. One row gives a low-pass section a b2 unlike
+    // its b0, one starts from a huge warm low-pass state.
+    struct Row
+    {
+        std::array<Keys, 2> keys;
+        bool unevenLowPass;
+        bool hugeWarmState;
+    };
+    const std::array<Row, 4> rows{ {
+        { { Keys{}, Keys{ 1, 0, 10.0f, -18.0f, 6.0f, true, false, true, false } }, false, false },
+        { { Keys{ 5, 6, 4.0f, -6.0f, 1.5f, true, true, false, false },
+            Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, false, true } },
+          true, false },
+        { { Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, false }, Keys{} }, false, true },
+        { { Keys{ 2, 4, 2.0f, 1.0e30f, -1.0e30f, false, true, true, true },
+            Keys{ 6, 6, 1.5f, -100.0f, 0.0f, true, false, false, false } },
+          true, true },
+    } };
+    const auto hostile = [](std::uint32_t seed)
+    {
+        std::vector<float> v = hostileLane(seed, 3000);
+        for (std::size_t i = 960; i < 1400; ++i)
+            v[i] = 0.0f; // silence across a chunk edge, before the silence reset
+        for (std::size_t i = 1800; i < 1810; ++i)
+            v[i] = seed % 2 == 0 ? 1.0e30f : -1.0e29f;
+        for (std::size_t i = 2200; i < 2300; ++i)
+            v[i] = -1.0e-42f;
+        for (std::size_t i = 0; i < v.size(); i += 512)
+            v[i] = 0.25f;
+        return v;
+    };
+    const auto prepared = [&](VoicedLanes& run, const Row& row, std::uint32_t seed)
+    {
+        run.voicing.prepare(kRate);
+        if (row.unevenLowPass)
+            run.voicing.bank[Voicing::V14a + 1].b2 *= 0.75f;
+        if (row.hugeWarmState)
+            run.voicing.lanes[1].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
+        run.samples = { hostile(seed), hostile(seed + 1) };
+    };
+    tarvesh::dsp::allowWideVectors(true);
+    const bool machineIsWide = tarvesh::dsp::wideVectorsAvailable();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        std::array<VoicedLanes, 2> byWidth;
+        for (const bool wide : { false, true })
+        {
+            tarvesh::dsp::allowWideVectors(wide);
+            VoicedLanes& run = byWidth[wide ? 1 : 0];
+            VoicedLanes reference;
+            prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
+            prepared(reference, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
+            // The state words before every block too: a difference may fade out of the audio.
+            std::vector<std::array<Voicing::LaneState, 2>> states;
+            std::vector<std::array<Voicing::LaneState, 2>> referenceStates;
+            runVoicing(run, rows[r].keys, 512, [&states](Voicing& v) { states.push_back(v.lanes); });
+            runVoicing(reference, rows[r].keys, 512,
+                       [&referenceStates](Voicing& v)
+                       {
+                           referenceStates.push_back(v.lanes);
+                           for (Voicing::LaneState& lane : v.lanes)
+                               lane.blendA = -0.0f;
+                       });
+            expectSameBits(run, reference, r, true);
+            ASSERT_EQ(states.size(), referenceStates.size());
+            for (std::size_t b = 0; b < states.size(); ++b)
+                for (std::size_t l = 0; l < 2; ++l)
+                    for (std::size_t k = 0; k < Voicing::kSectionCount; ++k)
+                    {
+                        const auto& x = states[b][l].sections[k];
+                        const auto& y = referenceStates[b][l].sections[k];
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y))
+                            << "row " << r << " wide " << wide << " block " << b << " lane " << l << " section " << k;
+                    }
+        }
+        expectSameBits(byWidth[0], byWidth[1], r, true);
+        // Blocks of 77 samples put the chunk edges and the silence reset elsewhere.
+        for (const bool wide : { false, true })
+        {
+            tarvesh::dsp::allowWideVectors(wide);
+            VoicedLanes run;
+            prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
+            runVoicing(run, rows[r].keys, 77);
+            expectSameBits(run, byWidth[0], r, true);
+        }
+    }
+    tarvesh::dsp::allowWideVectors(true);
+    if (!machineIsWide)
+        GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,6 +1,6 @@
-#include "dsp/CpuFeatures.h"
 #include "engine/VrelMultibandLaneCompressor.h"
 
+#include "dsp/CpuFeatures.h"
 #include "support/SineGain.h"
 
 #include <gtest/gtest.h>
