@@ -4,9 +4,12 @@
 #include "engine/VrelFastMath.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <emmintrin.h>
-#include <type_traits>
+#include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -17,6 +20,9 @@ constexpr float kMaxRate = 768000.0f;
 constexpr float kLargestSquaredMagnitude = 1.0e19f;
 constexpr float kSquareCeiling = 1.0e38f;
 constexpr float kSmallestMeanSquare = 1.0e-30f;
+constexpr std::uint32_t kSmallestMeanSquareBits = std::bit_cast<std::uint32_t>(kSmallestMeanSquare);
+constexpr std::uint32_t kUsableMeanSquareSpan =
+    std::bit_cast<std::uint32_t>(std::numeric_limits<float>::max()) - kSmallestMeanSquareBits;
 
 float squareOf(float x) noexcept
 {
@@ -141,8 +147,9 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
     if (numSamples <= 0 || results == nullptr)
         return;
     std::fill(results, results + numSamples, floorResult());
-    measure(channels, channelCountIn, numSamples, peakLevelsDb,
-            [results](int lane, int start, const float* levels, int count)
+    const LevelsJob job{ this, channels, channelCountIn, nullptr, peakLevelsDb };
+    measure(&job, 1, numSamples,
+            [results](int, int lane, int start, const float* levels, int count)
             {
                 for (int i = 0; i < count; ++i)
                     results[start + i].levelDb[static_cast<std::size_t>(lane)] = levels[i];
@@ -152,119 +159,227 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
 void VrelDetectorWrapper::processLevels(const float* const* channels, int channelCountIn, int numSamples,
                                         float* const* levelsDb, float* const* peakLevelsDb) noexcept
 {
-    if (numSamples <= 0 || levelsDb == nullptr)
-        return;
-    const int given = std::clamp(channelCountIn, 0, kMaxChannels);
-    for (int c = 0; c < given; ++c)
-        if (levelsDb[c] != nullptr)
-            std::fill(levelsDb[c], levelsDb[c] + numSamples, kFloorDb);
-    measure(channels, channelCountIn, numSamples, peakLevelsDb,
-            [levelsDb](int lane, int start, const float* levels, int count)
-            {
-                if (float* out = levelsDb[lane])
-                    std::copy(levels, levels + count, out + start);
-            });
+    const LevelsJob job{ this, channels, channelCountIn, levelsDb, peakLevelsDb };
+    processLevelsTogether(&job, 1, numSamples);
 }
 
-template <typename LevelSink>
-void VrelDetectorWrapper::measure(const float* const* channels, int channelCountIn, int numSamples,
-                                  float* const* peakLevelsDb, LevelSink&& sink) noexcept
+void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept
 {
-    const int lanes = std::min(channelCountIn, channelCount);
-    bool usable = prepared && channels != nullptr && channelCountIn > 0;
-    for (int c = 0; usable && c < lanes; ++c)
-        usable = channels[c] != nullptr;
-
-    if (peakLevelsDb != nullptr)
-    {
-        const int given = std::clamp(channelCountIn, 0, kMaxChannels);
-        for (int c = usable ? lanes : 0; c < given; ++c)
-            if (peakLevelsDb[c] != nullptr)
-                std::fill(peakLevelsDb[c], peakLevelsDb[c] + numSamples, kFloorDb);
-    }
-    if (!usable)
+    if (numSamples <= 0 || jobs == nullptr)
         return;
+    // Batches of different detectors: a detector met again starts a new batch, so that it
+    // continues from the state its earlier job left.
+    std::array<LevelsJob, kMaxJobs> batch{};
+    int count = 0;
+    const auto runBatch = [&]
+    {
+        measure(batch.data(), count, numSamples,
+                [&batch](int job, int lane, int start, const float* levels, int n)
+                {
+                    if (float* out = batch[static_cast<std::size_t>(job)].levelsDb[lane])
+                        std::copy(levels, levels + n, out + start);
+                });
+        count = 0;
+    };
+    for (int j = 0; j < jobCount; ++j)
+    {
+        const LevelsJob& job = jobs[j];
+        if (job.detector == nullptr || job.levelsDb == nullptr)
+            continue;
+        const auto seen = [&job](const LevelsJob& other) { return other.detector == job.detector; };
+        if (count == kMaxJobs || std::any_of(batch.begin(), batch.begin() + count, seen))
+            runBatch();
+        const int given = std::clamp(job.channelCount, 0, kMaxChannels);
+        for (int c = 0; c < given; ++c)
+            if (job.levelsDb[c] != nullptr)
+                std::fill(job.levelsDb[c], job.levelsDb[c] + numSamples, kFloorDb);
+        batch[static_cast<std::size_t>(count++)] = job;
+    }
+    if (count > 0)
+        runBatch();
+}
 
-    // Only the levels the mode reads are converted to dB; the mean square runs in every mode so
-    // a switch to RMS or Blend continues from the running value.
-    const int mode = current.mode;
-    const bool needsRms = mode == 1 || mode == 2;
-    std::array<std::array<float, kChunk>, kMaxChannels> peakDb{};
-    std::array<std::array<float, kChunk>, kMaxChannels> rmsDb{};
-    std::array<float, kChunk> level{};
-    std::array<float, kMaxChannels> meanSquare{};
-    for (int c = 0; c < lanes; ++c)
-        meanSquare[static_cast<std::size_t>(c)] = channelState[static_cast<std::size_t>(c)].meanSquare;
+namespace
+{
+/// One lane's running mean square and the chunk arrays it fills.
+struct MeanSquareLane
+{
+    const float* samples = nullptr;
+    float coefficient = 0.0f;
+    float meanSquare = 0.0f;
+    float* magnitudes = nullptr; ///< |x| of each sample
+    float* meanSquares = nullptr;
+};
+
+/// The parts of the mean-square step that do not depend on the running value, four samples at
+/// a time: |x| to magnitudes and (1 - k) squareOf(x) to weighted (as the step computes them).
+void weighSquares(const float* samples, float coefficient, float* magnitudes, float* weighted, int count) noexcept
+{
+    const float gain = 1.0f - coefficient;
+    const __m128 gain4 = _mm_set1_ps(gain);
+    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps(samples + i);
+        const __m128 m = _mm_and_ps(x, magnitudeBits);
+        _mm_storeu_ps(magnitudes + i, m);
+        // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), _mm_setzero_ps());
+        const __m128 large = _mm_cmpgt_ps(m, _mm_set1_ps(kLargestSquaredMagnitude));
+        const __m128 square = select(large, _mm_set1_ps(kSquareCeiling), _mm_mul_ps(x, x));
+        _mm_storeu_ps(weighted + i, _mm_mul_ps(gain4, _mm_and_ps(finite, square)));
+    }
+    for (; i < count; ++i)
+    {
+        magnitudes[i] = std::fabs(samples[i]);
+        weighted[i] = gain * squareOf(samples[i]);
+    }
+}
+
+/// Advances kLanes mean squares over a chunk whose weighted squares weighSquares left in each
+/// lane's meanSquares (replaced by the running values), side by side so that their latencies
+/// overlap; each lane performs the same operations as on its own.
+template <int kLanes>
+void advanceMeanSquares(MeanSquareLane* lanes, int count) noexcept
+{
+    std::array<float, kLanes> ms{};
+    std::array<float, kLanes> k{};
+    std::array<float*, kLanes> values{};
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+    {
+        ms[lane] = lanes[lane].meanSquare;
+        k[lane] = lanes[lane].coefficient;
+        values[lane] = lanes[lane].meanSquares;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+        {
+            float next = values[lane][i] + k[lane] * ms[lane];
+            // Not finite or below the smallest mean square (NaN, negatives and -0 included):
+            // positive floats order as their bits, so one unsigned comparison decides.
+            if (std::bit_cast<std::uint32_t>(next) - kSmallestMeanSquareBits > kUsableMeanSquareSpan)
+                next = 0.0f;
+            ms[lane] = next;
+            values[lane][i] = next; // its root is taken later, off the recursion
+        }
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        lanes[lane].meanSquare = ms[lane];
+}
+
+/// advanceMeanSquares of `count` lanes (1..kMaxLanes).
+template <int kMaxLanes>
+void advanceMeanSquaresOf(MeanSquareLane* lanes, int count, int samples) noexcept
+{
+    if constexpr (kMaxLanes > 1)
+    {
+        if (count < kMaxLanes)
+        {
+            advanceMeanSquaresOf<kMaxLanes - 1>(lanes, count, samples);
+            return;
+        }
+    }
+    advanceMeanSquares<kMaxLanes>(lanes, samples);
+}
+} // namespace
+
+template <typename LevelSink>
+void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSamples, LevelSink&& sink) noexcept
+{
+    constexpr int kMaxLanes = kMaxJobs * kMaxChannels;
+    // Each job's measured lanes (0 when its call is unusable); floors for the peak levels of
+    // the lanes it does not measure.
+    std::array<int, kMaxJobs> measuredLanes{};
+    for (int j = 0; j < count; ++j)
+    {
+        const LevelsJob& job = jobs[j];
+        const VrelDetectorWrapper& d = *job.detector;
+        const int lanes = std::min(job.channelCount, d.channelCount);
+        bool usable = d.prepared && job.channels != nullptr && job.channelCount > 0;
+        for (int c = 0; usable && c < lanes; ++c)
+            usable = job.channels[c] != nullptr;
+        if (job.peakLevelsDb != nullptr)
+        {
+            const int given = std::clamp(job.channelCount, 0, kMaxChannels);
+            for (int c = usable ? lanes : 0; c < given; ++c)
+                if (job.peakLevelsDb[c] != nullptr)
+                    std::fill(job.peakLevelsDb[c], job.peakLevelsDb[c] + numSamples, kFloorDb);
+        }
+        measuredLanes[static_cast<std::size_t>(j)] = usable ? lanes : 0;
+    }
+
+    // Scratch rows, one per measured lane of every job (written before they are read); the
+    // mean square runs in every mode so a switch to RMS or Blend continues from the running
+    // value.
+    std::array<std::array<float, kChunk>, kMaxLanes> peakDb;
+    std::array<std::array<float, kChunk>, kMaxLanes> rmsDb;
+    std::array<float, kChunk> level;
+    std::array<MeanSquareLane, kMaxLanes> meanSquares{};
+    int rows = 0;
+    for (int j = 0; j < count; ++j)
+        for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c)
+        {
+            const auto row = static_cast<std::size_t>(rows++);
+            const Channel& state = jobs[j].detector->channelState[static_cast<std::size_t>(c)];
+            meanSquares[row] = { jobs[j].channels[c], state.rmsCoefficient, state.meanSquare, peakDb[row].data(),
+                                 rmsDb[row].data() };
+        }
+    if (rows == 0)
+        return;
 
     for (int start = 0; start < numSamples; start += kChunk)
     {
-        const int count = std::min(kChunk, numSamples - start);
-        // The mean squares are recursions; the lanes' run side by side so that their latencies
-        // overlap. The dB conversions then run as blocks.
-        const auto squares = [&](auto laneCount)
+        const int n = std::min(kChunk, numSamples - start);
+        // The mean squares are recursions: every lane of every job runs side by side. The dB
+        // conversions then run as blocks.
+        for (int r = 0; r < rows; ++r)
         {
-            constexpr int kLanes = decltype(laneCount)::value;
-            std::array<float, kLanes> ms{};
-            std::array<float, kLanes> k{};
-            for (std::size_t lane = 0; lane < kLanes; ++lane)
-            {
-                ms[lane] = meanSquare[lane];
-                k[lane] = channelState[lane].rmsCoefficient;
-            }
-            for (int i = 0; i < count; ++i)
-            {
-                const auto at = static_cast<std::size_t>(i);
-                for (std::size_t lane = 0; lane < kLanes; ++lane)
-                {
-                    const float x = channels[lane][start + i];
-                    float next = (1.0f - k[lane]) * squareOf(x) + k[lane] * ms[lane];
-                    if (!std::isfinite(next) || next < kSmallestMeanSquare)
-                        next = 0.0f;
-                    ms[lane] = next;
-                    peakDb[lane][at] = std::fabs(x);
-                    rmsDb[lane][at] = next; // its root is taken below, off the recursion
-                }
-            }
-            for (std::size_t lane = 0; lane < kLanes; ++lane)
-            {
-                meanSquare[lane] = ms[lane];
-                if (needsRms)
-                    rootsInPlace(rmsDb[lane].data(), count);
-                else
-                    std::fill_n(rmsDb[lane].data(), count, 0.0f);
-            }
-        };
-        if (lanes == 2)
-            squares(std::integral_constant<int, 2>{});
-        else
-            squares(std::integral_constant<int, 1>{});
-        for (int c = 0; c < lanes; ++c)
+            const MeanSquareLane& lane = meanSquares[static_cast<std::size_t>(r)];
+            weighSquares(lane.samples + start, lane.coefficient, lane.magnitudes, lane.meanSquares, n);
+        }
+        advanceMeanSquaresOf<kMaxLanes>(meanSquares.data(), rows, n);
+        int row = 0;
+        for (int j = 0; j < count; ++j)
         {
-            const auto lane = static_cast<std::size_t>(c);
-            float* peakOut = peakLevelsDb != nullptr ? peakLevelsDb[c] : nullptr;
-            float* peak = peakDb[lane].data();
-            float* rms = rmsDb[lane].data();
-            const auto toDb = [this](float* values, int n)
+            const LevelsJob& job = jobs[j];
+            const VrelDetectorWrapper& d = *job.detector;
+            const int mode = d.current.mode;
+            const bool needsRms = mode == 1 || mode == 2;
+            const auto toDb = [&d](float* values, int length)
             {
-                if (exactLevels)
-                    magnitudesToDb(values, n);
+                if (d.exactLevels)
+                    magnitudesToDb(values, length);
                 else
-                    VrelFastMath::magnitudesToDecibelsBlock(values, values, n, kSilentMagnitude, kFloorDb);
+                    VrelFastMath::magnitudesToDecibelsBlock(values, values, length, kSilentMagnitude, kFloorDb);
             };
-            if (mode != 1 || peakOut != nullptr)
-                toDb(peak, count);
-            else
-                std::fill(peak, peak + count, kFloorDb);
-            if (needsRms)
-                toDb(rms, count);
-            if (peakOut != nullptr)
-                std::copy(peak, peak + count, peakOut + start);
-            levelsOf(mode, peak, rms, level.data(), count);
-            sink(c, start, level.data(), count);
+            for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
+            {
+                float* peakOut = job.peakLevelsDb != nullptr ? job.peakLevelsDb[c] : nullptr;
+                float* peak = peakDb[static_cast<std::size_t>(row)].data();
+                float* rms = rmsDb[static_cast<std::size_t>(row)].data();
+                if (needsRms)
+                {
+                    rootsInPlace(rms, n);
+                    toDb(rms, n);
+                }
+                if (mode != 1 || peakOut != nullptr)
+                    toDb(peak, n);
+                else
+                    std::fill(peak, peak + n, kFloorDb);
+                if (peakOut != nullptr)
+                    std::copy(peak, peak + n, peakOut + start);
+                levelsOf(mode, peak, rms, level.data(), n);
+                sink(j, c, start, level.data(), n);
+            }
         }
     }
-    for (int c = 0; c < lanes; ++c)
-        channelState[static_cast<std::size_t>(c)].meanSquare = meanSquare[static_cast<std::size_t>(c)];
+    int row = 0;
+    for (int j = 0; j < count; ++j)
+        for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c)
+            jobs[j].detector->channelState[static_cast<std::size_t>(c)].meanSquare =
+                meanSquares[static_cast<std::size_t>(row++)].meanSquare;
 }
 
 void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level,

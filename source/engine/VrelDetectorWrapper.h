@@ -72,6 +72,24 @@ public:
     void processLevels(const float* const* channels, int channelCountIn, int numSamples,
                        float* const* levelsDb, float* const* peakLevelsDb) noexcept;
 
+    /// One detector's part of processLevelsTogether: the arguments of its processLevels call.
+    struct LevelsJob
+    {
+        VrelDetectorWrapper* detector = nullptr;
+        const float* const* channels = nullptr;
+        int channelCount = 0;
+        float* const* levelsDb = nullptr;
+        float* const* peakLevelsDb = nullptr;
+    };
+    static constexpr int kMaxJobs = 3;
+
+    /// processLevels of several jobs (a band's detector each), kMaxJobs different detectors per
+    /// pass: the running mean squares of all their lanes advance side by side, so that the
+    /// latencies of the recursions overlap. Every job gets exactly what its own processLevels
+    /// call, made in the jobs' order, would give; jobs without a detector are skipped. Audio
+    /// thread.
+    static void processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept;
+
     /// 20 log10 of a magnitude in dB (computed in double), -120 for anything not finite or
     /// below 1e-6. Any thread.
     static float magnitudeToDb(float magnitude) noexcept;
@@ -96,10 +114,10 @@ public:
     bool prepared = false;
 
 private:
-    /// The measurement shared by both block forms: per lane and chunk, sink(lane, start, levels,
-    /// count) receives the levels of samples start..start + count - 1.
+    /// The measurement shared by every block form, for `count` jobs (at most kMaxJobs; the
+    /// jobs' levelsDb are not used): per job, lane and chunk, sink(job, lane, start, levels, n)
+    /// receives the levels of samples start..start + n - 1.
     template <typename LevelSink>
-    void measure(const float* const* channels, int channelCountIn, int numSamples, float* const* peakLevelsDb,
-                 LevelSink&& sink) noexcept;
+    static void measure(const LevelsJob* jobs, int count, int numSamples, LevelSink&& sink) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

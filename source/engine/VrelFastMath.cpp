@@ -1,16 +1,23 @@
 #include "engine/VrelFastMath.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorLanes4.h"
+#include "dsp/VectorLanes8.h"
+#include "dsp/WideVectorRegion.h"
 #include "engine/VrelExactMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
+using Narrow = tarvesh::dsp::VectorLanes4;
+
 /// Lanes where mask is set take `exact` applied to that lane of `in`; the rest keep `value`.
 template <typename Exact>
 __m128 patchLanes(__m128 value, __m128 in, int mask, Exact exact) noexcept
@@ -24,7 +31,77 @@ __m128 patchLanes(__m128 value, __m128 in, int mask, Exact exact) noexcept
             values[lane] = exact(inputs[lane]);
     return _mm_load_ps(values);
 }
+
+/// The level rule of magnitudesToDecibelsBlock for four magnitudes.
+__m128 levelsOfMagnitudes4(__m128 m, __m128 smallest, __m128 floorDb) noexcept
+{
+    __m128 usable;
+    int unusual = 0;
+    __m128 converted =
+        detail::fast_math_narrow::fastLevelsOfMagnitudes<Narrow>(m, smallest, usable, unusual);
+    if (unusual != 0) [[unlikely]]
+        converted = VrelFastMath::exactDecibels(converted, _mm_or_ps(_mm_and_ps(usable, m),
+                                                                     _mm_andnot_ps(usable, _mm_set1_ps(1.0f))),
+                                                unusual);
+    return detail::fast_math_narrow::floorLevels<Narrow>(converted, usable, floorDb);
+}
 } // namespace
+
+// The eight-lane block kernels: the same kernels as the four-lane forms, compiled for AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace
+{
+namespace wide
+{
+#include "engine/VrelFastMathKernels.inl"
+} // namespace wide
+
+using Wide = tarvesh::dsp::VectorLanes8;
+
+/// Replaces the lanes of value set in unusual (bits 0..7) by patch4 of in's lanes, four at a time.
+__m256 patchWide(__m256 value, __m256 in, int unusual, __m128 (*patch4)(__m128, __m128, int) noexcept) noexcept
+{
+    return Wide::fromHalves(patch4(Wide::lowHalf(value), Wide::lowHalf(in), unusual & 15),
+                            patch4(Wide::highHalf(value), Wide::highHalf(in), unusual >> 4));
+}
+
+/// decibelsToGainBlock's values from the first on, eight at a time; returns how many it did.
+int decibelsToGainWide(const float* db, float* gain, int n) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 x = Wide::load(db + i);
+        int unusual = 0;
+        __m256 g = wide::fastDecibelsToGain<Wide>(x, unusual);
+        if (unusual != 0) [[unlikely]]
+            g = patchWide(g, x, unusual, VrelFastMath::exactGains);
+        Wide::store(gain + i, g);
+    }
+    return i;
+}
+
+/// magnitudesToDecibelsBlock's values from the first on, eight at a time; returns how many it did.
+int magnitudesToDecibelsWide(const float* magnitude, float* db, int n, float smallest, float floorDb) noexcept
+{
+    const __m256 smallest8 = Wide::splat(smallest);
+    const __m256 floor8 = Wide::splat(floorDb);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 m = Wide::load(magnitude + i);
+        __m256 usable;
+        int unusual = 0;
+        __m256 converted = wide::fastLevelsOfMagnitudes<Wide>(m, smallest8, usable, unusual);
+        if (unusual != 0) [[unlikely]]
+            converted = patchWide(converted, Wide::bitOr(Wide::bitAnd(usable, m), Wide::bitAndNot(usable, Wide::splat(1.0f))),
+                                  unusual, VrelFastMath::exactDecibels);
+        Wide::store(db + i, wide::floorLevels<Wide>(converted, usable, floor8));
+    }
+    return i;
+}
+} // namespace
+KBC_WIDE_VECTOR_REGION_END
 
 __m128 VrelFastMath::exactDecibels(__m128 value, __m128 gain, int mask) noexcept
 {
@@ -38,7 +115,7 @@ __m128 VrelFastMath::exactGains(__m128 value, __m128 db, int mask) noexcept
 
 void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noexcept
 {
-    int i = 0;
+    int i = tarvesh::dsp::wideVectorsAvailable() ? decibelsToGainWide(db, gain, n) : 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(gain + i, decibelsToGain4(_mm_loadu_ps(db + i)));
     if (i < n)
@@ -53,16 +130,16 @@ void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noex
 void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
                                              float floorDb) noexcept
 {
-    const auto levels = [&](__m128 m)
-    { return VrelExactMath::levelsOfMagnitudes4(m, smallest, floorDb, gainToDecibels4); };
-    int i = 0;
+    int i = tarvesh::dsp::wideVectorsAvailable() ? magnitudesToDecibelsWide(magnitude, db, n, smallest, floorDb) : 0;
+    const __m128 smallest4 = _mm_set1_ps(smallest);
+    const __m128 floor4 = _mm_set1_ps(floorDb);
     for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(db + i, levels(_mm_loadu_ps(magnitude + i)));
+        _mm_storeu_ps(db + i, levelsOfMagnitudes4(_mm_loadu_ps(magnitude + i), smallest4, floor4));
     if (i < n)
     {
         alignas(16) float rest[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
         std::copy(magnitude + i, magnitude + n, rest);
-        _mm_store_ps(rest, levels(_mm_load_ps(rest)));
+        _mm_store_ps(rest, levelsOfMagnitudes4(_mm_load_ps(rest), smallest4, floor4));
         std::copy(rest, rest + (n - i), db + i);
     }
 }

@@ -3,7 +3,9 @@
 #include "engine/VrelLaneCompressorMath.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -50,12 +52,23 @@ bool VrelLaneProgramAnalysis::analyse(const float* lane, int n, int* activeTime,
         // Every sample is active and the class is settled: only the counts move.
         silentRun = 0;
         active = true;
-        for (int i = 0; i < n; ++i)
+        if (activeRun <= kLargestActiveRun - n)
         {
-            if (activeRun < kLargestActiveRun)
-                ++activeRun;
+            // No sample reaches the limit: the times simply count on.
             if (activeTime != nullptr)
-                activeTime[i] = activeRun;
+                for (int i = 0; i < n; ++i)
+                    activeTime[i] = activeRun + 1 + i;
+            activeRun += n;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (activeRun < kLargestActiveRun)
+                    ++activeRun;
+                if (activeTime != nullptr)
+                    activeTime[i] = activeRun;
+            }
         }
         if (silenceReset != nullptr)
             std::fill(silenceReset, silenceReset + n, std::uint8_t{ 0 });
@@ -102,8 +115,20 @@ bool VrelLaneProgramAnalysis::analyse(const float* lane, int n, int* activeTime,
 
 bool VrelLaneProgramAnalysis::anySilentSample(const float* lane, int n) noexcept
 {
-    bool silent = false;
-    for (int i = 0; i < n; ++i)
+    // Four samples at a time: audible means a magnitude from 1e-8 to the largest float (both
+    // comparisons fail for NaN, the second for infinity).
+    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 smallest = _mm_set1_ps(kSilentMagnitude);
+    const __m128 largest = _mm_set1_ps(FLT_MAX);
+    __m128 audible = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 m = _mm_and_ps(_mm_loadu_ps(lane + i), magnitudeBits);
+        audible = _mm_and_ps(audible, _mm_and_ps(_mm_cmpge_ps(m, smallest), _mm_cmple_ps(m, largest)));
+    }
+    bool silent = _mm_movemask_ps(audible) != 15;
+    for (; i < n; ++i)
         silent = silent || !(std::fabs(lane[i]) >= kSilentMagnitude && std::isfinite(lane[i]));
     return silent;
 }

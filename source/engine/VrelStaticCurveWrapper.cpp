@@ -1,11 +1,17 @@
 #include "engine/VrelStaticCurveWrapper.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorLanes4.h"
+#include "dsp/VectorLanes8.h"
+#include "dsp/WideVectorRegion.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <immintrin.h>
 #include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -40,7 +46,33 @@ float nearestRatio(float requested) noexcept
     }
     return best;
 }
+
+#include "engine/VrelStaticCurveKernels.inl"
+
+/// curveGains four lanes wide.
+int curveGainsNarrow(const VrelStaticCurveWrapper::Curve& curve, const float* levelsDb, float* gains,
+                     int n) noexcept
+{
+    return curveGains<tarvesh::dsp::VectorLanes4>(curve, levelsDb, gains, n);
+}
 } // namespace
+
+// The eight-lane loop: the same kernel compiled for AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace
+{
+namespace wide
+{
+#include "engine/VrelStaticCurveKernels.inl"
+} // namespace wide
+
+/// curveGains eight lanes wide.
+int curveGainsWide(const VrelStaticCurveWrapper::Curve& curve, const float* levelsDb, float* gains, int n) noexcept
+{
+    return wide::curveGains<tarvesh::dsp::VectorLanes8>(curve, levelsDb, gains, n);
+}
+} // namespace
+KBC_WIDE_VECTOR_REGION_END
 
 VrelStaticCurveWrapper::VrelStaticCurveWrapper() noexcept
 {
@@ -194,48 +226,8 @@ void VrelStaticCurveWrapper::Curve::gainsDb(const float* levelsDb, float* gains,
         return;
     }
     const Curve curve = *this; // a copy the stores to gains cannot alias
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 lowest = _mm_set1_ps(-1000.0f);
-    const __m128 highest = _mm_set1_ps(1000.0f);
-    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    const __m128 threshold = _mm_set1_ps(curve.thresholdDb);
-    const __m128 slope = _mm_set1_ps(curve.slopeMinusOne);
-    const __m128 half = _mm_set1_ps(curve.halfWidth);
-    const __m128 twice = _mm_set1_ps(curve.twiceWidth);
-    const __m128 top = _mm_set1_ps(curve.kneeTop);
-    const __m128 bottom = _mm_set1_ps(curve.kneeBottom);
-    const bool hardKnee = curve.width == 0.0f;
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        // NaN and anything below -1000 read as -1000 (maxps returns its second operand for a
-        // NaN); above 1000 as 1000.
-        const __m128 x = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(levelsDb + i), lowest), highest);
-        const __m128 over = _mm_sub_ps(x, threshold);
-        const __m128 above = _mm_mul_ps(over, slope);
-        __m128 gain;
-        if (hardKnee)
-        {
-            gain = _mm_and_ps(_mm_cmpgt_ps(x, threshold), above);
-        }
-        else
-        {
-            const __m128 isAbove = _mm_cmpgt_ps(x, top);
-            const __m128 inKnee = _mm_andnot_ps(isAbove, _mm_cmpge_ps(x, bottom));
-            gain = _mm_and_ps(isAbove, above);
-            // Levels seldom sit in the knee: its division only runs when one does.
-            if (_mm_movemask_ps(inKnee) != 0)
-            {
-                const __m128 into = _mm_add_ps(over, half);
-                const __m128 knee = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(into, into), slope), twice);
-                gain = _mm_or_ps(gain, _mm_and_ps(inKnee, knee));
-            }
-        }
-        // Finite and negative (-inf < gain < 0, false for NaN) is limited to -1000; the rest
-        // gives +0.
-        const __m128 usable = _mm_and_ps(_mm_cmplt_ps(gain, zero), _mm_cmpgt_ps(gain, minusInfinity));
-        _mm_storeu_ps(gains + i, _mm_and_ps(usable, _mm_max_ps(gain, lowest)));
-    }
+    int i = tarvesh::dsp::wideVectorsAvailable() ? curveGainsWide(curve, levelsDb, gains, n) : 0;
+    i += curveGainsNarrow(curve, levelsDb + i, gains + i, n - i);
     for (; i < n; ++i)
         gains[i] = curve.gainDb(levelsDb[i]);
 }

@@ -1,10 +1,12 @@
 #include "engine/VrelDetectorWrapper.h"
 
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -391,6 +393,110 @@ TEST(VrelDetectorWrapper, BlendOfWholeBlocksMatchesTheSampleBySampleBlendBitForB
         VrelDetectorWrapper::levelsOf(2, &peaks[i], &rms[i], &single, 1);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(blocked[i]), std::bit_cast<std::uint32_t>(single))
             << "peak " << peaks[i] << ", rms " << rms[i];
+    }
+}
+
+/// Feeds of hostile and ordinary samples for one detector lane, different per seed.
+std::vector<float> hostileFeed(int seed, int n)
+{
+    const std::vector<float> sweep = test_support::floatSweep(0x01000193u + static_cast<std::uint32_t>(seed));
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = static_cast<std::size_t>(i);
+        if ((i + seed) % 5 == 0)
+            v[at] = sweep[(at * 7 + static_cast<std::size_t>(seed)) % sweep.size()];
+        else if (i > n / 2 && seed % 2 == 0)
+            v[at] = 0.0f; // a silent stretch: the mean square decays to its floor
+        else
+            v[at] = 0.4f * std::sin(0.01f * static_cast<float>(i * (seed + 1)));
+    }
+    return v;
+}
+
+TEST(VrelDetectorWrapper, DetectorsMeasuredTogetherGiveWhatEachGivesAlone)
+{
+    // Bands with different modes, lane counts, rates, conversions and states, hostile feeds
+    // (every float class, silence), an unprepared detector, a missing lane, a job without level
+    // arrays and a detector that appears twice (its second job continues from its first):
+    // measuring them in one call gives each job exactly what its own call gives, over blocks
+    // longer than a chunk and short ones, with the wide kernels off and on.
+    struct Band
+    {
+        int detector;
+        std::uint8_t mode;
+        int channels;
+        double rate;
+        bool exact;
+        bool prepared;
+        int given;        ///< lanes handed over
+        bool missingLane; ///< lane 1's pointer is null
+        bool levels;      ///< level arrays given
+    };
+    const Band jobsOf[] = { { 0, 0, 2, 48000.0, false, true, 2, false, true },
+                            { 1, 1, 1, 44100.0, true, true, 2, false, true },
+                            { 0, 0, 2, 48000.0, false, true, 2, false, true },
+                            { 2, 2, 2, 96000.0, false, true, 2, false, true },
+                            { 3, 2, 2, 48000.0, true, false, 2, false, true },
+                            { 4, 1, 2, 48000.0, false, true, 1, false, true },
+                            { 5, 2, 2, 48000.0, false, true, 2, true, true },
+                            { 6, 2, 2, 48000.0, false, true, 2, false, false } };
+    constexpr std::size_t kJobs = std::size(jobsOf);
+    constexpr std::size_t kDetectors = 7;
+    const auto run = [&](bool together)
+    {
+        std::vector<VrelDetectorWrapper> detectors(kDetectors);
+        for (const Band& band : jobsOf)
+        {
+            VrelDetectorWrapper& d = detectors[static_cast<std::size_t>(band.detector)];
+            if (band.prepared && !d.isPrepared())
+                d.prepare(band.rate, 512, band.channels);
+            d.setParams({ 0, band.mode });
+            d.exactLevels = band.exact;
+        }
+        std::vector<float> out;
+        for (const int n : { 700, 5, 512, 1 })
+        {
+            std::vector<std::vector<float>> feeds;
+            std::vector<std::vector<float>> results(4 * kJobs, std::vector<float>(static_cast<std::size_t>(n), 7.0f));
+            std::vector<std::array<const float*, 2>> channels(kJobs);
+            std::vector<std::array<float*, 2>> levels(kJobs);
+            std::vector<std::array<float*, 2>> peaks(kJobs);
+            std::vector<VrelDetectorWrapper::LevelsJob> jobs;
+            for (std::size_t j = 0; j < kJobs; ++j)
+            {
+                feeds.push_back(hostileFeed(static_cast<int>(2 * j) + n, n));
+                feeds.push_back(hostileFeed(static_cast<int>(2 * j + 1) + n, n));
+            }
+            for (std::size_t j = 0; j < kJobs; ++j)
+            {
+                const Band& band = jobsOf[j];
+                channels[j] = { feeds[2 * j].data(), band.missingLane ? nullptr : feeds[2 * j + 1].data() };
+                levels[j] = { results[4 * j].data(), results[4 * j + 1].data() };
+                peaks[j] = { results[4 * j + 2].data(), results[4 * j + 3].data() };
+                jobs.push_back({ &detectors[static_cast<std::size_t>(band.detector)], channels[j].data(), band.given,
+                                 band.levels ? levels[j].data() : nullptr, peaks[j].data() });
+            }
+            if (together)
+                VrelDetectorWrapper::processLevelsTogether(jobs.data(), static_cast<int>(jobs.size()), n);
+            else
+                for (const VrelDetectorWrapper::LevelsJob& job : jobs)
+                    job.detector->processLevels(job.channels, job.channelCount, n, job.levelsDb, job.peakLevelsDb);
+            for (const std::vector<float>& r : results)
+                out.insert(out.end(), r.begin(), r.end());
+            for (const VrelDetectorWrapper& d : detectors)
+                for (const auto& c : d.channelState)
+                    out.push_back(c.meanSquare);
+        }
+        return out;
+    };
+    const auto alone = test_support::narrowAndWide([&] { return run(false); });
+    const auto together = test_support::narrowAndWide([&] { return run(true); });
+    for (const auto* result : { &alone.wide, &together.narrow, &together.wide })
+    {
+        ASSERT_EQ(result->size(), alone.narrow.size());
+        for (std::size_t i = 0; i < result->size(); ++i)
+            ASSERT_TRUE(test_support::sameBits((*result)[i], alone.narrow[i])) << i;
     }
 }
 

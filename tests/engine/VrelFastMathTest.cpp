@@ -2,6 +2,7 @@
 
 #include "engine/VrelExactMath.h"
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <bit>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace
 {
 using F = VrelFastMath;
 using test_support::floatSweep;
+using test_support::narrowAndWide;
 using test_support::sameBits;
 
 /// Four values at a time through a vector function; a short tail is padded.
@@ -141,6 +143,75 @@ TEST(VrelFastMath, BlockFormsFollowTheVectorFormsAndTheLevelRule)
     for (std::size_t i = 0; i < decibels.size(); ++i)
         EXPECT_TRUE(sameBits(decibels[i], expected[i]));
     EXPECT_EQ(decibels[1], 1.0f); // no reduction is exactly unity gain
+}
+/// True when both arrays hold the same bit patterns; reports the first difference.
+::testing::AssertionResult sameArrayBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sameBits(a[i], b[i]))
+            return ::testing::AssertionFailure() << "at " << i << ": " << a[i] << " and " << b[i];
+    return ::testing::AssertionSuccess();
+}
+
+TEST(VrelFastMath, BlockFormsGiveTheVectorFormsBitsAtEveryWidthAndLength)
+{
+    // Hostile values (zeros of both signs, subnormals, infinities, NaNs, 1e30, huge and tiny dB
+    // values) mixed with usual ones, through blocks of every length up to 21 (every tail of the
+    // eight- and four-lane loops) and the whole sweep: the block forms give, at either width, the
+    // bits of the four-lane vector forms, and the levels those of the level rule built on
+    // VrelExactMath::levelsOfMagnitudes4 with gainToDecibels4.
+    std::vector<float> sweep = floatSweep(0x000ffffdu);
+    for (const float usual : { 0.5f, -3.0f, 1.0f, 2.0e-6f, 0.999f, -60.0f, 1.0e-6f, 12.0f })
+        for (std::size_t i = 5; i < sweep.size(); i += 7)
+            sweep.insert(sweep.begin() + static_cast<std::ptrdiff_t>(i), usual);
+    const std::vector<float> gains = inFours(sweep, F::decibelsToGain4);
+    for (const float smallest : { 1.0e-6f, 0.0f, -1.0f })
+    {
+        SCOPED_TRACE(smallest);
+        const auto referenceLevel = [smallest](__m128 m)
+        { return VrelExactMath::levelsOfMagnitudes4(m, smallest, -120.0f, F::gainToDecibels4); };
+        const std::vector<float> levels = inFours(sweep, referenceLevel);
+        for (int length = 0; length <= 21; ++length)
+        {
+            for (std::size_t start = 0; start + static_cast<std::size_t>(length) <= 400; start += 23)
+            {
+                const auto first = sweep.begin() + static_cast<std::ptrdiff_t>(start);
+                const std::vector<float> in(first, first + length);
+                const auto runs = narrowAndWide(
+                    [&]
+                    {
+                        std::vector<float> db(in.size());
+                        F::magnitudesToDecibelsBlock(in.data(), db.data(), length, smallest, -120.0f);
+                        std::vector<float> g = in;
+                        F::decibelsToGainBlock(g.data(), g.data(), length); // in place
+                        return std::pair{ db, g };
+                    });
+                const std::vector<float> expectedLevels = inFours(in, referenceLevel);
+                const std::vector<float> expectedGains = inFours(in, F::decibelsToGain4);
+                ASSERT_TRUE(sameArrayBits(runs.narrow.first, expectedLevels)) << length;
+                ASSERT_TRUE(sameArrayBits(runs.wide.first, expectedLevels)) << length;
+                ASSERT_TRUE(sameArrayBits(runs.narrow.second, expectedGains)) << length;
+                ASSERT_TRUE(sameArrayBits(runs.wide.second, expectedGains)) << length;
+            }
+        }
+        const auto whole = narrowAndWide(
+            [&]
+            {
+                std::vector<float> db(sweep.size());
+                std::vector<float> g(sweep.size());
+                F::magnitudesToDecibelsBlock(sweep.data(), db.data(), static_cast<int>(db.size()), smallest, -120.0f);
+                F::decibelsToGainBlock(sweep.data(), g.data(), static_cast<int>(g.size()));
+                return std::pair{ db, g };
+            });
+        EXPECT_TRUE(sameArrayBits(whole.narrow.first, levels));
+        EXPECT_TRUE(sameArrayBits(whole.wide.first, levels));
+        EXPECT_TRUE(sameArrayBits(whole.narrow.second, gains));
+        EXPECT_TRUE(sameArrayBits(whole.wide.second, gains));
+        if (!whole.wideRan)
+            GTEST_SKIP() << "no AVX2 on this machine: only the four-lane path ran";
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

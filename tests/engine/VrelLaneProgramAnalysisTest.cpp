@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -130,6 +132,90 @@ TEST(VrelLaneProgramAnalysis, FiftyMillisecondsOfSilenceStartOver)
     a.analyse(next, 2, time.data(), reset.data());
     EXPECT_EQ(time[0], 1);
     EXPECT_EQ(time[1], 1); // a NaN counts as a silent sample
+}
+/// Everything an analysis holds and reports, for comparing two runs.
+struct Observed
+{
+    std::vector<int> activeTime;
+    std::vector<std::uint8_t> silenceReset;
+    std::vector<bool> returned;
+    VrelLaneProgramAnalysis end;
+};
+
+void expectSame(const Observed& a, const Observed& b)
+{
+    EXPECT_EQ(a.activeTime, b.activeTime);
+    EXPECT_EQ(a.silenceReset, b.silenceReset);
+    EXPECT_EQ(a.returned.back(), std::find(b.returned.begin(), b.returned.end(), true) != b.returned.end());
+    const auto& x = a.end;
+    const auto& y = b.end;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(x.peak), std::bit_cast<std::uint32_t>(y.peak));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(x.previousSample), std::bit_cast<std::uint32_t>(y.previousSample));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x.sumOfSquares), std::bit_cast<std::uint64_t>(y.sumOfSquares));
+    EXPECT_EQ(x.sampleCount, y.sampleCount);
+    EXPECT_EQ(x.signChanges, y.signChanges);
+    EXPECT_EQ(x.silentRun, y.silentRun);
+    EXPECT_EQ(x.activeRun, y.activeRun);
+    EXPECT_EQ(x.active, y.active);
+    expectFlags(x, { y.analysed, y.mediumCrest, y.highCrest, y.lowCrest });
+}
+
+/// The block analysed in one call (the block-wise paths) or one sample per call (the sample
+/// rule itself).
+Observed observe(VrelLaneProgramAnalysis a, const std::vector<float>& block, bool oneByOne)
+{
+    const int n = static_cast<int>(block.size());
+    Observed o{ std::vector<int>(block.size(), -1), std::vector<std::uint8_t>(block.size(), 9), {}, a };
+    if (oneByOne)
+        for (int i = 0; i < n; ++i)
+            o.returned.push_back(a.analyse(block.data() + i, 1, o.activeTime.data() + i, o.silenceReset.data() + i));
+    else
+        o.returned.push_back(a.analyse(block.data(), n, o.activeTime.data(), o.silenceReset.data()));
+    o.end = a;
+    return o;
+}
+
+TEST(VrelLaneProgramAnalysis, WholeBlocksGiveWhatSampleBySampleGives)
+{
+    // After the analysis window, blocks without silence only count; one silent, denormal or
+    // non-finite sample anywhere (every position of every length, vector tails included) must
+    // send the block through the sample rule. The active time saturates at its largest value.
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::denorm_min(),
+                              9.99e-9f,
+                              -1.0e-9f,
+                              1.0e-8f,
+                              std::numeric_limits<float>::max(),
+                              -1.0e30f };
+    VrelLaneProgramAnalysis settled;
+    settled.prepare(kRate);
+    const std::vector<float> programme = sine(440.0, 5000);
+    settled.analyse(programme.data(), static_cast<int>(programme.size()), nullptr, nullptr);
+    ASSERT_TRUE(settled.analysed);
+    VrelLaneProgramAnalysis nearLimit = settled;
+    nearLimit.activeRun = 2147483646 - 5;
+    VrelLaneProgramAnalysis atLimit = settled;
+    atLimit.activeRun = 2147483646;
+    for (const VrelLaneProgramAnalysis& start : { settled, nearLimit, atLimit })
+    {
+        for (int n = 1; n <= 13; ++n)
+        {
+            std::vector<float> block = sine(1000.0, n);
+            expectSame(observe(start, block, false), observe(start, block, true));
+            for (int at = 0; at < n; ++at)
+                for (const float h : hostile)
+                {
+                    std::vector<float> spoilt = block;
+                    spoilt[static_cast<std::size_t>(at)] = h;
+                    SCOPED_TRACE(testing::Message() << "n " << n << " at " << at << " value " << h);
+                    expectSame(observe(start, spoilt, false), observe(start, spoilt, true));
+                }
+        }
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,6 +1,7 @@
 #include "engine/VrelStaticCurveWrapper.h"
 
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -309,14 +310,23 @@ TEST(VrelStaticCurveWrapper, BlockCurveMatchesTheSampleCurveBitForBit)
                              Curve::of(0.0f, 0.5f, 2.5f),   Curve::of(kNaN, kInf, kNaN),
                              Curve::of(-10.0f, 1.0f, 3.0f), Curve::of(-20.0f, 4.0f, 1.0e-45f),
                              steepCurve(0.0f),              steepCurve(2.0f) };
-    for (const int n : { 3, static_cast<int>(levels.size()) }) // a tail alone, then the vector loop
+    // A tail alone, one vector of each width with tails, then the vector loops; with the
+    // eight-lane loop turned off and on.
+    for (const int n : { 3, 4, 7, 8, 13, 15, static_cast<int>(levels.size()) })
     {
         for (const Curve& curve : curves)
         {
-            std::vector<float> gains(static_cast<std::size_t>(n));
-            curve.gainsDb(levels.data(), gains.data(), n);
-            for (std::size_t i = 0; i < gains.size(); ++i)
-                ASSERT_TRUE(test_support::sameBits(gains[i], curve.gainDb(levels[i]))) << levels[i];
+            const auto runs = test_support::narrowAndWide(
+                [&]
+                {
+                    std::vector<float> gains(static_cast<std::size_t>(n));
+                    curve.gainsDb(levels.data(), gains.data(), n);
+                    return gains;
+                });
+            for (const std::vector<float>* gains : { &runs.narrow, &runs.wide })
+                for (std::size_t i = 0; i < gains->size(); ++i)
+                    ASSERT_TRUE(test_support::sameBits((*gains)[i], curve.gainDb(levels[i])))
+                        << levels[i] << (gains == &runs.wide ? " wide" : " narrow");
         }
     }
 }

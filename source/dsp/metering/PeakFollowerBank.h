@@ -4,11 +4,11 @@
 
 namespace tarvesh::metering
 {
-/// Runs the peak followers of several meter cores side by side, four per vector instruction,
-/// instead of one core after the other: each follower performs exactly the float and double
-/// operations of the core's own block ingest (non-finite samples read as silence, the envelope
-/// step and its flush, the sum of squares in reading order), so envelopes, sums and clip flags
-/// are bit-identical. Stateless; audio thread.
+/// Runs the peak followers of several meter cores side by side, four (with AVX2 eight) per vector
+/// instruction, instead of one core after the other: each follower performs exactly the float
+/// and double operations of the core's own block ingest (non-finite samples read as silence, the
+/// envelope step and its flush, the sum of squares in reading order), so envelopes, sums and clip
+/// flags are bit-identical. Stateless; audio thread.
 class PeakFollowerBank
 {
 public:
@@ -32,16 +32,5 @@ public:
     /// and clip finding to outcomes. Audio thread.
     static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
 
-private:
-    /// run for kGroups vector groups of up to four followers each, all groups in one pass over
-    /// the frames so that their envelope recursions overlap; bit g of kStereoMask is set when a
-    /// follower of group g reads two channels.
-    template <int kGroups, unsigned kStereoMask>
-    static void runGroups(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
-
-    /// Calls the runGroups instantiation of groups and stereoMask.
-    template <int kGroups, unsigned kStereoMask = 0>
-    static void dispatch(unsigned stereoMask, const Follower* followers, int count, int frameCount,
-                         Outcome* outcomes) noexcept;
 };
 } // namespace tarvesh::metering

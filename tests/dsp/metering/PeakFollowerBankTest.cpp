@@ -1,5 +1,7 @@
 #include "dsp/metering/PeakFollowerBank.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -76,7 +78,8 @@ void expectSamePicture(const Core& a, const Core& b, int block)
     EXPECT_EQ(bits(a.sidechainEnvelope.value), bits(b.sidechainEnvelope.value)) << "block " << block;
 }
 
-TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
+/// Eleven followers as the engine's meters use them against cores of their own.
+void matchesEachCoresOwnIngest()
 {
     // Eleven followers as the engine's meters use them: stereo pairs read as frames, single
     // channels, and a sidechain follower; blocks of odd lengths cross the bank's chunks.
@@ -141,7 +144,8 @@ TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
     EXPECT_FALSE(silent[1].snapshot().clipped);
 }
 
-TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
+/// Layouts of one to twelve followers against cores of their own.
+void everyGroupLayoutMatchesEachCoresOwnIngest()
 {
     // Layouts of one to twelve followers with followers of two channels in any vector group and
     // followers of the same channels; each follower is checked against a core of its own fed the
@@ -178,8 +182,17 @@ TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
             EXPECT_TRUE(reference[f].prepare(config));
             EXPECT_TRUE(banked[f].prepare(config));
             // Followers of the same channels are measured once only while their envelopes
-            // agree: every other one starts elsewhere.
+            // agree: every other one starts elsewhere. Every third has times of its own, so lanes
+            // of one vector group run with different coefficients (0 and nearly 1 included).
             reference[f].inputEnvelope.value = banked[f].inputEnvelope.value = f % 2 == 0 ? 0.0f : 0.5f;
+            if (f % 3 == 1)
+            {
+                const float attacks[] = { 0.0f, 0.25f, 0.9999999f, 1.0e-30f };
+                const float releases[] = { 0.9999999f, 0.0f, 0.5f, 0.99f };
+                reference[f].inputEnvelope.attackCoefficient = banked[f].inputEnvelope.attackCoefficient = attacks[f % 4];
+                reference[f].inputEnvelope.releaseCoefficient = banked[f].inputEnvelope.releaseCoefficient =
+                    releases[f % 4];
+            }
         }
         std::vector<float> frames(2 * static_cast<std::size_t>(n));
         int block = 0;
@@ -219,6 +232,29 @@ TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
             start += frameCount;
         }
     }
+}
+
+/// Runs body(wide) with the eight-lane groups turned off, then on (where the machine has them).
+template <typename Body>
+void atBothWidths(Body body)
+{
+    for (const bool wide : { false, true })
+    {
+        SCOPED_TRACE(wide ? "wide groups" : "four-lane groups");
+        tarvesh::dsp::allowWideVectors(wide);
+        body();
+    }
+    tarvesh::dsp::allowWideVectors(true);
+}
+
+TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
+{
+    atBothWidths([] { matchesEachCoresOwnIngest(); });
+}
+
+TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
+{
+    atBothWidths([] { everyGroupLayoutMatchesEachCoresOwnIngest(); });
 }
 
 TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)
