@@ -143,37 +143,27 @@ public:
     Float4 step(Float4 x) noexcept
         requires(Lanes == 4)
     {
-        Float4 y;
-        step(x, y);
-        return y;
+        return resultOf(&BiquadLanesOf::step, x);
     }
     Float4 stepWithoutOffset(Float4 x) noexcept
         requires(Lanes == 4)
     {
-        Float4 y;
-        stepWithoutOffset(x, y);
-        return y;
+        return resultOf(&BiquadLanesOf::stepWithoutOffset, x);
     }
     Float4 stepUnguarded(Float4 x) noexcept
         requires(Lanes == 4)
     {
-        Float4 y;
-        stepUnguarded(x, y);
-        return y;
+        return resultOf(&BiquadLanesOf::stepUnguarded, x);
     }
     Float4 stepUnguardedOnSignal(Float4 x) noexcept
         requires(Lanes == 4)
     {
-        Float4 y;
-        stepUnguardedOnSignal(x, y);
-        return y;
+        return resultOf(&BiquadLanesOf::stepUnguardedOnSignal, x);
     }
     Float4 stepWithoutOffsetUnguarded(Float4 x) noexcept
         requires(Lanes == 4)
     {
-        Float4 y;
-        stepWithoutOffsetUnguarded(x, y);
-        return y;
+        return resultOf(&BiquadLanesOf::stepWithoutOffsetUnguarded, x);
     }
 
     /// True when every state word of every lane is finite.
@@ -214,6 +204,18 @@ public:
     static Float4 keep(Mask4 mask, Float4 v) noexcept
     {
         return std::bit_cast<Float4>(std::bit_cast<Mask4>(v) & mask);
+    }
+
+private:
+    using StepInto = void (BiquadLanesOf::*)(const Float&, Float&) noexcept;
+
+    /// What the reference-form step gives for x.
+    [[gnu::always_inline]] Float4 resultOf(StepInto stepInto, Float4 x) noexcept
+        requires(Lanes == 4)
+    {
+        Float4 y;
+        (this->*stepInto)(x, y);
+        return y;
     }
 };
 
