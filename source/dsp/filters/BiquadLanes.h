@@ -8,20 +8,48 @@
 
 namespace tarvesh::filters
 {
-/// Four Biquad sections stepped side by side in one vector register: each lane performs
+/// The vector types of a lane count: 4 lanes fill an SSE register, 8 an AVX register.
+template <int Lanes>
+struct LaneVectors;
+
+template <>
+struct LaneVectors<4>
+{
+    using Float = float __attribute__((vector_size(16)));
+    using Mask = std::int32_t __attribute__((vector_size(16)));
+};
+
+template <>
+struct LaneVectors<8>
+{
+    using Float = float __attribute__((vector_size(32)));
+    using Mask = std::int32_t __attribute__((vector_size(32)));
+};
+
+/// Lanes Biquad sections stepped side by side in one vector register: each lane performs
 /// exactly the float operations of Biquad::step, including its guards, so the results are
-/// bit-identical to stepping the sections one by one. Sections are copied in before a block
-/// and their state copied back after it. Plain value; audio thread.
-class BiquadLanes
+/// bit-identical to stepping the sections one by one, at any width. Sections are copied in
+/// before a block and their state copied back after it. Plain value; audio thread.
+///
+/// The steps come in two forms: by value (Float step(Float)), and writing into a reference
+/// (step(x, y)). Code for eight lanes uses the second form only, from functions compiled for
+/// AVX: a 256-bit vector passed by value to or from a function compiled without AVX has
+/// another calling convention, so the header's functions never take or return one. Every
+/// function is inlined where it is called, so it is compiled for its caller's instruction set.
+template <int Lanes>
+class BiquadLanesOf
 {
 public:
-    using Float4 = float __attribute__((vector_size(16)));
-    using Mask4 = std::int32_t __attribute__((vector_size(16)));
+    using Float = typename LaneVectors<Lanes>::Float;
+    using Mask = typename LaneVectors<Lanes>::Mask;
+    using Float4 = typename LaneVectors<4>::Float;
+    using Mask4 = typename LaneVectors<4>::Mask;
+    static constexpr int kLanes = Lanes;
 
-    /// Copies coefficients, denormal offset and state of four sections into the lanes.
-    void load(const std::array<const Biquad*, 4>& sections) noexcept
+    /// Copies coefficients, denormal offset and state of the sections into the lanes.
+    [[gnu::always_inline]] void load(const std::array<const Biquad*, Lanes>& sections) noexcept
     {
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < Lanes; ++lane)
         {
             const Biquad& s = *sections[static_cast<std::size_t>(lane)];
             b0[lane] = s.b0;
@@ -36,89 +64,122 @@ public:
     }
 
     /// Writes the lanes' state words back into the sections they were loaded from.
-    void storeState(const std::array<Biquad*, 4>& sections) const noexcept
+    [[gnu::always_inline]] void storeState(const std::array<Biquad*, Lanes>& sections) const noexcept
     {
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < Lanes; ++lane)
         {
             sections[static_cast<std::size_t>(lane)]->z1 = z1[lane];
             sections[static_cast<std::size_t>(lane)]->z2 = z2[lane];
         }
     }
 
-    /// One sample through each of the four sections (lane i filters x[i]).
-    Float4 step(Float4 x) noexcept
+    /// One sample through each section (lane i filters x[i]) into y (which may be x).
+    [[gnu::always_inline]] void step(const Float& x, Float& y) noexcept
     {
-        const Float4 y = b0 * x + z1;
-        const Float4 next1 = b1 * x - a1 * y + z2;
-        const Float4 t = b2 * x - a2 * y;
-        const Float4 zero{};
-        const Mask4 carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
-        const Float4 next2 = keep(carriesSignal, t + offset);
+        const Float out = b0 * x + z1;
+        const Float next1 = b1 * x - a1 * out + z2;
+        const Float t = b2 * x - a2 * out;
+        const Float zero{};
+        const Mask carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
+        const Float next2 = (Float)((Mask)(t + offset) & carriesSignal);
         // Non-finite inputs or state always reach y or next1 (see Biquad::step).
-        const Mask4 ok = isFinite(y) & isFinite(next1) & isFinite(next2);
-        z1 = keep(ok, next1);
-        z2 = keep(ok, next2);
-        return keep(ok, y);
+        const Mask ok = ((next1 - next1) == zero) & ((next2 - next2) == zero) & ((out - out) == zero);
+        z1 = (Float)((Mask)next1 & ok);
+        z2 = (Float)((Mask)next2 & ok);
+        y = (Float)((Mask)out & ok);
     }
 
-    /// One sample through each of the four sections with Biquad::stepWithoutOffset's float
-    /// operations (no denormal offset; the offset member is not used).
-    Float4 stepWithoutOffset(Float4 x) noexcept
+    /// One sample through each section with Biquad::stepWithoutOffset's float operations into
+    /// y (no denormal offset; the offset member is not used).
+    [[gnu::always_inline]] void stepWithoutOffset(const Float& x, Float& y) noexcept
     {
-        const Float4 y = b0 * x + z1;
-        const Float4 next1 = b1 * x - a1 * y + z2;
-        const Float4 next2 = b2 * x - a2 * y;
-        const Mask4 ok = isFinite(y) & isFinite(next1) & isFinite(next2);
-        z1 = keep(ok, next1);
-        z2 = keep(ok, next2);
-        return keep(ok, y);
+        const Float out = b0 * x + z1;
+        const Float next1 = b1 * x - a1 * out + z2;
+        const Float next2 = b2 * x - a2 * out;
+        const Float zero{};
+        const Mask ok = ((out - out) == zero) & ((next1 - next1) == zero) & ((next2 - next2) == zero);
+        z1 = (Float)((Mask)next1 & ok);
+        z2 = (Float)((Mask)next2 & ok);
+        y = (Float)((Mask)out & ok);
     }
 
-    /// step's float operations without its guard: a non-finite value goes into the state
-    /// instead of clearing it, and stays there (no later step turns a non-finite state word
-    /// finite again: a non-finite word always reaches y or the first word, which reach both).
-    /// A run whose state words are all finite at its end therefore never met the guard's case
-    /// and computed exactly what step computes.
-    Float4 stepUnguarded(Float4 x) noexcept
+    /// step's float operations without its guard into y: a non-finite value goes into the
+    /// state instead of clearing it, and stays there (no later step turns a non-finite state
+    /// word finite again: a non-finite word always reaches y or the first word, which reach
+    /// both). A run whose state words are all finite at its end therefore never met the
+    /// guard's case and computed exactly what step computes.
+    [[gnu::always_inline]] void stepUnguarded(const Float& x, Float& y) noexcept
     {
-        const Float4 y = b0 * x + z1;
-        const Float4 next1 = b1 * x - a1 * y + z2;
-        const Float4 t = b2 * x - a2 * y;
-        const Float4 zero{};
-        const Mask4 carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
-        z2 = keep(carriesSignal, t + offset);
+        const Float out = b0 * x + z1;
+        const Float next1 = b1 * x - a1 * out + z2;
+        const Float t = b2 * x - a2 * out;
+        const Float zero{};
+        const Mask carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
+        z2 = (Float)((Mask)(t + offset) & carriesSignal);
         z1 = next1;
-        return y;
+        y = out;
     }
 
-    /// stepUnguarded for an x with no lane at +0 or -0: the silence test of step then passes in
-    /// every lane, so the second state word always takes the offset. The caller checks x.
+    /// stepUnguarded for an x with no lane at +0 or -0: the silence test of step then passes
+    /// in every lane, so the second state word always takes the offset. The caller checks x.
+    [[gnu::always_inline]] void stepUnguardedOnSignal(const Float& x, Float& y) noexcept
+    {
+        const Float out = b0 * x + z1;
+        z1 = b1 * x - a1 * out + z2;
+        z2 = (b2 * x - a2 * out) + offset;
+        y = out;
+    }
+
+    /// stepWithoutOffset's float operations without its guard into y (see stepUnguarded).
+    [[gnu::always_inline]] void stepWithoutOffsetUnguarded(const Float& x, Float& y) noexcept
+    {
+        const Float out = b0 * x + z1;
+        z1 = b1 * x - a1 * out + z2;
+        z2 = b2 * x - a2 * out;
+        y = out;
+    }
+
+    /// The by-value forms of the steps (four lanes).
+    Float4 step(Float4 x) noexcept
+        requires(Lanes == 4)
+    {
+        return resultOf(&BiquadLanesOf::step, x);
+    }
+    Float4 stepWithoutOffset(Float4 x) noexcept
+        requires(Lanes == 4)
+    {
+        return resultOf(&BiquadLanesOf::stepWithoutOffset, x);
+    }
+    Float4 stepUnguarded(Float4 x) noexcept
+        requires(Lanes == 4)
+    {
+        return resultOf(&BiquadLanesOf::stepUnguarded, x);
+    }
     Float4 stepUnguardedOnSignal(Float4 x) noexcept
+        requires(Lanes == 4)
     {
-        const Float4 y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = (b2 * x - a2 * y) + offset;
-        return y;
+        return resultOf(&BiquadLanesOf::stepUnguardedOnSignal, x);
     }
-
-    /// stepWithoutOffset's float operations without its guard (see stepUnguarded).
     Float4 stepWithoutOffsetUnguarded(Float4 x) noexcept
+        requires(Lanes == 4)
     {
-        const Float4 y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
+        return resultOf(&BiquadLanesOf::stepWithoutOffsetUnguarded, x);
     }
 
     /// True when every state word of every lane is finite.
-    bool stateFinite() const noexcept
+    [[gnu::always_inline]] bool stateFinite() const noexcept
     {
-        const Mask4 ok = isFinite(z1) & isFinite(z2);
-        return (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
+        const Float zero{};
+        const Mask ok = ((z1 - z1) == zero) & ((z2 - z2) == zero);
+        std::int32_t all = -1;
+        for (int lane = 0; lane < Lanes; ++lane)
+            all &= ok[lane];
+        return all != 0;
     }
 
     /// Loads one section's coefficients and state into lane.
-    void loadLane(int lane, const Biquad::Coefficients& c, float state1, float state2) noexcept
+    [[gnu::always_inline]] void loadLane(int lane, const Biquad::Coefficients& c, float state1,
+                                         float state2) noexcept
     {
         b0[lane] = c.b0;
         b1[lane] = c.b1;
@@ -130,7 +191,7 @@ public:
         z2[lane] = state2;
     }
 
-    Float4 b0{}, b1{}, b2{}, a1{}, a2{}, offset{}, z1{}, z2{};
+    Float b0{}, b1{}, b2{}, a1{}, a2{}, offset{}, z1{}, z2{};
 
     /// All bits set in the lanes holding a finite value (x - x is 0 only for finite x).
     static Mask4 isFinite(Float4 v) noexcept
@@ -144,5 +205,20 @@ public:
     {
         return std::bit_cast<Float4>(std::bit_cast<Mask4>(v) & mask);
     }
+
+private:
+    using StepInto = void (BiquadLanesOf::*)(const Float&, Float&) noexcept;
+
+    /// What the reference-form step gives for x.
+    [[gnu::always_inline]] Float4 resultOf(StepInto stepInto, Float4 x) noexcept
+        requires(Lanes == 4)
+    {
+        Float4 y;
+        (this->*stepInto)(x, y);
+        return y;
+    }
 };
+
+/// Four sections side by side: one SSE register per word.
+using BiquadLanes = BiquadLanesOf<4>;
 } // namespace tarvesh::filters

@@ -1,8 +1,10 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/BufferOverlap.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -134,7 +136,7 @@ template <std::size_t Steps, typename SignalStep, typename ZeroStep, typename Wa
 void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool chunked, SignalStep&& signalStep,
                   ZeroStep&& zeroStep, Watch&& watch, std::array<BiquadLanes, Steps>& lanes) noexcept
 {
-    const auto bandsOf = [&lanes](auto&& step, auto&& look, float x0, float x1)
+    const auto bandsOf = [&lanes](auto&& step, auto&& look, float x0, float x1) __attribute__((always_inline))
     { return bandsOfSample(lanes, step, look, x0, x1); };
     using Float4 = BiquadLanes::Float4;
     using Mask4 = BiquadLanes::Mask4;
@@ -146,7 +148,8 @@ void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool ch
     };
     const auto store = [](float* at, Float4 v) { std::memcpy(at, &v, sizeof v); };
     // Four samples' band vectors turned into one vector per band; low is the sum of the sides.
-    const auto storeBands = [&store](const std::array<Float4, 4>& b, float* low, float* mid, float* high, int k)
+    const auto storeBands = [&store](const std::array<Float4, 4>& b, float* low, float* mid, float* high,
+                                     int k) __attribute__((always_inline))
     {
         const Float4 t0 = __builtin_shufflevector(b[0], b[1], 0, 4, 1, 5);
         const Float4 t1 = __builtin_shufflevector(b[2], b[3], 0, 4, 1, 5);
@@ -157,7 +160,7 @@ void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool ch
         store(low + k, __builtin_shufflevector(t2, t3, 0, 1, 4, 5) + __builtin_shufflevector(t2, t3, 2, 3, 6, 7));
     };
     const auto ignore = [](Float4) {};
-    const auto chunk = [&](auto&& step, auto&& look, Float4 in0, Float4 in1, int k)
+    const auto chunk = [&](auto&& step, auto&& look, Float4 in0, Float4 in1, int k) __attribute__((always_inline))
     {
         std::array<Float4, 4> bands0;
         std::array<Float4, 4> bands1;
@@ -198,61 +201,309 @@ void splitSamples(const MultibandCrossoverRuntimeDezipper::Block& block, bool ch
     }
 }
 
-/// Splits a block over the loaded steps. The first pass leaves out the sections' guard against
-/// non-finite values; on samples with non-zero inputs it also leaves out the sections' silence
-/// test, watching every section input for a zero instead: with none, the test would have passed
-/// everywhere. When a section met a zero there, the block runs again from the stored state with
-/// the silence test but still unguarded; when that (or the first pass) leaves a non-finite state
-/// word (it stays once there), the block runs once more with the guard. The stored state is the
-/// guarded result either way. A split in place cannot be repeated and runs guarded at once, one
+/// Which steps a pass of a split takes (see runPasses).
+enum class Pass
+{
+    Watched,   ///< unguarded; on samples with non-zero inputs without the silence test, watched
+    Unguarded, ///< unguarded with the silence test
+    Guarded,   ///< the sections' own step
+};
+
+/// Calls split(signalStep, zeroStep, watch) with the steps of pass: step(lanes, x, y) puts one
+/// sample x of the lanes' sections into y; watch(x) sees a section input of a signalStep.
+/// Returns false when the watched pass met a zero (always true for the other passes). Mask is
+/// the lanes' mask type.
+template <typename Mask, typename Split>
+[[gnu::always_inline]] inline bool withStepsOf(Pass pass, Split&& split) noexcept
+{
+    const auto unguarded = [](auto& sections, const auto& x, auto& y) __attribute__((always_inline))
+    { sections.stepUnguarded(x, y); };
+    const auto ignore = [](const auto&) __attribute__((always_inline)) {};
+    if (pass == Pass::Watched)
+    {
+        Mask zeroMet{};
+        const auto onSignal = [](auto& sections, const auto& x, auto& y) __attribute__((always_inline))
+        { sections.stepUnguardedOnSignal(x, y); };
+        const auto watch = [&zeroMet](const auto& x) __attribute__((always_inline))
+        { zeroMet |= x == std::remove_cvref_t<decltype(x)>{}; };
+        split(onSignal, unguarded, watch);
+        std::int32_t met = 0;
+        for (int lane = 0; lane < static_cast<int>(sizeof(Mask) / sizeof(std::int32_t)); ++lane)
+            met |= zeroMet[lane];
+        return met == 0;
+    }
+    if (pass == Pass::Unguarded)
+    {
+        split(unguarded, unguarded, ignore);
+        return true;
+    }
+    const auto guarded = [](auto& sections, const auto& x, auto& y) __attribute__((always_inline))
+    { sections.step(x, y); };
+    split(guarded, guarded, ignore);
+    return true;
+}
+
+/// True when every state word of every lane of every step is finite.
+template <typename LaneArray>
+[[gnu::always_inline]] inline bool allFinite(const LaneArray& lanes) noexcept
+{
+    bool finite = true;
+    for (const auto& step : lanes)
+        finite = step.stateFinite() && finite;
+    return finite;
+}
+
+/// Splits a block over the loaded steps with split(lanes, pass) (see withStepsOf). The first
+/// pass leaves out the sections' guard against non-finite values; on samples with non-zero
+/// inputs it also leaves out the sections' silence test, watching every section input for a
+/// zero instead: with none, the test would have passed everywhere. When a section met a zero
+/// there, the block runs again from the loaded state with the silence test but still
+/// unguarded; when that (or the first pass) leaves a non-finite state word (it stays once
+/// there), the block runs once more with the guard. store(lanes) gets the guarded result
+/// either way.
+template <typename LaneArray, typename Split, typename Store>
+[[gnu::always_inline]] inline void runPasses(const LaneArray& loaded, Split&& split, Store&& store) noexcept
+{
+    LaneArray lanes = loaded;
+    const bool signalOnly = split(lanes, Pass::Watched);
+    if (signalOnly && allFinite(lanes))
+    {
+        store(lanes);
+        return;
+    }
+    if (!signalOnly)
+    {
+        lanes = loaded;
+        split(lanes, Pass::Unguarded);
+        if (allFinite(lanes))
+        {
+            store(lanes);
+            return;
+        }
+    }
+    lanes = loaded;
+    split(lanes, Pass::Guarded);
+    store(lanes);
+}
+
+/// The passes of runPasses over four-lane steps, sample by sample or four samples at a time
+/// (see splitSamples). A split in place cannot be repeated and runs guarded at once, one
 /// sample at a time (an output may be an input).
 template <std::size_t Steps>
 void runSteadySteps(const SectionGroups<Steps>& groups,
                     const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
 {
     using Float4 = BiquadLanes::Float4;
-    using Mask4 = BiquadLanes::Mask4;
-    const auto allFinite = [](const std::array<BiquadLanes, Steps>& lanes)
+    const bool inPlace = splitsInPlace(block);
+    const auto split = [&block, inPlace](std::array<BiquadLanes, Steps>& lanes, Pass pass)
     {
-        bool finite = true;
-        for (const BiquadLanes& step : lanes)
-            finite = step.stateFinite() && finite;
-        return finite;
-    };
-    const auto unguarded = [](BiquadLanes& step, Float4 x) { return step.stepUnguarded(x); };
-    const auto guarded = [](BiquadLanes& step, Float4 x) { return step.step(x); };
-    const auto ignore = [](Float4) {};
-    std::array<BiquadLanes, Steps> lanes = loadedLanes(groups);
-    if (!splitsInPlace(block))
-    {
-        Mask4 zeroMet{};
-        const auto onSignal = [](BiquadLanes& step, Float4 x) { return step.stepUnguardedOnSignal(x); };
-        const auto watch = [&zeroMet](Float4 x) { zeroMet |= x == Float4{}; };
-        splitSamples(block, true, onSignal, unguarded, watch, lanes);
-        const bool signalOnly = (zeroMet[0] | zeroMet[1] | zeroMet[2] | zeroMet[3]) == 0;
-        if (signalOnly && allFinite(lanes))
-        {
-            storeLanes(lanes, groups);
-            return;
-        }
-        lanes = loadedLanes(groups);
-        if (!signalOnly)
-        {
-            splitSamples(block, true, unguarded, unguarded, ignore, lanes);
-            if (allFinite(lanes))
+        return withStepsOf<BiquadLanes::Mask4>(
+            inPlace ? Pass::Guarded : pass,
+            [&](auto&& signalStep, auto&& zeroStep, auto&& watch)
             {
-                storeLanes(lanes, groups);
-                return;
-            }
-            lanes = loadedLanes(groups);
-        }
-        splitSamples(block, true, guarded, guarded, ignore, lanes);
-        storeLanes(lanes, groups);
-        return;
-    }
-    splitSamples(block, false, guarded, guarded, ignore, lanes);
-    storeLanes(lanes, groups);
+                // bandsOfSample's steps return their result.
+                const auto byValue = [](auto& step)
+                {
+                    return [&step](BiquadLanes& sections, Float4 x) __attribute__((always_inline))
+                    {
+                        Float4 y;
+                        step(sections, x, y);
+                        return y;
+                    };
+                };
+                splitSamples(block, !inPlace, byValue(signalStep), byValue(zeroStep), watch, lanes);
+            });
+    };
+    runPasses(loadedLanes(groups), split, [&groups](const auto& lanes) { storeLanes(lanes, groups); });
 }
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+using Lanes8 = BiquadLanesOf<8>;
+using Float8 = Lanes8::Float;
+
+/// The six four-lane steps of a split of two distinct channels (see processSteady) as three
+/// eight-lane steps: the low/mid split's first sections beside its second sections, then the
+/// mid/high split and all-pass of channel 0 beside those of channel 1, first and second
+/// sections. The first step is a two-stage pipeline (see SectionPipeline): at step j its first
+/// half filters sample j, its second half what the first half gave at step j - 1; the other
+/// two steps follow that second half. Every lane performs the float operations of its
+/// four-lane step on the same values in the same order.
+using WideSteps = std::array<Lanes8, 3>;
+
+/// The section of each lane of the wide steps.
+std::array<std::array<Biquad*, 8>, 3> wideGroupsOf(const SectionGroups<6>& groups) noexcept
+{
+    std::array<std::array<Biquad*, 8>, 3> wide;
+    constexpr std::array<std::array<std::size_t, 2>, 3> kHalves{ { { 0, 1 }, { 2, 4 }, { 3, 5 } } };
+    for (std::size_t g = 0; g < 3; ++g)
+        for (std::size_t lane = 0; lane < 8; ++lane)
+            wide[g][lane] = groups[kHalves[g][lane / 4]][lane % 4];
+    return wide;
+}
+
+Float8 joined(BiquadLanes::Float4 low, BiquadLanes::Float4 high) noexcept
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+BiquadLanes::Float4 lowHalf(Float8 v) noexcept
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+
+BiquadLanes::Float4 highHalf(Float8 v) noexcept
+{
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
+/// One pass of a split of a block that writes no input over the wide steps (see WideSteps),
+/// four steps at a time with vector loads and stores. Steps whose new inputs hold a +0 or -0
+/// run through zeroStep, the others through signalStep and watch; the first and last step of
+/// the block, in which one half of the first step holds no sample, run through zeroStep and
+/// keep that half's state.
+template <typename SignalStep, typename ZeroStep, typename Watch>
+[[gnu::always_inline]] inline void splitWide(const MultibandCrossoverRuntimeDezipper::Block& block,
+                                             SignalStep&& signalStep, ZeroStep&& zeroStep, Watch&& watch,
+                                             WideSteps& lanes) noexcept
+{
+    using Float4 = BiquadLanes::Float4;
+    using Mask8 = Lanes8::Mask;
+    const int n = block.numSamples;
+    Float8 first{};
+    // The steps after the first of a sample whose split the first step gave; returns its bands.
+    const auto bandsOf = [&](auto&& step, auto&& look) __attribute__((always_inline))
+    {
+        const Float8 sides = __builtin_shufflevector(first, first, 5, 5, 4, 4, 7, 7, 6, 6);
+        look(sides);
+        Float8 mid;
+        step(lanes[1], sides, mid);
+        look(mid);
+        Float8 bands;
+        step(lanes[2], mid, bands);
+        return bands;
+    };
+    const auto firstStep = [&](auto&& step, auto&& look, Float4 in) __attribute__((always_inline))
+    {
+        const Float8 x = joined(in, lowHalf(first));
+        look(x);
+        step(lanes[0], x, first);
+    };
+    const auto ignore = [](const Float8&) __attribute__((always_inline)) {};
+    // An edge step: only the half of the first step in `active` keeps its new state.
+    const auto edgeStep = [&](Float4 in, Mask8 active) __attribute__((always_inline))
+    {
+        const Float8 z1 = lanes[0].z1;
+        const Float8 z2 = lanes[0].z2;
+        firstStep(zeroStep, ignore, in);
+        lanes[0].z1 = (Float8)(((Mask8)lanes[0].z1 & active) | ((Mask8)z1 & ~active));
+        lanes[0].z2 = (Float8)(((Mask8)lanes[0].z2 & active) | ((Mask8)z2 & ~active));
+    };
+    const auto storeSample = [&block](Float8 b, int k) __attribute__((always_inline))
+    {
+        block.low0[k] = b[2] + b[3];
+        block.mid0[k] = b[0];
+        block.high0[k] = b[1];
+        block.low1[k] = b[6] + b[7];
+        block.mid1[k] = b[4];
+        block.high1[k] = b[5];
+    };
+    const auto store = [](float* at, Float4 v) __attribute__((always_inline)) { std::memcpy(at, &v, sizeof v); };
+    // Four samples' band vectors turned into one vector per band and channel; low is the sum
+    // of the sides.
+    const auto storeBands = [&](const std::array<Float8, 4>& b, int k) __attribute__((always_inline))
+    {
+        const Float8 t0 = __builtin_shufflevector(b[0], b[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const Float8 t1 = __builtin_shufflevector(b[2], b[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const Float8 t2 = __builtin_shufflevector(b[0], b[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const Float8 t3 = __builtin_shufflevector(b[2], b[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        const Float8 mid = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+        const Float8 high = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+        const Float8 low = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13) +
+                           __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+        store(block.low0 + k, lowHalf(low));
+        store(block.mid0 + k, lowHalf(mid));
+        store(block.high0 + k, lowHalf(high));
+        store(block.low1 + k, highHalf(low));
+        store(block.mid1 + k, highHalf(mid));
+        store(block.high1 + k, highHalf(high));
+    };
+    const auto load = [](const float* at) __attribute__((always_inline))
+    {
+        Float4 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    const auto chunk = [&](auto&& step, auto&& look, Float4 in0, Float4 in1, int j) __attribute__((always_inline))
+    {
+        std::array<Float8, 4> bands;
+        for (int i = 0; i < 4; ++i)
+        {
+            firstStep(step, look, Float4{ in0[i], in0[i], in1[i], in1[i] });
+            bands[static_cast<std::size_t>(i)] = bandsOf(step, look);
+        }
+        storeBands(bands, j - 1);
+    };
+
+    const Mask8 firstHalf{ -1, -1, -1, -1, 0, 0, 0, 0 };
+    edgeStep(Float4{ block.input0[0], block.input0[0], block.input1[0], block.input1[0] }, firstHalf);
+    int j = 1;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Float4 in0 = load(block.input0 + j);
+        const Float4 in1 = load(block.input1 + j);
+        const BiquadLanes::Mask4 zero = (in0 == Float4{}) | (in1 == Float4{});
+        if ((zero[0] | zero[1] | zero[2] | zero[3]) == 0)
+            chunk(signalStep, watch, in0, in1, j);
+        else
+            chunk(zeroStep, ignore, in0, in1, j);
+    }
+    for (; j < n; ++j)
+    {
+        const float x0 = block.input0[j];
+        const float x1 = block.input1[j];
+        if (x0 != 0.0f && x1 != 0.0f)
+        {
+            firstStep(signalStep, watch, Float4{ x0, x0, x1, x1 });
+            storeSample(bandsOf(signalStep, watch), j - 1);
+        }
+        else
+        {
+            firstStep(zeroStep, ignore, Float4{ x0, x0, x1, x1 });
+            storeSample(bandsOf(zeroStep, ignore), j - 1);
+        }
+    }
+    edgeStep(Float4{}, ~firstHalf);
+    storeSample(bandsOf(zeroStep, ignore), n - 1);
+}
+
+/// The passes of runPasses over the wide steps, for a split that writes no input.
+void runWideSteadySteps(const SectionGroups<6>& groups,
+                        const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+{
+    const std::array<std::array<Biquad*, 8>, 3> wide = wideGroupsOf(groups);
+    WideSteps loaded;
+    for (std::size_t g = 0; g < 3; ++g)
+    {
+        std::array<const Biquad*, 8> sections;
+        std::copy(wide[g].begin(), wide[g].end(), sections.begin());
+        loaded[g].load(sections);
+    }
+    const auto split = [&block](WideSteps& lanes, Pass pass)
+    {
+        return withStepsOf<Lanes8::Mask>(pass, [&](auto&& signalStep, auto&& zeroStep, auto&& watch)
+                                         { splitWide(block, signalStep, zeroStep, watch, lanes); });
+    };
+    const auto store = [&wide](const WideSteps& lanes)
+    {
+        for (std::size_t g = 0; g < 3; ++g)
+            lanes[g].storeState(wide[g]);
+    };
+    runPasses(loaded, split, store);
+}
+
+#pragma GCC pop_options
 
 } // namespace
 
@@ -396,7 +647,10 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
                                      sections0[1],
                                      sections1[0],
                                      sections1[1] } };
-    runSteadySteps(groups, block);
+    if (dsp::wideVectorsAvailable() && !splitsInPlace(block))
+        runWideSteadySteps(groups, block);
+    else
+        runSteadySteps(groups, block);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept

@@ -1,5 +1,7 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include "support/SineGain.h"
 
 #include <algorithm>
@@ -535,6 +537,101 @@ TEST(MultibandCrossoverRuntimeDezipper, ZerosAndTinySamplesInAnyBlockLayoutGiveT
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(actual.bands[band][i]),
                               std::bit_cast<std::uint32_t>(expected.bands[band][i]))
                         << "band " << band << " sample " << i;
+        }
+    }
+}
+
+/// Puts the process-wide switch of the wider kernels back as it was (see dsp/CpuFeatures.h).
+struct WideVectorsRestorer
+{
+    ~WideVectorsRestorer() { tarvesh::dsp::allowWideVectors(allowed); }
+    bool allowed = tarvesh::dsp::wideVectorsAvailable();
+};
+
+/// The twelve sections of a channel's crossover.
+std::array<Biquad*, 12> sectionsOf(LinkwitzRiley4ThreeBandCrossover& c)
+{
+    return { &c.lowMidSplit.lowPass1,     &c.lowMidSplit.lowPass2,    &c.lowMidSplit.highPass1,
+             &c.lowMidSplit.highPass2,    &c.midHighSplit.lowPass1,   &c.midHighSplit.lowPass2,
+             &c.midHighSplit.highPass1,   &c.midHighSplit.highPass2,  &c.lowBandAllPass.lowPass1,
+             &c.lowBandAllPass.lowPass2,  &c.lowBandAllPass.highPass1, &c.lowBandAllPass.highPass2 };
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, WideAndFourLaneSplitsGiveTheSameBitsForEverySection)
+{
+    // The wide split puts sections of different filters, channels and samples side by side in
+    // one vector. Every one of the 24 sections gets its own coefficients, offset and state;
+    // the inputs carry hostile samples, silence, zeros in one channel and tiny values; blocks
+    // of every length around the chunk size. Variants: plain, one section blowing up (a
+    // non-finite state, so the guarded pass runs), a non-finite state word loaded at the start.
+    const WideVectorsRestorer restorer;
+    tarvesh::dsp::allowWideVectors(true);
+    if (!tarvesh::dsp::wideVectorsAvailable())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    const double rate = 48000.0;
+    const int n = 1200;
+    std::vector<float> left = test_support::makeSine(317.0, rate, n, 0.6);
+    std::vector<float> right = test_support::makeSine(4111.0, rate, n, 0.3);
+    placeHostileSamples(left, 300, 13);
+    placeHostileSamples(right, 700, 5);
+    std::fill(left.begin() + 500, left.begin() + 560, 0.0f);
+    for (std::size_t i : { 41u, 42u, 99u, 850u })
+        right[i] = (i % 2 == 0) ? 0.0f : -0.0f;
+    for (std::size_t i = 900; i < 940; ++i)
+        left[i] = 1.0e-41f * static_cast<float>(i % 5);
+    const Target target = threeBand(180.0f, 3100.0f);
+
+    for (const int variant : { 0, 1, 2 })
+    {
+        for (const int blockSize : { 1, 2, 3, 4, 5, 8, 63, 256 })
+        {
+            SCOPED_TRACE(testing::Message() << "variant " << variant << " block " << blockSize);
+            Dezipper narrow = makeDezipper(rate, blockSize, target);
+            int index = 0;
+            for (LinkwitzRiley4ThreeBandCrossover* c : { &narrow.channel0Crossover, &narrow.channel1Crossover })
+                for (Biquad* s : sectionsOf(*c))
+                {
+                    const float k = static_cast<float>(++index);
+                    s->b0 *= 1.0f + 0.003f * k;
+                    s->b1 *= 1.0f - 0.002f * k;
+                    s->b2 *= 1.0f + 0.001f * k;
+                    s->a2 *= 1.0f - 0.00001f * k;
+                    s->denormalOffset = index % 3 == 0 ? 0.0f : 1.0e-25f * k;
+                    s->z1 = 1.0e-3f * k;
+                    s->z2 = -2.0e-4f * k;
+                }
+            if (variant == 1)
+                narrow.channel1Crossover.lowBandAllPass.highPass1.a1 = -4.0f;
+            if (variant == 2)
+                narrow.channel0Crossover.midHighSplit.lowPass2.z2 = kNaN;
+            Dezipper wide = narrow;
+            Buffers fourLane(left, right);
+            Buffers eightLane(left, right);
+            for (int offset = 0; offset < n; offset += blockSize)
+            {
+                const int count = std::min(blockSize, n - offset);
+                tarvesh::dsp::allowWideVectors(false);
+                narrow.processBlock(target, fourLane.block(offset, count));
+                tarvesh::dsp::allowWideVectors(true);
+                wide.processBlock(target, eightLane.block(offset, count));
+            }
+            for (std::size_t band = 0; band < 6; ++band)
+                for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(eightLane.bands[band][i]),
+                              std::bit_cast<std::uint32_t>(fourLane.bands[band][i]))
+                        << "band " << band << " sample " << i;
+            const auto statesOf = [](Dezipper& d)
+            {
+                std::vector<std::uint32_t> words;
+                for (LinkwitzRiley4ThreeBandCrossover* c : { &d.channel0Crossover, &d.channel1Crossover })
+                    for (const Biquad* s : sectionsOf(*c))
+                    {
+                        words.push_back(std::bit_cast<std::uint32_t>(s->z1));
+                        words.push_back(std::bit_cast<std::uint32_t>(s->z2));
+                    }
+                return words;
+            };
+            EXPECT_EQ(statesOf(wide), statesOf(narrow));
         }
     }
 }
