@@ -34,8 +34,8 @@ bool wideVectorsAvailable() noexcept
     return wideVectorsAllowed.load(std::memory_order_relaxed) && machineHasAvx2();
 }
 
-void allowWideVectors(bool allowed) noexcept
+bool allowWideVectors(bool allowed) noexcept
 {
-    wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+    return wideVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
 }
 } // namespace tarvesh::dsp

@@ -10,7 +10,7 @@ namespace tarvesh::dsp
 bool wideVectorsAvailable() noexcept;
 
 /// Turns the wider kernels off (false) or back on where the machine has them (true), for the
-/// whole process. Meant for tests that prove both paths give identical output; takes effect
-/// the next time a kernel chooses its path. Any thread.
-void allowWideVectors(bool allowed) noexcept;
+/// whole process, and returns the previous setting. Meant for tests that prove both paths give
+/// identical output; takes effect the next time a kernel chooses its path. Any thread.
+bool allowWideVectors(bool allowed) noexcept;
 } // namespace tarvesh::dsp

@@ -292,15 +292,18 @@ class VrelBallisticsLanesWidths : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        tarvesh::dsp::allowWideVectors(GetParam());
+        previousSetting = tarvesh::dsp::allowWideVectors(GetParam());
         if (GetParam() && !tarvesh::dsp::wideVectorsAvailable())
             GTEST_SKIP() << "no AVX2 on this machine";
     }
 
     void TearDown() override
     {
-        tarvesh::dsp::allowWideVectors(true);
+        tarvesh::dsp::allowWideVectors(previousSetting);
     }
+
+private:
+    bool previousSetting = true;
 };
 
 INSTANTIATE_TEST_SUITE_P(VrelBallisticsLanes, VrelBallisticsLanesWidths, ::testing::Values(false, true),

@@ -1,7 +1,7 @@
 #include "engine/VrelBandStageCharacter.h"
 
-#include "dsp/CpuFeatures.h"
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(VrelBandStageCharacter, ShortReleaseBlocksMatchSampleBySampleAdjustmentBitF
         for (const float ratio : { 1.5f, 2.0f, 3.0f, 4.0f, 10.0f, 20.0f })
             for (const int n : { 0, 3, 203, static_cast<int>(in.size()) })
             {
-                tarvesh::dsp::allowWideVectors(wide);
+                const test_support::WideVectorsScope scope(wide);
                 SCOPED_TRACE(testing::Message() << "wide " << wide << ", ratio " << ratio << ", n " << n);
                 const VrelBandStagePlan p = releaseZeroPlan(ratio);
                 std::vector<float> out(in.size() + 1, 5.0f); // one past n stays untouched
@@ -66,7 +66,6 @@ TEST(VrelBandStageCharacter, ShortReleaseBlocksMatchSampleBySampleAdjustmentBitF
                 EXPECT_EQ(out[static_cast<std::size_t>(n)], 5.0f);
             }
     }
-    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelBandStageCharacter, ShortReleaseDeepensOnlyFiniteReductions)

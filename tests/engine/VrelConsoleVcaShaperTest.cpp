@@ -1,7 +1,7 @@
 #include "engine/VrelConsoleVcaShaper.h"
 
-#include "dsp/CpuFeatures.h"
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
         for (const bool lowCrest : { false, true })
             for (const int n : { 0, 3, 203, static_cast<int>(x.size()) })
             {
-                tarvesh::dsp::allowWideVectors(wide);
+                const test_support::WideVectorsScope scope(wide);
                 SCOPED_TRACE(testing::Message() << "wide " << wide << ", low crest " << lowCrest << ", n " << n);
                 std::vector<float> block(static_cast<std::size_t>(n));
                 Vca blockState{ 0.5f, 0.0f, 0.75f };
@@ -122,7 +122,7 @@ TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
     }
     for (const bool wide : { false, true })
     {
-        tarvesh::dsp::allowWideVectors(wide);
+        const test_support::WideVectorsScope scope(wide);
         const std::vector<float> nonFinite(19, std::numeric_limits<float>::quiet_NaN());
         std::vector<float> out(nonFinite.size());
         Vca untouched{ 0.5f, 0.0f, 0.75f };
@@ -132,7 +132,6 @@ TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
         EXPECT_EQ(out[5], 0.0f);
         EXPECT_EQ(out[18], 0.0f);
     }
-    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampleBySampleShaping)
@@ -176,7 +175,7 @@ TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampl
     {
         for (const bool lowCrest : { false, true })
         {
-            tarvesh::dsp::allowWideVectors(wide);
+            const test_support::WideVectorsScope scope(wide);
             SCOPED_TRACE(testing::Message() << "wide " << wide << ", low crest " << lowCrest);
             std::vector<float> block(g.size());
             Vca blockState;
@@ -191,7 +190,6 @@ TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampl
             }
         }
     }
-    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(VrelConsoleVcaShaper, F3SoftClipBelowItsKneePassesTheSample)

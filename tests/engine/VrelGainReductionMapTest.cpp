@@ -3,6 +3,7 @@
 #include "dsp/CpuFeatures.h"
 
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -322,16 +323,6 @@ TEST(VrelGainReductionMap, MapAndDrawMatchesItsStepsBitForBit)
     }
 }
 
-/// Turns the wide kernels on or off for one scope and restores the machine's default after.
-class WideVectorsScope
-{
-public:
-    explicit WideVectorsScope(bool allowed) { tarvesh::dsp::allowWideVectors(allowed); }
-    ~WideVectorsScope() { tarvesh::dsp::allowWideVectors(true); }
-    WideVectorsScope(const WideVectorsScope&) = delete;
-    WideVectorsScope& operator=(const WideVectorsScope&) = delete;
-};
-
 /// Runs check(wide, record) with the wide kernels off, then on (skipped where the machine lacks
 /// AVX2). check records its outputs case by case, in the same order both times; the second
 /// run's must have the first run's bits.
@@ -341,7 +332,7 @@ void checkBothWidths(Check&& check)
     std::vector<std::vector<float>> narrowOutputs;
     for (const bool wide : { false, true })
     {
-        const WideVectorsScope scope(wide);
+        const test_support::WideVectorsScope scope(wide);
         if (wide && !tarvesh::dsp::wideVectorsAvailable())
             GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
         std::size_t run = 0;

@@ -1,6 +1,6 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
-#include "dsp/CpuFeatures.h"
+#include "support/WideVectorRuns.h"
 
 #include <array>
 #include <bit>
@@ -335,14 +335,13 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
             run.voicing.lanes[1].sections[Voicing::V3c] = { 2.3e38f, -3.0e38f };
         run.samples = { hostile(seed), hostile(seed + 1) };
     };
-    tarvesh::dsp::allowWideVectors(true);
-    const bool machineIsWide = tarvesh::dsp::wideVectorsAvailable();
+    const bool machineIsWide = test_support::machineHasWideVectors();
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
         std::array<VoicedLanes, 2> byWidth;
         for (const bool wide : { false, true })
         {
-            tarvesh::dsp::allowWideVectors(wide);
+            const test_support::WideVectorsScope scope(wide);
             VoicedLanes& run = byWidth[wide ? 1 : 0];
             VoicedLanes reference;
             prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
@@ -374,14 +373,13 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
         // Blocks of 77 samples put the chunk edges and the silence reset elsewhere.
         for (const bool wide : { false, true })
         {
-            tarvesh::dsp::allowWideVectors(wide);
+            const test_support::WideVectorsScope scope(wide);
             VoicedLanes run;
             prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
             runVoicing(run, rows[r].keys, 77);
             expectSameBits(run, byWidth[0], r, true);
         }
     }
-    tarvesh::dsp::allowWideVectors(true);
     if (!machineIsWide)
         GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
 }

@@ -1,7 +1,7 @@
 #include "engine/VrelMultibandLaneCompressor.h"
 
-#include "dsp/CpuFeatures.h"
 #include "support/SineGain.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -815,11 +815,7 @@ TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBit)
 TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBitWithoutWideVectors)
 {
     // The same pins with the AVX2 kernels turned off: the baseline kernels give the same bits.
-    struct WideVectorsOff
-    {
-        WideVectorsOff() { tarvesh::dsp::allowWideVectors(false); }
-        ~WideVectorsOff() { tarvesh::dsp::allowWideVectors(true); }
-    } const off;
+    const test_support::WideVectorsScope off(false);
     for (const GoldenCase& c : kGoldenCases)
         EXPECT_EQ(goldenHash(c), c.expected) << c.name;
 }

@@ -18,13 +18,36 @@ struct WideVectorRuns
     bool wideRan = false;
 };
 
-/// Calls compute() with the wide kernels turned off, then with them allowed again.
+/// Sets the process-wide switch of the wide kernels for one scope and puts the previous setting
+/// back at its end, so a test run with the wide kernels off stays that way.
+class WideVectorsScope
+{
+public:
+    explicit WideVectorsScope(bool allowed) noexcept
+        : previous(tarvesh::dsp::allowWideVectors(allowed))
+    {
+    }
+    ~WideVectorsScope() { tarvesh::dsp::allowWideVectors(previous); }
+    WideVectorsScope(const WideVectorsScope&) = delete;
+    WideVectorsScope& operator=(const WideVectorsScope&) = delete;
+
+private:
+    bool previous;
+};
+
+/// Whether this machine can run the wide kernels at all (whatever the switch says now).
+inline bool machineHasWideVectors() noexcept
+{
+    const WideVectorsScope allowed(true);
+    return tarvesh::dsp::wideVectorsAvailable();
+}
+
+/// Calls compute() with the wide kernels turned off, then with them allowed.
 template <typename Compute>
 auto narrowAndWide(Compute&& compute)
 {
-    tarvesh::dsp::allowWideVectors(false);
-    auto narrow = compute();
-    tarvesh::dsp::allowWideVectors(true);
+    auto narrow = [&] { const WideVectorsScope off(false); return compute(); }();
+    const WideVectorsScope on(true);
     const bool wideRan = tarvesh::dsp::wideVectorsAvailable();
     auto wide = compute();
     return WideVectorRuns<decltype(narrow)>{ std::move(narrow), std::move(wide), wideRan };

@@ -3,6 +3,7 @@
 #include "dsp/CpuFeatures.h"
 
 #include "support/SineGain.h"
+#include "support/WideVectorRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -541,13 +542,6 @@ TEST(MultibandCrossoverRuntimeDezipper, ZerosAndTinySamplesInAnyBlockLayoutGiveT
     }
 }
 
-/// Puts the process-wide switch of the wider kernels back as it was (see dsp/CpuFeatures.h).
-struct WideVectorsRestorer
-{
-    ~WideVectorsRestorer() { tarvesh::dsp::allowWideVectors(allowed); }
-    bool allowed = tarvesh::dsp::wideVectorsAvailable();
-};
-
 /// The twelve sections of a channel's crossover.
 std::array<Biquad*, 12> sectionsOf(LinkwitzRiley4ThreeBandCrossover& c)
 {
@@ -564,8 +558,7 @@ TEST(MultibandCrossoverRuntimeDezipper, WideAndFourLaneSplitsGiveTheSameBitsForE
     // the inputs carry hostile samples, silence, zeros in one channel and tiny values; blocks
     // of every length around the chunk size. Variants: plain, one section blowing up (a
     // non-finite state, so the guarded pass runs), a non-finite state word loaded at the start.
-    const WideVectorsRestorer restorer;
-    tarvesh::dsp::allowWideVectors(true);
+    const test_support::WideVectorsScope restorer(true);
     if (!tarvesh::dsp::wideVectorsAvailable())
         GTEST_SKIP() << "no AVX2 on this machine";
     const double rate = 48000.0;

@@ -1,6 +1,6 @@
 #include "dsp/metering/PeakFollowerBank.h"
 
-#include "dsp/CpuFeatures.h"
+#include "support/WideVectorRuns.h"
 
 #include <array>
 #include <bit>
@@ -241,10 +241,9 @@ void atBothWidths(Body body)
     for (const bool wide : { false, true })
     {
         SCOPED_TRACE(wide ? "wide groups" : "four-lane groups");
-        tarvesh::dsp::allowWideVectors(wide);
+        const test_support::WideVectorsScope scope(wide);
         body();
     }
-    tarvesh::dsp::allowWideVectors(true);
 }
 
 TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
