@@ -10,6 +10,8 @@
 #include "engine/VrelGainReductionMap.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/VectorLanes4.h"
+#include "dsp/VectorLanes8.h"
 #include "dsp/WideVectorRegion.h"
 
 #include <algorithm>
@@ -118,11 +120,6 @@ __m128i segmentsOf(const TableSegments<N>& table, __m128 a) noexcept
     return below;
 }
 
-__m128 negate(__m128 v) noexcept
-{
-    return _mm_xor_ps(v, _mm_set1_ps(-0.0f));
-}
-
 /// True when some value is below 0 (a NaN is not): only those have a reduction to map. Stops
 /// at the first such value.
 bool anyNegative(const float* values, int n) noexcept
@@ -152,34 +149,17 @@ void withBallisticTable(float ratio, Run&& run) noexcept
 /// Four values side by side (SSE2, every x86-64 processor).
 namespace narrow
 {
-struct Lanes
+struct Lanes : tarvesh::dsp::VectorLanes4
 {
-    using Float = __m128;
-    using Int = __m128i;
     using Segments = Segments4;
-    static constexpr int kWidth = 4;
 
-    static Float load(const float* p) noexcept { return _mm_loadu_ps(p); }
-    static void store(float* p, Float v) noexcept { _mm_storeu_ps(p, v); }
-    static Float broadcast(float v) noexcept { return _mm_set1_ps(v); }
-    static Float zero() noexcept { return _mm_setzero_ps(); }
-    static Float add(Float x, Float y) noexcept { return _mm_add_ps(x, y); }
-    static Float sub(Float x, Float y) noexcept { return _mm_sub_ps(x, y); }
-    static Float mul(Float x, Float y) noexcept { return _mm_mul_ps(x, y); }
-    static Float div(Float x, Float y) noexcept { return _mm_div_ps(x, y); }
-    static Float less(Float x, Float y) noexcept { return _mm_cmplt_ps(x, y); }
-    static Float greater(Float x, Float y) noexcept { return _mm_cmpgt_ps(x, y); }
-    static Float bitAnd(Float x, Float y) noexcept { return _mm_and_ps(x, y); }
-    static Float negate(Float x) noexcept { return dsp::negate(x); }
-    static Float equal(Float x, Float y) noexcept { return _mm_cmpeq_ps(x, y); }
-    static Float lessEqual(Float x, Float y) noexcept { return _mm_cmple_ps(x, y); }
-    static int mask(Float m) noexcept { return _mm_movemask_ps(m); }
-    static bool any(Float m) noexcept { return mask(m) != 0; }
+    static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
+    static bool any(Float m) noexcept { return signBits(m) != 0; }
     /// x where mask is set, else y.
-    static Float select(Float m, Float x, Float y) noexcept { return _mm_or_ps(_mm_and_ps(m, x), _mm_andnot_ps(m, y)); }
+    static Float select(Float m, Float x, Float y) noexcept { return bitOr(bitAnd(m, x), bitAndNot(m, y)); }
     /// The input of e (stored four times) in every lane.
-    static Float splat(const Segment& e) noexcept { return _mm_load_ps(&e.in); }
-    static Int indexOf(int i) noexcept { return _mm_set1_epi32(i); }
+    static Float inputOf(const Segment& e) noexcept { return _mm_load_ps(&e.in); }
+    static Int indexOf(int i) noexcept { return splatInt(i); }
     /// index plus one in the lanes where m is set.
     static Int countIf(Int index, Float m) noexcept { return _mm_sub_epi32(index, _mm_castps_si128(m)); }
     static int lastLane(Int index) noexcept { return _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xff)); }
@@ -242,12 +222,8 @@ static_assert(ConditionGrid::kCells == 8, "one permute reads eight entries");
 
 constexpr ConditionGrid kConditionGrid = conditionGridOf(detail::kConditionPoints);
 
-struct Lanes
+struct Lanes : tarvesh::dsp::VectorLanes8
 {
-    using Float = __m256;
-    using Int = __m256i;
-    static constexpr int kWidth = 8;
-
     /// Eight segments side by side.
     struct Segments
     {
@@ -257,27 +233,13 @@ struct Lanes
         Float outSpan;
     };
 
-    static Float load(const float* p) noexcept { return _mm256_loadu_ps(p); }
-    static void store(float* p, Float v) noexcept { _mm256_storeu_ps(p, v); }
-    static Float broadcast(float v) noexcept { return _mm256_set1_ps(v); }
-    static Float zero() noexcept { return _mm256_setzero_ps(); }
-    static Float add(Float x, Float y) noexcept { return _mm256_add_ps(x, y); }
-    static Float sub(Float x, Float y) noexcept { return _mm256_sub_ps(x, y); }
-    static Float mul(Float x, Float y) noexcept { return _mm256_mul_ps(x, y); }
-    static Float div(Float x, Float y) noexcept { return _mm256_div_ps(x, y); }
-    static Float less(Float x, Float y) noexcept { return _mm256_cmp_ps(x, y, _CMP_LT_OQ); }
-    static Float greater(Float x, Float y) noexcept { return _mm256_cmp_ps(x, y, _CMP_GT_OQ); }
-    static Float bitAnd(Float x, Float y) noexcept { return _mm256_and_ps(x, y); }
-    static Float negate(Float x) noexcept { return _mm256_xor_ps(x, _mm256_set1_ps(-0.0f)); }
-    static Float equal(Float x, Float y) noexcept { return _mm256_cmp_ps(x, y, _CMP_EQ_OQ); }
-    static Float lessEqual(Float x, Float y) noexcept { return _mm256_cmp_ps(x, y, _CMP_LE_OQ); }
-    static int mask(Float m) noexcept { return _mm256_movemask_ps(m); }
-    static bool any(Float m) noexcept { return mask(m) != 0; }
+    static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
+    static bool any(Float m) noexcept { return signBits(m) != 0; }
     /// x where mask is set, else y.
     static Float select(Float m, Float x, Float y) noexcept { return _mm256_blendv_ps(y, x, m); }
     /// The input of e in every lane.
-    static Float splat(const Segment& e) noexcept { return _mm256_broadcast_ss(&e.in); }
-    static Int indexOf(int i) noexcept { return _mm256_set1_epi32(i); }
+    static Float inputOf(const Segment& e) noexcept { return _mm256_broadcast_ss(&e.in); }
+    static Int indexOf(int i) noexcept { return splatInt(i); }
     /// index plus one in the lanes where m is set.
     static Int countIf(Int index, Float m) noexcept { return _mm256_sub_epi32(index, _mm256_castps_si256(m)); }
     static int lastLane(Int index) noexcept

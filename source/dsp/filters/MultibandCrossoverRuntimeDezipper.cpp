@@ -1,6 +1,7 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/BufferOverlap.h"
 
@@ -317,8 +318,7 @@ void runSteadySteps(const SectionGroups<Steps>& groups,
     runPasses(loadedLanes(groups), split, [&groups](const auto& lanes) { storeLanes(lanes, groups); });
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+KBC_WIDE_VECTOR_REGION_BEGIN
 
 using Lanes8 = BiquadLanesOf<8>;
 using Float8 = Lanes8::Float;
@@ -503,7 +503,7 @@ void runWideSteadySteps(const SectionGroups<6>& groups,
     runPasses(loaded, split, store);
 }
 
-#pragma GCC pop_options
+KBC_WIDE_VECTOR_REGION_END
 
 } // namespace
 
