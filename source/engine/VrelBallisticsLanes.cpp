@@ -1,6 +1,7 @@
 #include "engine/VrelBallisticsLanes.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
 #include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "engine/VrelExactMath.h"
@@ -33,8 +34,8 @@ namespace narrow
 /// Four lanes in SSE2 registers.
 struct Vector4
 {
-    using Float = tarvesh::filters::BiquadLanes::Float4;
-    using Mask = tarvesh::filters::BiquadLanes::Mask4;
+    using Float = tarvesh::dsp::VectorWidth<4>::Float;
+    using Mask = tarvesh::dsp::VectorWidth<4>::Mask;
     static constexpr int kWidth = 4;
 
     static Float splat(float v) noexcept
@@ -93,8 +94,8 @@ namespace wide
 /// Eight lanes in AVX2 registers.
 struct Vector8
 {
-    using Float = float __attribute__((vector_size(32)));
-    using Mask = std::int32_t __attribute__((vector_size(32)));
+    using Float = tarvesh::dsp::VectorWidth<8>::Float;
+    using Mask = tarvesh::dsp::VectorWidth<8>::Mask;
     static constexpr int kWidth = 8;
 
     static Float splat(float v) noexcept

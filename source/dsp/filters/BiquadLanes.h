@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/VectorWidth.h"
 #include "dsp/filters/Biquad.h"
 
 #include <array>
@@ -8,24 +9,6 @@
 
 namespace tarvesh::filters
 {
-/// The vector types of a lane count: 4 lanes fill an SSE register, 8 an AVX register.
-template <int Lanes>
-struct LaneVectors;
-
-template <>
-struct LaneVectors<4>
-{
-    using Float = float __attribute__((vector_size(16)));
-    using Mask = std::int32_t __attribute__((vector_size(16)));
-};
-
-template <>
-struct LaneVectors<8>
-{
-    using Float = float __attribute__((vector_size(32)));
-    using Mask = std::int32_t __attribute__((vector_size(32)));
-};
-
 /// Lanes Biquad sections stepped side by side in one vector register: each lane performs
 /// exactly the float operations of Biquad::step, including its guards, so the results are
 /// bit-identical to stepping the sections one by one, at any width. Sections are copied in
@@ -40,10 +23,10 @@ template <int Lanes>
 class BiquadLanesOf
 {
 public:
-    using Float = typename LaneVectors<Lanes>::Float;
-    using Mask = typename LaneVectors<Lanes>::Mask;
-    using Float4 = typename LaneVectors<4>::Float;
-    using Mask4 = typename LaneVectors<4>::Mask;
+    using Float = typename tarvesh::dsp::VectorWidth<Lanes>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<Lanes>::Mask;
+    using Float4 = typename tarvesh::dsp::VectorWidth<4>::Float;
+    using Mask4 = typename tarvesh::dsp::VectorWidth<4>::Mask;
     static constexpr int kLanes = Lanes;
 
     /// Copies coefficients, denormal offset and state of the sections into the lanes.
