@@ -589,14 +589,24 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         shortcut = Shortcut::LeadingFive;
     else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
         shortcut = Shortcut::LeadingThree;
+    static_assert(sizeof(Coefficients) == 5 * sizeof(float)); // compared bit for bit below
+    if (!bankImaged || std::memcmp(imagedBank.data(), bank.data(), sizeof bank) != 0)
+    {
+        SectionBank::buildStages(bank, 0, bankImages[0]);
+        SectionBank::buildStages(bank, 3, bankImages[1]);
+        SectionBank::buildStages(bank, 5, bankImages[2]);
+        SectionBank::buildFreeRun(bank, bankImages[3]);
+        imagedBank = bank;
+        bankImaged = true;
+    }
     const auto loadShortcut = [&](SectionBank& filters)
     {
         if (shortcut == Shortcut::FiltersOnly)
-            filters.loadFreeRun(bank, lanes);
+            filters.load(bankImages[3], lanes);
         else
-            filters.loadStages(bank, lanes, shortcut == Shortcut::LeadingFive ? 5 : 3);
+            filters.load(bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes);
     };
-    const auto loadStages = [&](SectionBank& filters) { filters.loadStages(bank, lanes, 0); };
+    const auto loadStages = [&](SectionBank& filters) { filters.load(bankImages[0], lanes); };
 
     SectionBank filters;
     if (shortcut == Shortcut::None)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VrelLaneCompressorMath.h"
+#include "engine/VrelVoicingBankImage.h"
 #include "engine/VrelVoicingBlockPlan.h"
 #include "engine/VrelVoicingKeys.h"
 
@@ -89,6 +90,13 @@ public:
     /// them bit for bit reuses it (the plan is a pure function of the keys).
     VrelVoicingBlockPlan blockPlan{};
     std::array<Keys, kLanes> planKeys{};
+
+    /// The section bank's layouts of `bank` (the stages with lead 0, 3 and 5, then filters
+    /// only) and the coefficients they were laid out from: a block whose bank differs in any
+    /// bit lays them out again.
+    std::array<VrelVoicingBankImage, 4> bankImages{};
+    std::array<VrelLaneCompressorMath::Coefficients, kSectionCount> imagedBank{};
+    bool bankImaged = false;
 
     // Rate-derived constants.
     float smoothingCoefficient = 1.0f;                            ///< 20 ms one-pole

@@ -290,7 +290,7 @@ TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
     }
 }
 
-TEST(VrelLaneOutputVoicing, APlanKeptForUnchangedKeysGivesTheBitsOfOneWorkedOutEveryBlock)
+TEST(VrelLaneOutputVoicing, APlanAndBankLayoutsKeptWhileUnchangedGiveTheBitsOfOnesWorkedOutEveryBlock)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -333,9 +333,21 @@ TEST(VrelLaneOutputVoicing, APlanKeptForUnchangedKeysGivesTheBitsOfOneWorkedOutE
             std::array<Voicing::LaneBlock, 2> lanes{};
             lanes[0] = { run->samples[0].data() + at, first, activeTime.data() + at, reset.data() + at, false };
             lanes[1] = { run->samples[1].data() + at, second, activeTime.data() + at, reset.data() + at, false };
-            // Keys that match no block make the plan be worked out again.
+            // Keys that match no block make the plan be worked out again, and the bank is laid
+            // out again too.
             if (run == &fresh)
+            {
                 fresh.voicing.planKeys.fill(Keys{ -1, -1, 0.0f, 0.0f, 0.0f, false, false, false, false });
+                fresh.voicing.bankImaged = false;
+            }
+            // A filter design changed between blocks (a low-pass no longer shares b0 and b2).
+            if (b == 11)
+            {
+                run->voicing.bank[Voicing::V14a + 1].b2 *= 0.75f;
+                run->voicing.bank[Voicing::V1].a1 *= 0.5f;
+            }
+            if (b == 19)
+                run->voicing.bank[Voicing::V14a + 1].b2 = run->voicing.bank[Voicing::V14a + 1].b0;
             run->voicing.process(lanes, count);
         }
     }
