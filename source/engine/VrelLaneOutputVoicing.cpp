@@ -23,11 +23,6 @@ constexpr double kShelfQ = 0.7071067811865476; // shelf slope 1
 constexpr std::array<double, 3> kButterworth6Q{ 0.517638, 0.707107, 1.931852 };
 constexpr std::array<double, 5> kButterworth10Q{ 0.506233, 0.561163, 0.707107, 1.101345, 3.196227 };
 
-bool ratioAbout4(float ratio) noexcept
-{
-    return ratio > 3.5f && ratio < 4.5f;
-}
-
 /// 1 before start, a linear fade to 0 until end, 0 from end on.
 float fade(int t, int start, int end) noexcept
 {
@@ -92,7 +87,7 @@ CubicRow clampedAt(CubicRow row, float limitDb) noexcept
 
 CubicRow cubicRowOf(const VrelLaneOutputVoicing::Keys& k) noexcept
 {
-    const bool about4 = ratioAbout4(k.ratio);
+    const bool about4 = VrelVoicingBlockPlan::ratioAbout4(k.ratio);
     const bool lowRatio = k.ratio <= 2.1f;
     const bool highRatio = k.ratio >= 19.0f;
     const float thr = k.thresholdDb;
@@ -229,147 +224,15 @@ using SectionBank = VrelVoicingSectionBank;
 using Float4 = SectionBank::Float4;
 using Mask4 = SectionBank::Mask4;
 
-/// What a lane's keys decide for a block.
-struct LaneKeys
-{
-    explicit LaneKeys(const VrelLaneOutputVoicing::Keys& k) noexcept
-        : about4(ratioAbout4(k.ratio)), lowRatio(k.ratio <= 2.1f), highRatio(k.ratio >= 19.0f),
-          thr(k.thresholdDb), a(M::clamp01((thr + 27.6f) / 1.4f)), e(M::clamp01((thr + 14.5f) / 4.9f)),
-          f(M::clamp01((thr + 22.7f) / 5.0f)), an(k.analysed), mc(k.mediumCrest), hc(k.highCrest),
-          lc(k.lowCrest), am(k.attack), rm(k.release)
-    {
-    }
-
-    bool about4;
-    bool lowRatio;
-    bool highRatio;
-    float thr;
-    float a;
-    float e;
-    float f;
-    bool an;
-    bool mc;
-    bool hc;
-    bool lc;
-    int am;
-    int rm;
-};
-
-/// The bright paths' settings of one lane.
-struct Bright
-{
-    bool k2;
-    float weight;
-    float trim;
-    float limit;
-};
-
-/// The band-limit paths' settings of one lane.
-struct Limit
-{
-    bool k3;
-    float weight;
-    float highGain;
-    float highLimit;
-    float lowGain;
-    float lowLimit;
-};
-
-/// The short-attack paths' settings of one lane.
-struct Short
-{
-    bool k4;
-    int index;
-    float hold;
-    float plainGain;
-};
+using BlockPlan = VrelVoicingBlockPlan;
+using LaneKeys = BlockPlan::LaneKeys;
+using Bright = BlockPlan::Bright;
+using Limit = BlockPlan::Limit;
+using Short = BlockPlan::Short;
 
 constexpr std::array<float, 4> kShortCubic{ -0.0354266688f, 0.0f, -0.0176210944f, -0.00403235992f };
 constexpr std::array<float, 4> kShortSlope{ 0.352663994f, -7.76710606f, -1.33142495f, 0.0f };
 constexpr std::array<float, 4> kShortBase{ -0.991078973f, 0.57416898f, 3.10574293f, 0.370314002f };
-constexpr std::array<float, 4> kShortPlainDb{ 2.33615589f, 6.47726488f, -1.56859505f, -2.16573811f };
-
-/// Everything the keys decide for a block, worked out once before the sample loop.
-struct BlockPlan
-{
-    explicit BlockPlan(const std::array<VrelLaneOutputVoicing::LaneBlock, VrelLaneOutputVoicing::kLanes>& block)
-        noexcept
-        : keys{ LaneKeys(block[0].keys), LaneKeys(block[1].keys) }
-    {
-        for (std::size_t l = 0; l < keys.size(); ++l)
-        {
-            const LaneKeys& k = keys[l];
-            // Air blend and low trim blend.
-            vA[l] = k.am == 0 && k.rm == 6 && k.highRatio && k.thr < 0.0f;
-            blendATarget[l] = vA[l] && k.mc ? k.a : 0.0f;
-            blendBTarget[l] = vA[l] && k.lc ? k.a : 0.0f;
-            // Warm low-pass and air cut and low gain.
-            vC[l] = k.am == 4 && k.rm == 6 && k.about4 && (!k.an || k.mc);
-            airCut[l] = vC[l] ? 1.0f - k.e : 0.0f;
-            vE[l] = k.am == 5 && k.rm == 0 && k.lowRatio;
-            lowGainTarget[l] = vE[l] && k.lc ? 0.864f * k.f - 1.586f : 0.0f;
-            // Dark low-pass.
-            darkLimit[l] = k.hc ? M::decibelsToGain(-7.89094114f * k.f)
-                                : M::decibelsToGain(-8.4139061f - 0.538393021f * k.f);
-            // Air ceilings and the ceilings of attack 10 ms with Auto release.
-            airCeiling[l] = vA[l] && !k.mc && k.a > 0.0f && (k.hc || k.lc);
-            if (airCeiling[l])
-                airLimit[l] = M::decibelsToGain((k.hc ? -9.31285286f : -7.48388815f) * k.a);
-            crestCeilings[l] = k.am == 4 && k.rm == 6 && k.about4;
-            if (crestCeilings[l])
-            {
-                lowLimit[l] = M::decibelsToGain(6.1818862f * k.e - 12.5135727f);
-                mediumLimit[l] = M::decibelsToGain(4.33141422f * k.e - 7.9342308f);
-                highLimit[l] = M::decibelsToGain(5.46923399f * k.e - 8.99136639f);
-            }
-            // Bright paths.
-            const float brightWeight = k.am == 5 ? 1.0f : 0.0f;
-            bright[l] = { k.rm == 2 && k.highRatio && (k.am == 0 || k.am == 5), brightWeight,
-                          M::powerOfTen(k.am == 5 ? -0.0209654961 : -0.0569439493),
-                          M::decibelsToGain(11.0578127f * (brightWeight - 1.0f)) };
-            // Band-limit paths.
-            const float limitWeight = k.am == 2 ? 1.0f : 0.0f;
-            limit[l] = { k.rm == 3 && k.about4 && (k.am == 1 || k.am == 2),
-                         limitWeight,
-                         M::powerOfTen(k.am == 2 ? 0.0330863521 : 0.0271044504),
-                         M::decibelsToGain(-10.5485821f - 1.279387f * limitWeight),
-                         M::powerOfTen(k.am == 2 ? 0.0989009067 : 0.128266752),
-                         M::decibelsToGain(-11.3372898f - 2.16326189f * limitWeight) };
-            // Short-attack paths.
-            const int index = k.am == 1 ? 0 : (k.am == 2 ? 1 : (k.am == 4 ? 2 : (k.am == 5 ? 3 : -1)));
-            const auto i = static_cast<std::size_t>(index >= 0 ? index : 0);
-            const float hold = index == 2 ? M::clamp01((k.thr + 13.6f) / 7.3f)
-                                          : (index == 3 ? M::clamp01((k.thr + 8.0f) / 1.1f) : 1.0f);
-            shortAttack[l] = { k.rm == 0 && k.about4 && index >= 0, index, hold,
-                               M::decibelsToGain(kShortPlainDb[i]) };
-        }
-    }
-
-    std::array<LaneKeys, VrelLaneOutputVoicing::kLanes> keys;
-    std::array<bool, VrelLaneOutputVoicing::kLanes> vA{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> blendATarget{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> blendBTarget{};
-    std::array<bool, VrelLaneOutputVoicing::kLanes> vC{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> airCut{};
-    std::array<bool, VrelLaneOutputVoicing::kLanes> vE{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> lowGainTarget{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> darkLimit{};
-    std::array<bool, VrelLaneOutputVoicing::kLanes> airCeiling{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> airLimit{};
-    std::array<bool, VrelLaneOutputVoicing::kLanes> crestCeilings{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> lowLimit{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> mediumLimit{};
-    std::array<float, VrelLaneOutputVoicing::kLanes> highLimit{};
-    std::array<Bright, VrelLaneOutputVoicing::kLanes> bright{};
-    std::array<Limit, VrelLaneOutputVoicing::kLanes> limit{};
-    std::array<Short, VrelLaneOutputVoicing::kLanes> shortAttack{};
-    float v12Gain = M::powerOfTen(0.0508330539);
-    float v12Limit = M::decibelsToGain(-11.50809f);
-    float v13Gain = M::powerOfTen(0.0309055038);
-    float v13Limit = M::decibelsToGain(3.17128706f - 11.50809f);
-    float v19Limit = M::powerOfTen(-0.937656105);
-    float firstLimit = M::powerOfTen(-0.324826956);
-};
 
 /// The dB-to-gain conversions of the sample loop, one per lane and use; they only save work.
 struct GainCaches
@@ -695,7 +558,12 @@ constexpr int kChunk = 128; // samples run unguarded before the state is checked
 
 void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
 {
-    const BlockPlan plan(block);
+    if (!block[0].keys.sameBitsAs(planKeys[0]) || !block[1].keys.sameBitsAs(planKeys[1]))
+    {
+        blockPlan = BlockPlan(block[0].keys, block[1].keys);
+        planKeys = { block[0].keys, block[1].keys };
+    }
+    const BlockPlan& plan = blockPlan;
     // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
     // leave them unchanged skip those stages' blends. Either takes a chunk only when its samples
     // make a zero-weight blend give its input; otherwise the chunk runs the stages in full.
@@ -721,14 +589,24 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         shortcut = Shortcut::LeadingFive;
     else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
         shortcut = Shortcut::LeadingThree;
+    static_assert(sizeof(Coefficients) == 5 * sizeof(float)); // compared bit for bit below
+    if (!bankImaged || std::memcmp(imagedBank.data(), bank.data(), sizeof bank) != 0)
+    {
+        SectionBank::buildStages(bank, 0, bankImages[0]);
+        SectionBank::buildStages(bank, 3, bankImages[1]);
+        SectionBank::buildStages(bank, 5, bankImages[2]);
+        SectionBank::buildFreeRun(bank, bankImages[3]);
+        imagedBank = bank;
+        bankImaged = true;
+    }
     const auto loadShortcut = [&](SectionBank& filters)
     {
         if (shortcut == Shortcut::FiltersOnly)
-            filters.loadFreeRun(bank, lanes);
+            filters.load(bankImages[3], lanes);
         else
-            filters.loadStages(bank, lanes, shortcut == Shortcut::LeadingFive ? 5 : 3);
+            filters.load(bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes);
     };
-    const auto loadStages = [&](SectionBank& filters) { filters.loadStages(bank, lanes, 0); };
+    const auto loadStages = [&](SectionBank& filters) { filters.load(bankImages[0], lanes); };
 
     SectionBank filters;
     if (shortcut == Shortcut::None)

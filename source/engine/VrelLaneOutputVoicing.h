@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/VrelLaneCompressorMath.h"
+#include "engine/VrelVoicingBankImage.h"
+#include "engine/VrelVoicingBlockPlan.h"
+#include "engine/VrelVoicingKeys.h"
 
 #include <array>
 #include <cstdint>
@@ -47,20 +50,8 @@ public:
         kSectionCount
     };
 
-    /// What keys the chain for a block: the mid band's codes and settings of the lane, and the
-    /// lane's programme flags.
-    struct Keys
-    {
-        int attack = 5;
-        int release = 6;
-        float ratio = 4.0f;
-        float thresholdDb = 0.0f;
-        float makeupDb = 0.0f;
-        bool analysed = false;
-        bool mediumCrest = false;
-        bool highCrest = false;
-        bool lowCrest = false;
-    };
+    /// What keys the chain for a block (see VrelVoicingKeys).
+    using Keys = VrelVoicingKeys;
 
     /// Per lane state: every section's state words and the three 20 ms smoothers.
     struct LaneState
@@ -94,6 +85,18 @@ public:
 
     std::array<VrelLaneCompressorMath::Coefficients, kSectionCount> bank{};
     std::array<LaneState, kLanes> lanes{};
+
+    /// The plan of the last block and the keys it was worked out for: a block whose keys match
+    /// them bit for bit reuses it (the plan is a pure function of the keys).
+    VrelVoicingBlockPlan blockPlan{};
+    std::array<Keys, kLanes> planKeys{};
+
+    /// The section bank's layouts of `bank` (the stages with lead 0, 3 and 5, then filters
+    /// only) and the coefficients they were laid out from: a block whose bank differs in any
+    /// bit lays them out again.
+    std::array<VrelVoicingBankImage, 4> bankImages{};
+    std::array<VrelLaneCompressorMath::Coefficients, kSectionCount> imagedBank{};
+    bool bankImaged = false;
 
     // Rate-derived constants.
     float smoothingCoefficient = 1.0f;                            ///< 20 ms one-pole

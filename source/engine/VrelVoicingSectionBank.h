@@ -3,9 +3,11 @@
 #include "dsp/filters/BiquadLanes.h"
 #include "engine/VrelLaneCompressorMath.h"
 #include "engine/VrelLaneOutputVoicing.h"
+#include "engine/VrelVoicingBankImage.h"
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <utility>
 
@@ -26,6 +28,7 @@ public:
     using Voicing = VrelLaneOutputVoicing;
     using BankCoefficients = std::array<Coefficients, Voicing::kSectionCount>;
     using LaneStates = std::array<Voicing::LaneState, Voicing::kLanes>;
+    using Image = VrelVoicingBankImage;
 
     /// The vector steps of the stages' layout in chain order; each holds up to four sections.
     enum Group : int
@@ -62,12 +65,12 @@ public:
         kFreeLowPassEnd = FShelves ///< the steps before this one hold only low-passes
     };
 
-    /// Loads both lanes' sections in the stages' layout. With lead 3 or 5 (for stages whose
+    /// Lays out both lanes' sections in the stages' layout. With lead 3 or 5 (for stages whose
     /// first three or five feed their filters the samples themselves), V2 and V4 go beside V1
     /// and V3a, and with lead 5 V7 beside V3b.
-    void loadStages(const BankCoefficients& c, LaneStates& lanes, int lead) noexcept
+    static void buildStages(const BankCoefficients& c, int lead, Image& image) noexcept
     {
-        load(c, lanes,
+        build(c, image,
              [lead](auto put)
              {
                  using V = Voicing;
@@ -93,10 +96,10 @@ public:
              });
     }
 
-    /// Loads both lanes' sections in the filters-only layout (FreeGroup).
-    void loadFreeRun(const BankCoefficients& c, LaneStates& lanes) noexcept
+    /// Lays out both lanes' sections in the filters-only layout (FreeGroup).
+    static void buildFreeRun(const BankCoefficients& c, Image& image) noexcept
     {
-        load(c, lanes,
+        build(c, image,
              [](auto put)
              {
                  using V = Voicing;
@@ -120,6 +123,29 @@ public:
                      put(FAir, 2 + l, l, V::V4);
                  }
              });
+    }
+
+    /// Loads both lanes' sections in a layout built by buildStages or buildFreeRun: its
+    /// coefficients, and the state words of the sections its slots hold.
+    void load(const Image& image, LaneStates& lanes) noexcept
+    {
+        groups = image.groups;
+        resets = image.resets;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+        {
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                const Image::Source at = image.source[g][static_cast<std::size_t>(slot)];
+                SectionState* s = nullptr;
+                if (at.lane >= 0)
+                {
+                    s = &lanes[static_cast<std::size_t>(at.lane)].sections[static_cast<std::size_t>(at.section)];
+                    groups[g].z1[slot] = s->z1;
+                    groups[g].z2[slot] = s->z2;
+                }
+                from[g][static_cast<std::size_t>(slot)] = s;
+            }
+        }
     }
 
     /// One sample through a group: guarded (a non-finite value clears the section) or not
@@ -236,18 +262,26 @@ public:
 
 private:
     static_assert(static_cast<int>(kFreeGroupCount) <= static_cast<int>(kGroupCount));
+    static_assert(static_cast<int>(kGroupCount) == Image::kSteps);
+    static_assert(static_cast<int>(Voicing::kSectionCount) == Image::kSections && Voicing::kLanes == Image::kLanes);
 
-    /// Empties the bank, then layOut calls put(group, slot, lane, section) for every section.
+    /// Empties the image, then layOut calls put(group, slot, lane, section) for every section.
     template <typename Layout>
-    void load(const BankCoefficients& c, LaneStates& lanes, Layout layOut) noexcept
+    static void build(const BankCoefficients& c, Image& image, Layout layOut) noexcept
     {
-        *this = VrelVoicingSectionBank{};
+        image = Image{};
         layOut(
             [&](int group, int slot, int lane, int section)
             {
-                const auto at = static_cast<std::size_t>(section);
-                add(group, slot, c[at], lanes[static_cast<std::size_t>(lane)].sections[at], lane,
-                    clearedAfterSilence(section));
+                const auto g = static_cast<std::size_t>(group);
+                image.groups[g].loadLane(slot, c[static_cast<std::size_t>(section)], 0.0f, 0.0f);
+                image.source[g][static_cast<std::size_t>(slot)] = { static_cast<std::int8_t>(lane),
+                                                                    static_cast<std::int8_t>(section) };
+                if (clearedAfterSilence(section))
+                {
+                    ResetList& list = image.resets[static_cast<std::size_t>(lane)];
+                    list.slots[static_cast<std::size_t>(list.count++)] = { group, slot };
+                }
             });
     }
 
@@ -269,25 +303,7 @@ private:
         return (section >= Voicing::V3a && section <= Voicing::V3c) || section >= Voicing::V14a;
     }
 
-    /// Loads a section of `lane` into a slot; cleared marks the sections a silence reset of that
-    /// lane zeroes.
-    void add(int group, int slot, const Coefficients& c, SectionState& s, int lane, bool cleared) noexcept
-    {
-        groups[static_cast<std::size_t>(group)].loadLane(slot, c, s.z1, s.z2);
-        from[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] = &s;
-        if (cleared)
-        {
-            ResetList& list = resets[static_cast<std::size_t>(lane)];
-            list.slots[static_cast<std::size_t>(list.count++)] = { group, slot };
-        }
-    }
-
-    /// The (group, slot) pairs a silence reset of one lane zeroes.
-    struct ResetList
-    {
-        std::array<std::pair<int, int>, Voicing::kSectionCount> slots{};
-        int count = 0;
-    };
+    using ResetList = Image::ResetList;
 
     std::array<Lanes, kGroupCount> groups{};
     std::array<std::array<SectionState*, 4>, kGroupCount> from{};

@@ -290,6 +290,78 @@ TEST(VrelLaneOutputVoicing, AWarmLowPassOutputTooLargeToScaleRunsTheWholeChain)
     }
 }
 
+TEST(VrelLaneOutputVoicing, APlanAndBankLayoutsKeptWhileUnchangedGiveTheBitsOfOnesWorkedOutEveryBlock)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    // Keys that switch paths on and off, with hostile values; several repeat so the plan is kept
+    // over some blocks and replaced over others.
+    const std::array<Keys, 12> table{ {
+        Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, true, false, false },
+        Keys{ 0, 6, 20.0f, -30.0f, 0.0f, true, false, false, true },
+        Keys{ 4, 6, 4.0f, -12.0f, 0.0f, true, true, false, false },
+        Keys{ 5, 0, 2.0f, -20.0f, 1.0f, true, false, true, false },
+        Keys{ 5, 2, 20.0f, -20.0f, 0.0f, true, true, false, false },
+        Keys{ 2, 3, 4.0f, -20.0f, 0.0f, true, false, true, false },
+        Keys{ 4, 0, 4.0f, -10.0f, 0.0f, true, false, false, true },
+        Keys{ 4, 6, 4.0f, -0.0f, 0.0f, false, false, false, false },
+        Keys{ 4, 6, 4.0f, 0.0f, 0.0f, false, false, false, false },
+        Keys{ 1, 5, kNaN, kNaN, kNaN, true, false, true, true },
+        Keys{ 5, 0, 4.0f, -kInf, kInf, true, true, true, true },
+        Keys{ 0, 6, 1.0e30f, 1.0e-40f, -1.0e30f, true, true, false, true },
+    } };
+    const std::array<int, 16> order{ 0, 0, 1, 2, 2, 2, 3, 4, 5, 7, 8, 8, 9, 9, 10, 11 };
+    constexpr int kBlock = 96;
+    constexpr int n = 3000;
+    VoicedLanes kept{ { hostileLane(7u, n), hostileLane(8u, n) }, {} };
+    VoicedLanes fresh = kept;
+    kept.voicing.prepare(kRate);
+    fresh.voicing.prepare(kRate);
+    std::vector<int> activeTime(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        activeTime[static_cast<std::size_t>(i)] = i % 1500;
+    const std::vector<std::uint8_t> reset(static_cast<std::size_t>(n), 0);
+    for (int start = 0, b = 0; start < n; start += kBlock, ++b)
+    {
+        const int count = std::min(kBlock, n - start);
+        const auto at = static_cast<std::size_t>(start);
+        const Keys& first = table[static_cast<std::size_t>(order[static_cast<std::size_t>(b) % order.size()])];
+        const Keys& second =
+            table[static_cast<std::size_t>(order[static_cast<std::size_t>(b * 5 + 3) % order.size()])];
+        for (VoicedLanes* run : { &kept, &fresh })
+        {
+            std::array<Voicing::LaneBlock, 2> lanes{};
+            lanes[0] = { run->samples[0].data() + at, first, activeTime.data() + at, reset.data() + at, false };
+            lanes[1] = { run->samples[1].data() + at, second, activeTime.data() + at, reset.data() + at, false };
+            // Keys that match no block make the plan be worked out again, and the bank is laid
+            // out again too.
+            if (run == &fresh)
+            {
+                fresh.voicing.planKeys.fill(Keys{ -1, -1, 0.0f, 0.0f, 0.0f, false, false, false, false });
+                fresh.voicing.bankImaged = false;
+            }
+            // A filter design changed between blocks (a low-pass no longer shares b0 and b2).
+            if (b == 11)
+            {
+                run->voicing.bank[Voicing::V14a + 1].b2 *= 0.75f;
+                run->voicing.bank[Voicing::V1].a1 *= 0.5f;
+            }
+            if (b == 19)
+                run->voicing.bank[Voicing::V14a + 1].b2 = run->voicing.bank[Voicing::V14a + 1].b0;
+            run->voicing.process(lanes, count);
+        }
+    }
+    expectSameBits(kept, fresh, 0, true);
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        const Voicing::LaneState& a = kept.voicing.lanes[l];
+        const Voicing::LaneState& b = fresh.voicing.lanes[l];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.blendA), std::bit_cast<std::uint32_t>(b.blendA));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.blendB), std::bit_cast<std::uint32_t>(b.blendB));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.lowGainDb), std::bit_cast<std::uint32_t>(b.lowGainDb));
+    }
+}
+
 TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVectors)
 {
     // The filters-only run steps eight sections per vector where the machine allows and four
