@@ -216,8 +216,8 @@ private:
     /// Bands first..last - 1: measurement, static curves, linking, conditioning, ballistics and
     /// the block's plans, then the band stage. Inputs already checked.
     void compressBands(int first, int last, int n) noexcept;
-    /// Detection to conditioning of one band: levels, static curves, linking and conditioning, and
-    /// the codes of its ballistics.
+    /// After detection, up to conditioning, of one band whose detector has measured the block:
+    /// level offsets, static curves, linking and conditioning, and the codes of its ballistics.
     void measureBand(int band, int n) noexcept;
     /// The band stage (per-sample chain and publication) of bands first..last - 1.
     void shapeBands(int first, int last, int n) noexcept;

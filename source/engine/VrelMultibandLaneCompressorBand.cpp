@@ -5,6 +5,7 @@
 #include "engine/VrelMultibandLaneCompressor.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <emmintrin.h>
@@ -95,8 +96,23 @@ void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
 
 void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noexcept
 {
-    // The bands are independent: measuring all of them first lets the ballistics, and then the
-    // band stage's recursive filters, of every band and lane run side by side.
+    // The bands are independent: measuring all of them first lets the detectors, the ballistics,
+    // and then the band stage's recursive filters, of every band and lane run side by side.
+    std::array<std::array<const float*, kLanes>, kBands> feeds{};
+    std::array<std::array<float*, kLanes>, kBands> levels{};
+    std::array<std::array<float*, kLanes>, kBands> peaks{};
+    std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
+    for (int b = first; b < last; ++b)
+    {
+        const auto i = static_cast<std::size_t>(b);
+        feeds[i] = { bandDetector[i][0].data(), bandDetector[i][1].data() };
+        levels[i] = { detectorLevelDb[i][0].data(), detectorLevelDb[i][1].data() };
+        peaks[i] = { peakLevelDb[i][0].data(), peakLevelDb[i][1].data() };
+        detectors[i].exactLevels = useExactTranscendentals;
+        jobs[static_cast<std::size_t>(b - first)] = { &detectors[i], feeds[i].data(), kLanes, levels[i].data(),
+                                                      peaks[i].data() };
+    }
+    VrelDetectorWrapper::processLevelsTogether(jobs.data(), last - first, n);
     for (int b = first; b < last; ++b)
         measureBand(b, n);
     advanceBallistics(*this, first, last, n);
@@ -115,8 +131,6 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         const float* feeds[kLanes] = { bandDetector[b][0].data(), bandDetector[b][1].data() };
         float* levels[kLanes] = { detectorLevelDb[b][0].data(), detectorLevelDb[b][1].data() };
         float* peaks[kLanes] = { peakLevelDb[b][0].data(), peakLevelDb[b][1].data() };
-        detectors[b].exactLevels = useExactTranscendentals;
-        detectors[b].processLevels(feeds, kLanes, n, levels, peaks);
         for (std::size_t l = 0; l < kLanes; ++l)
         {
             const float* feed = feeds[l];
