@@ -123,8 +123,12 @@ struct ChainEnds
             __m128d next2;
             const __m128d y = hp.step(_mm_cvtps_pd(xFinite), minNormal, next1, next2);
             // A reset of the high-pass: y, next1 or next2 not finite, or |y| above the float range.
-            usable = _mm_and_pd(usable, _mm_and_pd(_mm_cmple_pd(magnitude(y), maxFloat),
-                                                   _mm_and_pd(finite(next1), finite(next2))));
+            // The test of |y| fails for a non-finite y too. A non-finite next1 or next2 is left
+            // to finish: the state word it becomes stays non-finite to the end of the block (a
+            // sum or product with a non-finite operand is never finite, and it reaches next1 or
+            // y at every later sample), where the state check refuses the block just as a test
+            // here would.
+            usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(y), maxFloat));
             const __m128 out = _mm_cvtpd_ps(y);
             filtered = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
                                                   minNormalFloat),

@@ -281,6 +281,93 @@ TEST(VrelSidechainWrapper, WideTiltQuadsGiveTheBitsOfTheFourLaneChain)
     EXPECT_TRUE(sawFourSections);
 }
 
+TEST(VrelSidechainWrapper, StereoStateMatchesTheChannelByChannelChainAfterEveryBlock)
+{
+    // Stereo blocks against each channel's own high-pass and tilt stepped sample by sample, with
+    // the wide kernels off and on: every output sample and every state word after every block
+    // must match, over hostile bursts and with hostile high-pass state put into both before
+    // some blocks (a state word so large that the next state overflows while the output is
+    // still finite, infinities, NaN).
+    const std::array<std::vector<float>, 2> x = hostileStereo(4096);
+    const double big = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // High-pass state words put in, channel by channel, before some blocks (among them blocks of
+    // one sample, whose last sample is their first).
+    const std::array<std::array<double, 4>, 8> injected{ { { big, 0.0, -big, 0.0 }, { 0.0, big, 0.0, -big },
+                                                           { 0.0, inf, 0.0, -inf }, { 0.9 * big, 0.9 * big, 1.0e30, -1.0e30 },
+                                                           { inf, 0.0, 0.0, -inf }, { nan, 0.0, 0.0, nan },
+                                                           { 0.0, nan, 1.0e300, 0.0 }, { 0.0, 1.0e300, -1.0e300, 0.0 } } };
+    for (const bool wide : { false, true })
+        for (const Wrapper::Params params : { Wrapper::Params{ 0, 3, 0.0f, false }, Wrapper::Params{ 0, 5, 2.0f, true },
+                                              Wrapper::Params{ 0, 8, -6.0f, false }, Wrapper::Params{ 0, 0, 1.0f, true } })
+            for (const std::vector<int>& sizes :
+                 std::initializer_list<std::vector<int>>{ { 512 }, { 1, 2, 3, 4, 5, 6, 7 }, { 300, 1, 9, 64, 5 } })
+            {
+                SCOPED_TRACE(wide);
+                SCOPED_TRACE(static_cast<int>(params.highPassCode));
+                SCOPED_TRACE(params.tiltDbPerOct);
+                SCOPED_TRACE(sizes.front());
+                const test_support::WideVectorsScope scope(wide);
+                const int n = static_cast<int>(x[0].size());
+                Wrapper wrapper = makeWrapper(params);
+                Channels detector(n);
+                Channels listen(n);
+                std::array<filters::SidechainHighPassSelector, 2> hp;
+                std::array<filters::SidechainTiltFilter, 2> tilt;
+                for (std::size_t c = 0; c < 2; ++c)
+                {
+                    hp[c].prepare(48000.0, 512);
+                    tilt[c].prepare(48000.0);
+                    hp[c].setSelection(Wrapper::mapHpf(params.highPassCode));
+                    tilt[c].setTiltDbPerOctave(params.tiltDbPerOct);
+                }
+                std::size_t injections = 0;
+                for (int start = 0, block = 0; start < n; ++block)
+                {
+                    const int count = std::min(sizes[static_cast<std::size_t>(block) % sizes.size()], n - start);
+                    if (block % 5 == 3 || count == 1)
+                    {
+                        const std::array<double, 4>& words = injected[injections++ % injected.size()];
+                        for (std::size_t c = 0; c < 2; ++c)
+                        {
+                            wrapper.highPass[c].z1 = hp[c].z1 = words[2 * c];
+                            wrapper.highPass[c].z2 = hp[c].z2 = words[2 * c + 1];
+                        }
+                    }
+                    const float* in[2] = { x[0].data() + start, x[1].data() + start };
+                    float* det[2] = { detector.data[0].data() + start, detector.data[1].data() + start };
+                    float* lis[2] = { listen.data[0].data() + start, listen.data[1].data() + start };
+                    wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, lis, 2 }, count);
+                    for (std::size_t c = 0; c < 2; ++c)
+                    {
+                        for (int i = start; i < start + count; ++i)
+                        {
+                            const float expected =
+                                tilt[c].processSample(hp[c].processSample(x[c][static_cast<std::size_t>(i)]));
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(detector.data[c][static_cast<std::size_t>(i)]),
+                                      std::bit_cast<std::uint32_t>(expected))
+                                << "channel " << c << " sample " << i;
+                        }
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.highPass[c].z1), std::bit_cast<std::uint64_t>(hp[c].z1))
+                            << "block " << block;
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.highPass[c].z2), std::bit_cast<std::uint64_t>(hp[c].z2))
+                            << "block " << block;
+                        for (std::size_t k = 0; k < tilt[c].sections.size(); ++k)
+                        {
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.tilt[c].sections[k].z1),
+                                      std::bit_cast<std::uint64_t>(tilt[c].sections[k].z1))
+                                << "block " << block << " section " << k;
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.tilt[c].sections[k].z2),
+                                      std::bit_cast<std::uint64_t>(tilt[c].sections[k].z2))
+                                << "block " << block << " section " << k;
+                        }
+                    }
+                    start += count;
+                }
+            }
+}
+
 TEST(VrelSidechainWrapper, HighPassAndTiltShapeTheDetectorFeed)
 {
     // Steady-state gain of the detector feed for a sine, through blocks of 480 samples.
