@@ -390,21 +390,25 @@ struct WidePipeline
             }
     }
 
-    /// The inputs of a step of vector v: each cascade's new sample (0 outside the block) in its
-    /// first lane, the last output of the lane before in each other lane.
-    [[gnu::always_inline]] void stepVector(std::size_t v, int j, bool inside) noexcept
+    /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
+    /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
+    /// of the lane before into each other lane.
+    [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y,
+                                                  const std::array<const Signal*, 2>& owners, int j,
+                                                  bool inside) noexcept
     {
-        const float first = inside ? owner[v][0]->input[j] : 0.0f;
-        const float second = inside ? owner[v][1]->input[j] : 0.0f;
+        const float first = inside ? owners[0]->input[j] : 0.0f;
+        const float second = inside ? owners[1]->input[j] : 0.0f;
         const Float8 samples{ first, 0.0f, 0.0f, 0.0f, second, 0.0f, 0.0f, 0.0f };
-        const Float8 x = __builtin_shufflevector(y[v], samples, 8, 0, 1, 2, 12, 4, 5, 6);
-        sections[v].stepWithoutOffsetUnguarded(x, y[v]);
+        const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 1, 2, 12, 4, 5, 6);
+        section.stepWithoutOffsetUnguarded(x, y);
     }
 
-    [[gnu::always_inline]] void emit(std::size_t v, int at) const noexcept
+    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<const Signal*, 2>& owners,
+                                            int at) noexcept
     {
-        owner[v][0]->output[at] = y[v][3];
-        owner[v][1]->output[at] = y[v][7];
+        owners[0]->output[at] = y[3];
+        owners[1]->output[at] = y[7];
     }
 
     /// A step at the block's edges: only the lanes holding a sample of the block keep their
@@ -418,22 +422,36 @@ struct WidePipeline
         {
             const Float8 z1 = sections[v].z1;
             const Float8 z2 = sections[v].z2;
-            stepVector(v, j, j < n);
+            stepVector(sections[v], y[v], owner[v], j, j < n);
             sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
             sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
             if (j >= 3)
-                emit(v, j - 3);
+                emit(y[v], owner[v], j - 3);
         }
     }
 
+    /// The steps j in [from, to), in which every lane runs; on copies in locals, so that the
+    /// state stays in registers while the outputs are written.
     void steadySteps(int from, int to) noexcept
     {
+        Lanes8 local[Vectors];
+        Float8 last[Vectors];
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            local[v] = sections[v];
+            last[v] = y[v];
+        }
         for (int j = from; j < to; ++j)
             for (std::size_t v = 0; v < Vectors; ++v)
             {
-                stepVector(v, j, true);
-                emit(v, j - 3);
+                stepVector(local[v], last[v], owner[v], j, true);
+                emit(last[v], owner[v], j - 3);
             }
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            sections[v] = local[v];
+            y[v] = last[v];
+        }
     }
 
     /// Stores the state of the first count signals; false, storing nothing, when a state word
