@@ -1,5 +1,7 @@
 #include "engine/VrelSectionCascades.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/SectionPipeline.h"
 
@@ -357,6 +359,149 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     return true;
 }
 
+KBC_WIDE_VECTOR_REGION_BEGIN
+
+using Lanes8 = tarvesh::filters::BiquadLanesOf<8>;
+using Float8 = Lanes8::Float;
+using Mask8 = Lanes8::Mask;
+
+/// runPipelined<4, Vectors4> with two cascades in each eight-lane vector: the four sections of
+/// one cascade in lanes 0..3, of the next in lanes 4..7 (an odd count leaves lanes 4..7 of the
+/// last vector to repeat the first signal, see runPipelined). Every lane performs the float
+/// operations of its four-lane counterpart on the same values in the same order.
+template <int Vectors>
+struct WidePipeline
+{
+    std::array<std::array<const Signal*, 2>, Vectors> owner{};
+    std::array<Lanes8, Vectors> sections{};
+    std::array<Float8, Vectors> y{};
+
+    WidePipeline(const Signal* signals, int count) noexcept
+    {
+        for (std::size_t v = 0; v < Vectors; ++v)
+            for (int h = 0; h < 2; ++h)
+            {
+                const int at = static_cast<int>(v) * 2 + h;
+                const Signal& signal = signals[at < count ? at : 0];
+                owner[v][static_cast<std::size_t>(h)] = &signal;
+                for (int k = 0; k < 4; ++k)
+                    sections[v].loadLane(h * 4 + k, signal.coefficients[k], signal.state[k].z1,
+                                         signal.state[k].z2);
+            }
+    }
+
+    /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
+    /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
+    /// of the lane before into each other lane.
+    [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y,
+                                                  const std::array<const Signal*, 2>& owners, int j,
+                                                  bool inside) noexcept
+    {
+        const float first = inside ? owners[0]->input[j] : 0.0f;
+        const float second = inside ? owners[1]->input[j] : 0.0f;
+        const Float8 samples{ first, 0.0f, 0.0f, 0.0f, second, 0.0f, 0.0f, 0.0f };
+        const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 1, 2, 12, 4, 5, 6);
+        section.stepWithoutOffsetUnguarded(x, y);
+    }
+
+    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<const Signal*, 2>& owners,
+                                            int at) noexcept
+    {
+        owners[0]->output[at] = y[3];
+        owners[1]->output[at] = y[7];
+    }
+
+    /// A step at the block's edges: only the lanes holding a sample of the block keep their
+    /// new state.
+    void edgeStep(int j, int n) noexcept
+    {
+        Mask8 active{};
+        for (int lane = 0; lane < 8; ++lane)
+            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, lane % 4, n) ? -1 : 0;
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            const Float8 z1 = sections[v].z1;
+            const Float8 z2 = sections[v].z2;
+            stepVector(sections[v], y[v], owner[v], j, j < n);
+            sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
+            sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
+            if (j >= 3)
+                emit(y[v], owner[v], j - 3);
+        }
+    }
+
+    /// The steps j in [from, to), in which every lane runs; on copies in locals, so that the
+    /// state stays in registers while the outputs are written.
+    void steadySteps(int from, int to) noexcept
+    {
+        Lanes8 local[Vectors];
+        Float8 last[Vectors];
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            local[v] = sections[v];
+            last[v] = y[v];
+        }
+        for (int j = from; j < to; ++j)
+            for (std::size_t v = 0; v < Vectors; ++v)
+            {
+                stepVector(local[v], last[v], owner[v], j, true);
+                emit(last[v], owner[v], j - 3);
+            }
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            sections[v] = local[v];
+            y[v] = last[v];
+        }
+    }
+
+    /// Stores the state of the first count signals; false, storing nothing, when a state word
+    /// ended non-finite.
+    bool store(int count) const noexcept
+    {
+        for (const Lanes8& section : sections)
+            if (!section.stateFinite())
+                return false;
+        for (std::size_t v = 0; v < Vectors; ++v)
+            for (int h = 0; h < 2; ++h)
+                if (static_cast<int>(v) * 2 + h < count)
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        owner[v][static_cast<std::size_t>(h)]->state[k].z1 = sections[v].z1[h * 4 + k];
+                        owner[v][static_cast<std::size_t>(h)]->state[k].z2 = sections[v].z2[h * 4 + k];
+                    }
+        return true;
+    }
+};
+
+/// The callables of filters::SectionPipeline::run for a WidePipeline (functions compiled for
+/// AVX2 that take and return no 256-bit vector, so run itself may be baseline code).
+template <int Vectors>
+struct WideEdgeStep
+{
+    WidePipeline<Vectors>& pipeline;
+    int n;
+    void operator()(int j) const noexcept { pipeline.edgeStep(j, n); }
+};
+
+template <int Vectors>
+struct WideSteadySteps
+{
+    WidePipeline<Vectors>& pipeline;
+    void operator()(int from, int to) const noexcept { pipeline.steadySteps(from, to); }
+};
+
+/// runPipelined<4, 2 * Vectors - 1 or 2 * Vectors> on eight-lane vectors (see WidePipeline).
+template <int Vectors>
+bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
+{
+    WidePipeline<Vectors> pipeline(signals, count);
+    tarvesh::filters::SectionPipeline::run<4>(n, WideEdgeStep<Vectors>{ pipeline, n },
+                                              WideSteadySteps<Vectors>{ pipeline });
+    return pipeline.store(count);
+}
+
+KBC_WIDE_VECTOR_REGION_END
+
 /// The common section count of a batch that suits the pipelined run (2 or 4 sections each, and
 /// no output overlapping any input, since a run that met a non-finite value starts again from
 /// the inputs), else 0.
@@ -385,6 +530,9 @@ int pipelinedDepth(const Signal* signals, int count, int n) noexcept
 bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
 {
     const int depth = pipelinedDepth(signals, count, n);
+    // Five or more four-section cascades fill three or four eight-lane vectors.
+    if (depth == 4 && count >= 5 && tarvesh::dsp::wideVectorsAvailable())
+        return count <= 6 ? runPipelinedWide<3>(signals, count, n) : runPipelinedWide<4>(signals, count, n);
     if (depth == 4)
     {
         switch (count)

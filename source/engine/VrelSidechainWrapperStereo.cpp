@@ -6,11 +6,15 @@
 // meets one runs again channel by channel.
 #include "engine/VrelSidechainWrapper.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/filters/SectionPipeline.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -22,19 +26,19 @@ using Tilt = filters::SidechainTiltFilter;
 
 constexpr int kMaxTiltSections = 4;
 
-__m128d magnitude(__m128d v) noexcept
+[[gnu::always_inline]] inline __m128d magnitude(__m128d v) noexcept
 {
     return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
 }
 
 /// v where |v| is not below `smallest`, +0 elsewhere.
-__m128d flushBelow(__m128d v, __m128d smallest) noexcept
+[[gnu::always_inline]] inline __m128d flushBelow(__m128d v, __m128d smallest) noexcept
 {
     return _mm_andnot_pd(_mm_cmplt_pd(magnitude(v), smallest), v);
 }
 
 /// All bits set in the lanes holding a finite value.
-__m128d finite(__m128d v) noexcept
+[[gnu::always_inline]] inline __m128d finite(__m128d v) noexcept
 {
     return _mm_cmpeq_pd(_mm_sub_pd(v, v), _mm_setzero_pd());
 }
@@ -53,9 +57,17 @@ struct SectionPair
                  _mm_set_pd(z2Right, z2Left) };
     }
 
+    /// Tilt section k of both channels.
+    static SectionPair ofTilt(const std::array<Tilt, 2>& tilt, std::size_t k) noexcept
+    {
+        const Tilt::Section& s0 = tilt[0].sections[k];
+        const Tilt::Section& s1 = tilt[1].sections[k];
+        return of(s0, s1, s0.z1, s1.z1, s0.z2, s1.z2);
+    }
+
     /// y = b0 v + z1, next1 = b1 v - a1 y + z2, next2 = b2 v - a2 y; the state words take the
     /// next values flushed below `smallest`.
-    __m128d step(__m128d v, __m128d smallest, __m128d& next1, __m128d& next2) noexcept
+    [[gnu::always_inline]] __m128d step(__m128d v, __m128d smallest, __m128d& next1, __m128d& next2) noexcept
     {
         const __m128d y = _mm_add_pd(_mm_mul_pd(b0, v), z1);
         next1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, v), _mm_mul_pd(a1, y)), z2);
@@ -77,31 +89,29 @@ struct SectionPair
     }
 };
 
-template <bool kHighPassOn, int kTiltSections>
-bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0, const float* x1,
-                float* d0, float* d1, float* l0, float* l1, int n) noexcept
+/// The ends of a chain of both channels, around its tilt sections: the input with the
+/// high-pass, and the output with the tilt's final flush and range check. `usable` loses a
+/// lane's bits where that channel's filter would have reset.
+template <bool kHighPassOn>
+struct ChainEnds
 {
-    const HighPass::CoefficientSet& c0 = highPass[0].currentCoefficients;
-    const HighPass::CoefficientSet& c1 = highPass[1].currentCoefficients;
-    SectionPair hp = SectionPair::of(c0, c1, highPass[0].z1, highPass[1].z1, highPass[0].z2, highPass[1].z2);
-    std::array<SectionPair, kMaxTiltSections> sections{};
-    for (std::size_t k = 0; k < kTiltSections; ++k)
-    {
-        const Tilt::Section& s0 = tilt[0].sections[k];
-        const Tilt::Section& s1 = tilt[1].sections[k];
-        sections[k] = SectionPair::of(s0, s1, s0.z1, s1.z1, s0.z2, s1.z2);
-    }
+    std::array<HighPass, 2>& highPass;
+    const float* x0;
+    const float* x1;
+    float* d0;
+    float* d1;
+    float* l0;
+    float* l1;
+    SectionPair hp = SectionPair::of(highPass[0].currentCoefficients, highPass[1].currentCoefficients,
+                                     highPass[0].z1, highPass[1].z1, highPass[0].z2, highPass[1].z2);
     const __m128d minNormal = _mm_set1_pd(HighPass::kMinNormalFloat);
     const __m128 minNormalFloat = _mm_set1_ps(static_cast<float>(HighPass::kMinNormalFloat));
     const __m128d tiltFloor = _mm_set1_pd(Tilt::kFlushThreshold);
     const __m128d maxFloat = _mm_set1_pd(HighPass::kMaxFloat);
     __m128d usable = _mm_castsi128_pd(_mm_set1_epi32(-1));
 
-    // The chain runs as a pipeline of kTiltSections + 1 stages (see filters::SectionPipeline):
-    // the input with the high-pass, then each tilt section.
-    constexpr int kStages = kTiltSections + 1;
-    __m128d heard[kStages] = {};
-    const auto input = [&](int i) noexcept
+    /// Sample i of both channels through the high-pass (when on), widened for the tilt.
+    [[gnu::always_inline]] __m128d input(int i) noexcept
     {
         const __m128 x = _mm_setr_ps(x0[i], x1[i], 0.0f, 0.0f);
         // Non-finite input reads as 0.
@@ -113,8 +123,12 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
             __m128d next2;
             const __m128d y = hp.step(_mm_cvtps_pd(xFinite), minNormal, next1, next2);
             // A reset of the high-pass: y, next1 or next2 not finite, or |y| above the float range.
-            usable = _mm_and_pd(usable, _mm_and_pd(_mm_cmple_pd(magnitude(y), maxFloat),
-                                                   _mm_and_pd(finite(next1), finite(next2))));
+            // The test of |y| fails for a non-finite y too. A non-finite next1 or next2 is left
+            // to finish: the state word it becomes stays non-finite to the end of the block (a
+            // sum or product with a non-finite operand is never finite, and it reaches next1 or
+            // y at every later sample), where the state check refuses the block just as a test
+            // here would.
+            usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(y), maxFloat));
             const __m128 out = _mm_cvtpd_ps(y);
             filtered = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
                                                   minNormalFloat),
@@ -127,8 +141,10 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
                 xFinite);
         }
         return _mm_cvtps_pd(filtered);
-    };
-    const auto output = [&](__m128d v, int i) noexcept
+    }
+
+    /// The last tilt section's output v of sample i into the detector (and listen) arrays.
+    [[gnu::always_inline]] void output(__m128d v, int i) noexcept
     {
         v = flushBelow(v, tiltFloor);
         // A reset or clamp of the tilt: its output not finite or above the float range.
@@ -143,7 +159,41 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
             l0[i] = lanes[0];
             l1[i] = lanes[1];
         }
-    };
+    }
+
+    /// Stores the filters' state when every lane stayed usable and every state word is finite
+    /// (a state word left non-finite would have reset its filter at the next sample); returns
+    /// whether it did.
+    template <int kTiltSections>
+    bool finish(const std::array<SectionPair, kMaxTiltSections>& sections, std::array<Tilt, 2>& tilt) noexcept
+    {
+        usable = _mm_and_pd(usable, _mm_and_pd(finite(hp.z1), finite(hp.z2)));
+        for (std::size_t k = 0; k < kTiltSections; ++k)
+            usable = _mm_and_pd(usable, _mm_and_pd(finite(sections[k].z1), finite(sections[k].z2)));
+        if (_mm_movemask_pd(usable) != 3)
+            return false;
+        if constexpr (kHighPassOn)
+            hp.store(highPass[0].z1, highPass[1].z1, highPass[0].z2, highPass[1].z2);
+        for (std::size_t k = 0; k < kTiltSections; ++k)
+            sections[k].store(tilt[0].sections[k].z1, tilt[1].sections[k].z1, tilt[0].sections[k].z2,
+                              tilt[1].sections[k].z2);
+        return true;
+    }
+};
+
+template <bool kHighPassOn, int kTiltSections>
+bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0, const float* x1,
+                float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    ChainEnds<kHighPassOn> ends{ highPass, x0, x1, d0, d1, l0, l1 };
+    std::array<SectionPair, kMaxTiltSections> sections{};
+    for (std::size_t k = 0; k < kTiltSections; ++k)
+        sections[k] = SectionPair::ofTilt(tilt, k);
+
+    // The chain runs as a pipeline of kTiltSections + 1 stages (see filters::SectionPipeline):
+    // the input with the high-pass, then each tilt section.
+    constexpr int kStages = kTiltSections + 1;
+    __m128d heard[kStages] = {};
     // One step; at the block's edges (kEdge) only the stages holding a sample of the block run.
     const auto step = [&]<bool kEdge>(int j) noexcept
     {
@@ -156,12 +206,12 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
                 __m128d next1;
                 __m128d next2;
                 SectionPair& section = sections[static_cast<std::size_t>(s - 1)];
-                heard[s] = flushBelow(section.step(heard[s - 1], tiltFloor, next1, next2), tiltFloor);
+                heard[s] = flushBelow(section.step(heard[s - 1], ends.tiltFloor, next1, next2), ends.tiltFloor);
             }
         if (holds(0))
-            heard[0] = input(j);
+            heard[0] = ends.input(j);
         if (holds(kStages - 1))
-            output(heard[kStages - 1], j - (kStages - 1));
+            ends.output(heard[kStages - 1], j - (kStages - 1));
     };
     filters::SectionPipeline::run<kStages>(
         n, [&](int j) noexcept { step.template operator()<true>(j); },
@@ -170,21 +220,152 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
             for (int j = from; j < to; ++j)
                 step.template operator()<false>(j);
         });
-
-    // A state word left non-finite would have reset its filter at the next sample.
-    for (const SectionPair* s : { &hp })
-        usable = _mm_and_pd(usable, _mm_and_pd(finite(s->z1), finite(s->z2)));
-    for (std::size_t k = 0; k < kTiltSections; ++k)
-        usable = _mm_and_pd(usable, _mm_and_pd(finite(sections[k].z1), finite(sections[k].z2)));
-    if (_mm_movemask_pd(usable) != 3)
-        return false;
-    if constexpr (kHighPassOn)
-        hp.store(highPass[0].z1, highPass[1].z1, highPass[0].z2, highPass[1].z2);
-    for (std::size_t k = 0; k < kTiltSections; ++k)
-        sections[k].store(tilt[0].sections[k].z1, tilt[1].sections[k].z1, tilt[0].sections[k].z2,
-                          tilt[1].sections[k].z2);
-    return true;
+    return ends.template finish<kTiltSections>(sections, tilt);
 }
+
+KBC_WIDE_VECTOR_REGION_BEGIN
+
+/// Two tilt sections of both channels in one 256-bit vector per word: the first section's
+/// channels in the low half, the second's in the high half.
+struct SectionQuad
+{
+    __m256d b0, b1, b2, a1, a2, z1, z2;
+
+    static SectionQuad of(const SectionPair& first, const SectionPair& second) noexcept
+    {
+        return { _mm256_set_m128d(second.b0, first.b0), _mm256_set_m128d(second.b1, first.b1),
+                 _mm256_set_m128d(second.b2, first.b2), _mm256_set_m128d(second.a1, first.a1),
+                 _mm256_set_m128d(second.a2, first.a2), _mm256_set_m128d(second.z1, first.z1),
+                 _mm256_set_m128d(second.z2, first.z2) };
+    }
+
+    /// Writes the state words back into the two sections.
+    void storeInto(SectionPair& first, SectionPair& second) const noexcept
+    {
+        first.z1 = _mm256_castpd256_pd128(z1);
+        first.z2 = _mm256_castpd256_pd128(z2);
+        second.z1 = _mm256_extractf128_pd(z1, 1);
+        second.z2 = _mm256_extractf128_pd(z2, 1);
+    }
+};
+
+[[gnu::always_inline]] inline __m256d flushBelowWide(__m256d v, __m256d smallest) noexcept
+{
+    const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    return _mm256_andnot_pd(_mm256_cmp_pd(size, smallest, _CMP_LT_OS), v);
+}
+
+/// SectionPair::step followed by the tilt's flush of the output, on both sections of a quad.
+[[gnu::always_inline]] inline __m256d stepQuad(SectionQuad& q, __m256d v, __m256d smallest) noexcept
+{
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(q.b0, v), q.z1);
+    const __m256d next1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(q.b1, v), _mm256_mul_pd(q.a1, y)), q.z2);
+    const __m256d next2 = _mm256_sub_pd(_mm256_mul_pd(q.b2, v), _mm256_mul_pd(q.a2, y));
+    q.z1 = flushBelowWide(next1, smallest);
+    q.z2 = flushBelowWide(next2, smallest);
+    return flushBelowWide(y, smallest);
+}
+
+/// filterPair's chain with its tilt sections in quads: quad p runs the pipeline stages 2p + 1
+/// and 2p + 2 (tilt sections 2p and 2p + 1), its output holding both stages' last outputs.
+/// Every lane performs filterPair's double operations on the same values in the same order.
+template <bool kHighPassOn, int kTiltSections>
+struct WideChain
+{
+    static_assert(kTiltSections == 2 || kTiltSections == 4);
+    static constexpr int kQuads = kTiltSections / 2;
+    static constexpr int kStages = kTiltSections + 1;
+
+    ChainEnds<kHighPassOn>& ends;
+    int n;
+    std::array<SectionQuad, kQuads> quads{};
+    __m128d first = _mm_setzero_pd();
+    __m256d heard[kQuads] = {};
+
+    template <bool kEdge>
+    [[gnu::always_inline]] void step(int j) noexcept
+    {
+        const __m256d smallest = _mm256_set1_pd(Tilt::kFlushThreshold);
+        // Every stage reads the previous step's output of the stage before.
+        __m256d in[kQuads];
+        for (std::size_t p = 0; p < kQuads; ++p)
+            in[p] = _mm256_set_m128d(_mm256_castpd256_pd128(heard[p]),
+                                     p == 0 ? first : _mm256_extractf128_pd(heard[p - 1], 1));
+        for (std::size_t p = 0; p < kQuads; ++p)
+        {
+            if constexpr (kEdge)
+            {
+                // Only the stages holding a sample of the block keep what they computed.
+                const int stage = 2 * static_cast<int>(p) + 1;
+                const __m256d keep = _mm256_castsi256_pd(
+                    _mm256_set_epi64x(filters::SectionPipeline::holdsSample(j, stage + 1, n) ? -1 : 0,
+                                      filters::SectionPipeline::holdsSample(j, stage + 1, n) ? -1 : 0,
+                                      filters::SectionPipeline::holdsSample(j, stage, n) ? -1 : 0,
+                                      filters::SectionPipeline::holdsSample(j, stage, n) ? -1 : 0));
+                SectionQuad& q = quads[p];
+                const __m256d z1 = q.z1;
+                const __m256d z2 = q.z2;
+                const __m256d out = stepQuad(q, in[p], smallest);
+                heard[p] = _mm256_blendv_pd(heard[p], out, keep);
+                q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
+                q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
+            }
+            else
+            {
+                heard[p] = stepQuad(quads[p], in[p], smallest);
+            }
+        }
+        if (!kEdge || filters::SectionPipeline::holdsSample(j, 0, n))
+            first = ends.input(j);
+        if (!kEdge || filters::SectionPipeline::holdsSample(j, kStages - 1, n))
+            ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+    }
+
+    void edgeStep(int j) noexcept { step<true>(j); }
+
+    void steadySteps(int from, int to) noexcept
+    {
+        for (int j = from; j < to; ++j)
+            step<false>(j);
+    }
+};
+
+/// The callables of filters::SectionPipeline::run for a WideChain (functions compiled for
+/// AVX2 that take and return no 256-bit vector, so run itself may be baseline code).
+template <typename Chain>
+struct WideEdgeStep
+{
+    Chain& chain;
+    void operator()(int j) const noexcept { chain.edgeStep(j); }
+};
+
+template <typename Chain>
+struct WideSteadySteps
+{
+    Chain& chain;
+    void operator()(int from, int to) const noexcept { chain.steadySteps(from, to); }
+};
+
+/// filterPair with the tilt sections in quads (see WideChain).
+template <bool kHighPassOn, int kTiltSections>
+bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+                    const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    using Chain = WideChain<kHighPassOn, kTiltSections>;
+    ChainEnds<kHighPassOn> ends{ highPass, x0, x1, d0, d1, l0, l1 };
+    std::array<SectionPair, kMaxTiltSections> sections{};
+    for (std::size_t k = 0; k < kTiltSections; ++k)
+        sections[k] = SectionPair::ofTilt(tilt, k);
+    Chain chain{ ends, n };
+    for (std::size_t p = 0; p < Chain::kQuads; ++p)
+        chain.quads[p] = SectionQuad::of(sections[2 * p], sections[2 * p + 1]);
+    filters::SectionPipeline::run<Chain::kStages>(n, WideEdgeStep<Chain>{ chain }, WideSteadySteps<Chain>{ chain });
+    for (std::size_t p = 0; p < Chain::kQuads; ++p)
+        chain.quads[p].storeInto(sections[2 * p], sections[2 * p + 1]);
+    return ends.template finish<kTiltSections>(sections, tilt);
+}
+
+KBC_WIDE_VECTOR_REGION_END
 
 /// With the high-pass off and no tilt section both filters are memoryless: a sample passes when
 /// it is finite and at least 1e-20 in magnitude (kPassBits is the smallest float that is), else
@@ -218,8 +399,9 @@ void passChannel(const float* x, float* detector, float* listen, int n) noexcept
     }
 }
 
+/// The chain for `sections` tilt sections; two or four run in quads when wide is true.
 template <bool kHighPassOn>
-bool filterPairWithTilt(int sections, std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt,
+bool filterPairWithTilt(int sections, bool wide, std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt,
                         const float* x0, const float* x1, float* d0, float* d1, float* l0, float* l1,
                         int n) noexcept
 {
@@ -230,10 +412,14 @@ bool filterPairWithTilt(int sections, std::array<HighPass, 2>& highPass, std::ar
     case 1:
         return filterPair<kHighPassOn, 1>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     case 2:
+        if (wide)
+            return filterPairWide<kHighPassOn, 2>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
         return filterPair<kHighPassOn, 2>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     case 3:
         return filterPair<kHighPassOn, 3>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     case 4:
+        if (wide)
+            return filterPairWide<kHighPassOn, 4>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
         return filterPair<kHighPassOn, 4>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     default:
         return false;
@@ -259,8 +445,9 @@ bool VrelSidechainWrapper::filterStereo(const float* x0, const float* x1, float*
         passChannel(x1, d1, l1, n);
         return true;
     }
+    const bool wide = tarvesh::dsp::wideVectorsAvailable();
     if (h0.getSelection() == filters::CutoffSelection::Off)
-        return filterPairWithTilt<false>(sections, highPass, tilt, x0, x1, d0, d1, l0, l1, n);
-    return filterPairWithTilt<true>(sections, highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+        return filterPairWithTilt<false>(sections, wide, highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+    return filterPairWithTilt<true>(sections, wide, highPass, tilt, x0, x1, d0, d1, l0, l1, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

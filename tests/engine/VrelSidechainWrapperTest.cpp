@@ -1,8 +1,10 @@
 #include "engine/VrelSidechainWrapper.h"
 
 #include "support/SineGain.h"
+#include "support/WideVectorRuns.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -174,6 +176,196 @@ TEST(VrelSidechainWrapper, StereoBlocksGiveTheBitsOfTheChannelByChannelChain)
                 }
         }
     }
+}
+
+/// Two channels of a sine each with bursts of NaN, infinities, 1e30, overflow-sized values,
+/// subnormals and silence in different places per channel.
+std::array<std::vector<float>, 2> hostileStereo(int n)
+{
+    std::array<std::vector<float>, 2> x{ makeSine(70.0, 48000.0, n, 0.9), makeSine(3100.0, 48000.0, n, 0.25) };
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f, 3.0e38f,
+                               1.0e-39f, 1.0e-21f, -0.0f };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+    {
+        x[0][700 + 41 * i] = specials[i];
+        x[1][1900 + 29 * i] = specials[i];
+    }
+    std::fill(x[0].begin() + 1200, x[0].begin() + 1260, 1.0e30f);
+    std::fill(x[1].begin() + 1230, x[1].begin() + 1300, -1.0e30f);
+    std::fill(x[0].begin() + 2500, x[0].begin() + 3000, 0.0f);
+    std::fill(x[1].begin() + 2600, x[1].begin() + 2900, 1.0e-40f);
+    return x;
+}
+
+/// Detector and listen outputs of a stereo run, and every state word of both channels' filters
+/// after every block.
+struct StereoRun
+{
+    std::vector<float> samples;
+    std::vector<double> state;
+    std::vector<int> tiltSections;
+};
+
+StereoRun runStereo(const Wrapper::Params& params, const std::array<std::vector<float>, 2>& x,
+                    const std::vector<int>& sizes)
+{
+    const int n = static_cast<int>(x[0].size());
+    Wrapper wrapper = makeWrapper(params);
+    Channels detector(n);
+    Channels listen(n);
+    StereoRun run;
+    for (int start = 0, block = 0; start < n; ++block)
+    {
+        const int count = std::min(sizes[static_cast<std::size_t>(block) % sizes.size()], n - start);
+        const float* in[2] = { x[0].data() + start, x[1].data() + start };
+        float* det[2] = { detector.data[0].data() + start, detector.data[1].data() + start };
+        float* lis[2] = { listen.data[0].data() + start, listen.data[1].data() + start };
+        wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, lis, 2 }, count);
+        start += count;
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            run.state.push_back(wrapper.highPass[c].z1);
+            run.state.push_back(wrapper.highPass[c].z2);
+            for (const filters::SidechainTiltFilter::Section& section : wrapper.tilt[c].sections)
+            {
+                run.state.push_back(section.z1);
+                run.state.push_back(section.z2);
+            }
+        }
+        run.tiltSections.push_back(wrapper.tilt[0].getActiveSectionCount());
+    }
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        run.samples.insert(run.samples.end(), detector.data[c].begin(), detector.data[c].end());
+        run.samples.insert(run.samples.end(), listen.data[c].begin(), listen.data[c].end());
+    }
+    return run;
+}
+
+TEST(VrelSidechainWrapper, WideTiltQuadsGiveTheBitsOfTheFourLaneChain)
+{
+    // With AVX2 the tilt sections of a stereo block run two per 256-bit vector. Over hostile
+    // bursts, with the high-pass on and off, blocks shorter than the pipeline and longer, every
+    // output sample and every filter state word after every block must equal the four-lane run.
+    if (!test_support::machineHasWideVectors())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    const std::array<std::vector<float>, 2> x = hostileStereo(4096);
+    bool sawFourSections = false;
+    for (const Wrapper::Params params : { Wrapper::Params{ 0, 0, 2.0f, true }, Wrapper::Params{ 0, 4, -6.0f, true },
+                                          Wrapper::Params{ 0, 8, 6.0f, false }, Wrapper::Params{ 0, 1, 0.25f, true },
+                                          Wrapper::Params{ 0, 0, -0.5f, false } })
+    {
+        SCOPED_TRACE(static_cast<int>(params.highPassCode));
+        SCOPED_TRACE(params.tiltDbPerOct);
+        for (const std::vector<int>& sizes :
+             std::initializer_list<std::vector<int>>{ { 512 }, { 1, 2, 3, 4, 5, 6, 7 }, { 300, 1, 9, 64, 5 } })
+        {
+            SCOPED_TRACE(sizes.front());
+            const auto runs = test_support::narrowAndWide([&] { return runStereo(params, x, sizes); });
+            ASSERT_TRUE(runs.wideRan);
+            ASSERT_EQ(runs.wide.samples.size(), runs.narrow.samples.size());
+            for (std::size_t i = 0; i < runs.wide.samples.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(runs.wide.samples[i]),
+                          std::bit_cast<std::uint32_t>(runs.narrow.samples[i]))
+                    << "sample " << i;
+            ASSERT_EQ(runs.wide.state.size(), runs.narrow.state.size());
+            for (std::size_t i = 0; i < runs.wide.state.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(runs.wide.state[i]),
+                          std::bit_cast<std::uint64_t>(runs.narrow.state[i]))
+                    << "state word " << i;
+            sawFourSections = sawFourSections || std::count(runs.wide.tiltSections.begin(),
+                                                            runs.wide.tiltSections.end(), 4) > 0;
+        }
+    }
+    EXPECT_TRUE(sawFourSections);
+}
+
+TEST(VrelSidechainWrapper, StereoStateMatchesTheChannelByChannelChainAfterEveryBlock)
+{
+    // Stereo blocks against each channel's own high-pass and tilt stepped sample by sample, with
+    // the wide kernels off and on: every output sample and every state word after every block
+    // must match, over hostile bursts and with hostile high-pass state put into both before
+    // some blocks (a state word so large that the next state overflows while the output is
+    // still finite, infinities, NaN).
+    const std::array<std::vector<float>, 2> x = hostileStereo(4096);
+    const double big = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // High-pass state words put in, channel by channel, before some blocks (among them blocks of
+    // one sample, whose last sample is their first).
+    const std::array<std::array<double, 4>, 8> injected{ { { big, 0.0, -big, 0.0 }, { 0.0, big, 0.0, -big },
+                                                           { 0.0, inf, 0.0, -inf }, { 0.9 * big, 0.9 * big, 1.0e30, -1.0e30 },
+                                                           { inf, 0.0, 0.0, -inf }, { nan, 0.0, 0.0, nan },
+                                                           { 0.0, nan, 1.0e300, 0.0 }, { 0.0, 1.0e300, -1.0e300, 0.0 } } };
+    for (const bool wide : { false, true })
+        for (const Wrapper::Params params : { Wrapper::Params{ 0, 3, 0.0f, false }, Wrapper::Params{ 0, 5, 2.0f, true },
+                                              Wrapper::Params{ 0, 8, -6.0f, false }, Wrapper::Params{ 0, 0, 1.0f, true } })
+            for (const std::vector<int>& sizes :
+                 std::initializer_list<std::vector<int>>{ { 512 }, { 1, 2, 3, 4, 5, 6, 7 }, { 300, 1, 9, 64, 5 } })
+            {
+                SCOPED_TRACE(wide);
+                SCOPED_TRACE(static_cast<int>(params.highPassCode));
+                SCOPED_TRACE(params.tiltDbPerOct);
+                SCOPED_TRACE(sizes.front());
+                const test_support::WideVectorsScope scope(wide);
+                const int n = static_cast<int>(x[0].size());
+                Wrapper wrapper = makeWrapper(params);
+                Channels detector(n);
+                Channels listen(n);
+                std::array<filters::SidechainHighPassSelector, 2> hp;
+                std::array<filters::SidechainTiltFilter, 2> tilt;
+                for (std::size_t c = 0; c < 2; ++c)
+                {
+                    hp[c].prepare(48000.0, 512);
+                    tilt[c].prepare(48000.0);
+                    hp[c].setSelection(Wrapper::mapHpf(params.highPassCode));
+                    tilt[c].setTiltDbPerOctave(params.tiltDbPerOct);
+                }
+                std::size_t injections = 0;
+                for (int start = 0, block = 0; start < n; ++block)
+                {
+                    const int count = std::min(sizes[static_cast<std::size_t>(block) % sizes.size()], n - start);
+                    if (block % 5 == 3 || count == 1)
+                    {
+                        const std::array<double, 4>& words = injected[injections++ % injected.size()];
+                        for (std::size_t c = 0; c < 2; ++c)
+                        {
+                            wrapper.highPass[c].z1 = hp[c].z1 = words[2 * c];
+                            wrapper.highPass[c].z2 = hp[c].z2 = words[2 * c + 1];
+                        }
+                    }
+                    const float* in[2] = { x[0].data() + start, x[1].data() + start };
+                    float* det[2] = { detector.data[0].data() + start, detector.data[1].data() + start };
+                    float* lis[2] = { listen.data[0].data() + start, listen.data[1].data() + start };
+                    wrapper.processBlock({ in, 2, nullptr, 0, false }, { det, 2, lis, 2 }, count);
+                    for (std::size_t c = 0; c < 2; ++c)
+                    {
+                        for (int i = start; i < start + count; ++i)
+                        {
+                            const float expected =
+                                tilt[c].processSample(hp[c].processSample(x[c][static_cast<std::size_t>(i)]));
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(detector.data[c][static_cast<std::size_t>(i)]),
+                                      std::bit_cast<std::uint32_t>(expected))
+                                << "channel " << c << " sample " << i;
+                        }
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.highPass[c].z1), std::bit_cast<std::uint64_t>(hp[c].z1))
+                            << "block " << block;
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.highPass[c].z2), std::bit_cast<std::uint64_t>(hp[c].z2))
+                            << "block " << block;
+                        for (std::size_t k = 0; k < tilt[c].sections.size(); ++k)
+                        {
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.tilt[c].sections[k].z1),
+                                      std::bit_cast<std::uint64_t>(tilt[c].sections[k].z1))
+                                << "block " << block << " section " << k;
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(wrapper.tilt[c].sections[k].z2),
+                                      std::bit_cast<std::uint64_t>(tilt[c].sections[k].z2))
+                                << "block " << block << " section " << k;
+                        }
+                    }
+                    start += count;
+                }
+            }
 }
 
 TEST(VrelSidechainWrapper, HighPassAndTiltShapeTheDetectorFeed)
