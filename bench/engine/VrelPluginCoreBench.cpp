@@ -2,8 +2,11 @@
 // it: blocks of 64, 512 and 2048 samples of deterministic pink noise (about -14 dBFS RMS with a
 // slow level modulation), in Stereo Linked, L/R and M/S mode, with one band or three, while
 // compressing (presets "Mix Bus Glue" and "Parallel Drum Smash"), below threshold and in silence.
+// With KBC_BENCH_FOUR_LANES=1 in the environment the engine runs its four-lane (SSE2) kernels
+// only, as on a processor without AVX2.
 #include "engine/VrelPluginCore.h"
 
+#include "dsp/CpuFeatures.h"
 #include "parameters/VrelFactoryPresets.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -26,6 +30,16 @@ constexpr int kSignalSeconds = 4; // looped
 constexpr double kTargetRmsDb = -14.0;
 constexpr double kModulationDepthDb = 3.0;
 constexpr double kModulationHz = 0.25;
+
+/// Whether this run measures the four-lane kernels only (set once, before any benchmark runs).
+[[maybe_unused]] const bool kFourLanesOnly = []
+{
+    const char* setting = std::getenv("KBC_BENCH_FOUR_LANES");
+    const bool fourLanes = setting != nullptr && std::string_view(setting) == "1";
+    if (fourLanes)
+        tarvesh::dsp::allowWideVectors(false);
+    return fourLanes;
+}();
 
 /// Pink noise (white noise through Paul Kellett's refined filter), the two channels partly
 /// correlated like a mix bus, a slow +-3 dB level modulation, scaled to -14 dBFS RMS.
@@ -186,6 +200,7 @@ void runScenario(benchmark::State& state, Scenario scenario)
     // Shows that the compressing cases compress: mean gain reduction of the mid band, lane A.
     const auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["mid_gr_db"] = reductionSum / iterations;
+    state.counters["wide_kernels"] = tarvesh::dsp::wideVectorsAvailable() ? 1.0 : 0.0;
 }
 
 [[maybe_unused]] const bool registered = []
