@@ -1,5 +1,7 @@
 #include "engine/VrelDetectorWrapper.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "engine/VrelExactMath.h"
 #include "engine/VrelFastMath.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -199,6 +202,64 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
         runBatch();
 }
 
+// The squares and the blend eight samples at a time: the four-lane forms' float operations per
+// lane, compiled for AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace
+{
+__m256 selectWide(__m256 mask, __m256 a, __m256 b) noexcept
+{
+    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+}
+
+__m256 usableLevelWide(__m256 db) noexcept
+{
+    const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(db, db), _mm256_setzero_ps(), _CMP_EQ_OQ);
+    return _mm256_and_ps(finite, _mm256_cmp_ps(db, _mm256_set1_ps(VrelDetectorWrapper::kFloorDb), _CMP_GE_OS));
+}
+
+/// weighSquares' vector step over the samples from the first on, eight at a time; returns how
+/// many it did.
+int weighSquaresWide(const float* samples, float gain, float* magnitudes, float* weighted, int count) noexcept
+{
+    const __m256 gain8 = _mm256_set1_ps(gain);
+    const __m256 magnitudeBits = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 x = _mm256_loadu_ps(samples + i);
+        const __m256 m = _mm256_and_ps(x, magnitudeBits);
+        _mm256_storeu_ps(magnitudes + i, m);
+        const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(x, x), _mm256_setzero_ps(), _CMP_EQ_OQ);
+        const __m256 large = _mm256_cmp_ps(m, _mm256_set1_ps(kLargestSquaredMagnitude), _CMP_GT_OS);
+        const __m256 square = selectWide(large, _mm256_set1_ps(kSquareCeiling), _mm256_mul_ps(x, x));
+        _mm256_storeu_ps(weighted + i, _mm256_mul_ps(gain8, _mm256_and_ps(finite, square)));
+    }
+    return i;
+}
+
+/// blendDb4 of the samples from the first on, eight at a time; returns how many it did.
+int blendLevelsWide(const float* peakDb, const float* rmsDb, float* level, int n) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 peak = _mm256_loadu_ps(peakDb + i);
+        const __m256 rms = _mm256_loadu_ps(rmsDb + i);
+        const __m256 peakTerm =
+            selectWide(usableLevelWide(peak), _mm256_mul_ps(_mm256_set1_ps(0.65f), peak), _mm256_set1_ps(-78.0f));
+        const __m256 body = _mm256_max_ps(rms, _mm256_sub_ps(peak, _mm256_set1_ps(3.5f)));
+        const __m256 bodyTerm =
+            selectWide(usableLevelWide(body), _mm256_mul_ps(_mm256_set1_ps(0.35f), body), _mm256_set1_ps(-42.0f));
+        const __m256 sum = _mm256_add_ps(peakTerm, bodyTerm);
+        const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(sum, sum), _mm256_setzero_ps(), _CMP_EQ_OQ);
+        _mm256_storeu_ps(level + i, selectWide(finite, sum, _mm256_set1_ps(VrelDetectorWrapper::kFloorDb)));
+    }
+    return i;
+}
+} // namespace
+KBC_WIDE_VECTOR_REGION_END
+
 namespace
 {
 /// One lane's running mean square and the chunk arrays it fills.
@@ -218,7 +279,7 @@ void weighSquares(const float* samples, float coefficient, float* magnitudes, fl
     const float gain = 1.0f - coefficient;
     const __m128 gain4 = _mm_set1_ps(gain);
     const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    int i = 0;
+    int i = tarvesh::dsp::wideVectorsAvailable() ? weighSquaresWide(samples, gain, magnitudes, weighted, count) : 0;
     for (; i + 4 <= count; i += 4)
     {
         const __m128 x = _mm_loadu_ps(samples + i);
@@ -398,7 +459,7 @@ void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* r
         break;
     case 2:
     {
-        int i = 0;
+        int i = tarvesh::dsp::wideVectorsAvailable() ? blendLevelsWide(peakDb, rmsDb, level, n) : 0;
         for (; i + 4 <= n; i += 4)
             _mm_storeu_ps(level + i, blendDb4(_mm_loadu_ps(peakDb + i), _mm_loadu_ps(rmsDb + i)));
         for (; i < n; ++i)

@@ -319,16 +319,19 @@ struct PlainDetector
 TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
 {
     // Hostile and ordinary samples alike: every float class, values around the -120 dB floor,
-    // a long quiet tail so the mean square reaches its floor, in blocks longer than one chunk.
+    // a long quiet tail so the mean square reaches its floor, in blocks longer than one chunk;
+    // with the four-lane kernels and with the wide ones.
     std::vector<float> a = test_support::floatSweep(1000003);
     for (int i = 0; i < 700; ++i)
         a.push_back(0.3f * std::sin(0.05f * static_cast<float>(i)) * (i % 7 == 0 ? 1.0e-6f : 1.0f));
     a.insert(a.end(), 3000, 0.0f);
     std::vector<float> b(a.rbegin(), a.rend());
     const int n = static_cast<int>(a.size());
-    for (const std::uint8_t mode : { 0, 1, 2 })
+    for (const auto& [wide, mode] : { std::pair<bool, std::uint8_t>{ false, 0 }, { false, 1 }, { false, 2 },
+                                      { true, 0 }, { true, 1 }, { true, 2 } })
     {
-        SCOPED_TRACE(static_cast<int>(mode));
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << (wide ? ", wide kernels" : ""));
+        const test_support::WideVectorsScope scope(wide);
         VrelDetectorWrapper blockForm = makeDetector(mode);
         VrelDetectorWrapper levelForm = makeDetector(mode);
         PlainDetector plainA{ 0.0f, blockForm.channelState[0].rmsCoefficient };
@@ -372,10 +375,13 @@ TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
 
 TEST(VrelDetectorWrapper, BlendOfWholeBlocksMatchesTheSampleBySampleBlendBitForBit)
 {
-    // Blocks blend four samples at a time; a block of one sample takes the plain path. Every
-    // pair of awkward peak and RMS levels gives the same bits either way.
+    // Blocks blend four (with the wide kernels eight) samples at a time; a block of one sample
+    // takes the plain path. Every pair of awkward peak and RMS levels gives the same bits
+    // either way, from every starting offset (so each pair lands in every vector lane and in
+    // the tails).
     const std::vector<float> values{ -120.0f, -120.00001f, -119.99999f, -3.5f, 0.0f, -0.0f, 6.0f, -200.0f,
-                                     1.0e30f, -1.0e30f, kInf, -kInf, kNaN, -116.5f, -123.5f, 3.4e38f };
+                                     1.0e30f, -1.0e30f, kInf, -kInf, kNaN, -116.5f, -123.5f, 3.4e38f,
+                                     1.0e-41f, -1.0e-41f };
     std::vector<float> peaks;
     std::vector<float> rms;
     for (const float p : values)
@@ -384,15 +390,23 @@ TEST(VrelDetectorWrapper, BlendOfWholeBlocksMatchesTheSampleBySampleBlendBitForB
             peaks.push_back(p);
             rms.push_back(r);
         }
-    const int n = static_cast<int>(peaks.size());
-    std::vector<float> blocked(peaks.size());
-    VrelDetectorWrapper::levelsOf(2, peaks.data(), rms.data(), blocked.data(), n);
-    for (std::size_t i = 0; i < peaks.size(); ++i)
+    for (const bool wide : { false, true })
     {
-        float single = 0.0f;
-        VrelDetectorWrapper::levelsOf(2, &peaks[i], &rms[i], &single, 1);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(blocked[i]), std::bit_cast<std::uint32_t>(single))
-            << "peak " << peaks[i] << ", rms " << rms[i];
+        SCOPED_TRACE(wide ? "wide kernels" : "four-lane kernels");
+        const test_support::WideVectorsScope scope(wide);
+        for (std::size_t offset = 0; offset < 9; ++offset)
+        {
+            const int n = static_cast<int>(peaks.size() - offset);
+            std::vector<float> blocked(peaks.size() - offset);
+            VrelDetectorWrapper::levelsOf(2, peaks.data() + offset, rms.data() + offset, blocked.data(), n);
+            for (std::size_t i = offset; i < peaks.size(); ++i)
+            {
+                float single = 0.0f;
+                VrelDetectorWrapper::levelsOf(2, &peaks[i], &rms[i], &single, 1);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(blocked[i - offset]), std::bit_cast<std::uint32_t>(single))
+                    << "peak " << peaks[i] << ", rms " << rms[i] << ", offset " << offset;
+            }
+        }
     }
 }
 
