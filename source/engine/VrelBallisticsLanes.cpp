@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -68,6 +69,30 @@ struct Vector4
     static Float expFloat(Float x) noexcept
     {
         return std::bit_cast<Float>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
+    }
+
+    static Float loadRow(const float* p) noexcept
+    {
+        return std::bit_cast<Float>(_mm_loadu_ps(p));
+    }
+
+    static void storeRow(float* p, Float v) noexcept
+    {
+        _mm_storeu_ps(p, std::bit_cast<__m128>(v));
+    }
+
+    /// columns[j][k] = rows[k][j] for the four rows.
+    static void transpose(const Float* rows, Float* columns) noexcept
+    {
+        __m128 r0 = std::bit_cast<__m128>(rows[0]);
+        __m128 r1 = std::bit_cast<__m128>(rows[1]);
+        __m128 r2 = std::bit_cast<__m128>(rows[2]);
+        __m128 r3 = std::bit_cast<__m128>(rows[3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        columns[0] = std::bit_cast<Float>(r0);
+        columns[1] = std::bit_cast<Float>(r1);
+        columns[2] = std::bit_cast<Float>(r2);
+        columns[3] = std::bit_cast<Float>(r3);
     }
 };
 
@@ -128,6 +153,43 @@ struct Vector8
     static Float expFloat(Float x) noexcept
     {
         return __builtin_bit_cast(Float, expFloat8(__builtin_bit_cast(__m256, x)));
+    }
+
+    static Float loadRow(const float* p) noexcept
+    {
+        return __builtin_bit_cast(Float, _mm256_loadu_ps(p));
+    }
+
+    static void storeRow(float* p, Float v) noexcept
+    {
+        _mm256_storeu_ps(p, __builtin_bit_cast(__m256, v));
+    }
+
+    /// columns[j][k] = rows[k][j] for the eight rows.
+    static void transpose(const Float* rows, Float* columns) noexcept
+    {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = __builtin_bit_cast(__m256, rows[k]);
+        __m256 t[8];
+        for (int k = 0; k < 8; k += 2)
+        {
+            t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+            t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+        }
+        __m256 q[8];
+        for (int k = 0; k < 8; k += 4)
+        {
+            q[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
+            q[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
+            q[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
+            q[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            columns[k] = __builtin_bit_cast(Float, _mm256_permute2f128_ps(q[k], q[k + 4], 0x20));
+            columns[k + 4] = __builtin_bit_cast(Float, _mm256_permute2f128_ps(q[k], q[k + 4], 0x31));
+        }
     }
 };
 

@@ -60,10 +60,11 @@ struct VrelBallisticsLanesLaw
         return V::maxOf(a, b);
     }
 
-    /// All bits set in the lanes holding a finite value (x - x is 0 only for finite x).
+    /// All bits set in the lanes holding a finite value: |v| at most the largest float (false for
+    /// NaN). One mask and one compare, so that the tests on the per-sample chain stay short.
     static Mask isFinite(Float v) noexcept
     {
-        return (v - v) == Float{};
+        return fabsOf(v) <= splat(std::numeric_limits<float>::max());
     }
 
     /// v where mask is set, +0 elsewhere.
@@ -200,6 +201,9 @@ struct VrelBallisticsLanesLaw
             shapeEnvDb{}, punchFloorDb{}, peakEnvDb{}, peakEnvSlowDb{}, crestPeak{}, recoveryGainDb{}, envDb{},
             lastOutputDb{}, attackMemoSeconds{}, attackMemoAlpha{}, releaseMemoSeconds{}, releaseMemoAlpha{};
         Mask deepHoldSamples{}, punchSamples{}, crestCount{}, quietSamples{}, recoverySamples{};
+        /// kWidth samples of the inputs and outputs, one vector (all lanes) per sample.
+        Float staticGainAt[kWidth]{}, detectorAt[kWidth]{}, referenceAt[kWidth]{}, peakLevelAt[kWidth]{},
+            peakGainAt[kWidth]{}, gainAt[kWidth]{}, attackAt[kWidth]{}, releaseAt[kWidth]{};
         /// True for a block in which no lane can meet a quiet sample, start or end a quiet stretch,
         /// count into its crest window or glide back from one (see planBlock).
         bool quietFree = false;
@@ -398,8 +402,9 @@ struct VrelBallisticsLanesLaw
             }
         }
 
-        /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all lanes at once.
-        void refreshMemo(Mask need, Float newSeconds, Float& seconds, Float& alpha) const noexcept
+        /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all lanes at once; returns
+        /// the new coefficients (meaningful in the lanes of `need`).
+        Float refreshMemo(Mask need, Float newSeconds, Float& seconds, Float& alpha) const noexcept
         {
             // Times are nearly always usable: checked beside the exp, not before it.
             const Mask unusable = ~(isFinite(newSeconds) & (newSeconds > splat(0.0f)));
@@ -407,6 +412,7 @@ struct VrelBallisticsLanesLaw
                                                              : alphaFromSeconds(need, newSeconds, rate);
             alpha = select(need, fresh, alpha);
             seconds = select(need, newSeconds, seconds);
+            return fresh;
         }
 
         /// The lanes of `need` count one peak sample into their crest window with the stage's own
@@ -425,10 +431,76 @@ struct VrelBallisticsLanesLaw
                 setLane(k, laneAt(0));
         }
 
-        /// One sample of every lane. kAuto* / kFixed*: whether any lane of the batch has an
-        /// automatic or a fixed attack or release code (the laws nobody uses are not computed).
+        /// Samples i..i + m - 1 (m up to kWidth) of every lane's inputs into the slots, one vector
+        /// per sample (the detector and reference levels only where the automatic attack reads them).
+        template <bool kAutoA>
+        void loadSamples(int i, int m) noexcept
+        {
+            if (m == kWidth) [[likely]]
+            {
+                transposeIn(staticGainIn, i, staticGainAt);
+                if constexpr (kAutoA)
+                {
+                    transposeIn(detectorIn, i, detectorAt);
+                    transposeIn(referenceIn, i, referenceAt);
+                }
+                transposeIn(peakLevelIn, i, peakLevelAt);
+                transposeIn(peakGainIn, i, peakGainAt);
+                return;
+            }
+            for (int j = 0; j < m; ++j)
+            {
+                staticGainAt[j] = gather(staticGainIn, i + j);
+                if constexpr (kAutoA)
+                {
+                    detectorAt[j] = gather(detectorIn, i + j);
+                    referenceAt[j] = gather(referenceIn, i + j);
+                }
+                peakLevelAt[j] = gather(peakLevelIn, i + j);
+                peakGainAt[j] = gather(peakGainIn, i + j);
+            }
+        }
+
+        /// The slots' outputs to samples i..i + m - 1 of every stage's arrays.
+        void storeSamples(int i, int m) const noexcept
+        {
+            if (m == kWidth) [[likely]]
+            {
+                transposeOut(gainAt, gainOut, i);
+                transposeOut(attackAt, attackOut, i);
+                transposeOut(releaseAt, releaseOut, i);
+                return;
+            }
+            for (int j = 0; j < m; ++j)
+            {
+                scatter(gainOut, i + j, gainAt[j]);
+                scatter(attackOut, i + j, attackAt[j]);
+                scatter(releaseOut, i + j, releaseAt[j]);
+            }
+        }
+
+        void transposeIn(const std::array<const float*, kWidth>& p, int i, Float (&slots)[kWidth]) const noexcept
+        {
+            Float rows[kWidth];
+            for (int k = 0; k < kWidth; ++k)
+                rows[k] = V::loadRow(p[static_cast<std::size_t>(k)] + i);
+            V::transpose(rows, slots);
+        }
+
+        /// Spare lanes hold their original's values: only the stages' own lanes are written.
+        void transposeOut(const Float (&slots)[kWidth], const std::array<float*, kWidth>& p, int i) const noexcept
+        {
+            Float rows[kWidth];
+            V::transpose(slots, rows);
+            for (int k = 0; k < count; ++k)
+                V::storeRow(p[static_cast<std::size_t>(k)] + i, rows[k]);
+        }
+
+        /// One sample of every lane, its inputs and outputs in slot j. kAuto* / kFixed*: whether
+        /// any lane of the batch has an automatic or a fixed attack or release code (the laws
+        /// nobody uses are not computed).
         template <bool kAutoA, bool kFixedA, bool kAutoR, bool kFixedR>
-        void step(int i) noexcept
+        void step(int j) noexcept
         {
             const Float one = splat(1.0f);
             const Mask allLanes = splatInt(-1);
@@ -437,7 +509,7 @@ struct VrelBallisticsLanesLaw
             const Mask fixedA = ~autoA;
             const Mask autoR = kAutoR ? (kFixedR ? autoRelease : allLanes) : noLane;
             const Float y = gainDb;
-            const Float g = sanitizeGain(gather(staticGainIn, i));
+            const Float g = sanitizeGain(staticGainAt[j]);
             const Mask gHigh = g >= splat(-12.0f);
             // Below -12 dB the deep attack's stages matter; above, every mask built on them is empty.
             const bool anyDeep = bitsOf(~gHigh) != 0;
@@ -448,7 +520,7 @@ struct VrelBallisticsLanesLaw
             Float TA{};
             if constexpr (kAutoA)
             {
-                const Float d = clampLevel(gather(detectorIn, i)) - clampLevel(gather(referenceIn, i));
+                const Float d = clampLevel(detectorAt[j]) - clampLevel(referenceAt[j]);
                 const Float ramp = clampOf(splat(30.0f) - (d / splat(18.0f)) * splat(29.9f), splat(0.1f), splat(30.0f));
                 const Float candidate =
                     select(d < splat(0.0f), splat(30.0f), select(d <= splat(18.0f), ramp, splat(0.10000038f)));
@@ -514,9 +586,9 @@ struct VrelBallisticsLanesLaw
             }
 
             // Loudness, quiet passages and the recovery window.
-            const Float peakDb = gather(peakLevelIn, i);
+            const Float peakDb = peakLevelAt[j];
             const Mask loud = peakDb > splat(-35.0f);
-            const Float gAlt = sanitizeGain(gather(peakGainIn, i));
+            const Float gAlt = sanitizeGain(peakGainAt[j]);
             envDb = follow(envDb, gAlt, select(envDb <= gAlt, alpha50ms, alphaAttackFast));
             const Mask quiet = peakDb < splat(-80.0f);
             if (quietFree)
@@ -580,22 +652,25 @@ struct VrelBallisticsLanesLaw
                     }
                     if (anyRelease0)
                     {
-                        const Float factor0 =
-                            select(y >= splat(-5.0f), splat(4.2f),
-                                   select(y < splat(-10.0f), splat(2.5f),
-                                          splat(4.2f) - splat(1.7f) * (m - splat(5.0f)) / splat(5.0f)));
-                        factor = select(release0, factor0, factor);
+                        // 4.2 from -5 dB up, 2.5 below -10 dB, a ramp between (and for a NaN): the
+                        // plateaus are chosen beside the ramp, so one select follows it.
+                        const Mask high = y >= splat(-5.0f);
+                        const Mask flat = high | (y < splat(-10.0f));
+                        const Float plateau = select(release0 & flat, select(high, splat(4.2f), splat(2.5f)), factor);
+                        factor = select(release0 & ~flat,
+                                        splat(4.2f) - splat(1.7f) * (m - splat(5.0f)) / splat(5.0f), plateau);
                     }
                     usesMemo = usesMemo | programRelease;
                     memoTR = select(autoR, autoTR, fixedReleaseS * factor);
                 }
             }
+            // The kept coefficients are chosen before a new one is computed, so one select follows it.
+            Float aR = select(usesMemo, releaseMemoAlpha, fixedReleaseAlpha);
             {
                 const Mask need = usesMemo & (memoTR != releaseMemoSeconds);
                 if (bitsOf(need) != 0)
-                    refreshMemo(need, memoTR, releaseMemoSeconds, releaseMemoAlpha);
+                    aR = select(need, refreshMemo(need, memoTR, releaseMemoSeconds, releaseMemoAlpha), aR);
             }
-            const Float aR = select(usesMemo, releaseMemoAlpha, fixedReleaseAlpha);
             const Float TR = select(usesMemo, memoTR, fixedReleaseS);
 
             // Gain update.
@@ -738,20 +813,33 @@ struct VrelBallisticsLanesLaw
                 outDb = select(fixedA, fixedOut, yNext);
             }
 
-            scatter(gainOut, i, outDb * outScale * outTrim);
+            gainAt[j] = outDb * outScale * outTrim;
             lastOutputDb = outDb;
             heavyReductionSeen = heavyReductionSeen | (outDb < splat(-8.0f));
-            scatter(attackOut, i, TA);
-            scatter(releaseOut, i, TR);
+            attackAt[j] = TA;
+            releaseAt[j] = TR;
         }
     };
 
     template <int Groups, bool kAutoA, bool kFixedA, bool kAutoR, bool kFixedR>
     static void runGroups(std::array<Group, kMaxGroups>& groups, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        // kWidth samples at a time move between the stages' arrays and the lanes by transposes
+        // (reading a chunk before writing it, as sample by sample would); a last shorter chunk
+        // sample by sample. One call of step, so that it is inlined once.
+        // (Four-lane groups gain nothing from it: they go sample by sample.)
+        constexpr int kChunk = kWidth == 8 ? kWidth : 1;
+        for (int i = 0; i < n; i += kChunk)
+        {
+            const int m = std::min(kChunk, n - i);
             for (std::size_t g = 0; g < Groups; ++g)
-                groups[g].template step<kAutoA, kFixedA, kAutoR, kFixedR>(i);
+                groups[g].template loadSamples<kAutoA>(i, m);
+            for (int j = 0; j < m; ++j)
+                for (std::size_t g = 0; g < Groups; ++g)
+                    groups[g].template step<kAutoA, kFixedA, kAutoR, kFixedR>(j);
+            for (std::size_t g = 0; g < Groups; ++g)
+                groups[g].storeSamples(i, m);
+        }
     }
 
     /// The instance for the release codes present.
