@@ -7,7 +7,7 @@ namespace tarvesh::dsp
 {
 /// Float and mask vectors of W lanes (4: SSE2, 8: AVX2) for kernels written once for both
 /// widths. Such a kernel keeps its vectors inside functions always inlined into the caller that
-/// picks the width (the AVX2 caller carries [[gnu::target("avx2")]] and runs only where
+/// picks the width (the AVX2 caller is defined in a KBC_WIDE_VECTOR_REGION and runs only where
 /// wideVectorsAvailable says so), and passes them by reference only, so a 256-bit vector never
 /// crosses a call of code built without AVX2. Stateless.
 template <int W>

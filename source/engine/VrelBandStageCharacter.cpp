@@ -2,6 +2,7 @@
 
 #include "dsp/CpuFeatures.h"
 #include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
 
 #include <cstdint>
 #include <cstring>
@@ -85,11 +86,12 @@ template <int W>
 }
 
 /// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
-[[gnu::target("avx2")]] void adjustBlockWide(const float* in, float* out, int n,
-                                             const VrelBandStagePlan& p) noexcept
+KBC_WIDE_VECTOR_REGION_BEGIN
+void adjustBlockWide(const float* in, float* out, int n, const VrelBandStagePlan& p) noexcept
 {
     adjustBlockOfClass<8>(in, out, n, p);
 }
+KBC_WIDE_VECTOR_REGION_END
 } // namespace
 
 void VrelBandStageCharacter::adjustForShortReleaseBlock(const float* in, float* out, int n,

@@ -2,6 +2,7 @@
 
 #include "dsp/CpuFeatures.h"
 #include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
 
 #include <cmath>
 #include <cstring>
@@ -243,11 +244,12 @@ template <int W>
 }
 
 /// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
-[[gnu::target("avx2")]] bool shapePlainWide(const float* x, const float* g, bool lowCrest, float* y, int n, float& P,
-                                            float& V) noexcept
+KBC_WIDE_VECTOR_REGION_BEGIN
+bool shapePlainWide(const float* x, const float* g, bool lowCrest, float* y, int n, float& P, float& V) noexcept
 {
     return shapePlainOfCrest<8>(x, g, lowCrest, y, n, P, V);
 }
+KBC_WIDE_VECTOR_REGION_END
 } // namespace
 
 void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n,

@@ -1,6 +1,7 @@
 #include "engine/VrelVoicingFreeRun.h"
 
 #include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
 
 #include <cstdint>
 #include <cstring>
@@ -230,15 +231,17 @@ template <int W, bool kShared>
 }
 
 // The AVX2 forms, only called where wideVectorsAvailable says the machine has AVX2.
-[[gnu::target("avx2")]] bool runWideShared(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+KBC_WIDE_VECTOR_REGION_BEGIN
+bool runWideShared(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
 {
     return runAt<8, true>(block, bank, from, to);
 }
 
-[[gnu::target("avx2")]] bool runWideSeparate(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+bool runWideSeparate(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
 {
     return runAt<8, false>(block, bank, from, to);
 }
+KBC_WIDE_VECTOR_REGION_END
 } // namespace
 
 bool VrelVoicingFreeRun::run(const LaneBlocks& block, VrelVoicingSectionBank& bank, int from, int to, bool shared,
