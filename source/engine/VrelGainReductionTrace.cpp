@@ -1,5 +1,7 @@
 #include "engine/VrelGainReductionTrace.h"
 
+#include "engine/VrelFastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
@@ -8,7 +10,7 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 void VrelGainReductionTrace::build(const float* reference0, const float* reference1, const float* work0,
                                    const float* work1, int channelCount, int n, float floor,
-                                   float* reductionDb, float* gainDb) noexcept
+                                   float* reductionDb, float* gainDb, bool exactLogs) noexcept
 {
     // First the larger channel ratio of every sample, four at a time without branches (the
     // larger ratio gives the larger reduction: one log per sample), then the logs.
@@ -46,6 +48,28 @@ void VrelGainReductionTrace::build(const float* reference0, const float* referen
                 ratio = std::max(ratio, r1 / a1);
         }
         reductionDb[i] = ratio;
+    }
+    if (!exactLogs)
+    {
+        // Ratios below 1, unmeasurable (0) or not finite read 0 dB; the rest their level, which
+        // the approximation may round to a hair below 0 just above a ratio of 1: that is 0 too.
+        VrelFastMath::magnitudesToDecibelsBlock(reductionDb, reductionDb, n, 1.0f, 0.0f);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        for (i = 0; i + 4 <= n; i += 4)
+        {
+            const __m128 db = _mm_loadu_ps(reductionDb + i);
+            const __m128 g = _mm_and_ps(_mm_cmpgt_ps(db, zero), db);
+            _mm_storeu_ps(reductionDb + i, g);
+            _mm_storeu_ps(gainDb + i, _mm_xor_ps(g, sign));
+        }
+        for (; i < n; ++i)
+        {
+            const float g = reductionDb[i] > 0.0f ? reductionDb[i] : 0.0f;
+            reductionDb[i] = g;
+            gainDb[i] = -g;
+        }
+        return;
     }
     for (i = 0; i < n; ++i)
     {

@@ -127,7 +127,8 @@ public:
 
     /// False (the product): the detector levels and the band stage's gains come from the float
     /// approximations of VrelFastMath, within 2e-5 dB of the exact values. True: every dB
-    /// conversion gives libm's rounded result (VrelExactMath).
+    /// conversion gives libm's rounded result (VrelExactMath). The signal path's gain-reduction
+    /// trace follows the same switch.
     bool useExactTranscendentals = false;
 
     // Written by the engine configuration before a block.

@@ -162,7 +162,8 @@ void VrelSignalPath::buildGainReductionTrace(int channelCount, int numSamples, b
         return;
     }
     VrelGainReductionTrace::build(referenceBuffer[0].data(), referenceBuffer[1].data(), workBuffer[0].data(),
-                                  workBuffer[1].data(), channelCount, numSamples, kTraceFloor, gr, gain);
+                                  workBuffer[1].data(), channelCount, numSamples, kTraceFloor, gr, gain,
+                                  laneCompressor.useExactTranscendentals);
 }
 
 void VrelSignalPath::applyMakeupGain(int channelCount, int numSamples) noexcept
