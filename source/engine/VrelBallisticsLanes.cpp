@@ -168,14 +168,15 @@ struct Vector8
     /// columns[j][k] = rows[k][j] for the eight rows.
     static void transpose(const Float* rows, Float* columns) noexcept
     {
-        __m256 r[8];
-        for (int k = 0; k < 8; ++k)
-            r[k] = __builtin_bit_cast(__m256, rows[k]);
+        // The rows go straight into the first shuffles: a copy loop would become a block copy,
+        // which under an AVX-512 target the compilers make of 512-bit moves.
         __m256 t[8];
         for (int k = 0; k < 8; k += 2)
         {
-            t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
-            t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+            const __m256 even = __builtin_bit_cast(__m256, rows[k]);
+            const __m256 odd = __builtin_bit_cast(__m256, rows[k + 1]);
+            t[k] = _mm256_unpacklo_ps(even, odd);
+            t[k + 1] = _mm256_unpackhi_ps(even, odd);
         }
         __m256 q[8];
         for (int k = 0; k < 8; k += 4)
