@@ -1,7 +1,8 @@
 // The per-sample law of VrelBallisticsLanes for one vector width. Included by
-// VrelBallisticsLanes.cpp once per width, each time inside its own anonymous namespace (the
-// 8-lane one inside an AVX2 target region), after every header it needs: it includes nothing
-// itself, so no header's inline function is compiled for the wider target.
+// VrelBallisticsLanes.cpp once per width and target, each time inside its own namespace within
+// an anonymous one (the 8-lane ones through VrelBallisticsLanesEight.inl, inside a wide target
+// region), after every header it needs: it includes nothing itself, so no header's inline
+// function is compiled for a wider target.
 //
 // V describes the vector: Float and Mask (float and int32 lanes of kWidth), splat, splatInt,
 // bitsOf (one bit per lane), minOf / maxOf (minps / maxps of (b, a)) and expFloat (libm's expf
