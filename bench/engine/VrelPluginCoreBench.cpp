@@ -3,7 +3,9 @@
 // slow level modulation), in Stereo Linked, L/R and M/S mode, with one band or three, while
 // compressing (presets "Mix Bus Glue" and "Parallel Drum Smash"), below threshold and in silence.
 // With KBC_BENCH_FOUR_LANES=1 in the environment the engine runs its four-lane (SSE2) kernels
-// only, as on a processor without AVX2.
+// only, as on a processor without AVX2; with KBC_BENCH_NO_WIDE_MASKS=1 its wide kernels run
+// their plain AVX2 builds, as on a processor without AVX-512. The counter wide_kernels tells
+// which ran: 0 four lanes, 1 AVX2, 2 AVX-512 (where a kernel has such a build).
 #include "engine/VrelPluginCore.h"
 
 #include "dsp/CpuFeatures.h"
@@ -31,15 +33,33 @@ constexpr double kTargetRmsDb = -14.0;
 constexpr double kModulationDepthDb = 3.0;
 constexpr double kModulationHz = 0.25;
 
-/// Whether this run measures the four-lane kernels only (set once, before any benchmark runs).
-[[maybe_unused]] const bool kFourLanesOnly = []
+/// Whether the environment sets `name` to 1.
+bool environmentSwitchIsOn(const char* name) noexcept
 {
-    const char* setting = std::getenv("KBC_BENCH_FOUR_LANES");
-    const bool fourLanes = setting != nullptr && std::string_view(setting) == "1";
+    const char* setting = std::getenv(name);
+    return setting != nullptr && std::string_view(setting) == "1";
+}
+
+/// Whether this run measures the four-lane kernels only, or the wide kernels without their
+/// AVX-512 builds (set once, before any benchmark runs).
+[[maybe_unused]] const bool kNarrowerKernels = []
+{
+    const bool fourLanes = environmentSwitchIsOn("KBC_BENCH_FOUR_LANES");
+    const bool noWideMasks = environmentSwitchIsOn("KBC_BENCH_NO_WIDE_MASKS");
     if (fourLanes)
         tarvesh::dsp::allowWideVectors(false);
-    return fourLanes;
+    if (noWideMasks)
+        tarvesh::dsp::allowWideMaskVectors(false);
+    return fourLanes || noWideMasks;
 }();
+
+/// Which kernels the engine runs: 0 four lanes, 1 AVX2, 2 AVX-512.
+double wideKernelTier() noexcept
+{
+    if (tarvesh::dsp::wideMaskVectorsAvailable())
+        return 2.0;
+    return tarvesh::dsp::wideVectorsAvailable() ? 1.0 : 0.0;
+}
 
 /// Pink noise (white noise through Paul Kellett's refined filter), the two channels partly
 /// correlated like a mix bus, a slow +-3 dB level modulation, scaled to -14 dBFS RMS.
@@ -200,7 +220,7 @@ void runScenario(benchmark::State& state, Scenario scenario)
     // Shows that the compressing cases compress: mean gain reduction of the mid band, lane A.
     const auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["mid_gr_db"] = reductionSum / iterations;
-    state.counters["wide_kernels"] = tarvesh::dsp::wideVectorsAvailable() ? 1.0 : 0.0;
+    state.counters["wide_kernels"] = wideKernelTier();
 }
 
 [[maybe_unused]] const bool registered = []

@@ -6,27 +6,57 @@ namespace tarvesh::dsp
 {
 namespace
 {
-// The processor check asks cpuid (libgcc also checks that the OS saves the wide registers).
-// The answer never changes, so it is cached in an atomic rather than a function-local static,
-// whose first-call guard could take a lock on the audio thread; a race only repeats the check.
+// The processor checks ask cpuid (libgcc also checks that the OS saves the registers they
+// need). The answers never change, so each is cached in an atomic rather than a function-local
+// static, whose first-call guard could take a lock on the audio thread; a race only repeats the
+// check.
+template <typename Ask>
+bool cachedMachineAnswer(std::atomic<int>& cached, Ask ask) noexcept
+{
+    int known = cached.load(std::memory_order_relaxed);
+    if (known < 0)
+    {
+        known = ask() ? 1 : 0;
+        cached.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
 bool machineHasAvx2() noexcept
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     static std::atomic<int> cached{-1};
-    int known = cached.load(std::memory_order_relaxed);
-    if (known < 0)
-    {
-        __builtin_cpu_init(); // safe to repeat; needed if asked before static constructors ran
-        known = (__builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("avx2") != 0) ? 1 : 0;
-        cached.store(known, std::memory_order_relaxed);
-    }
-    return known == 1;
+    return cachedMachineAnswer(cached,
+                               []
+                               {
+                                   __builtin_cpu_init(); // safe to repeat; needed before static constructors ran
+                                   return __builtin_cpu_supports("avx") != 0 && __builtin_cpu_supports("avx2") != 0;
+                               });
+#else
+    return false;
+#endif
+}
+
+bool machineHasAvx512VlDqBw() noexcept
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static std::atomic<int> cached{-1};
+    return cachedMachineAnswer(cached,
+                               []
+                               {
+                                   __builtin_cpu_init();
+                                   return __builtin_cpu_supports("avx512f") != 0 &&
+                                          __builtin_cpu_supports("avx512vl") != 0 &&
+                                          __builtin_cpu_supports("avx512dq") != 0 &&
+                                          __builtin_cpu_supports("avx512bw") != 0;
+                               });
 #else
     return false;
 #endif
 }
 
 std::atomic<bool> wideVectorsAllowed{true};
+std::atomic<bool> wideMaskVectorsAllowed{true};
 } // namespace
 
 bool wideVectorsAvailable() noexcept
@@ -37,5 +67,16 @@ bool wideVectorsAvailable() noexcept
 bool allowWideVectors(bool allowed) noexcept
 {
     return wideVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+}
+
+bool wideMaskVectorsAvailable() noexcept
+{
+    return wideMaskVectorsAllowed.load(std::memory_order_relaxed) && wideVectorsAvailable() &&
+           machineHasAvx512VlDqBw();
+}
+
+bool allowWideMaskVectors(bool allowed) noexcept
+{
+    return wideMaskVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
 }
 } // namespace tarvesh::dsp

@@ -13,4 +13,19 @@ bool wideVectorsAvailable() noexcept;
 /// whole process, and returns the previous setting. Meant for tests that prove both paths give
 /// identical output; takes effect the next time a kernel chooses its path. Any thread.
 bool allowWideVectors(bool allowed) noexcept;
+
+/// Whether the wider kernels may also be built for AVX-512 on their 256-bit vectors (AVX-512F,
+/// VL, DQ and BW: 32 vector registers, mask registers, three-way logic; still no 512-bit
+/// vector): wideVectorsAvailable() says yes, the processor and the operating system support
+/// those extensions (the OS saves the mask and upper registers), and the process has not turned
+/// them off. Such a tier performs the same float operations as the AVX2 one, so the output
+/// does not depend on the answer. Any thread; two relaxed atomic loads and the wide check after
+/// the first call, no system call.
+bool wideMaskVectorsAvailable() noexcept;
+
+/// Turns the AVX-512 builds of the wider kernels off (false: they run their plain AVX2 builds)
+/// or back on where the machine has them (true), for the whole process, and returns the
+/// previous setting. Meant for tests and benchmarks that compare the tiers; takes effect the
+/// next time a kernel chooses its path. Any thread.
+bool allowWideMaskVectors(bool allowed) noexcept;
 } // namespace tarvesh::dsp

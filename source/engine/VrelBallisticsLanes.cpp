@@ -18,10 +18,11 @@
 #include <type_traits>
 #include <utility>
 
-// The law is compiled twice from one source (VrelBallisticsLanesLaw.inl): four lanes in SSE2
-// registers, which every x86-64 runs, and eight lanes in AVX2 registers, chosen per call where
-// the machine has them. Every header is included above, before the AVX2 region, so that no
-// inline function of a header is compiled for the wider target.
+// The law is compiled three times from one source (VrelBallisticsLanesLaw.inl): four lanes in
+// SSE2 registers, which every x86-64 runs, and eight lanes (VrelBallisticsLanesEight.inl) in
+// AVX2 registers and again for AVX-512 (32 registers, masks, three-way logic), chosen per call
+// where the machine has them. Every header is included above, before the wide regions, so that
+// no inline function of a header is compiled for a wider target.
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -109,102 +110,31 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
+/// Eight lanes in AVX2 registers.
 namespace wide
 {
-// 256-bit vectors cross no function boundary outside this region (std::bit_cast would be one:
-// hence __builtin_bit_cast).
-
-#include "engine/VrelExactMathWide.inl"
-
-/// Eight lanes in AVX2 registers.
-struct Vector8
-{
-    using Float = tarvesh::dsp::VectorWidth<8>::Float;
-    using Mask = tarvesh::dsp::VectorWidth<8>::Mask;
-    static constexpr int kWidth = 8;
-
-    static Float splat(float v) noexcept
-    {
-        return Float{ v, v, v, v, v, v, v, v };
-    }
-
-    static Mask splatInt(int v) noexcept
-    {
-        return Mask{ v, v, v, v, v, v, v, v };
-    }
-
-    static int bitsOf(Mask m) noexcept
-    {
-        return _mm256_movemask_ps(__builtin_bit_cast(__m256, m));
-    }
-
-    /// std::min(a, b): minps(x, y) is x < y ? x : y.
-    static Float minOf(Float a, Float b) noexcept
-    {
-        return __builtin_bit_cast(Float, _mm256_min_ps(__builtin_bit_cast(__m256, b), __builtin_bit_cast(__m256, a)));
-    }
-
-    /// std::max(a, b): maxps(x, y) is x > y ? x : y.
-    static Float maxOf(Float a, Float b) noexcept
-    {
-        return __builtin_bit_cast(Float, _mm256_max_ps(__builtin_bit_cast(__m256, b), __builtin_bit_cast(__m256, a)));
-    }
-
-    static Float expFloat(Float x) noexcept
-    {
-        return __builtin_bit_cast(Float, expFloat8(__builtin_bit_cast(__m256, x)));
-    }
-
-    static Float loadRow(const float* p) noexcept
-    {
-        return __builtin_bit_cast(Float, _mm256_loadu_ps(p));
-    }
-
-    static void storeRow(float* p, Float v) noexcept
-    {
-        _mm256_storeu_ps(p, __builtin_bit_cast(__m256, v));
-    }
-
-    /// columns[j][k] = rows[k][j] for the eight rows.
-    static void transpose(const Float* rows, Float* columns) noexcept
-    {
-        __m256 r[8];
-        for (int k = 0; k < 8; ++k)
-            r[k] = __builtin_bit_cast(__m256, rows[k]);
-        __m256 t[8];
-        for (int k = 0; k < 8; k += 2)
-        {
-            t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
-            t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
-        }
-        __m256 q[8];
-        for (int k = 0; k < 8; k += 4)
-        {
-            q[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
-            q[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
-            q[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
-            q[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
-        }
-        for (int k = 0; k < 4; ++k)
-        {
-            columns[k] = __builtin_bit_cast(Float, _mm256_permute2f128_ps(q[k], q[k + 4], 0x20));
-            columns[k + 4] = __builtin_bit_cast(Float, _mm256_permute2f128_ps(q[k], q[k + 4], 0x31));
-        }
-    }
-};
-
-#include "engine/VrelBallisticsLanesLaw.inl"
-
-/// VrelBallisticsLanesLaw<Vector8>::advanceBatch, the one way in from baseline code.
-void advanceBatch(const Signal* batch, int batched, int n) noexcept
-{
-    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n);
-}
+#include "engine/VrelBallisticsLanesEight.inl"
 } // namespace wide
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp
 
 KBC_WIDE_VECTOR_REGION_END
+
+KBC_WIDE_MASK_VECTOR_REGION_BEGIN
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+/// The same eight lanes built for AVX-512 (still 256-bit vectors).
+namespace wide512
+{
+#include "engine/VrelBallisticsLanesEight.inl"
+} // namespace wide512
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp
+
+KBC_WIDE_MASK_VECTOR_REGION_END
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -269,8 +199,12 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexc
     if (batched == 0)
         return;
 
-    // Eight lanes pay off where they save a second group of four.
-    if (batched > narrow::Vector4::kWidth && tarvesh::dsp::wideVectorsAvailable())
+    // Eight lanes pay off where they save a second group of four; the AVX-512 build of them
+    // where the machine has it.
+    const bool eightLanes = batched > narrow::Vector4::kWidth;
+    if (eightLanes && tarvesh::dsp::wideMaskVectorsAvailable())
+        wide512::advanceBatch(batch.data(), batched, n);
+    else if (eightLanes && tarvesh::dsp::wideVectorsAvailable())
         wide::advanceBatch(batch.data(), batched, n);
     else
         narrow::Law::advanceBatch(batch.data(), batched, n);

@@ -7,12 +7,13 @@
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// Advances the first lane of several ballistics stages side by side, four stages per vector
-/// instruction (eight where the machine has AVX2 and more than four stages come), so that their
-/// long per-sample chains share instructions instead of each waiting on its own latency. Each
-/// stage may have its own codes and rate. Every lane performs exactly the float operations of
-/// VrelBallisticsWrapper::processBlock, so outputs, traces and lane state are bit-identical to
-/// advancing the stages one after the other, at either width; rare per-lane events (a new exp
-/// for a changed time, the onset crest window) run the stage's own scalar code.
+/// instruction (eight where the machine has AVX2 and more than four stages come, built for
+/// AVX-512 where it has that too), so that their long per-sample chains share instructions
+/// instead of each waiting on its own latency. Each stage may have its own codes and rate.
+/// Every lane performs exactly the float operations of VrelBallisticsWrapper::processBlock, so
+/// outputs, traces and lane state are bit-identical to advancing the stages one after the
+/// other, at any width and target; rare per-lane events (a new exp for a changed time, the
+/// onset crest window) run the stage's own scalar code.
 /// Stateless; audio thread.
 class VrelBallisticsLanes
 {

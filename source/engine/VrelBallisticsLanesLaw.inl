@@ -1,7 +1,8 @@
 // The per-sample law of VrelBallisticsLanes for one vector width. Included by
-// VrelBallisticsLanes.cpp once per width, each time inside its own anonymous namespace (the
-// 8-lane one inside an AVX2 target region), after every header it needs: it includes nothing
-// itself, so no header's inline function is compiled for the wider target.
+// VrelBallisticsLanes.cpp once per width and target, each time inside its own namespace within
+// an anonymous one (the 8-lane ones through VrelBallisticsLanesEight.inl, inside a wide target
+// region), after every header it needs: it includes nothing itself, so no header's inline
+// function is compiled for a wider target.
 //
 // V describes the vector: Float and Mask (float and int32 lanes of kWidth), splat, splatInt,
 // bitsOf (one bit per lane), minOf / maxOf (minps / maxps of (b, a)) and expFloat (libm's expf
@@ -211,6 +212,11 @@ struct VrelBallisticsLanesLaw
         bool allSlowGainsPrimed = false;
         Mask slowGainPrimed{}, punchArmed{}, deepAttackActive{}, lowCrestSignal{}, lowCrestProgram{},
             mediumCrestProgram{}, highCrestProgram{}, heavyReductionSeen{}, recoveryActive{}, recoveryUsesHeavy{};
+        /// One lane's state for the stage's own scalar code. Lane states go field by field
+        /// between the vectors and a LaneState that already exists (this one or the stage's):
+        /// a fresh or copied LaneState is a block clear or copy, which under an AVX-512 target
+        /// the compilers make of 512-bit moves.
+        LaneState scratch{};
 
         void load(const Signal* signals, int signalCount) noexcept
         {
@@ -237,7 +243,7 @@ struct VrelBallisticsLanesLaw
         void store() noexcept
         {
             for (int k = 0; k < count; ++k)
-                stage[static_cast<std::size_t>(k)]->laneState[0] = laneAt(k);
+                laneInto(k, stage[static_cast<std::size_t>(k)]->laneState[0]);
         }
 
         void loadConstants(int k, const Stage& st) noexcept
@@ -302,14 +308,14 @@ struct VrelBallisticsLanesLaw
         template <bool kOut, typename Field, typename LaneVector>
         static void move(int k, Field& field, LaneVector& lanes) noexcept
         {
-            if constexpr (std::is_same_v<LaneVector, Field>)
+            if constexpr (std::is_same_v<LaneVector, std::remove_const_t<Field>>)
             {
                 if constexpr (kOut)
                     field = lanes;
                 else
                     lanes = field;
             }
-            else if constexpr (std::is_same_v<Field, bool>)
+            else if constexpr (std::is_same_v<std::remove_const_t<Field>, bool>)
             {
                 if constexpr (kOut)
                     field = lanes[k] != 0;
@@ -325,10 +331,10 @@ struct VrelBallisticsLanesLaw
             }
         }
 
-        /// Copies lane k's state between the vectors and a LaneState: out of the vectors when
-        /// kOut, into them otherwise.
-        template <bool kOut>
-        void transfer(int k, LaneState& s) noexcept
+        /// Copies every field of lane k's state between the vectors and a LaneState: out of the
+        /// vectors when kOut, into them otherwise (State is then const).
+        template <bool kOut, typename State>
+        void transfer(int k, State& s) noexcept
         {
             move<kOut>(k, s.laneRate, laneRate[static_cast<std::size_t>(k)]);
             move<kOut>(k, s.autoSmoothCoeff, autoSmoothCoeff);
@@ -368,14 +374,13 @@ struct VrelBallisticsLanesLaw
             move<kOut>(k, s.releaseAlpha.alpha, releaseMemoAlpha);
         }
 
-        LaneState laneAt(int k) noexcept
+        /// Lane k's state into every field of s.
+        void laneInto(int k, LaneState& s) noexcept
         {
-            LaneState s;
             transfer<true>(k, s);
-            return s;
         }
 
-        void setLane(int k, LaneState s) noexcept
+        void setLane(int k, const LaneState& s) noexcept
         {
             transfer<false>(k, s);
         }
@@ -423,12 +428,15 @@ struct VrelBallisticsLanesLaw
             {
                 if ((need & (1 << k)) == 0)
                     continue;
-                LaneState s = laneAt(k);
-                stage[static_cast<std::size_t>(k)]->accumulateCrest(s, peakDb[k]);
-                setLane(k, s);
+                laneInto(k, scratch);
+                stage[static_cast<std::size_t>(k)]->accumulateCrest(scratch, peakDb[k]);
+                setLane(k, scratch);
             }
+            if (count == kWidth)
+                return;
+            laneInto(0, scratch);
             for (int k = count; k < kWidth; ++k)
-                setLane(k, laneAt(0));
+                setLane(k, scratch);
         }
 
         /// Samples i..i + m - 1 (m up to kWidth) of every lane's inputs into the slots, one vector

@@ -1,7 +1,8 @@
 // VrelExactMath::expFloat4 on eight lanes of AVX2 registers. Include this file only inside an
-// anonymous namespace of a .cpp, between KBC_WIDE_VECTOR_REGION_BEGIN and _END
-// (dsp/WideVectorRegion.h) and after VrelExactMath.h and <immintrin.h>, and call it only where
-// tarvesh::dsp::wideVectorsAvailable() said yes: it includes nothing itself, so no header is
+// anonymous namespace of a .cpp, between KBC_WIDE_VECTOR_REGION_BEGIN and _END (or the
+// AVX-512 KBC_WIDE_MASK_VECTOR_REGION_BEGIN and _END; dsp/WideVectorRegion.h) and after
+// VrelExactMath.h and <immintrin.h>, and call it only where tarvesh::dsp::wideVectorsAvailable()
+// (or wideMaskVectorsAvailable()) said yes: it includes nothing itself, so no header is
 // compiled for the wider target.
 //
 // Every lane performs expFloat4's double operations (the same products and sums of the same

@@ -2,6 +2,8 @@
 #include "dsp/ScopedDenormalFlush.h"
 #include "engine/VrelBallisticsLanes.h"
 
+#include "support/WideVectorRuns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,30 +287,48 @@ void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool c
     }
 }
 
-/// Every test runs twice: with the eight-lane (AVX2) groups turned off, so that the four-lane
-/// ones take every batch, and with them allowed (skipped where the machine lacks AVX2).
-class VrelBallisticsLanesWidths : public ::testing::TestWithParam<bool>
+/// The kernels that take the batches: the four-lane (SSE2) groups alone, or eight-lane groups
+/// built for AVX2 or for AVX-512.
+enum class Tier : std::int32_t
+{
+    FourLanes,
+    EightLanesAvx2,
+    EightLanesAvx512
+};
+
+/// Every test runs once per tier, each compared with the stage itself (a tier the machine lacks
+/// is skipped).
+class VrelBallisticsLanesWidths : public ::testing::TestWithParam<Tier>
 {
 protected:
     void SetUp() override
     {
-        previousSetting = tarvesh::dsp::allowWideVectors(GetParam());
-        if (GetParam() && !tarvesh::dsp::wideVectorsAvailable())
+        if (GetParam() != Tier::FourLanes && !tarvesh::dsp::wideVectorsAvailable())
             GTEST_SKIP() << "no AVX2 on this machine";
-    }
-
-    void TearDown() override
-    {
-        tarvesh::dsp::allowWideVectors(previousSetting);
+        if (GetParam() == Tier::EightLanesAvx512 && !tarvesh::dsp::wideMaskVectorsAvailable())
+            GTEST_SKIP() << "no AVX-512 on this machine";
     }
 
 private:
-    bool previousSetting = true;
+    test_support::WideVectorsScope wide{ GetParam() != Tier::FourLanes };
+    test_support::WideMaskVectorsScope masks{ GetParam() == Tier::EightLanesAvx512 };
 };
 
-INSTANTIATE_TEST_SUITE_P(VrelBallisticsLanes, VrelBallisticsLanesWidths, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& widths)
-                         { return std::string(widths.param ? "Wide" : "Narrow"); });
+INSTANTIATE_TEST_SUITE_P(VrelBallisticsLanes, VrelBallisticsLanesWidths,
+                         ::testing::Values(Tier::FourLanes, Tier::EightLanesAvx2, Tier::EightLanesAvx512),
+                         [](const ::testing::TestParamInfo<Tier>& tier)
+                         {
+                             switch (tier.param)
+                             {
+                             case Tier::FourLanes:
+                                 return std::string("FourLanes");
+                             case Tier::EightLanesAvx2:
+                                 return std::string("EightLanesAvx2");
+                             case Tier::EightLanesAvx512:
+                                 return std::string("EightLanesAvx512");
+                             }
+                             return std::string("Unknown");
+                         });
 
 TEST_P(VrelBallisticsLanesWidths, EveryCodePairAcrossLanesMatchesTheStageBitForBit)
 {

@@ -19,18 +19,20 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
+// The eight-lane exp as the AVX2 and the AVX-512 kernels build it.
 KBC_WIDE_VECTOR_REGION_BEGIN
 namespace wide
 {
-#include "engine/VrelExactMathWide.inl"
-
-/// expFloat8 of eight floats.
-void expFloat8Of(const float* in, float* out) noexcept
-{
-    _mm256_storeu_ps(out, expFloat8(_mm256_loadu_ps(in)));
-}
+#include "engine/VrelExactMathWideEntry.inl"
 } // namespace wide
 KBC_WIDE_VECTOR_REGION_END
+
+KBC_WIDE_MASK_VECTOR_REGION_BEGIN
+namespace wide512
+{
+#include "engine/VrelExactMathWideEntry.inl"
+} // namespace wide512
+KBC_WIDE_MASK_VECTOR_REGION_END
 
 using M = VrelExactMath;
 using test_support::floatSweep;
@@ -60,15 +62,14 @@ void expectLibmBits(const std::vector<float>& values)
         check({ values[i], values[i], values[i], values[i] });
 }
 
-/// Runs the eight-lane form (AVX2) over values as expectLibmBits runs expFloat4: eight
-/// neighbours together, and each value beside a large argument. Where the machine lacks AVX2
-/// the test skips.
-void expectLibmBitsInEightLanes(const std::vector<float>& values)
+/// Runs an eight-lane build (AVX2 or AVX-512) over values as expectLibmBits runs expFloat4:
+/// eight neighbours together, and each value beside a large argument.
+void expectLibmBitsInEightLanes(const std::vector<float>& values, void (*expFloat8Of)(const float*, float*))
 {
-    const auto check = [](const std::array<float, 8>& in)
+    const auto check = [expFloat8Of](const std::array<float, 8>& in)
     {
         float out[8];
-        wide::expFloat8Of(in.data(), out);
+        expFloat8Of(in.data(), out);
         for (std::size_t k = 0; k < 8; ++k)
             ASSERT_TRUE(sameBits(out[k], std::exp(in[k])))
                 << "exp(" << in[k] << ") lane " << k << ": " << out[k] << " vs " << std::exp(in[k]);
@@ -149,7 +150,19 @@ TEST(VrelExactMathFloatExp, EightLanesMatchLibmBitForBit)
         GTEST_SKIP() << "no AVX2 on this machine";
     for (const std::vector<float>& arguments : { filterCoefficientArguments(), negativeSpecialAndEdgeArguments() })
     {
-        expectLibmBitsInEightLanes(arguments);
+        expectLibmBitsInEightLanes(arguments, wide::expFloat8Of);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(VrelExactMathFloatExp, EightLanesBuiltForAvx512MatchLibmBitForBit)
+{
+    if (!tarvesh::dsp::wideMaskVectorsAvailable())
+        GTEST_SKIP() << "no AVX-512 on this machine";
+    for (const std::vector<float>& arguments : { filterCoefficientArguments(), negativeSpecialAndEdgeArguments() })
+    {
+        expectLibmBitsInEightLanes(arguments, wide512::expFloat8Of);
         if (HasFatalFailure())
             return;
     }

@@ -820,6 +820,15 @@ TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBitWithoutWideVectors)
         EXPECT_EQ(goldenHash(c), c.expected) << c.name;
 }
 
+TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBitWithoutWideMaskVectors)
+{
+    // The same pins with the AVX-512 builds of the wide kernels turned off: where the machine has
+    // AVX-512, the plain AVX2 builds give the same bits as the others.
+    const test_support::WideMaskVectorsScope off(false);
+    for (const GoldenCase& c : kGoldenCases)
+        EXPECT_EQ(goldenHash(c), c.expected) << c.name;
+}
+
 TEST(VrelMultibandLaneCompressor, HoldCountFollowsEverySampleOfBlockWiseShaping)
 {
     // In settings whose shaping runs a block at a time, the hold count is worked out from the

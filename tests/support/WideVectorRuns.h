@@ -18,28 +18,46 @@ struct WideVectorRuns
     bool wideRan = false;
 };
 
-/// Sets the process-wide switch of the wide kernels for one scope and puts the previous setting
-/// back at its end, so a test run with the wide kernels off stays that way.
-class WideVectorsScope
+/// Sets one process-wide switch of the vector kernels (allowWideVectors or
+/// allowWideMaskVectors) for one scope and puts the previous setting back at its end, so a test
+/// run with a switch off stays that way.
+template <bool (*kAllow)(bool) noexcept>
+class VectorSwitchScope
 {
 public:
-    explicit WideVectorsScope(bool allowed) noexcept
-        : previous(tarvesh::dsp::allowWideVectors(allowed))
+    explicit VectorSwitchScope(bool allowed) noexcept
+        : previous(kAllow(allowed))
     {
     }
-    ~WideVectorsScope() { tarvesh::dsp::allowWideVectors(previous); }
-    WideVectorsScope(const WideVectorsScope&) = delete;
-    WideVectorsScope& operator=(const WideVectorsScope&) = delete;
+    ~VectorSwitchScope() { kAllow(previous); }
+    VectorSwitchScope(const VectorSwitchScope&) = delete;
+    VectorSwitchScope& operator=(const VectorSwitchScope&) = delete;
 
 private:
     bool previous;
 };
+
+/// The switch of the wide kernels for one scope.
+using WideVectorsScope = VectorSwitchScope<tarvesh::dsp::allowWideVectors>;
+
+/// The switch of the AVX-512 builds of the wide kernels for one scope (the wide kernels' own
+/// switch stays as it is).
+using WideMaskVectorsScope = VectorSwitchScope<tarvesh::dsp::allowWideMaskVectors>;
 
 /// Whether this machine can run the wide kernels at all (whatever the switch says now).
 inline bool machineHasWideVectors() noexcept
 {
     const WideVectorsScope allowed(true);
     return tarvesh::dsp::wideVectorsAvailable();
+}
+
+/// Whether this machine can run the AVX-512 builds of the wide kernels at all (whatever the
+/// switches say now).
+inline bool machineHasWideMaskVectors() noexcept
+{
+    const WideVectorsScope wide(true);
+    const WideMaskVectorsScope masks(true);
+    return tarvesh::dsp::wideMaskVectorsAvailable();
 }
 
 /// Calls compute() with the wide kernels turned off, then with them allowed.
