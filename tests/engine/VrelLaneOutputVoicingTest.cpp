@@ -2,6 +2,7 @@
 
 #include "support/WideVectorRuns.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -453,6 +454,95 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
         }
     }
     if (!machineIsWide)
+        GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
+}
+
+TEST(VrelLaneOutputVoicing, FiltersOnlyRunClearsEachLaneAtItsOwnSilenceResets)
+{
+    // The filters-only run goes on without a look at the resets between them, so each lane's
+    // resets must still zero its sections at their own sample: at the first and last sample of
+    // a chunk or block, on the samples next to each other, at the same sample in both lanes or
+    // in one only. Blocks of several sizes move the chunk edges; the reference runs the whole
+    // chain, in which every sample checks the resets. Both vector widths; one row gives a
+    // low-pass section a b2 unlike its b0, and the input holds silence, subnormals and a NaN.
+    struct Row
+    {
+        std::array<Keys, 2> keys;
+        bool unevenLowPass;
+    };
+    const std::array<Row, 2> rows{ {
+        { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false },
+        { { Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, true, false }, Keys{} }, true },
+    } };
+    constexpr int n = 2048;
+    const std::array<std::vector<int>, 2> resetAt{ {
+        { 0, 127, 128, 129, 383, 511, 512, 700, 1023, 1024, 1500, 2047 },
+        { 0, 1, 128, 130, 500, 700, 1100, 1500, 1501, 1535, 1536 },
+    } };
+    std::array<std::vector<std::uint8_t>, 2> resets;
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        resets[l].assign(static_cast<std::size_t>(n), 0);
+        for (const int at : resetAt[l])
+            resets[l][static_cast<std::size_t>(at)] = 1;
+    }
+    std::vector<int> activeTime(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        activeTime[static_cast<std::size_t>(i)] = i % 1500;
+    const auto lane = [](std::uint32_t seed)
+    {
+        std::vector<float> v = hostileLane(seed, n);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (i == 300 || (i > 600 && i < 1200))
+                v[i] = i % 3 == 0 ? 0.0f : (i < 900 ? 0.125f : -1.0e-42f); // no NaN, inf or huge
+        for (std::size_t i = 1700; i < 1800; ++i)
+            v[i] = 0.0f;
+        v[1900] = std::numeric_limits<float>::quiet_NaN();
+        for (std::size_t i = 0; i < v.size(); i += 512)
+            v[i] = 0.25f;
+        return v;
+    };
+    // Runs blocks of `size`, each lane with its own resets; full: the whole chain throughout.
+    const auto run = [&](VoicedLanes& voiced, const Row& row, int size, bool full)
+    {
+        voiced.voicing.prepare(kRate);
+        if (row.unevenLowPass)
+            voiced.voicing.bank[Voicing::V16a + 3].b2 *= 0.5f;
+        voiced.samples = { lane(21), lane(22) };
+        for (int start = 0; start < n; start += size)
+        {
+            const int count = std::min(size, n - start);
+            const auto at = static_cast<std::size_t>(start);
+            std::array<Voicing::LaneBlock, 2> block{};
+            for (std::size_t l = 0; l < 2; ++l)
+            {
+                const auto first = resets[l].begin() + static_cast<std::ptrdiff_t>(start);
+                block[l] = { voiced.samples[l].data() + at, row.keys[l], activeTime.data() + at,
+                             resets[l].data() + at, std::find(first, first + count, 1) != first + count };
+            }
+            if (full)
+                for (Voicing::LaneState& s : voiced.voicing.lanes)
+                    s.blendA = -0.0f;
+            voiced.voicing.process(block, count);
+        }
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        VoicedLanes reference;
+        run(reference, rows[r], 512, true);
+        for (const bool wide : { false, true })
+        {
+            const test_support::WideVectorsScope scope(wide);
+            for (const int size : { 512, 200, 77, 5, 1 })
+            {
+                VoicedLanes voiced;
+                run(voiced, rows[r], size, false);
+                SCOPED_TRACE(testing::Message() << "wide " << wide << " blocks of " << size);
+                expectSameBits(voiced, reference, r, true);
+            }
+        }
+    }
+    if (!test_support::machineHasWideVectors())
         GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
 }
 } // namespace
