@@ -1,5 +1,6 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
+#include "engine/VrelVoicingFreeRun.h"
 #include "support/WideVectorRuns.h"
 
 #include <algorithm>
@@ -539,6 +540,79 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunClearsEachLaneAtItsOwnSilenceResets)
                 run(voiced, rows[r], size, false);
                 SCOPED_TRACE(testing::Message() << "wide " << wide << " blocks of " << size);
                 expectSameBits(voiced, reference, r, true);
+            }
+        }
+    }
+    if (!test_support::machineHasWideVectors())
+        GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
+}
+
+TEST(VrelLaneOutputVoicing, AFiltersOnlyBlockThatFailsPartWayRunsItsChunksOneByOne)
+{
+    // A filters-only block without silence resets first runs all its chunks at once. Plain
+    // samples just below the plain magnitude drive the warm low-pass above it in the third
+    // chunk of a block only (and, in a second row, a non-finite state word arises there): the
+    // block must then give what its chunks give one by one, the whole chain for that chunk.
+    // Blocks of 512 and 1000 samples, both widths, against the whole chain.
+    constexpr int n = 3000;
+    const float loud = std::nextafter(VrelVoicingFreeRun::kPlainMagnitude, 0.0f);
+    for (const bool overflowState : { false, true })
+    {
+        const auto lanes = [&]()
+        {
+            std::array<std::vector<float>, 2> v{ hostileLane(31, n), hostileLane(32, n) };
+            for (std::size_t l = 0; l < 2; ++l)
+            {
+                for (std::size_t i = 0; i < v[l].size(); ++i)
+                    if (!std::isfinite(v[l][i]) || std::fabs(v[l][i]) > 1.0f)
+                        v[l][i] = 0.5f;
+                for (std::size_t i = 0; i < v[l].size(); i += 512)
+                    v[l][i] = 0.25f;
+                for (std::size_t i = 512 + 300 + 20 * l; i < 512 + 380; ++i)
+                    v[l][i] = l == 0 ? loud : -loud;
+            }
+            return v;
+        };
+        const auto prepared = [&](VoicedLanes& run)
+        {
+            run.voicing.prepare(kRate);
+            run.samples = lanes();
+            if (overflowState)
+                run.voicing.bank[Voicing::V17].b0 *= 1.0e9f; // overflows to inf at the loud stretch
+        };
+        const std::array<Keys, 2> keys{ Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } };
+        const auto noResets = [&](VoicedLanes& run, int size, bool full)
+        {
+            std::vector<int> activeTime(static_cast<std::size_t>(n), 0);
+            const std::vector<std::uint8_t> reset(static_cast<std::size_t>(n), 0);
+            for (int start = 0; start < n; start += size)
+            {
+                const int count = std::min(size, n - start);
+                const auto at = static_cast<std::size_t>(start);
+                std::array<Voicing::LaneBlock, 2> block{};
+                for (std::size_t l = 0; l < 2; ++l)
+                    block[l] = { run.samples[l].data() + at, keys[l], activeTime.data() + at, reset.data() + at,
+                                 false };
+                if (full)
+                    for (Voicing::LaneState& s : run.voicing.lanes)
+                        s.blendA = -0.0f;
+                run.voicing.process(block, count);
+            }
+        };
+        VoicedLanes reference;
+        prepared(reference);
+        noResets(reference, 512, true);
+        for (const bool wide : { false, true })
+        {
+            const test_support::WideVectorsScope scope(wide);
+            for (const int size : { 512, 1000 })
+            {
+                VoicedLanes run;
+                prepared(run);
+                noResets(run, size, false);
+                SCOPED_TRACE(testing::Message() << "overflow " << overflowState << " wide " << wide << " blocks of "
+                                                << size);
+                expectSameBits(run, reference, 0, true);
             }
         }
     }
