@@ -675,7 +675,14 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         return false;
     };
 
-    for (int from = 0; from < n; from += kChunk)
+    // A filters-only block without a silence reset first tries all its chunks in one run,
+    // which saves the work around each chunk. It succeeds exactly when every chunk would: its
+    // checks hold for each chunk when they hold for the whole block, because once a section
+    // holds a non-finite state word it keeps one until a silence reset clears it.
+    const bool wholeBlockFirst =
+        shortcut == Shortcut::FiltersOnly && n > kChunk && !block[0].anyReset && !block[1].anyReset;
+    const int chunksFrom = wholeBlockFirst && runShortcut(0, n) ? n : 0;
+    for (int from = chunksFrom; from < n; from += kChunk)
     {
         const int to = std::min(n, from + kChunk);
         if (shortcut == Shortcut::None)

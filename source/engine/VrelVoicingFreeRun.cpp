@@ -164,7 +164,11 @@ struct Pairs
     {
         if constexpr (W == 8)
         {
-            in[0] = Vector{ a, a, b, b, a, b, a, b };
+            // Both samples broadcast, then one select: no chain of inserts.
+            const Vector as{ a, a, a, a, a, a, a, a };
+            const Vector bs{ b, b, b, b, b, b, b, b };
+            const Mask takesB = Mask{ 0, 0, 1, 1, 0, 1, 0, 1 } != 0;
+            in[0] = takesB ? bs : as;
         }
         else
         {
@@ -182,32 +186,29 @@ struct Pairs
             o[1] = __builtin_shufflevector(o[1], in[1], 0, 1, 6, 7);
     }
 
-    /// Samples from..to of both lanes through every pair.
+    /// The magnitude bits of the largest float below kPlainMagnitude.
+    static constexpr std::int32_t kLastPlainBits =
+        __builtin_bit_cast(std::int32_t, VrelVoicingFreeRun::kPlainMagnitude) - 1;
+
+    /// Samples from..to of both lanes through every pair, no silence reset among them; unplain
+    /// marks the slots where pair 2 gave an output not below kPlainMagnitude (or NaN).
     template <bool kShared>
-    [[gnu::always_inline]] bool run(const LaneBlocks& block, int from, int to) noexcept
+    [[gnu::always_inline]] void runSamples(const LaneBlocks& block, int from, int to, MaskOctet& unplain) noexcept
     {
         const float* const y0 = block[0].samples;
         const float* const y1 = block[1].samples;
-        const Vector limit = Vector{} + VrelVoicingFreeRun::kPlainMagnitude;
-        MaskOctet plain;
-        for (int k = 0; k < kParts; ++k)
-            plain[k] = Mask{} - 1;
         for (int j = from; j < to; ++j)
         {
-            for (int l = 0; l < VrelLaneOutputVoicing::kLanes; ++l)
-            {
-                const VrelLaneOutputVoicing::LaneBlock& lane = block[static_cast<std::size_t>(l)];
-                if (lane.anyReset && lane.silenceReset[j] != 0)
-                    clear(l);
-            }
             Octet in;
             spread(y0[j], y1[j], in);
             Octet o;
             step<kShared>(0, in, o);
             step<kShared>(1, o, o);
             step<kShared>(2, o, o);
+            // A float's magnitude bits order like its magnitude, and a NaN's lie above every
+            // other's.
             for (int k = 0; k < kParts; ++k)
-                plain[k] &= (o[k] < limit) & (o[k] > -limit);
+                unplain[k] |= (__builtin_bit_cast(Mask, o[k]) & 0x7fffffff) > kLastPlainBits;
             takeSamples(o, in);
             step<kShared>(3, o, o);
             step<kShared>(4, o, o);
@@ -216,7 +217,33 @@ struct Pairs
             step<false>(6, o, o);
             step<false>(7, in, o);
         }
-        return (plain[kWarmSlotA / W][kWarmSlotA % W] & plain[kWarmSlotB / W][kWarmSlotB % W]) != 0;
+    }
+
+    /// Samples from..to of both lanes through every pair, the slots a silence reset clears
+    /// zeroed where it happened.
+    template <bool kShared>
+    [[gnu::always_inline]] bool run(const LaneBlocks& block, int from, int to) noexcept
+    {
+        MaskOctet unplain{};
+        int start = from;
+        if (block[0].anyReset || block[1].anyReset)
+        {
+            for (int j = from; j < to; ++j)
+            {
+                const bool reset0 = block[0].anyReset && block[0].silenceReset[j] != 0;
+                const bool reset1 = block[1].anyReset && block[1].silenceReset[j] != 0;
+                if (!reset0 && !reset1)
+                    continue;
+                runSamples<kShared>(block, start, j, unplain);
+                if (reset0)
+                    clear(0);
+                if (reset1)
+                    clear(1);
+                start = j;
+            }
+        }
+        runSamples<kShared>(block, start, to, unplain);
+        return (unplain[kWarmSlotA / W][kWarmSlotA % W] | unplain[kWarmSlotB / W][kWarmSlotB % W]) == 0;
     }
 };
 

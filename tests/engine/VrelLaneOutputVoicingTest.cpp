@@ -1,7 +1,9 @@
 #include "engine/VrelLaneOutputVoicing.h"
 
+#include "engine/VrelVoicingFreeRun.h"
 #include "support/WideVectorRuns.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -47,30 +49,45 @@ struct VoicedLanes
     Voicing voicing;
 };
 
-/// Runs the voicing over both lanes with the given keys in blocks of `block` samples; beforeBlock
-/// sees the voicing before each block. The active time counts from firstTime and restarts from
-/// it every 1500 samples.
+/// The silence resets of both lanes, one flag per sample.
+using LaneResets = std::array<std::vector<std::uint8_t>, 2>;
+
+/// Runs the voicing over both lanes with the given keys in blocks of `block` samples, lane l
+/// reset where resets[l] marks it; beforeBlock sees the voicing before each block. The active
+/// time counts from firstTime and restarts from it every 1500 samples.
 template <typename BeforeBlock>
-void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock,
-                int firstTime = 0)
+void runVoicingWithResets(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, const LaneResets& resets,
+                          BeforeBlock beforeBlock, int firstTime = 0)
 {
     const int n = static_cast<int>(run.samples[0].size());
     std::vector<int> activeTime(static_cast<std::size_t>(n));
-    std::vector<std::uint8_t> reset(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
         activeTime[static_cast<std::size_t>(i)] = firstTime + i % 1500;
-    reset[1500] = 1;
     for (int start = 0; start < n; start += block)
     {
         const int count = std::min(block, n - start);
         const auto at = static_cast<std::size_t>(start);
         std::array<Voicing::LaneBlock, 2> lanes{};
         for (std::size_t l = 0; l < 2; ++l)
-            lanes[l] = { run.samples[l].data() + at, keys[l], activeTime.data() + at, reset.data() + at,
-                         start <= 1500 && 1500 < start + count };
+        {
+            const auto first = resets[l].begin() + static_cast<std::ptrdiff_t>(start);
+            lanes[l] = { run.samples[l].data() + at, keys[l], activeTime.data() + at, resets[l].data() + at,
+                         std::find(first, first + count, 1) != first + count };
+        }
         beforeBlock(run.voicing);
         run.voicing.process(lanes, count);
     }
+}
+
+/// runVoicingWithResets with both lanes reset at sample 1500.
+template <typename BeforeBlock>
+void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block, BeforeBlock beforeBlock,
+                int firstTime = 0)
+{
+    std::vector<std::uint8_t> reset(run.samples[0].size(), 0);
+    if (reset.size() > 1500)
+        reset[1500] = 1;
+    runVoicingWithResets(run, keys, block, { reset, reset }, beforeBlock, firstTime);
 }
 
 void runVoicing(VoicedLanes& run, const std::array<Keys, 2>& keys, int block)
@@ -453,6 +470,155 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
         }
     }
     if (!machineIsWide)
+        GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
+}
+
+TEST(VrelLaneOutputVoicing, FiltersOnlyRunClearsEachLaneAtItsOwnSilenceResets)
+{
+    // The filters-only run goes on without a look at the resets between them, so each lane's
+    // resets must still zero its sections at their own sample: at the first and last sample of
+    // a chunk or block, on the samples next to each other, at the same sample in both lanes or
+    // in one only. Blocks of several sizes move the chunk edges. The reference runs the whole
+    // chain, in which every sample checks the resets, a sample at a time; the state words must
+    // match it before every block. Both vector widths; one row gives a low-pass section a b2
+    // unlike its b0, and the input holds silence and subnormals.
+    struct Row
+    {
+        std::array<Keys, 2> keys;
+        bool unevenLowPass;
+    };
+    const std::array<Row, 2> rows{ {
+        { { Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } }, false },
+        { { Keys{ 3, 1, 8.0f, -40.0f, 3.0f, true, false, true, false }, Keys{} }, true },
+    } };
+    constexpr int n = 2048;
+    const std::array<std::vector<int>, 2> resetAt{ {
+        { 0, 127, 128, 129, 383, 511, 512, 700, 1023, 1024, 1500, 2047 },
+        { 0, 1, 128, 130, 500, 700, 1100, 1500, 1501, 1535, 1536 },
+    } };
+    LaneResets resets;
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        resets[l].assign(static_cast<std::size_t>(n), 0);
+        for (const int at : resetAt[l])
+            resets[l][static_cast<std::size_t>(at)] = 1;
+    }
+    const auto lane = [](std::uint32_t seed)
+    {
+        std::vector<float> v = hostileLane(seed, n);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (i == 300 || (i > 600 && i < 1200))
+                v[i] = i % 3 == 0 ? 0.0f : (i < 900 ? 0.125f : -1.0e-42f); // no NaN, inf or huge
+        for (std::size_t i = 1700; i < 1800; ++i)
+            v[i] = 0.0f;
+        return v;
+    };
+    using States = std::vector<std::array<Voicing::LaneState, 2>>;
+    // Runs blocks of `size`, each lane with its own resets, and keeps the state words before
+    // each block; full: the whole chain throughout.
+    const auto run = [&](VoicedLanes& voiced, const Row& row, int size, bool full, States& states)
+    {
+        voiced.voicing.prepare(kRate);
+        if (row.unevenLowPass)
+            voiced.voicing.bank[Voicing::V16a + 3].b2 *= 0.5f;
+        voiced.samples = { lane(21), lane(22) };
+        runVoicingWithResets(voiced, row.keys, size, resets,
+                             [full, &states](Voicing& v)
+                             {
+                                 states.push_back(v.lanes);
+                                 if (full)
+                                     for (Voicing::LaneState& s : v.lanes)
+                                         s.blendA = -0.0f;
+                             });
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        VoicedLanes reference;
+        States referenceStates;
+        run(reference, rows[r], 1, true, referenceStates);
+        for (const bool wide : { false, true })
+        {
+            const test_support::WideVectorsScope scope(wide);
+            for (const int size : { 512, 200, 77, 5, 1 })
+            {
+                VoicedLanes voiced;
+                States states;
+                run(voiced, rows[r], size, false, states);
+                SCOPED_TRACE(testing::Message() << "wide " << wide << " blocks of " << size);
+                expectSameBits(voiced, reference, r, true);
+                for (std::size_t b = 0; b < states.size(); ++b)
+                    for (std::size_t l = 0; l < 2; ++l)
+                        for (std::size_t k = 0; k < Voicing::kSectionCount; ++k)
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(states[b][l].sections[k]),
+                                      std::bit_cast<std::uint64_t>(
+                                          referenceStates[b * static_cast<std::size_t>(size)][l].sections[k]))
+                                << "row " << r << " sample " << b * static_cast<std::size_t>(size) << " lane " << l
+                                << " section " << k;
+            }
+        }
+    }
+    if (!test_support::machineHasWideVectors())
+        GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
+}
+
+TEST(VrelLaneOutputVoicing, AFiltersOnlyBlockThatFailsPartWayRunsItsChunksOneByOne)
+{
+    // A filters-only block without silence resets first runs all its chunks at once. Plain
+    // samples just below the plain magnitude drive the warm low-pass above it in the third
+    // chunk of a block only (and, in a second row, a non-finite state word arises there): the
+    // block must then give what its chunks give one by one, the whole chain for that chunk.
+    // Blocks of 512 and 1000 samples, both widths, against the whole chain.
+    constexpr int n = 3000;
+    const float loud = std::nextafter(VrelVoicingFreeRun::kPlainMagnitude, 0.0f);
+    for (const bool overflowState : { false, true })
+    {
+        const auto lanes = [&]()
+        {
+            std::array<std::vector<float>, 2> v{ hostileLane(31, n), hostileLane(32, n) };
+            for (std::size_t l = 0; l < 2; ++l)
+            {
+                for (std::size_t i = 0; i < v[l].size(); ++i)
+                    if (!std::isfinite(v[l][i]) || std::fabs(v[l][i]) > 1.0f)
+                        v[l][i] = 0.5f;
+                for (std::size_t i = 0; i < v[l].size(); i += 512)
+                    v[l][i] = 0.25f;
+                for (std::size_t i = 512 + 300 + 20 * l; i < 512 + 380; ++i)
+                    v[l][i] = l == 0 ? loud : -loud;
+            }
+            return v;
+        };
+        const auto prepared = [&](VoicedLanes& run)
+        {
+            run.voicing.prepare(kRate);
+            run.samples = lanes();
+            if (overflowState)
+                run.voicing.bank[Voicing::V17].b0 *= 1.0e9f; // overflows to inf at the loud stretch
+        };
+        const std::array<Keys, 2> keys{ Keys{}, Keys{ 1, 2, 2.0f, -10.0f, 0.0f, false, false, false, false } };
+        const LaneResets noResets{ std::vector<std::uint8_t>(n, 0), std::vector<std::uint8_t>(n, 0) };
+        const auto inFull = [](Voicing& v)
+        {
+            for (Voicing::LaneState& s : v.lanes)
+                s.blendA = -0.0f;
+        };
+        VoicedLanes reference;
+        prepared(reference);
+        runVoicingWithResets(reference, keys, 512, noResets, inFull);
+        for (const bool wide : { false, true })
+        {
+            const test_support::WideVectorsScope scope(wide);
+            for (const int size : { 512, 1000 })
+            {
+                VoicedLanes run;
+                prepared(run);
+                runVoicingWithResets(run, keys, size, noResets, [](Voicing&) {});
+                SCOPED_TRACE(testing::Message() << "overflow " << overflowState << " wide " << wide << " blocks of "
+                                                << size);
+                expectSameBits(run, reference, 0, true);
+            }
+        }
+    }
+    if (!test_support::machineHasWideVectors())
         GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
 }
 } // namespace
