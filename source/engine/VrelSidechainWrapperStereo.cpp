@@ -159,13 +159,15 @@ struct ChainEnds
         return _mm_cvtpd_ps(y);
     }
 
-    /// Sample i of both channels through the high-pass (when on), widened for the tilt.
+    /// Sample i of both channels through the high-pass (when on, unflushed as highPassed),
+    /// widened for the tilt.
+    template <bool kUnflushed = false>
     [[gnu::always_inline]] __m128d input(int i) noexcept
     {
         const __m128 out = [&]
         {
             if constexpr (kHighPassOn)
-                return highPassed(i);
+                return highPassed<kUnflushed>(i);
             else
                 return finiteInput(i);
         }();
@@ -302,10 +304,32 @@ struct SectionQuad
     return flushBelowWide(y, smallest);
 }
 
+/// stepQuad without its flushes; smallest takes the least magnitude of the output and the
+/// state words (a NaN leaves it as it was). While that stays at or above the flush threshold,
+/// the flushes would have changed nothing.
+[[gnu::always_inline]] inline __m256d stepQuadUnflushed(SectionQuad& q, __m256d v, __m256d& smallest,
+                                                         __m256d& magnitudeOfY) noexcept
+{
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(q.b0, v), q.z1);
+    q.z1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(q.b1, v), _mm256_mul_pd(q.a1, y)), q.z2);
+    q.z2 = _mm256_sub_pd(_mm256_mul_pd(q.b2, v), _mm256_mul_pd(q.a2, y));
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    magnitudeOfY = _mm256_andnot_pd(signBit, y);
+    const __m256d least =
+        _mm256_min_pd(_mm256_min_pd(_mm256_andnot_pd(signBit, q.z1), _mm256_andnot_pd(signBit, q.z2)), magnitudeOfY);
+    smallest = _mm256_min_pd(least, smallest);
+    return y;
+}
+
 /// filterPair's chain with its tilt sections in quads: quad p runs the pipeline stages 2p + 1
 /// and 2p + 2 (tilt sections 2p and 2p + 1), its output holding both stages' last outputs.
 /// Every lane performs filterPair's double operations on the same values in the same order.
-template <bool kHighPassOn, int kTiltSections>
+/// Unflushed, the steps in which every stage runs leave out the flushes of the high-pass's
+/// state words and of the tilt sections (see stepQuadUnflushed, highPassed) and the tilt's
+/// range test of its output, for which the last quad's largest output magnitude is kept
+/// (while no flush applied, the tilt's final flush changes nothing either); the edge steps
+/// keep them all.
+template <bool kHighPassOn, int kTiltSections, bool kUnflushed = false>
 struct WideChain
 {
     static_assert(kTiltSections == 2 || kTiltSections == 4);
@@ -317,6 +341,8 @@ struct WideChain
     std::array<SectionQuad, kQuads> quads{};
     __m128d first = _mm_setzero_pd();
     __m256d heard[kQuads] = {};
+    __m256d smallestTilt = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    __m256d largestOutput = _mm256_setzero_pd();
 
     template <bool kEdge>
     [[gnu::always_inline]] void step(int j) noexcept
@@ -346,23 +372,60 @@ struct WideChain
                 q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
                 q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
             }
+            else if constexpr (kUnflushed)
+            {
+                __m256d magnitudeOfY;
+                heard[p] = stepQuadUnflushed(quads[p], in[p], smallestTilt, magnitudeOfY);
+                if (p + 1 == kQuads)
+                    largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
+            }
             else
             {
                 heard[p] = stepQuad(quads[p], in[p], smallest);
             }
         }
         if (!kEdge || filters::SectionPipeline::holdsSample(j, 0, n))
-            first = ends.input(j);
-        if (!kEdge || filters::SectionPipeline::holdsSample(j, kStages - 1, n))
+            first = ends.template input<kUnflushed && !kEdge>(j);
+        if constexpr (kUnflushed && !kEdge)
+            ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
+        else if (!kEdge || filters::SectionPipeline::holdsSample(j, kStages - 1, n))
             ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
     }
 
     void edgeStep(int j) noexcept { step<true>(j); }
 
+    /// The steps j in [from, to), in which every stage runs; on copies in locals, so that the
+    /// state stays in registers while the outputs are written (a store of a float may alias a
+    /// vector word of the chain).
     void steadySteps(int from, int to) noexcept
     {
+        ChainEnds<kHighPassOn> localEnds = ends;
+        WideChain local{ localEnds, n, quads, first };
+        for (std::size_t p = 0; p < kQuads; ++p)
+            local.heard[p] = heard[p];
+        local.smallestTilt = smallestTilt;
+        local.largestOutput = largestOutput;
         for (int j = from; j < to; ++j)
-            step<false>(j);
+            local.template step<false>(j);
+        largestOutput = local.largestOutput;
+        quads = local.quads;
+        first = local.first;
+        for (std::size_t p = 0; p < kQuads; ++p)
+            heard[p] = local.heard[p];
+        smallestTilt = local.smallestTilt;
+        ends.hp = localEnds.hp;
+        ends.usable = localEnds.usable;
+        ends.smallestState = localEnds.smallestState;
+    }
+
+    /// True when an unflushed run met a value that a flush would have changed, or a tilt output
+    /// (or the output of the section before the last) beyond the float range.
+    bool flushMissed() const noexcept
+    {
+        const __m256d below = _mm256_cmp_pd(smallestTilt, _mm256_set1_pd(Tilt::kFlushThreshold), _CMP_LT_OQ);
+        const __m256d beyond = _mm256_cmp_pd(largestOutput, _mm256_set1_pd(Tilt::kMaxFloat), _CMP_GT_OQ);
+        return _mm256_movemask_pd(_mm256_or_pd(below, beyond)) != 0 ||
+               _mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal)) != 0;
     }
 };
 
@@ -382,12 +445,20 @@ struct WideSteadySteps
     void operator()(int from, int to) const noexcept { chain.steadySteps(from, to); }
 };
 
-/// filterPair with the tilt sections in quads (see WideChain).
-template <bool kHighPassOn, int kTiltSections>
-bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
-                    const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+/// What a run of a wide chain gave.
+enum class WideRun
 {
-    using Chain = WideChain<kHighPassOn, kTiltSections>;
+    Stored,   ///< the block is done and the filters' state stored
+    Refused,  ///< a lane met a value that resets a filter; nothing stored
+    Repeat,   ///< an unflushed run met a value a flush or range test would have changed; nothing stored
+};
+
+/// One run of a block through a WideChain.
+template <bool kHighPassOn, int kTiltSections, bool kUnflushed>
+WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+                     const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    using Chain = WideChain<kHighPassOn, kTiltSections, kUnflushed>;
     ChainEnds<kHighPassOn> ends{ highPass, x0, x1, d0, d1, l0, l1 };
     std::array<SectionPair, kMaxTiltSections> sections{};
     for (std::size_t k = 0; k < kTiltSections; ++k)
@@ -396,9 +467,36 @@ bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
         chain.quads[p] = SectionQuad::of(sections[2 * p], sections[2 * p + 1]);
     filters::SectionPipeline::run<Chain::kStages>(n, WideEdgeStep<Chain>{ chain }, WideSteadySteps<Chain>{ chain });
+    if (kUnflushed && chain.flushMissed())
+        return WideRun::Repeat;
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
         chain.quads[p].storeInto(sections[2 * p], sections[2 * p + 1]);
-    return ends.template finish<kTiltSections>(sections, tilt);
+    return ends.template finish<kTiltSections>(sections, tilt) ? WideRun::Stored : WideRun::Refused;
+}
+
+/// filterPair with the tilt sections in quads (see WideChain). The flushes of the high-pass's
+/// state words and of the tilt sections lie on their recursions, so the block first runs
+/// without them (unless every filter is at rest, as in silence or after a reset, where they
+/// would apply at once) and again with them when a flush would have changed a value.
+template <bool kHighPassOn, int kTiltSections>
+bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+                    const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    bool atRest = true;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        atRest = atRest && (!kHighPassOn || (highPass[c].z1 == 0.0 && highPass[c].z2 == 0.0));
+        for (std::size_t k = 0; k < kTiltSections; ++k)
+            atRest = atRest && tilt[c].sections[k].z1 == 0.0 && tilt[c].sections[k].z2 == 0.0;
+    }
+    if (!atRest)
+    {
+        const WideRun run = runWideChain<kHighPassOn, kTiltSections, true>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+        if (run != WideRun::Repeat)
+            return run == WideRun::Stored;
+    }
+    return runWideChain<kHighPassOn, kTiltSections, false>(highPass, tilt, x0, x1, d0, d1, l0, l1, n) ==
+           WideRun::Stored;
 }
 
 KBC_WIDE_VECTOR_REGION_END
