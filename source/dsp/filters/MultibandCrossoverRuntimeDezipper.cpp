@@ -454,10 +454,11 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
         }
         storeBands(bands, j - 1);
     };
-    // chunk on signal: the chunk's inputs hold no zero, and every section input after them is
-    // an output of the first step (whose low half feeds the first step's high half at the next
-    // sample, its high half the second step) or of the second step, so watching those outputs
-    // (and, for the first sample, the first step's input) watches every section input.
+    // chunk for inputs that hold no zero, through signalStep. Every other section input is an
+    // output of the first step (its low half feeds the first step's high half at the next
+    // sample, its high half the second step) or of the second step, so watching those outputs,
+    // and the first step's input at the first sample, watches every section input with fewer
+    // compares.
     const auto signalChunk = [&](Float4 in0, Float4 in1, int j) __attribute__((always_inline))
     {
         const std::array<Float4, 4> pairs = pairsOf(in0, in1);
