@@ -77,6 +77,17 @@ struct SectionPair
         return y;
     }
 
+    /// step without the flush of the state words; smallest takes the least magnitude of the
+    /// next values (a NaN leaves it as it was).
+    [[gnu::always_inline]] __m128d stepUnflushed(__m128d v, __m128d& smallest) noexcept
+    {
+        const __m128d y = _mm_add_pd(_mm_mul_pd(b0, v), z1);
+        z1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, v), _mm_mul_pd(a1, y)), z2);
+        z2 = _mm_sub_pd(_mm_mul_pd(b2, v), _mm_mul_pd(a2, y));
+        smallest = _mm_min_pd(_mm_min_pd(magnitude(z1), magnitude(z2)), smallest);
+        return y;
+    }
+
     void store(double& z1Left, double& z1Right, double& z2Left, double& z2Right) const noexcept
     {
         alignas(16) double words[4];
@@ -109,47 +120,65 @@ struct ChainEnds
     const __m128d tiltFloor = _mm_set1_pd(Tilt::kFlushThreshold);
     const __m128d maxFloat = _mm_set1_pd(HighPass::kMaxFloat);
     __m128d usable = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d smallestState = _mm_set1_pd(std::numeric_limits<double>::infinity());
 
-    /// Sample i of both channels through the high-pass (when on), widened for the tilt.
-    [[gnu::always_inline]] __m128d input(int i) noexcept
+    /// Sample i of both channels (lanes 0 and 1) with non-finite samples read as 0.
+    [[gnu::always_inline]] __m128 finiteInput(int i) const noexcept
     {
         const __m128 x = _mm_setr_ps(x0[i], x1[i], 0.0f, 0.0f);
-        // Non-finite input reads as 0.
-        const __m128 xFinite = _mm_and_ps(x, _mm_cmpeq_ps(_mm_sub_ps(x, x), _mm_setzero_ps()));
-        __m128 filtered;
-        if constexpr (kHighPassOn)
+        return _mm_and_ps(x, _mm_cmpeq_ps(_mm_sub_ps(x, x), _mm_setzero_ps()));
+    }
+
+    /// Sample i of both channels through the high-pass, rounded to float (lanes 0 and 1),
+    /// before the high-pass's flush of its output. Unflushed, the state words keep their next
+    /// values and smallestState their least magnitude: while that stays at or above the
+    /// smallest normal float, no flush would have changed a state word.
+    template <bool kUnflushed = false>
+    [[gnu::always_inline]] __m128 highPassed(int i) noexcept
+        requires kHighPassOn
+    {
+        const __m128d v = _mm_cvtps_pd(finiteInput(i));
+        __m128d y;
+        if constexpr (kUnflushed)
         {
-            __m128d next1;
-            __m128d next2;
-            const __m128d y = hp.step(_mm_cvtps_pd(xFinite), minNormal, next1, next2);
-            // A reset of the high-pass: y, next1 or next2 not finite, or |y| above the float range.
-            // The test of |y| fails for a non-finite y too. A non-finite next1 or next2 is left
-            // to finish: the state word it becomes stays non-finite to the end of the block (a
-            // sum or product with a non-finite operand is never finite, and it reaches next1 or
-            // y at every later sample), where the state check refuses the block just as a test
-            // here would.
-            usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(y), maxFloat));
-            const __m128 out = _mm_cvtpd_ps(y);
-            filtered = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
-                                                  minNormalFloat),
-                                     out);
+            y = hp.stepUnflushed(v, smallestState);
         }
         else
         {
-            filtered = _mm_andnot_ps(
-                _mm_cmplt_ps(_mm_and_ps(xFinite, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), minNormalFloat),
-                xFinite);
+            __m128d next1;
+            __m128d next2;
+            y = hp.step(v, minNormal, next1, next2);
         }
+        // A reset of the high-pass: y, next1 or next2 not finite, or |y| above the float range.
+        // The test of |y| fails for a non-finite y too. A non-finite next1 or next2 is left to
+        // finish: the state word it becomes stays non-finite to the end of the block (a sum or
+        // product with a non-finite operand is never finite, and it reaches next1 or y at every
+        // later sample), where the state check refuses the block just as a test here would. So
+        // a block whose lanes stay usable only ever rounds a y within the float range.
+        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(y), maxFloat));
+        return _mm_cvtpd_ps(y);
+    }
+
+    /// Sample i of both channels through the high-pass (when on, unflushed as highPassed),
+    /// widened for the tilt.
+    template <bool kUnflushed = false>
+    [[gnu::always_inline]] __m128d input(int i) noexcept
+    {
+        const __m128 out = [&]
+        {
+            if constexpr (kHighPassOn)
+                return highPassed<kUnflushed>(i);
+            else
+                return finiteInput(i);
+        }();
+        const __m128 filtered = _mm_andnot_ps(
+            _mm_cmplt_ps(_mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), minNormalFloat), out);
         return _mm_cvtps_pd(filtered);
     }
 
-    /// The last tilt section's output v of sample i into the detector (and listen) arrays.
-    [[gnu::always_inline]] void output(__m128d v, int i) noexcept
+    /// Both lanes of y (lanes 0 and 1) into the detector (and listen) arrays at i.
+    [[gnu::always_inline]] void store(__m128 y, int i) noexcept
     {
-        v = flushBelow(v, tiltFloor);
-        // A reset or clamp of the tilt: its output not finite or above the float range.
-        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(v), maxFloat));
-        const __m128 y = _mm_cvtpd_ps(v);
         alignas(16) float lanes[4];
         _mm_store_ps(lanes, y);
         d0[i] = lanes[0];
@@ -159,6 +188,15 @@ struct ChainEnds
             l0[i] = lanes[0];
             l1[i] = lanes[1];
         }
+    }
+
+    /// The last tilt section's output v of sample i into the detector (and listen) arrays.
+    [[gnu::always_inline]] void output(__m128d v, int i) noexcept
+    {
+        v = flushBelow(v, tiltFloor);
+        // A reset or clamp of the tilt: its output not finite or above the float range.
+        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(v), maxFloat));
+        store(_mm_cvtpd_ps(v), i);
     }
 
     /// Stores the filters' state when every lane stayed usable and every state word is finite
@@ -266,10 +304,32 @@ struct SectionQuad
     return flushBelowWide(y, smallest);
 }
 
+/// stepQuad without its flushes; smallest takes the least magnitude of the output and the
+/// state words (a NaN leaves it as it was). While that stays at or above the flush threshold,
+/// the flushes would have changed nothing.
+[[gnu::always_inline]] inline __m256d stepQuadUnflushed(SectionQuad& q, __m256d v, __m256d& smallest,
+                                                         __m256d& magnitudeOfY) noexcept
+{
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(q.b0, v), q.z1);
+    q.z1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(q.b1, v), _mm256_mul_pd(q.a1, y)), q.z2);
+    q.z2 = _mm256_sub_pd(_mm256_mul_pd(q.b2, v), _mm256_mul_pd(q.a2, y));
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    magnitudeOfY = _mm256_andnot_pd(signBit, y);
+    const __m256d least =
+        _mm256_min_pd(_mm256_min_pd(_mm256_andnot_pd(signBit, q.z1), _mm256_andnot_pd(signBit, q.z2)), magnitudeOfY);
+    smallest = _mm256_min_pd(least, smallest);
+    return y;
+}
+
 /// filterPair's chain with its tilt sections in quads: quad p runs the pipeline stages 2p + 1
 /// and 2p + 2 (tilt sections 2p and 2p + 1), its output holding both stages' last outputs.
 /// Every lane performs filterPair's double operations on the same values in the same order.
-template <bool kHighPassOn, int kTiltSections>
+/// Unflushed, the steps in which every stage runs leave out the flushes of the high-pass's
+/// state words and of the tilt sections (see stepQuadUnflushed, highPassed) and the tilt's
+/// range test of its output, for which the last quad's largest output magnitude is kept
+/// (while no flush applied, the tilt's final flush changes nothing either); the edge steps
+/// keep them all.
+template <bool kHighPassOn, int kTiltSections, bool kUnflushed = false>
 struct WideChain
 {
     static_assert(kTiltSections == 2 || kTiltSections == 4);
@@ -281,6 +341,8 @@ struct WideChain
     std::array<SectionQuad, kQuads> quads{};
     __m128d first = _mm_setzero_pd();
     __m256d heard[kQuads] = {};
+    __m256d smallestTilt = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    __m256d largestOutput = _mm256_setzero_pd();
 
     template <bool kEdge>
     [[gnu::always_inline]] void step(int j) noexcept
@@ -310,23 +372,60 @@ struct WideChain
                 q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
                 q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
             }
+            else if constexpr (kUnflushed)
+            {
+                __m256d magnitudeOfY;
+                heard[p] = stepQuadUnflushed(quads[p], in[p], smallestTilt, magnitudeOfY);
+                if (p + 1 == kQuads)
+                    largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
+            }
             else
             {
                 heard[p] = stepQuad(quads[p], in[p], smallest);
             }
         }
         if (!kEdge || filters::SectionPipeline::holdsSample(j, 0, n))
-            first = ends.input(j);
-        if (!kEdge || filters::SectionPipeline::holdsSample(j, kStages - 1, n))
+            first = ends.template input<kUnflushed && !kEdge>(j);
+        if constexpr (kUnflushed && !kEdge)
+            ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
+        else if (!kEdge || filters::SectionPipeline::holdsSample(j, kStages - 1, n))
             ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
     }
 
     void edgeStep(int j) noexcept { step<true>(j); }
 
+    /// The steps j in [from, to), in which every stage runs; on copies in locals, so that the
+    /// state stays in registers while the outputs are written (a store of a float may alias a
+    /// vector word of the chain).
     void steadySteps(int from, int to) noexcept
     {
+        ChainEnds<kHighPassOn> localEnds = ends;
+        WideChain local{ localEnds, n, quads, first };
+        for (std::size_t p = 0; p < kQuads; ++p)
+            local.heard[p] = heard[p];
+        local.smallestTilt = smallestTilt;
+        local.largestOutput = largestOutput;
         for (int j = from; j < to; ++j)
-            step<false>(j);
+            local.template step<false>(j);
+        largestOutput = local.largestOutput;
+        quads = local.quads;
+        first = local.first;
+        for (std::size_t p = 0; p < kQuads; ++p)
+            heard[p] = local.heard[p];
+        smallestTilt = local.smallestTilt;
+        ends.hp = localEnds.hp;
+        ends.usable = localEnds.usable;
+        ends.smallestState = localEnds.smallestState;
+    }
+
+    /// True when an unflushed run met a value that a flush would have changed, or a tilt output
+    /// (or the output of the section before the last) beyond the float range.
+    bool flushMissed() const noexcept
+    {
+        const __m256d below = _mm256_cmp_pd(smallestTilt, _mm256_set1_pd(Tilt::kFlushThreshold), _CMP_LT_OQ);
+        const __m256d beyond = _mm256_cmp_pd(largestOutput, _mm256_set1_pd(Tilt::kMaxFloat), _CMP_GT_OQ);
+        return _mm256_movemask_pd(_mm256_or_pd(below, beyond)) != 0 ||
+               _mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal)) != 0;
     }
 };
 
@@ -346,12 +445,20 @@ struct WideSteadySteps
     void operator()(int from, int to) const noexcept { chain.steadySteps(from, to); }
 };
 
-/// filterPair with the tilt sections in quads (see WideChain).
-template <bool kHighPassOn, int kTiltSections>
-bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
-                    const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+/// What a run of a wide chain gave.
+enum class WideRun
 {
-    using Chain = WideChain<kHighPassOn, kTiltSections>;
+    Stored,   ///< the block is done and the filters' state stored
+    Refused,  ///< a lane met a value that resets a filter; nothing stored
+    Repeat,   ///< an unflushed run met a value a flush or range test would have changed; nothing stored
+};
+
+/// One run of a block through a WideChain.
+template <bool kHighPassOn, int kTiltSections, bool kUnflushed>
+WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+                     const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    using Chain = WideChain<kHighPassOn, kTiltSections, kUnflushed>;
     ChainEnds<kHighPassOn> ends{ highPass, x0, x1, d0, d1, l0, l1 };
     std::array<SectionPair, kMaxTiltSections> sections{};
     for (std::size_t k = 0; k < kTiltSections; ++k)
@@ -360,28 +467,89 @@ bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
         chain.quads[p] = SectionQuad::of(sections[2 * p], sections[2 * p + 1]);
     filters::SectionPipeline::run<Chain::kStages>(n, WideEdgeStep<Chain>{ chain }, WideSteadySteps<Chain>{ chain });
+    if (kUnflushed && chain.flushMissed())
+        return WideRun::Repeat;
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
         chain.quads[p].storeInto(sections[2 * p], sections[2 * p + 1]);
-    return ends.template finish<kTiltSections>(sections, tilt);
+    return ends.template finish<kTiltSections>(sections, tilt) ? WideRun::Stored : WideRun::Refused;
+}
+
+/// filterPair with the tilt sections in quads (see WideChain). The flushes of the high-pass's
+/// state words and of the tilt sections lie on their recursions, so the block first runs
+/// without them (unless every filter is at rest, as in silence or after a reset, where they
+/// would apply at once) and again with them when a flush would have changed a value.
+template <bool kHighPassOn, int kTiltSections>
+bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+                    const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    bool atRest = true;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        atRest = atRest && (!kHighPassOn || (highPass[c].z1 == 0.0 && highPass[c].z2 == 0.0));
+        for (std::size_t k = 0; k < kTiltSections; ++k)
+            atRest = atRest && tilt[c].sections[k].z1 == 0.0 && tilt[c].sections[k].z2 == 0.0;
+    }
+    if (!atRest)
+    {
+        const WideRun run = runWideChain<kHighPassOn, kTiltSections, true>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+        if (run != WideRun::Repeat)
+            return run == WideRun::Stored;
+    }
+    return runWideChain<kHighPassOn, kTiltSections, false>(highPass, tilt, x0, x1, d0, d1, l0, l1, n) ==
+           WideRun::Stored;
 }
 
 KBC_WIDE_VECTOR_REGION_END
 
-/// With the high-pass off and no tilt section both filters are memoryless: a sample passes when
-/// it is finite and at least 1e-20 in magnitude (kPassBits is the smallest float that is), else
-/// it becomes +0. Four samples of a channel at a time.
-void passChannel(const float* x, float* detector, float* listen, int n) noexcept
+/// v where it is finite and at least 1e-20 in magnitude, +0 elsewhere: the tilt without
+/// sections (it flushes its output below 1e-20) on a float sample (kPassBits is the smallest
+/// float of at least 1e-20).
+[[gnu::always_inline]] inline __m128 passedByTilt(__m128 v) noexcept
 {
     constexpr std::uint32_t kPassBits = 0x1e3ce509u;
     static_assert(static_cast<double>(std::bit_cast<float>(kPassBits)) >= Tilt::kFlushThreshold &&
                   static_cast<double>(std::bit_cast<float>(kPassBits - 1)) < Tilt::kFlushThreshold);
     const __m128 smallest = _mm_castsi128_ps(_mm_set1_epi32(static_cast<std::int32_t>(kPassBits)));
     const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    const auto pass = [&](__m128 v)
+    const __m128 m = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    return _mm_and_ps(v, _mm_and_ps(_mm_cmpge_ps(m, smallest), _mm_cmple_ps(m, largest)));
+}
+
+/// The chain with the high-pass on and no tilt section. The tilt is then memoryless and only
+/// flushes below 1e-20, which takes the high-pass's own flush of its output below the smallest
+/// normal float with it, and it never resets or clamps: its input is a float, finite while the
+/// lanes stay usable.
+///
+/// The high-pass's flush of its state words lies on its recursion, so the block first runs
+/// without it, watching the state words' magnitudes: when none fell below the smallest normal
+/// float (which also holds for zeros), the flush never applied and the block computed the
+/// flushed chain's values. Otherwise, and right away for a high-pass at rest (silence, a
+/// reset), where it would apply at once, the block runs with the flush.
+bool filterHighPassOnly(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+                        const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
+{
+    const bool atRest = highPass[0].z1 == 0.0 && highPass[0].z2 == 0.0 && highPass[1].z1 == 0.0 &&
+                        highPass[1].z2 == 0.0;
+    if (!atRest)
     {
-        const __m128 m = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-        return _mm_and_ps(v, _mm_and_ps(_mm_cmpge_ps(m, smallest), _mm_cmple_ps(m, largest)));
-    };
+        ChainEnds<true> ends{ highPass, x0, x1, d0, d1, l0, l1 };
+        for (int i = 0; i < n; ++i)
+            ends.store(passedByTilt(ends.template highPassed<true>(i)), i);
+        if (_mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal)) == 0)
+            return ends.template finish<0>({}, tilt);
+    }
+    ChainEnds<true> ends{ highPass, x0, x1, d0, d1, l0, l1 };
+    for (int i = 0; i < n; ++i)
+        ends.store(passedByTilt(ends.highPassed(i)), i);
+    return ends.template finish<0>({}, tilt);
+}
+
+/// With the high-pass off and no tilt section both filters are memoryless: a sample passes when
+/// it is finite and at least 1e-20 in magnitude, else it becomes +0. Four samples of a channel
+/// at a time.
+void passChannel(const float* x, float* detector, float* listen, int n) noexcept
+{
+    const auto pass = [](__m128 v) { return passedByTilt(v); };
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
@@ -408,7 +576,10 @@ bool filterPairWithTilt(int sections, bool wide, std::array<HighPass, 2>& highPa
     switch (sections)
     {
     case 0:
-        return filterPair<kHighPassOn, 0>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+        if constexpr (kHighPassOn)
+            return filterHighPassOnly(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+        else
+            return filterPair<kHighPassOn, 0>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     case 1:
         return filterPair<kHighPassOn, 1>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
     case 2:

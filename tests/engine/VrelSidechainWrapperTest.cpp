@@ -300,7 +300,8 @@ TEST(VrelSidechainWrapper, StereoStateMatchesTheChannelByChannelChainAfterEveryB
                                                            { 0.0, nan, 1.0e300, 0.0 }, { 0.0, 1.0e300, -1.0e300, 0.0 } } };
     for (const bool wide : { false, true })
         for (const Wrapper::Params params : { Wrapper::Params{ 0, 3, 0.0f, false }, Wrapper::Params{ 0, 5, 2.0f, true },
-                                              Wrapper::Params{ 0, 8, -6.0f, false }, Wrapper::Params{ 0, 0, 1.0f, true } })
+                                              Wrapper::Params{ 0, 8, -6.0f, false }, Wrapper::Params{ 0, 0, 1.0f, true },
+                                              Wrapper::Params{ 0, 8, 0.0f, true } })
             for (const std::vector<int>& sizes :
                  std::initializer_list<std::vector<int>>{ { 512 }, { 1, 2, 3, 4, 5, 6, 7 }, { 300, 1, 9, 64, 5 } })
             {

@@ -1,6 +1,7 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
 #include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/BufferOverlap.h"
@@ -10,6 +11,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -353,11 +355,6 @@ BiquadLanes::Float4 lowHalf(Float8 v) noexcept
     return __builtin_shufflevector(v, v, 0, 1, 2, 3);
 }
 
-BiquadLanes::Float4 highHalf(Float8 v) noexcept
-{
-    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
-}
-
 /// One pass of a split of a block that writes no input over the wide steps (see WideSteps),
 /// four steps at a time with vector loads and stores. Steps whose new inputs hold a +0 or -0
 /// run through zeroStep, the others through signalStep and watch; the first and last step of
@@ -425,9 +422,10 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
         store(block.low0 + k, lowHalf(low));
         store(block.mid0 + k, lowHalf(mid));
         store(block.high0 + k, lowHalf(high));
-        store(block.low1 + k, highHalf(low));
-        store(block.mid1 + k, highHalf(mid));
-        store(block.high1 + k, highHalf(high));
+        // An extracting store takes no shuffle.
+        _mm_storeu_ps(block.low1 + k, _mm256_extractf128_ps(low, 1));
+        _mm_storeu_ps(block.mid1 + k, _mm256_extractf128_ps(mid, 1));
+        _mm_storeu_ps(block.high1 + k, _mm256_extractf128_ps(high, 1));
     };
     const auto load = [](const float* at) __attribute__((always_inline))
     {
@@ -435,13 +433,45 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
         std::memcpy(&v, at, sizeof v);
         return v;
     };
+    // Each sample's pair of inputs as { x0, x0, x1, x1 }, by in-lane shuffles.
+    const auto pairsOf = [](Float4 in0, Float4 in1) __attribute__((always_inline))
+    {
+        const Float4 front = __builtin_shufflevector(in0, in1, 0, 4, 1, 5);
+        const Float4 back = __builtin_shufflevector(in0, in1, 2, 6, 3, 7);
+        return std::array<Float4, 4>{ __builtin_shufflevector(front, front, 0, 0, 1, 1),
+                                      __builtin_shufflevector(front, front, 2, 2, 3, 3),
+                                      __builtin_shufflevector(back, back, 0, 0, 1, 1),
+                                      __builtin_shufflevector(back, back, 2, 2, 3, 3) };
+    };
     const auto chunk = [&](auto&& step, auto&& look, Float4 in0, Float4 in1, int j) __attribute__((always_inline))
     {
+        const std::array<Float4, 4> pairs = pairsOf(in0, in1);
         std::array<Float8, 4> bands;
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
         {
-            firstStep(step, look, Float4{ in0[i], in0[i], in1[i], in1[i] });
-            bands[static_cast<std::size_t>(i)] = bandsOf(step, look);
+            firstStep(step, look, pairs[i]);
+            bands[i] = bandsOf(step, look);
+        }
+        storeBands(bands, j - 1);
+    };
+    // chunk for inputs that hold no zero, through signalStep. Every other section input is an
+    // output of the first step (its low half feeds the first step's high half at the next
+    // sample, its high half the second step) or of the second step, so watching those outputs,
+    // and the first step's input at the first sample, watches every section input with fewer
+    // compares.
+    const auto signalChunk = [&](Float4 in0, Float4 in1, int j) __attribute__((always_inline))
+    {
+        const std::array<Float4, 4> pairs = pairsOf(in0, in1);
+        std::array<Float8, 4> bands;
+        watch(joined(pairs[0], lowHalf(first)));
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            signalStep(lanes[0], joined(pairs[i], lowHalf(first)), first);
+            watch(first);
+            Float8 mid;
+            signalStep(lanes[1], __builtin_shufflevector(first, first, 5, 5, 4, 4, 7, 7, 6, 6), mid);
+            watch(mid);
+            signalStep(lanes[2], mid, bands[i]);
         }
         storeBands(bands, j - 1);
     };
@@ -453,9 +483,8 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
     {
         const Float4 in0 = load(block.input0 + j);
         const Float4 in1 = load(block.input1 + j);
-        const BiquadLanes::Mask4 zero = (in0 == Float4{}) | (in1 == Float4{});
-        if ((zero[0] | zero[1] | zero[2] | zero[3]) == 0)
-            chunk(signalStep, watch, in0, in1, j);
+        if (!tarvesh::dsp::VectorWidth<4>::any((in0 == Float4{}) | (in1 == Float4{})))
+            signalChunk(in0, in1, j);
         else
             chunk(zeroStep, ignore, in0, in1, j);
     }

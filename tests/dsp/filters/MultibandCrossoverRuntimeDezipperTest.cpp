@@ -557,7 +557,10 @@ TEST(MultibandCrossoverRuntimeDezipper, WideAndFourLaneSplitsGiveTheSameBitsForE
     // one vector. Every one of the 24 sections gets its own coefficients, offset and state;
     // the inputs carry hostile samples, silence, zeros in one channel and tiny values; blocks
     // of every length around the chunk size. Variants: plain, one section blowing up (a
-    // non-finite state, so the guarded pass runs), a non-finite state word loaded at the start.
+    // non-finite state, so the guarded pass runs), a non-finite state word loaded at the start,
+    // sections whose output is exactly 0 on any input (so the sections after them see zeros
+    // inside a block of non-zero inputs: in a lane of the first step's low half, of its high
+    // half, of the second step).
     const test_support::WideVectorsScope restorer(true);
     if (!tarvesh::dsp::wideVectorsAvailable())
         GTEST_SKIP() << "no AVX2 on this machine";
@@ -574,7 +577,7 @@ TEST(MultibandCrossoverRuntimeDezipper, WideAndFourLaneSplitsGiveTheSameBitsForE
         left[i] = 1.0e-41f * static_cast<float>(i % 5);
     const Target target = threeBand(180.0f, 3100.0f);
 
-    for (const int variant : { 0, 1, 2 })
+    for (const int variant : { 0, 1, 2, 3, 4, 5 })
     {
         for (const int blockSize : { 1, 2, 3, 4, 5, 8, 63, 256 })
         {
@@ -597,6 +600,24 @@ TEST(MultibandCrossoverRuntimeDezipper, WideAndFourLaneSplitsGiveTheSameBitsForE
                 narrow.channel1Crossover.lowBandAllPass.highPass1.a1 = -4.0f;
             if (variant == 2)
                 narrow.channel0Crossover.midHighSplit.lowPass2.z2 = kNaN;
+            // A silent section, and one after it whose silence test then fails at once (its
+            // second state word and a2 are 0) while its output is not 0, so only a look at its
+            // input sees the zero.
+            const auto silenced = [](Biquad& s, Biquad& next)
+            {
+                s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = s.z1 = s.z2 = 0.0f;
+                next.a2 = next.z2 = 0.0f;
+                next.z1 = 1.0e-3f;
+                next.denormalOffset = 1.0e-25f;
+            };
+            LinkwitzRiley4ThreeBandCrossover& c0 = narrow.channel0Crossover;
+            LinkwitzRiley4ThreeBandCrossover& c1 = narrow.channel1Crossover;
+            if (variant == 3)
+                silenced(c1.lowMidSplit.highPass1, c1.lowMidSplit.highPass2);
+            if (variant == 4)
+                silenced(c0.lowMidSplit.lowPass2, c0.lowBandAllPass.lowPass1);
+            if (variant == 5)
+                silenced(c1.lowBandAllPass.lowPass1, c1.lowBandAllPass.lowPass2);
             Dezipper wide = narrow;
             Buffers fourLane(left, right);
             Buffers eightLane(left, right);
