@@ -176,6 +176,18 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
         sums[i] = out[static_cast<std::size_t>(i)];
 }
 
+/// The weight of the detail the low-pass takes out when the band is put back together.
+constexpr float kDetailWeight = 0.047f;
+
+/// Sample j of the shaped band x': its low part plus its low-passed detail plus the rest of its
+/// detail, weighted.
+float shapedBandAt(const float* low, const float* filtered, const float* detail, int j) noexcept
+{
+    const float d = detail[j];
+    const float dl = filtered[j];
+    return low[j] + dl + kDetailWeight * (d - dl);
+}
+
 /// The bands and lanes of a block, in the order their filters share vector lanes.
 struct BandLanes
 {
@@ -291,25 +303,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                                                   detailLowpass.state[b][l].data(), 4 };
     }
 
-    // The detail low-pass of every band and lane, then the shaped band x'.
+    // The detail low-pass of every band and lane.
     runCascades(bandLanes.count);
-    for (int i = 0; i < bandLanes.count; ++i)
-    {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-        StageBuffers& work = stageBuffers[b][l];
-        float* low = work.low.data();
-        const float* detail = work.detail.data();
-        const float* detailFiltered = work.gainB.data();
-        for (int j = 0; j < n; ++j)
-        {
-            const float d = detail[j];
-            const float dl = detailFiltered[j];
-            low[j] = low[j] + dl + 0.047f * (d - dl);
-        }
-    }
 
-    // Hold, console VCA, level detail, edge and transient detail; the result u
-    // replaces the band's audio.
+    // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
+    // transient detail; the result u replaces the band's audio.
     std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges{};
     int edgeCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
@@ -325,18 +323,28 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const float* detectorLevel = detectorLevelDb[b][l].data();
         float* audio = bandAudio[b][l].data();
         float* edgeInput = work.detail.data(); // the detail is used up
+        const float* detailFiltered = work.gainB.data();
         const int attack = p.keys.attack;
         const float ratio = p.keys.ratio;
         const bool plain = plainShaping(p) && n > 0;
         if (plain)
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
-            // the samples run four at a time; the hold count and transient state only need
+            // the samples are put together and shaped in one pass, several at a time, over the
+            // detail (used up sample by sample); the hold count and transient state only need
             // their final values.
-            VrelConsoleVcaShaper::shapePlainBlock(shapedIn, ballistic, p.keys.lowCrestProgram, edgeInput, n,
-                                                  st.vcaGain, st.vcaRecovery);
+            const float lastShaped = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
+            VrelConsoleVcaShaper::shapePlainMixBlock(shapedIn, detailFiltered, edgeInput, kDetailWeight, ballistic,
+                                                     p.keys.lowCrestProgram, edgeInput, n, st.vcaGain,
+                                                     st.vcaRecovery);
             st.holdCount = holdCountAfter(ballistic, n, st.holdCount, holdSamples);
-            st.transientState = finiteOrZero(edgeInput[n - 1] - shapedIn[n - 1]);
+            st.transientState = finiteOrZero(edgeInput[n - 1] - lastShaped);
+        }
+        else
+        {
+            float* low = work.low.data();
+            for (int j = 0; j < n; ++j)
+                low[j] = shapedBandAt(low, detailFiltered, edgeInput, j);
         }
         const int perSample = plain ? 0 : n; // samples the general loop shapes
         for (int j = 0; j < perSample; ++j)
