@@ -177,11 +177,52 @@ float VrelConsoleVcaShaper::curveMode(float x, float g, float pk, float u, float
 }
 namespace
 {
+/// The samples of a plain block as given.
+struct GivenSamples
+{
+    const float* x;
+
+    template <class Float>
+    [[gnu::always_inline]] void load(int j, Float& v) const noexcept
+    {
+        std::memcpy(&v, x + j, sizeof v);
+    }
+    [[gnu::always_inline]] float at(int j) const noexcept { return x[j]; }
+};
+
+/// The samples low + filtered + weight (detail - filtered) of a plain block, in that order.
+struct MixedSamples
+{
+    const float* low;
+    const float* filtered;
+    const float* detail;
+    float weight;
+
+    template <class Float>
+    [[gnu::always_inline]] void load(int j, Float& v) const noexcept
+    {
+        Float lo;
+        Float dl;
+        Float d;
+        std::memcpy(&lo, low + j, sizeof lo);
+        std::memcpy(&dl, filtered + j, sizeof dl);
+        std::memcpy(&d, detail + j, sizeof d);
+        v = lo + dl + weight * (d - dl);
+    }
+    [[gnu::always_inline]] float at(int j) const noexcept
+    {
+        const float d = detail[j];
+        const float dl = filtered[j];
+        return low[j] + dl + weight * (d - dl);
+    }
+};
+
 /// shape() of n samples in the Plain region, W at a time with the same float operations per
-/// sample (the last n mod W one by one); returns whether any sample is finite. One
-/// implementation for both widths (see tarvesh::dsp::VectorWidth).
-template <int W, bool kLowCrest>
-[[gnu::always_inline]] inline bool shapePlainSamples(const float* x, const float* g, float* y, int n, float& P,
+/// sample (the last n mod W one by one); returns whether any sample is finite. Each group of W
+/// samples is read before its results are written. One implementation for both widths (see
+/// tarvesh::dsp::VectorWidth).
+template <int W, bool kLowCrest, class Samples>
+[[gnu::always_inline]] inline bool shapePlainSamples(const Samples& x, const float* g, float* y, int n, float& P,
                                                      float& V) noexcept
 {
     using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
@@ -195,8 +236,8 @@ template <int W, bool kLowCrest>
     for (; j + W <= n; j += W)
     {
         Float xv;
+        x.load(j, xv);
         Float gv;
-        std::memcpy(&xv, x + j, sizeof xv);
         std::memcpy(&gv, g + j, sizeof gv);
         const Mask finite = (xv - xv) == zero;
         anyFinite |= finite;
@@ -228,32 +269,40 @@ template <int W, bool kLowCrest>
     VrelConsoleVcaShaper plain;
     for (; j < n; ++j)
     {
+        const float xj = x.at(j);
         float ignored = 0.0f;
-        y[j] = plain.shape(x[j], g[j], 0.0f, 0.0f, 0.0f, 0, VrelConsoleVcaShaper::Region::Plain, kLowCrest, false,
+        y[j] = plain.shape(xj, g[j], 0.0f, 0.0f, 0.0f, 0, VrelConsoleVcaShaper::Region::Plain, kLowCrest, false,
                            false, P, ignored, V);
-        finiteSeen = finiteSeen || std::isfinite(x[j]);
+        finiteSeen = finiteSeen || std::isfinite(xj);
     }
     return finiteSeen;
 }
 
-template <int W>
-[[gnu::always_inline]] inline bool shapePlainOfCrest(const float* x, const float* g, bool lowCrest, float* y, int n,
-                                                     float& P, float& V) noexcept
+template <int W, class Samples>
+[[gnu::always_inline]] inline bool shapePlainOfCrest(const Samples& x, const float* g, bool lowCrest, float* y,
+                                                     int n, float& P, float& V) noexcept
 {
     return lowCrest ? shapePlainSamples<W, true>(x, g, y, n, P, V) : shapePlainSamples<W, false>(x, g, y, n, P, V);
 }
 
-/// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
+/// The AVX2 forms, only called where wideVectorsAvailable says the machine has AVX2.
 KBC_WIDE_VECTOR_REGION_BEGIN
-bool shapePlainWide(const float* x, const float* g, bool lowCrest, float* y, int n, float& P, float& V) noexcept
+bool shapePlainWide(const GivenSamples& x, const float* g, bool lowCrest, float* y, int n, float& P,
+                    float& V) noexcept
+{
+    return shapePlainOfCrest<8>(x, g, lowCrest, y, n, P, V);
+}
+
+bool shapePlainWide(const MixedSamples& x, const float* g, bool lowCrest, float* y, int n, float& P,
+                    float& V) noexcept
 {
     return shapePlainOfCrest<8>(x, g, lowCrest, y, n, P, V);
 }
 KBC_WIDE_VECTOR_REGION_END
-} // namespace
 
-void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n,
-                                           float& P, float& V) noexcept
+/// shapePlainBlock of the samples x.
+template <class Samples>
+void shapePlainOf(const Samples& x, const float* g, bool lowCrest, float* y, int n, float& P, float& V) noexcept
 {
     // shape() sets P and V to 1 at every finite sample and leaves them at the others.
     const bool finiteSeen = tarvesh::dsp::wideVectorsAvailable() ? shapePlainWide(x, g, lowCrest, y, n, P, V)
@@ -263,5 +312,19 @@ void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool 
         P = 1.0f;
         V = 1.0f;
     }
+}
+} // namespace
+
+void VrelConsoleVcaShaper::shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n,
+                                           float& P, float& V) noexcept
+{
+    shapePlainOf(GivenSamples{ x }, g, lowCrest, y, n, P, V);
+}
+
+void VrelConsoleVcaShaper::shapePlainMixBlock(const float* low, const float* filtered, const float* detail,
+                                              float weight, const float* g, bool lowCrest, float* y, int n,
+                                              float& P, float& V) noexcept
+{
+    shapePlainOf(MixedSamples{ low, filtered, detail, weight }, g, lowCrest, y, n, P, V);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

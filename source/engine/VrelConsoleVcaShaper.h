@@ -116,6 +116,13 @@ public:
     static void shapePlainBlock(const float* x, const float* g, bool lowCrest, float* y, int n, float& P,
                                 float& V) noexcept;
 
+    /// shapePlainBlock of the samples x = low + filtered + weight (detail - filtered), each
+    /// computed with those float operations in that order in the same pass (a band put back
+    /// together from its low part, its low-passed detail and its detail), into y (may be
+    /// detail's array, not another input's). Audio thread.
+    static void shapePlainMixBlock(const float* low, const float* filtered, const float* detail, float weight,
+                                   const float* g, bool lowCrest, float* y, int n, float& P, float& V) noexcept;
+
     // One-pole coefficients (1 - exp(-1 / (tau fs))) and envelope decays (exp(-1 / (te fs))).
     float coefficient0_2ms = 1.0f;
     float coefficient1_75ms = 1.0f;

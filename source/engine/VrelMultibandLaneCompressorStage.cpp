@@ -4,6 +4,9 @@
 // side and the gains convert to dB a block at a time. Per sample and lane the order of the float
 // operations is the straightforward chain's: character adjustment, frequency-dependent gain,
 // console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
 #include "engine/VrelBandStageCharacter.h"
 #include "engine/VrelExactMath.h"
 #include "engine/VrelFastMath.h"
@@ -16,6 +19,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <utility>
 
@@ -68,31 +72,65 @@ float blendEdge(const Plan& p, float g, float v, float e) noexcept
     return v + (e - v) * blend;
 }
 
-/// blendEdge of four samples, the same float operations per lane.
-__m128 blendEdge4(const Plan& p, __m128 g, __m128 v, __m128 e) noexcept
+/// blendEdge of n samples into u, times makeup and then offset where kGains (as applyGains
+/// multiplies), W at a time with the same float operations per sample, the last n mod W one by
+/// one. One implementation for both widths (see tarvesh::dsp::VectorWidth).
+template <int W, bool kDeep, bool kGains>
+[[gnu::always_inline]] inline void blendEdgeSamples(const Plan& p, const float* g, const float* v, const float* e,
+                                                    float* u, int n, float makeup, float offset) noexcept
 {
-    const __m128 zero = _mm_setzero_ps();
-    __m128 blend = _mm_set1_ps(p.edgeBlend);
-    if (p.edgeDeepBlend)
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    const Float zero{};
+    const Float one = zero + 1.0f;
+    const Float fixed = zero + p.edgeBlend;
+    int j = 0;
+    for (; j + W <= n; j += W)
     {
-        const __m128 minusG = _mm_xor_ps(g, _mm_set1_ps(-0.0f));
-        const __m128 deep = _mm_mul_ps(_mm_set1_ps(0.75f),
-                                       M::clamp01x4(_mm_mul_ps(_mm_sub_ps(minusG, _mm_set1_ps(9.0f)),
-                                                               _mm_set1_ps(0.5f))));
-        blend = M::select4(_mm_cmplt_ps(g, zero), deep, blend);
+        Float gv;
+        Float vv;
+        Float ev;
+        std::memcpy(&gv, g + j, sizeof gv);
+        std::memcpy(&vv, v + j, sizeof vv);
+        std::memcpy(&ev, e + j, sizeof ev);
+        Float blend = fixed;
+        if constexpr (kDeep)
+        {
+            // M::clamp01 by the same compares (a NaN stays NaN).
+            const Float r = (-gv - 9.0f) * 0.5f;
+            const Float deep = 0.75f * (r < zero ? zero : (r > one ? one : r));
+            blend = gv < zero ? deep : fixed;
+        }
+        const Float blended = vv + (ev - vv) * blend;
+        Float out = (vv - vv) == zero ? blended : zero;
+        if constexpr (kGains)
+            out = out * makeup * offset;
+        std::memcpy(u + j, &out, sizeof out);
     }
-    const __m128 u = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(e, v), blend));
-    return _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), zero), u);
+    for (; j < n; ++j)
+    {
+        const float t = blendEdge(p, g[j], v[j], e[j]);
+        u[j] = kGains ? t * makeup * offset : t;
+    }
 }
 
-/// blendEdge of n samples.
-void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* e, float* u, int n) noexcept
+template <int W>
+[[gnu::always_inline]] inline void blendEdgeOfKind(const Plan& p, const float* g, const float* v, const float* e,
+                                                   float* u, int n, bool gains, float makeup, float offset) noexcept
 {
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        _mm_storeu_ps(u + j, blendEdge4(p, _mm_loadu_ps(g + j), _mm_loadu_ps(v + j), _mm_loadu_ps(e + j)));
-    for (; j < n; ++j)
-        u[j] = blendEdge(p, g[j], v[j], e[j]);
+    if (p.edgeDeepBlend)
+    {
+        if (gains)
+            blendEdgeSamples<W, true, true>(p, g, v, e, u, n, makeup, offset);
+        else
+            blendEdgeSamples<W, true, false>(p, g, v, e, u, n, makeup, offset);
+    }
+    else
+    {
+        if (gains)
+            blendEdgeSamples<W, false, true>(p, g, v, e, u, n, makeup, offset);
+        else
+            blendEdgeSamples<W, false, false>(p, g, v, e, u, n, makeup, offset);
+    }
 }
 
 /// True when one step of the level offset from offsetDb gives the same bits back: the step
@@ -174,6 +212,48 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
             out[i] += static_cast<double>(std::max(-in[i][j], 0.0f));
     for (int i = 0; i < count; ++i)
         sums[i] = out[static_cast<std::size_t>(i)];
+}
+
+/// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+void blendEdgeWide(const Plan& p, const float* g, const float* v, const float* e, float* u, int n, bool gains,
+                   float makeup, float offset) noexcept
+{
+    blendEdgeOfKind<8>(p, g, v, e, u, n, gains, makeup, offset);
+}
+KBC_WIDE_VECTOR_REGION_END
+
+/// blendEdge of n samples into u (may not alias an input), then where `gains` times makeup and
+/// then offset, with applyGains's products.
+void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* e, float* u, int n, bool gains,
+                    float makeup, float offset) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        blendEdgeWide(p, g, v, e, u, n, gains, makeup, offset);
+    else
+        blendEdgeOfKind<4>(p, g, v, e, u, n, gains, makeup, offset);
+}
+
+/// The makeup and level offset gains of a band and lane whose block has only those two, each
+/// one value (hold), and whether they were applied already.
+struct FixedGains
+{
+    bool hold = false;
+    bool applied = false;
+    float makeup = 1.0f;
+    float offset = 1.0f;
+};
+
+/// The weight of the detail the low-pass takes out when the band is put back together.
+constexpr float kDetailWeight = 0.047f;
+
+/// Sample j of the shaped band x': its low part plus its low-passed detail plus the rest of its
+/// detail, weighted.
+float shapedBandAt(const float* low, const float* filtered, const float* detail, int j) noexcept
+{
+    const float d = detail[j];
+    const float dl = filtered[j];
+    return low[j] + dl + kDetailWeight * (d - dl);
 }
 
 /// The bands and lanes of a block, in the order their filters share vector lanes.
@@ -291,25 +371,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                                                   detailLowpass.state[b][l].data(), 4 };
     }
 
-    // The detail low-pass of every band and lane, then the shaped band x'.
+    // The detail low-pass of every band and lane.
     runCascades(bandLanes.count);
-    for (int i = 0; i < bandLanes.count; ++i)
-    {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-        StageBuffers& work = stageBuffers[b][l];
-        float* low = work.low.data();
-        const float* detail = work.detail.data();
-        const float* detailFiltered = work.gainB.data();
-        for (int j = 0; j < n; ++j)
-        {
-            const float d = detail[j];
-            const float dl = detailFiltered[j];
-            low[j] = low[j] + dl + 0.047f * (d - dl);
-        }
-    }
 
-    // Hold, console VCA, level detail, edge and transient detail; the result u
-    // replaces the band's audio.
+    // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
+    // transient detail; the result u replaces the band's audio.
     std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges{};
     int edgeCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
@@ -325,18 +391,28 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const float* detectorLevel = detectorLevelDb[b][l].data();
         float* audio = bandAudio[b][l].data();
         float* edgeInput = work.detail.data(); // the detail is used up
+        const float* detailFiltered = work.gainB.data();
         const int attack = p.keys.attack;
         const float ratio = p.keys.ratio;
         const bool plain = plainShaping(p) && n > 0;
         if (plain)
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
-            // the samples run four at a time; the hold count and transient state only need
+            // the samples are put together and shaped in one pass, several at a time, over the
+            // detail (used up sample by sample); the hold count and transient state only need
             // their final values.
-            VrelConsoleVcaShaper::shapePlainBlock(shapedIn, ballistic, p.keys.lowCrestProgram, edgeInput, n,
-                                                  st.vcaGain, st.vcaRecovery);
+            const float lastShaped = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
+            VrelConsoleVcaShaper::shapePlainMixBlock(shapedIn, detailFiltered, edgeInput, kDetailWeight, ballistic,
+                                                     p.keys.lowCrestProgram, edgeInput, n, st.vcaGain,
+                                                     st.vcaRecovery);
             st.holdCount = holdCountAfter(ballistic, n, st.holdCount, holdSamples);
-            st.transientState = finiteOrZero(edgeInput[n - 1] - shapedIn[n - 1]);
+            st.transientState = finiteOrZero(edgeInput[n - 1] - lastShaped);
+        }
+        else
+        {
+            float* low = work.low.data();
+            for (int j = 0; j < n; ++j)
+                low[j] = shapedBandAt(low, detailFiltered, edgeInput, j);
         }
         const int perSample = plain ? 0 : n; // samples the general loop shapes
         for (int j = 0; j < perSample; ++j)
@@ -415,16 +491,42 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                                                              &bandState[b][l].edgeState };
     }
 
+    // The bands and lanes whose makeup and level offset are each one gain for the block (no tone
+    // filter, ceiling or pump comes between them and the edge blend).
+    std::array<FixedGains, kBands * kLanes> fixedGains{};
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        const float* curveMakeup = curveMakeupDb[b][l].data();
+        const float offsetDb = bandState[b][l].offsetDb;
+        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        gains.hold = n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+                     offsetHolds(offsetDb, p.offsetTargetDb, coefficient20ms) &&
+                     makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
+        if (gains.hold)
+        {
+            VrelDecibelGainCache makeupGain;
+            VrelDecibelGainCache offsetGain;
+            gains.makeup = makeupGain.get(p.keys.makeupOffsetDb + curveMakeup[0]);
+            gains.offset = offsetGain.get(offsetDb);
+        }
+    }
+
     // The edge one-pole of the bands and lanes that use it (its states replace
-    // the shaped band, which is used up), then its blend.
+    // the shaped band, which is used up), then its blend, with the fixed gains where they hold.
     VrelOnePoleLanes::run(edges.data(), edgeCount, n);
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
         const Plan& p = stagePlans[b][l];
-        if (!p.fastMedium)
-            blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
-                           stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n);
+        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        if (p.fastMedium)
+            continue;
+        blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
+                       stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n, gains.hold, gains.makeup,
+                       gains.offset);
+        gains.applied = gains.hold;
     }
 
     // The tone filters of the bands and lanes whose block has a tone case.
@@ -462,12 +564,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         VrelDecibelGainCache makeupGain;
         VrelDecibelGainCache offsetGain;
         VrelDecibelGainCache pumpGain;
-        if (n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
-            offsetHolds(st.offsetDb, p.offsetTargetDb, coefficient20ms) &&
-            makeupHolds(makeupOffset, curveMakeup, n))
+        const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        if (gains.hold)
         {
-            // Only the two gains remain, each one value for the block.
-            applyGains(audio, n, makeupGain.get(makeupOffset + curveMakeup[0]), offsetGain.get(st.offsetDb));
+            // Only the two gains remain, each one value for the block (applied with the edge
+            // blend where that ran).
+            if (!gains.applied)
+                applyGains(audio, n, gains.makeup, gains.offset);
             st.ceilingEnvelope = 0.0f;
             st.ceilingGain = 1.0f;
             st.pumpActive = false;

@@ -134,6 +134,52 @@ TEST(VrelConsoleVcaShaper, PlainBlocksMatchSampleBySampleShapingBitForBit)
     }
 }
 
+TEST(VrelConsoleVcaShaper, PlainMixBlocksMatchPuttingTogetherThenShapingBitForBit)
+{
+    // A band put together from its low part, low-passed detail and detail (every float class in
+    // each, audio-like values between) and shaped in one pass, in place over the detail, equals
+    // putting each sample together and shaping it one by one; P and V as shape() leaves them.
+    const std::vector<float> sweep = test_support::floatSweep(0x00c00013u);
+    const std::size_t size = sweep.size();
+    std::vector<float> low(size);
+    std::vector<float> filtered(size);
+    std::vector<float> detail(size);
+    std::vector<float> g(size);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const auto t = static_cast<float>(i);
+        low[i] = i % 3 == 0 ? sweep[i] : 0.7f * std::sin(0.37f * t);
+        filtered[i] = i % 4 == 1 ? sweep[size - 1 - i] : 0.05f * std::sin(0.21f * t);
+        detail[i] = i % 5 == 2 ? sweep[(i * 7) % size] : 0.08f * std::cos(0.13f * t);
+        g[i] = i % 6 == 0 ? sweep[(i * 11) % size] : -3.0f * std::fabs(std::sin(0.05f * t));
+    }
+    constexpr float kWeight = 0.047f;
+    const Shaper shaper = prepared();
+    for (const bool wide : { false, true })
+        for (const bool lowCrest : { false, true })
+            for (const int n : { 0, 5, 203, static_cast<int>(size) })
+            {
+                const test_support::WideVectorsScope scope(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << wide << ", low crest " << lowCrest << ", n " << n);
+                std::vector<float> block = detail;
+                Vca blockState{ 0.5f, 0.0f, 0.75f };
+                Vca sampleState = blockState;
+                Shaper::shapePlainMixBlock(low.data(), filtered.data(), block.data(), kWeight, g.data(), lowCrest,
+                                           block.data(), n, blockState.P, blockState.V);
+                for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                {
+                    const float d = detail[i];
+                    const float dl = filtered[i];
+                    const float x = low[i] + dl + kWeight * (d - dl);
+                    const float expected = shaper.shape(x, g[i], 0.0f, 0.0f, 4.0f, 5, Region::Plain, lowCrest, false,
+                                                        false, sampleState.P, sampleState.Q, sampleState.V);
+                    ASSERT_TRUE(test_support::sameBits(block[i], expected)) << "sample " << i;
+                }
+                EXPECT_TRUE(test_support::sameBits(blockState.P, sampleState.P));
+                EXPECT_TRUE(test_support::sameBits(blockState.V, sampleState.V));
+            }
+}
+
 TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampleBySampleShaping)
 {
     // The pre-saturation depth ramps between reductions of 0.25 and 1.75 dB. Groups of four

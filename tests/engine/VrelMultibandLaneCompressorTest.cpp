@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -750,11 +751,11 @@ void runGoldenCase(const GoldenCase& c, bool exactTranscendentals, OnBlock&& onB
 }
 
 /// The golden case's every output sample and every published gain reduction, hashed; the
-/// exact dB conversions (libm's results) throughout.
-std::uint64_t goldenHash(const GoldenCase& c)
+/// exact dB conversions (libm's results) throughout, or the product's approximated ones.
+std::uint64_t goldenHash(const GoldenCase& c, bool exactTranscendentals = true)
 {
     BitHash hash;
-    runGoldenCase(c, true,
+    runGoldenCase(c, exactTranscendentals,
                   [&hash](const Compressor& comp, const Stereo& s, std::size_t at, int count)
                   {
                       for (int i = 0; i < count; ++i)
@@ -827,6 +828,156 @@ TEST(VrelMultibandLaneCompressor, OutputIsPinnedBitForBitWithoutWideMaskVectors)
     const test_support::WideMaskVectorsScope off(false);
     for (const GoldenCase& c : kGoldenCases)
         EXPECT_EQ(goldenHash(c), c.expected) << c.name;
+}
+
+/// The pinned settings' hashes with the approximated dB conversions the product runs with, in
+/// the order of kGoldenCases.
+const std::uint64_t kApproximatedHashes[] = {
+    549397771445145822ull, 3883929991397800595ull, 885040386882265066ull, 10345994085550944326ull,
+    10867692889518490395ull, 1136042355330372901ull, 15897861670780279891ull, 914948748215590949ull,
+    11760958109545023167ull, 4618037700245008840ull, 10975574938766586167ull, 8367793027497279843ull,
+    16166982804392922089ull, 4031883889458906988ull, 710851109130785212ull, 8000969830363988123ull,
+    4580961060880126573ull, 1957959413932613512ull, 16228522637696865504ull, 7022523451201150981ull,
+    4460937309511410411ull, 11285357582994922431ull, 14720605695781019344ull, 12825644221606291535ull,
+    13857027995727490205ull, 3368455211743177939ull, 9281951905452643930ull, 2899092223569109777ull,
+    5733460660006044188ull,
+};
+static_assert(std::size(kApproximatedHashes) == std::size(kGoldenCases));
+
+TEST(VrelMultibandLaneCompressor, ApproximatedOutputIsPinnedBitForBit)
+{
+    // The pins above run the exact conversions; the product runs the approximated ones, whose
+    // block kernels take other paths through the band stage. Both widths give the same bits.
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        for (std::size_t i = 0; i < std::size(kGoldenCases); ++i)
+            EXPECT_EQ(goldenHash(kGoldenCases[i], false), kApproximatedHashes[i])
+                << kGoldenCases[i].name << ", wide " << wide;
+    }
+}
+
+/// The settings of one band and lane in a table of differing ones.
+struct LaneCase
+{
+    std::uint8_t attack;
+    std::uint8_t release;
+    float ratio;
+    float thresholdDb;
+    float makeupDb;
+    float makeupOffsetDb;
+};
+
+/// Settings that take differing paths through the band stage, side by side: the plain shaping,
+/// the transient detail, tone filters, ceiling, pump, slow and Auto characters, and makeup
+/// offsets that are not usable numbers (they are sanitized).
+const LaneCase kLaneCases[] = {
+    { 1, 0, 20.0f, -24.0f, 1.5f, 0.0f },
+    { 0, 3, 4.0f, -30.0f, 0.0f, std::numeric_limits<float>::quiet_NaN() },
+    { 5, 0, 4.0f, -9.0f, -3.0f, 1.0e30f },
+    { 1, 5, 4.0f, -15.0f, 24.0f, -std::numeric_limits<float>::infinity() },
+    { 4, 6, 2.0f, -20.0f, 1.5f, 2.0f },
+    { 0, 6, 20.0f, -20.0f, 0.0f, std::numeric_limits<float>::denorm_min() },
+    { 3, 2, 20.0f, -40.0f, -12.0f, -6.0f },
+    { 2, 0, 4.0f, -20.0f, 6.0f, 0.5f },
+};
+
+/// A crest tour with hostile samples: NaN, infinities, 1e30, denormals and a stretch of silence.
+Stereo hostileTour(int n)
+{
+    Stereo s{ crestTour(31, 440.0, n), crestTour(32, 3100.0, n) };
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f,
+                              std::numeric_limits<float>::denorm_min(), -1.0e-40f };
+    for (std::size_t k = 0; k < std::size(hostile); ++k)
+    {
+        s.left[2000 + 1777 * k] = hostile[k];
+        s.right[2400 + 1501 * k] = hostile[std::size(hostile) - 1 - k];
+    }
+    std::fill(s.left.begin() + 9000, s.left.begin() + 11000, 0.0f);
+    std::fill(s.right.begin() + 9000, s.right.begin() + 11000, std::numeric_limits<float>::denorm_min());
+    return s;
+}
+
+using LaneTable = std::array<std::array<LaneCase, Compressor::kLanes>, Compressor::kBands>;
+using BandRecords = std::array<std::array<std::vector<float>, Compressor::kLanes>, Compressor::kBands>;
+
+/// Every band's audio, published reduction and band stage state after each block of an L/R
+/// compressor whose band and lane (b, l) take settings[b][l].
+BandRecords bandRecords(const LaneTable& settings, bool exactTranscendentals)
+{
+    Compressor comp;
+    comp.laneMode = 1;
+    for (int b = 0; b < Compressor::kBands; ++b)
+        for (int l = 0; l < Compressor::kLanes; ++l)
+        {
+            const LaneCase& c = settings[static_cast<std::size_t>(b)][static_cast<std::size_t>(l)];
+            BandSettings& s = comp.bandSettings[b][l];
+            s.attack = c.attack;
+            s.release = c.release;
+            s.ratio = c.ratio;
+            s.thresholdDb = c.thresholdDb;
+            s.makeupDb = c.makeupDb;
+            s.makeupOffsetDb = c.makeupOffsetDb;
+        }
+    comp.prepare(kRate, 512);
+    comp.useExactTranscendentals = exactTranscendentals;
+    const int n = 19200;
+    Stereo s = hostileTour(n);
+    BandRecords records;
+    for (int start = 0, k = 0; start < n; ++k)
+    {
+        const int count = std::min(k % 3 == 0 ? 300 : 512, n - start);
+        const auto at = static_cast<std::size_t>(start);
+        comp.process(s.left.data() + at, s.right.data() + at, nullptr, nullptr, count);
+        for (std::size_t b = 0; b < Compressor::kBands; ++b)
+            for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+            {
+                std::vector<float>& record = records[b][l];
+                const std::vector<float>& audio = comp.bandAudio[b][l];
+                record.insert(record.end(), audio.begin(), audio.begin() + count);
+                const Compressor::BandStageState& st = comp.bandState[b][l];
+                record.insert(record.end(), { comp.bandGainReductionDb[b][l], st.transientState, st.edgeState,
+                                              st.offsetDb, st.vcaGain, st.vcaRecovery,
+                                              static_cast<float>(st.holdCount) });
+            }
+        start += count;
+    }
+    return records;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(VrelMultibandLaneCompressor, BandsAndLanesWithDifferingSettingsShapeAsAloneBitForBit)
+{
+    // The band stage runs the bands and lanes of a block side by side, each with its own path.
+    // With a different setting in every band and lane (shifted round to put each setting in
+    // several places), each band's audio, reduction and state must equal, bit for bit, those of
+    // a compressor whose every band and lane has that band's setting, with both conversions and
+    // both vector widths.
+    for (const bool wide : { false, true })
+        for (const bool exact : { false, true })
+            for (std::size_t shift : { 0u, 3u, 5u })
+            {
+                const test_support::WideVectorsScope scope(wide);
+                LaneTable mixed{};
+                for (std::size_t i = 0; i < Compressor::kBands * Compressor::kLanes; ++i)
+                    mixed[i / Compressor::kLanes][i % Compressor::kLanes] = kLaneCases[(i + shift) % std::size(kLaneCases)];
+                const BandRecords side = bandRecords(mixed, exact);
+                for (std::size_t b = 0; b < Compressor::kBands; ++b)
+                    for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+                    {
+                        LaneTable alone{};
+                        for (auto& bandRow : alone)
+                            bandRow.fill(mixed[b][l]);
+                        EXPECT_TRUE(sameBits(side[b][l], bandRecords(alone, exact)[b][l]))
+                            << "wide " << wide << ", exact " << exact << ", shift " << shift << ", band " << b
+                            << ", lane " << l;
+                    }
+            }
 }
 
 TEST(VrelMultibandLaneCompressor, HoldCountFollowsEverySampleOfBlockWiseShaping)
