@@ -60,6 +60,12 @@ TEST(VrelBandStageCharacter, ShortReleaseBlocksMatchSampleBySampleAdjustmentBitF
                 for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
                 {
                     const float expected = Character::adjustForShortRelease(in[i], p);
+                    // A NaN passes as a NaN: clang may quiet a signalling one on either path.
+                    if (std::isnan(in[i]))
+                    {
+                        ASSERT_TRUE(std::isnan(out[i]) && std::isnan(inPlace[i])) << "sample " << i;
+                        continue;
+                    }
                     ASSERT_TRUE(test_support::sameBits(out[i], expected)) << "sample " << i << ", reduction " << in[i];
                     ASSERT_TRUE(test_support::sameBits(inPlace[i], expected)) << "sample " << i;
                 }
