@@ -147,6 +147,18 @@ void withBallisticTable(float ratio, Run&& run) noexcept
         run(kBallisticDefaultSegments);
 }
 
+/// True when two curves give the same gain for every level: both flat, or the same constants.
+bool sameCurveOf(const VrelStaticCurveWrapper::Curve& a, const VrelStaticCurveWrapper::Curve& b) noexcept
+{
+    if (a.flat || b.flat)
+        return a.flat && b.flat;
+    const auto same = [](float x, float y)
+    { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); };
+    return same(a.thresholdDb, b.thresholdDb) && same(a.slopeMinusOne, b.slopeMinusOne) && same(a.width, b.width) &&
+           same(a.halfWidth, b.halfWidth) && same(a.kneeTop, b.kneeTop) && same(a.kneeBottom, b.kneeBottom) &&
+           same(a.twiceWidth, b.twiceWidth);
+}
+
 /// Four values side by side (SSE2, every x86-64 processor).
 namespace narrow
 {
@@ -156,6 +168,11 @@ struct Lanes : tarvesh::dsp::VectorLanes4
 
     static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
     static bool any(Float m) noexcept { return signBits(m) != 0; }
+    /// True when every lane of a has the bits of the same lane of b.
+    static bool sameBits(Float a, Float b) noexcept
+    {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xffff;
+    }
     /// x where mask is set, else y.
     static Float select(Float m, Float x, Float y) noexcept { return bitOr(bitAnd(m, x), bitAndNot(m, y)); }
     /// The input of e (stored four times) in every lane.
@@ -237,6 +254,11 @@ struct Lanes : tarvesh::dsp::VectorLanes8
 
     static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
     static bool any(Float m) noexcept { return signBits(m) != 0; }
+    /// True when every lane of a has the bits of the same lane of b.
+    static bool sameBits(Float a, Float b) noexcept
+    {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_castps_si256(a), _mm256_castps_si256(b))) == -1;
+    }
     /// x where mask is set, else y.
     static Float select(Float m, Float x, Float y) noexcept { return _mm256_blendv_ps(y, x, m); }
     /// The input of e in every lane.

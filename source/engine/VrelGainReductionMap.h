@@ -193,8 +193,10 @@ public:
     /// both lanes take std::min of their static and of their peak gains;
     /// staticReductionDb = condition(static x scale x factor); peakReductionDb =
     /// condition(peak x scale x factor); peakReductionTwiceDb = condition(peakReductionDb x scale
-    /// x factor). Eight (AVX2) or four at a time, bit-identical whichever width runs. The arrays
-    /// must not overlap. Audio thread.
+    /// x factor). Eight (AVX2) or four at a time, bit-identical whichever width runs; where a
+    /// lane's two curves are the same and a vector's peak levels have its levels' bits (a
+    /// detector in Peak mode), the peak's curve and first conditioning are those of the level.
+    /// The arrays must not overlap. Audio thread.
     static void measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules, int n) noexcept;
 
     /// The ballistic table of the ratio (exactly 2, exactly 20, or any other) looked up at r:

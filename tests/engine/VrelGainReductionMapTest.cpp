@@ -543,7 +543,9 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
     // Two lanes with different settings (soft, hard and wide knees, flat curves, unusable
     // settings, hostile and equal factors, level and peak curves that differ), linked and not,
     // over levels and feeds of every float class, at lengths and offsets that mix the eight-lane,
-    // four-lane and scalar parts; both vector widths against the steps one array at a time.
+    // four-lane and scalar parts; both vector widths against the steps one array at a time. Peak
+    // levels are other levels, or the levels themselves (a detector in Peak mode) with feeds that
+    // are heard but for single samples, so that whole vectors have the same peak and level.
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
     const MeasureSetting settings[] = {
@@ -565,6 +567,10 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
     const std::vector<float> reversed(levels.rbegin(), levels.rend());
     const std::vector<float> feeds = measuredFeeds(levels.size());
     const std::vector<float> otherFeeds(feeds.rbegin(), feeds.rend());
+    std::vector<float> mostlyHeard(levels.size(), 0.5f);
+    for (std::size_t i = 0; i < mostlyHeard.size(); i += 37)
+        mostlyHeard[i] = feeds[i % 17];
+    const std::vector<float> otherMostlyHeard(mostlyHeard.rbegin(), mostlyHeard.rend());
     for (const bool wide : { false, true })
     {
         const test_support::WideVectorsScope scope(wide);
@@ -572,7 +578,8 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
             GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
         for (const auto& [first, second] : pairs)
             for (Map::MeasureRules rules : ruleSets)
-                for (const bool linked : { false, true })
+                for (const auto& [linked, peakIsLevel] : { std::pair{ false, false }, std::pair{ false, true },
+                                                           std::pair{ true, false }, std::pair{ true, true } })
                     for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 3 } })
                         for (const int length : { 1, 3, 4, 7, 8, 9, 13, 17, 36, -1 })
                         {
@@ -590,15 +597,19 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
                                     auto& a = arrays[form][l];
                                     a[0].assign((l == 0 ? levels : reversed).begin() + at,
                                                 (l == 0 ? levels : reversed).begin() + at + n);
-                                    a[1].assign((l == 0 ? reversed : levels).begin() + at,
-                                                (l == 0 ? reversed : levels).begin() + at + n);
+                                    const std::vector<float>& peaks =
+                                        peakIsLevel ? (l == 0 ? levels : reversed) : (l == 0 ? reversed : levels);
+                                    a[1].assign(peaks.begin() + at, peaks.begin() + at + n);
                                     for (std::size_t k = 2; k < 5; ++k)
                                         a[k].assign(size, 7.0f);
                                     lanes[form][l] = { VrelStaticCurveWrapper::Curve::of(s.threshold, s.ratio, s.knee),
                                                        VrelStaticCurveWrapper::Curve::of(s.peakThreshold, s.peakRatio,
                                                                                          s.peakKnee),
                                                        s.factor,
-                                                       (l == 0 ? feeds : otherFeeds).data() + offset,
+                                                       (peakIsLevel ? (l == 0 ? mostlyHeard : otherMostlyHeard)
+                                                                    : (l == 0 ? feeds : otherFeeds))
+                                                               .data() +
+                                                           offset,
                                                        a[0].data(),
                                                        a[1].data(),
                                                        a[2].data(),
@@ -612,6 +623,7 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
                                     for (std::size_t j = 0; j < size; ++j)
                                         ASSERT_TRUE(test_support::sameBits(arrays[0][l][k][j], arrays[1][l][k][j]))
                                             << "lanes " << first << " and " << second << ", linked " << linked
+                                            << ", peak is level " << peakIsLevel
                                             << ", raise " << rules.raiseDb << ", wide " << wide << ", lane " << l
                                             << ", array " << k << ", at " << j << " of " << n << ": got "
                                             << arrays[0][l][k][j] << ", expected " << arrays[1][l][k][j];
