@@ -176,12 +176,8 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
     int count = 0;
     const auto runBatch = [&]
     {
-        measure(batch.data(), count, numSamples,
-                [&batch](int job, int lane, int start, const float* levels, int n)
-                {
-                    if (float* out = batch[static_cast<std::size_t>(job)].levelsDb[lane])
-                        std::copy(levels, levels + n, out + start);
-                });
+        // measure writes the levels of lanes with an array straight into it.
+        measure(batch.data(), count, numSamples, [](int, int, int, const float*, int) {});
         count = 0;
     };
     for (int j = 0; j < jobCount; ++j)
@@ -192,10 +188,6 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
         const auto seen = [&job](const LevelsJob& other) { return other.detector == job.detector; };
         if (count == kMaxJobs || std::any_of(batch.begin(), batch.begin() + count, seen))
             runBatch();
-        const int given = std::clamp(job.channelCount, 0, kMaxChannels);
-        for (int c = 0; c < given; ++c)
-            if (job.levelsDb[c] != nullptr)
-                std::fill(job.levelsDb[c], job.levelsDb[c] + numSamples, kFloorDb);
         batch[static_cast<std::size_t>(count++)] = job;
     }
     if (count > 0)
@@ -361,13 +353,12 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
         bool usable = d.prepared && job.channels != nullptr && job.channelCount > 0;
         for (int c = 0; usable && c < lanes; ++c)
             usable = job.channels[c] != nullptr;
-        if (job.peakLevelsDb != nullptr)
-        {
-            const int given = std::clamp(job.channelCount, 0, kMaxChannels);
-            for (int c = usable ? lanes : 0; c < given; ++c)
-                if (job.peakLevelsDb[c] != nullptr)
-                    std::fill(job.peakLevelsDb[c], job.peakLevelsDb[c] + numSamples, kFloorDb);
-        }
+        const int given = std::clamp(job.channelCount, 0, kMaxChannels);
+        for (float* const* rows : { job.levelsDb, job.peakLevelsDb })
+            if (rows != nullptr)
+                for (int c = usable ? lanes : 0; c < given; ++c)
+                    if (rows[c] != nullptr)
+                        std::fill(rows[c], rows[c] + numSamples, kFloorDb);
         measuredLanes[static_cast<std::size_t>(j)] = usable ? lanes : 0;
     }
 
@@ -408,31 +399,41 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
             const VrelDetectorWrapper& d = *job.detector;
             const int mode = d.current.mode;
             const bool needsRms = mode == 1 || mode == 2;
-            const auto toDb = [&d](float* values, int length)
+            const auto toDb = [&d](const float* magnitudes, float* db, int length)
             {
                 if (d.exactLevels)
-                    magnitudesToDb(values, length);
+                    VrelExactMath::magnitudesToDecibelsBlock(magnitudes, db, length, kSilentMagnitude, kFloorDb);
                 else
-                    VrelFastMath::magnitudesToDecibelsBlock(values, values, length, kSilentMagnitude, kFloorDb);
+                    VrelFastMath::magnitudesToDecibelsBlock(magnitudes, db, length, kSilentMagnitude, kFloorDb);
             };
             for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
             {
+                // The peak levels and the levels go straight to the job's arrays where it has them.
                 float* peakOut = job.peakLevelsDb != nullptr ? job.peakLevelsDb[c] : nullptr;
+                float* levelOut = job.levelsDb != nullptr ? job.levelsDb[c] : nullptr;
                 float* peak = peakDb[static_cast<std::size_t>(row)].data();
                 float* rms = rmsDb[static_cast<std::size_t>(row)].data();
                 if (needsRms)
                 {
                     rootsInPlace(rms, n);
-                    toDb(rms, n);
+                    toDb(rms, rms, n);
                 }
-                if (mode != 1 || peakOut != nullptr)
-                    toDb(peak, n);
-                else
-                    std::fill(peak, peak + n, kFloorDb);
                 if (peakOut != nullptr)
-                    std::copy(peak, peak + n, peakOut + start);
-                levelsOf(mode, peak, rms, level.data(), n);
-                sink(j, c, start, level.data(), n);
+                {
+                    toDb(peak, peakOut + start, n);
+                    peak = peakOut + start;
+                }
+                else if (mode != 1)
+                {
+                    toDb(peak, peak, n);
+                }
+                else
+                {
+                    std::fill(peak, peak + n, kFloorDb);
+                }
+                float* levels = levelOut != nullptr ? levelOut + start : level.data();
+                levelsOf(mode, peak, rms, levels, n);
+                sink(j, c, start, levels, n);
             }
         }
     }

@@ -114,9 +114,11 @@ public:
     bool prepared = false;
 
 private:
-    /// The measurement shared by every block form, for `count` jobs (at most kMaxJobs; the
-    /// jobs' levelsDb are not used): per job, lane and chunk, sink(job, lane, start, levels, n)
-    /// receives the levels of samples start..start + n - 1.
+    /// The measurement shared by every block form, for `count` jobs (at most kMaxJobs): per
+    /// job, lane and chunk, sink(job, lane, start, levels, n) receives the levels of samples
+    /// start..start + n - 1, written straight into the job's levelsDb array of the lane where
+    /// it has one (then levels points into it). Lanes a job gives but cannot measure get -120
+    /// in its level and peak arrays.
     template <typename LevelSink>
     static void measure(const LevelsJob* jobs, int count, int numSamples, LevelSink&& sink) noexcept;
 };

@@ -15,6 +15,7 @@
 #include "dsp/WideVectorRegion.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <limits>
@@ -146,6 +147,18 @@ void withBallisticTable(float ratio, Run&& run) noexcept
         run(kBallisticDefaultSegments);
 }
 
+/// True when two curves give the same gain for every level: both flat, or the same constants.
+bool sameCurveOf(const VrelStaticCurveWrapper::Curve& a, const VrelStaticCurveWrapper::Curve& b) noexcept
+{
+    if (a.flat || b.flat)
+        return a.flat && b.flat;
+    const auto same = [](float x, float y)
+    { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); };
+    return same(a.thresholdDb, b.thresholdDb) && same(a.slopeMinusOne, b.slopeMinusOne) && same(a.width, b.width) &&
+           same(a.halfWidth, b.halfWidth) && same(a.kneeTop, b.kneeTop) && same(a.kneeBottom, b.kneeBottom) &&
+           same(a.twiceWidth, b.twiceWidth);
+}
+
 /// Four values side by side (SSE2, every x86-64 processor).
 namespace narrow
 {
@@ -155,6 +168,11 @@ struct Lanes : tarvesh::dsp::VectorLanes4
 
     static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
     static bool any(Float m) noexcept { return signBits(m) != 0; }
+    /// True when every lane of a has the bits of the same lane of b.
+    static bool sameBits(Float a, Float b) noexcept
+    {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xffff;
+    }
     /// x where mask is set, else y.
     static Float select(Float m, Float x, Float y) noexcept { return bitOr(bitAnd(m, x), bitAndNot(m, y)); }
     /// The input of e (stored four times) in every lane.
@@ -181,6 +199,7 @@ struct Lanes : tarvesh::dsp::VectorLanes4
     }
 };
 
+#include "engine/VrelStaticCurveKernels.inl"
 #include "engine/VrelGainReductionMapLanes.inc"
 } // namespace narrow
 
@@ -235,6 +254,11 @@ struct Lanes : tarvesh::dsp::VectorLanes8
 
     static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
     static bool any(Float m) noexcept { return signBits(m) != 0; }
+    /// True when every lane of a has the bits of the same lane of b.
+    static bool sameBits(Float a, Float b) noexcept
+    {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_castps_si256(a), _mm256_castps_si256(b))) == -1;
+    }
     /// x where mask is set, else y.
     static Float select(Float m, Float x, Float y) noexcept { return _mm256_blendv_ps(y, x, m); }
     /// The input of e in every lane.
@@ -280,6 +304,7 @@ struct Lanes : tarvesh::dsp::VectorLanes8
     }
 };
 
+#include "engine/VrelStaticCurveKernels.inl"
 #include "engine/VrelGainReductionMapLanes.inc"
 } // namespace wide
 KBC_WIDE_VECTOR_REGION_END
@@ -337,5 +362,71 @@ void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target
                                g[j] = ballisticLookup(v + (t[j] - v) * draw, ratio);
                            }
                        });
+}
+
+namespace
+{
+/// measureLanes' steps for sample j of `count` lanes (two when linked, else one), the scalar forms.
+void measureSample(const VrelGainReductionMap::MeasuredLane* lanes, int count,
+                   const VrelGainReductionMap::MeasureRules& rules, int j) noexcept
+{
+    float staticGain[2] = {};
+    float peakGain[2] = {};
+    for (int l = 0; l < count; ++l)
+    {
+        const VrelGainReductionMap::MeasuredLane& lane = lanes[l];
+        const float level = lane.levelDb[j] + rules.raiseDb;
+        lane.levelDb[j] = level;
+        const float magnitude = std::fabs(lane.feed[j]);
+        const float peak = (magnitude > rules.silentMagnitude && magnitude <= FLT_MAX)
+                               ? lane.peakLevelDb[j] + rules.raiseDb
+                               : rules.floorDb;
+        lane.peakLevelDb[j] = peak;
+        staticGain[l] = lane.levelCurve.gainDb(level);
+        peakGain[l] = lane.peakCurve.gainDb(peak);
+    }
+    if (count == 2)
+    {
+        staticGain[0] = staticGain[1] = std::min(staticGain[0], staticGain[1]);
+        peakGain[0] = peakGain[1] = std::min(peakGain[0], peakGain[1]);
+    }
+    for (int l = 0; l < count; ++l)
+    {
+        const VrelGainReductionMap::MeasuredLane& lane = lanes[l];
+        const float once = VrelGainReductionMap::condition(peakGain[l] * rules.scale * lane.factor);
+        lane.staticReductionDb[j] = VrelGainReductionMap::condition(staticGain[l] * rules.scale * lane.factor);
+        lane.peakReductionDb[j] = once;
+        lane.peakReductionTwiceDb[j] = VrelGainReductionMap::condition(once * rules.scale * lane.factor);
+    }
+}
+
+/// measureLanes for `count` lanes side by side: the widest vectors first, then the narrow ones,
+/// then one sample at a time.
+template <int kCount>
+void measureTogether(const VrelGainReductionMap::MeasuredLane* lanes, const VrelGainReductionMap::MeasureRules& rules,
+                     bool share, int n) noexcept
+{
+    int j = 0;
+    if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
+        j = wide::measureVectors<kCount>(lanes, rules, share, 0, n);
+    j = narrow::measureVectors<kCount>(lanes, rules, share, j, n);
+    for (; j < n; ++j)
+        measureSample(lanes, kCount, rules, j);
+}
+} // namespace
+
+void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules,
+                                        int n) noexcept
+{
+    if (rules.linked)
+    {
+        // Linked lanes with the same factor condition the same reductions.
+        const bool share =
+            std::bit_cast<std::uint32_t>(lanes[0].factor) == std::bit_cast<std::uint32_t>(lanes[1].factor);
+        measureTogether<2>(lanes.data(), rules, share, n);
+        return;
+    }
+    for (const MeasuredLane& lane : lanes)
+        measureTogether<1>(&lane, rules, false, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VrelStaticCurveWrapper.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -157,6 +159,45 @@ public:
     /// width runs; mapped must not overlap the others.
     static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
                                 int n) noexcept;
+
+    /// One lane of measureLanes: its two curves, its conditioning factor and its arrays of n
+    /// values.
+    struct MeasuredLane
+    {
+        VrelStaticCurveWrapper::Curve levelCurve{}; ///< the static curve of the level
+        VrelStaticCurveWrapper::Curve peakCurve{};  ///< the static curve of the peak level
+        float factor = 1.0f;                        ///< the conditioning factor
+        const float* feed = nullptr;                ///< the detector feed, read
+        float* levelDb = nullptr;                   ///< raised in place
+        float* peakLevelDb = nullptr;               ///< raised in place, or the floor
+        float* staticReductionDb = nullptr;         ///< written
+        float* peakReductionDb = nullptr;           ///< written
+        float* peakReductionTwiceDb = nullptr;      ///< written
+    };
+
+    /// The constants of measureLanes.
+    struct MeasureRules
+    {
+        float raiseDb = 0.0f;         ///< added to every level
+        float silentMagnitude = 0.0f; ///< a feed magnitude at or below it is not heard
+        float floorDb = 0.0f;         ///< the peak level where the feed is not heard
+        float scale = 1.0f;           ///< the conditioning scale, applied before the factor
+        bool linked = false;          ///< both lanes take the deeper reduction before conditioning
+    };
+
+    /// The measuring steps of two lanes in one pass over n samples, each sample going through
+    /// the float operations of these steps done array by array:
+    /// levelDb += raiseDb; peakLevelDb = heard ? peakLevelDb + raiseDb : floorDb, where heard
+    /// means a feed magnitude above silentMagnitude and at most the largest float;
+    /// static = levelCurve.gainDb(levelDb); peak = peakCurve.gainDb(peakLevelDb); when linked
+    /// both lanes take std::min of their static and of their peak gains;
+    /// staticReductionDb = condition(static x scale x factor); peakReductionDb =
+    /// condition(peak x scale x factor); peakReductionTwiceDb = condition(peakReductionDb x scale
+    /// x factor). Eight (AVX2) or four at a time, bit-identical whichever width runs; where a
+    /// lane's two curves are the same and a vector's peak levels have its levels' bits (a
+    /// detector in Peak mode), the peak's curve and first conditioning are those of the level.
+    /// The arrays must not overlap. Audio thread.
+    static void measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules, int n) noexcept;
 
     /// The ballistic table of the ratio (exactly 2, exactly 20, or any other) looked up at r:
     /// linear between the points, the last segment extended beyond them. A value that is not

@@ -21,6 +21,7 @@ constexpr float kConditionScale = 0.993f;
 constexpr float kStaticDraw = 0.00556f;
 
 using Compressor = VrelMultibandLaneCompressor;
+using MeasuredLane = VrelGainReductionMap::MeasuredLane;
 
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
@@ -55,18 +56,12 @@ void finishBand(Compressor& c, int band, int n) noexcept
     for (std::size_t l = 0; l < Compressor::kLanes; ++l)
     {
         const Compressor::BandSettings s = Compressor::sanitize(c.bandSettings[b][l]);
-        const float f = VrelBandStagePlan::conditionFactorOf(s.ratio);
         const float* staticGr = c.staticGainReductionDb[b][l].data();
-        const float* peakGr = c.peakGainReductionDb[b][l].data();
         const VrelBallisticsWrapper& stage = c.ballistics[b][l];
 
         // The mapped reduction, and the ballistic reduction drawn towards the static one.
         VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
                                               c.mappedGainReductionDb[b][l].data(), n);
-
-        // The VCA's peak reduction passes the conditioning a second time.
-        VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f,
-                                             c.stageBuffers[b][l].peakReduction.data(), n);
 
         const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
         const VrelBandStagePlan::Inputs inputs{ s.attack,
@@ -83,6 +78,66 @@ void finishBand(Compressor& c, int band, int n) noexcept
                                                 stage.mediumCrestProgram(0),
                                                 stage.highCrestProgram(0) };
         c.stagePlans[b][l] = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+    }
+}
+
+/// measureBand's steps one array at a time, for bands whose static curves glide: the level
+/// offsets, the curves (advancing their smoothers sample by sample), the linking and the
+/// conditioning, each as VrelGainReductionMap::measureLanes describes it.
+void measureStepByStep(Compressor& c, int band, const std::array<MeasuredLane, Compressor::kLanes>& lanes,
+                       const VrelGainReductionMap::MeasureRules& rules, int n) noexcept
+{
+    const auto b = static_cast<std::size_t>(band);
+    for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+    {
+        const MeasuredLane& lane = lanes[l];
+        const float* feed = lane.feed;
+        float* level = lane.levelDb;
+        float* peak = lane.peakLevelDb;
+        int j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 offset = _mm_set1_ps(rules.raiseDb);
+            _mm_storeu_ps(level + j, _mm_add_ps(_mm_loadu_ps(level + j), offset));
+            // Neither comparison holds for NaN: an unusable feed gives the floor.
+            const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(feed + j));
+            const __m128 heard = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(rules.silentMagnitude)),
+                                            _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+            const __m128 raised = _mm_add_ps(_mm_loadu_ps(peak + j), offset);
+            _mm_storeu_ps(peak + j, _mm_or_ps(_mm_and_ps(heard, raised),
+                                              _mm_andnot_ps(heard, _mm_set1_ps(rules.floorDb))));
+        }
+        for (; j < n; ++j)
+        {
+            level[j] = level[j] + rules.raiseDb;
+            const float magnitude = std::fabs(feed[j]);
+            peak[j] = (magnitude > rules.silentMagnitude && magnitude <= FLT_MAX) ? peak[j] + rules.raiseDb
+                                                                                   : rules.floorDb;
+        }
+        c.staticCurves[b][l].evaluateGains(level, lane.staticReductionDb, c.curveMakeupDb[b][l].data(), n);
+        lane.peakCurve.gainsDb(peak, lane.peakReductionDb, n);
+    }
+    if (rules.linked)
+    {
+        for (const auto to : { &MeasuredLane::staticReductionDb, &MeasuredLane::peakReductionDb })
+        {
+            float* a = lanes[0].*to;
+            float* d = lanes[1].*to;
+            for (int j = 0; j < n; ++j)
+            {
+                const float deeper = std::min(a[j], d[j]);
+                a[j] = deeper;
+                d[j] = deeper;
+            }
+        }
+    }
+    for (const MeasuredLane& lane : lanes)
+    {
+        const auto condition = [&rules, &lane, n](const float* in, float* out)
+        { VrelGainReductionMap::conditionBlock(in, rules.scale, lane.factor, out, n); };
+        condition(lane.staticReductionDb, lane.staticReductionDb);
+        condition(lane.peakReductionDb, lane.peakReductionDb);
+        condition(lane.peakReductionDb, lane.peakReductionTwiceDb);
     }
 }
 } // namespace
@@ -126,77 +181,38 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     const auto b = static_cast<std::size_t>(band);
     const PerLane<BandSettings> settings{ sanitize(bandSettings[b][0]), sanitize(bandSettings[b][1]) };
 
-    // Detection: the detector's level and the peak level, both 5.68 dB up.
-    {
-        const float* feeds[kLanes] = { bandDetector[b][0].data(), bandDetector[b][1].data() };
-        float* levels[kLanes] = { detectorLevelDb[b][0].data(), detectorLevelDb[b][1].data() };
-        float* peaks[kLanes] = { peakLevelDb[b][0].data(), peakLevelDb[b][1].data() };
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            const float* feed = feeds[l];
-            float* level = levels[l];
-            float* peak = peaks[l];
-            int j = 0;
-            for (; j + 4 <= n; j += 4)
-            {
-                const __m128 offset = _mm_set1_ps(kLevelOffsetDb);
-                _mm_storeu_ps(level + j, _mm_add_ps(_mm_loadu_ps(level + j), offset));
-                // Neither comparison holds for NaN: an unusable feed gives the floor.
-                const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(feed + j));
-                const __m128 heard = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(kSilentMagnitude)),
-                                                _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
-                const __m128 raised = _mm_add_ps(_mm_loadu_ps(peak + j), offset);
-                _mm_storeu_ps(peak + j, _mm_or_ps(_mm_and_ps(heard, raised),
-                                                  _mm_andnot_ps(heard, _mm_set1_ps(kFloorDb))));
-            }
-            for (; j < n; ++j)
-            {
-                level[j] = level[j] + kLevelOffsetDb;
-                const float magnitude = std::fabs(feed[j]);
-                peak[j] = (magnitude > kSilentMagnitude && magnitude <= FLT_MAX) ? peak[j] + kLevelOffsetDb
-                                                                                 : kFloorDb;
-            }
-        }
-    }
-
-    // Static curves, and the same curve evaluated directly on the peak level.
+    // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
+    // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
+    // conditioning: one pass over the block while the curves are settled.
+    std::array<MeasuredLane, kLanes> lanes{};
+    PerLane<float> makeup{};
+    bool settled = true;
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const BandSettings& s = settings[l];
         VrelStaticCurveWrapper& curve = staticCurves[b][l];
         curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
-        curve.evaluateGains(detectorLevelDb[b][l].data(), staticGainReductionDb[b][l].data(),
-                            curveMakeupDb[b][l].data(), n);
-        VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb)
-            .gainsDb(peakLevelDb[b][l].data(), peakGainReductionDb[b][l].data(), n);
-    }
-
-    // Stereo Linked: both lanes take the deeper reduction.
-    if (laneMode == 0)
-    {
-        for (auto* buffers : { &staticGainReductionDb[b], &peakGainReductionDb[b] })
-        {
-            float* a = (*buffers)[0].data();
-            float* c = (*buffers)[1].data();
-            for (int j = 0; j < n; ++j)
-            {
-                const float deeper = std::min(a[j], c[j]);
-                a[j] = deeper;
-                c[j] = deeper;
-            }
-        }
-    }
-
-    // Conditioning; the ballistics follow for all bands together.
-    for (std::size_t l = 0; l < kLanes; ++l)
-    {
-        const BandSettings& s = settings[l];
-        const float f = VrelBandStagePlan::conditionFactorOf(s.ratio);
-        float* staticGr = staticGainReductionDb[b][l].data();
-        float* peakGr = peakGainReductionDb[b][l].data();
-        VrelGainReductionMap::conditionBlock(staticGr, kConditionScale, f, staticGr, n);
-        VrelGainReductionMap::conditionBlock(peakGr, kConditionScale, f, peakGr, n);
+        MeasuredLane& lane = lanes[l];
+        settled = curve.settledCurve(lane.levelCurve, makeup[l]) && settled;
+        lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
+        lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
+        lane.feed = bandDetector[b][l].data();
+        lane.levelDb = detectorLevelDb[b][l].data();
+        lane.peakLevelDb = peakLevelDb[b][l].data();
+        lane.staticReductionDb = staticGainReductionDb[b][l].data();
+        lane.peakReductionDb = peakGainReductionDb[b][l].data();
+        lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
         ballistics[b][l].setParams({ s.attack, s.release });
     }
+    const VrelGainReductionMap::MeasureRules rules{ kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale,
+                                                    laneMode == 0 };
+    if (!settled)
+    {
+        measureStepByStep(*this, band, lanes, rules, n);
+        return;
+    }
+    for (std::size_t l = 0; l < kLanes; ++l)
+        std::fill_n(curveMakeupDb[b][l].data(), n, makeup[l]);
+    VrelGainReductionMap::measureLanes(lanes, rules, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

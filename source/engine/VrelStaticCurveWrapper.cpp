@@ -306,16 +306,13 @@ void VrelStaticCurveWrapper::evaluateGains(const float* levelsDb, float* gainDb,
 {
     if (levelsDb == nullptr || gainDb == nullptr || totalMakeupDb == nullptr || numSamples < 1)
         return;
-    if (prepared && smoothersAtRest())
+    Curve curve;
+    float makeup = 0.0f;
+    if (settledCurve(curve, makeup))
     {
         // evaluateSettled's results, as two arrays.
-        const float t = thresholdSmoother.getCurrentValue();
-        const float r = ratioSmoother.getCurrentValue();
-        const float k = kneeSmoother.getCurrentValue();
-        const Result settled =
-            smoothedResult(t, r, k, makeupSmoother.getCurrentValue(), autoMakeupSmoother.getCurrentValue());
-        Curve::of(t, r, k).gainsDb(levelsDb, gainDb, numSamples);
-        std::fill(totalMakeupDb, totalMakeupDb + numSamples, settled.totalMakeupDb);
+        curve.gainsDb(levelsDb, gainDb, numSamples);
+        std::fill(totalMakeupDb, totalMakeupDb + numSamples, makeup);
         return;
     }
     for (int i = 0; i < numSamples; ++i)
@@ -324,6 +321,19 @@ void VrelStaticCurveWrapper::evaluateGains(const float* levelsDb, float* gainDb,
         gainDb[i] = result.gainDb;
         totalMakeupDb[i] = result.totalMakeupDb;
     }
+}
+
+bool VrelStaticCurveWrapper::settledCurve(Curve& curve, float& totalMakeupDb) const noexcept
+{
+    if (!prepared || !smoothersAtRest())
+        return false;
+    const float t = thresholdSmoother.getCurrentValue();
+    const float r = ratioSmoother.getCurrentValue();
+    const float k = kneeSmoother.getCurrentValue();
+    curve = Curve::of(t, r, k);
+    totalMakeupDb =
+        smoothedResult(t, r, k, makeupSmoother.getCurrentValue(), autoMakeupSmoother.getCurrentValue()).totalMakeupDb;
+    return true;
 }
 
 bool VrelStaticCurveWrapper::smoothersAtRest() const noexcept

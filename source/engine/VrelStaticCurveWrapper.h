@@ -152,6 +152,11 @@ public:
         return Curve::of(threshold, ratioValue, knee).gainDb(levelDb);
     }
 
+    /// True when evaluateGains would evaluate one fixed curve over the whole block (prepared,
+    /// smoothers at rest); then curve is that curve and totalMakeupDb every sample's total
+    /// makeup. Audio thread.
+    bool settledCurve(Curve& curve, float& totalMakeupDb) const noexcept;
+
     /// The result of an unprepared stage: no gain change, neutral settings.
     static constexpr Result neutralResult() noexcept { return Result{}; }
 

@@ -219,6 +219,51 @@ TEST(VrelDetectorWrapper, OnlyPreparedLanesAreMeasured)
     EXPECT_NEAR(result.levelDb[1], 0.0f, 1e-6);
 }
 
+TEST(VrelDetectorWrapper, LevelArraysOfLanesNotMeasuredHoldTheFloor)
+{
+    // The level arrays are written in place of the chunk's scratch: a lane the detector does not
+    // measure (one-lane detector, missing lane, unprepared detector) still gets -120 in its level
+    // and peak arrays, whatever they held.
+    const std::vector<float> x(300, 0.5f);
+    struct Case
+    {
+        int channels;
+        bool prepared;
+        bool missingLane;
+        float laneA; ///< lane A's expected level (NaN: measured, not the floor)
+    };
+    for (const Case& c : { Case{ 1, true, false, kNaN }, Case{ 2, true, true, -120.0f },
+                           Case{ 2, false, false, -120.0f } })
+        for (const std::uint8_t mode : { 0, 1, 2 })
+        {
+            VrelDetectorWrapper detector;
+            if (c.prepared)
+                detector.prepare(48000.0, 512, c.channels);
+            detector.setParams({ 0, mode });
+            const float* channels[2] = { x.data(), c.missingLane ? nullptr : x.data() };
+            std::vector<float> levelA(x.size(), 7.0f), levelB(x.size(), 7.0f);
+            std::vector<float> peakA(x.size(), 7.0f), peakB(x.size(), 7.0f);
+            float* levels[2] = { levelA.data(), levelB.data() };
+            float* peaks[2] = { peakA.data(), peakB.data() };
+            detector.processLevels(channels, 2, static_cast<int>(x.size()), levels, peaks);
+            for (std::size_t i = 0; i < x.size(); ++i)
+            {
+                ASSERT_EQ(levelB[i], -120.0f) << i;
+                ASSERT_EQ(peakB[i], -120.0f) << i;
+                if (std::isnan(c.laneA))
+                {
+                    ASSERT_NE(levelA[i], -120.0f) << i;
+                    ASSERT_NEAR(peakA[i], -6.0206f, 1.0e-3f) << i;
+                }
+                else
+                {
+                    ASSERT_EQ(levelA[i], c.laneA) << i;
+                    ASSERT_EQ(peakA[i], c.laneA) << i;
+                }
+            }
+        }
+}
+
 TEST(VrelDetectorWrapper, UnusableCallsGiveFloorsOrNothing)
 {
     const float x = 1.0f;
@@ -334,11 +379,13 @@ TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
         const test_support::WideVectorsScope scope(wide);
         VrelDetectorWrapper blockForm = makeDetector(mode);
         VrelDetectorWrapper levelForm = makeDetector(mode);
+        VrelDetectorWrapper levelOnlyForm = makeDetector(mode); // without peak arrays
         PlainDetector plainA{ 0.0f, blockForm.channelState[0].rmsCoefficient };
         PlainDetector plainB{ 0.0f, blockForm.channelState[1].rmsCoefficient };
         const float* channels[2] = { a.data(), b.data() };
         std::vector<Result> results(a.size());
         std::vector<float> peakA(a.size()), peakB(a.size()), levelA(a.size()), levelB(a.size());
+        std::vector<float> levelOnlyA(a.size()), levelOnlyB(a.size());
         float* peaks[2] = { peakA.data(), peakB.data() };
         float* levels[2] = { levelA.data(), levelB.data() };
         int mismatches = 0;
@@ -353,6 +400,8 @@ TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
             std::vector<float> levelPeakA(static_cast<std::size_t>(count)), levelPeakB(levelPeakA.size());
             float* levelPeaks[2] = { levelPeakA.data(), levelPeakB.data() };
             levelForm.processLevels(from, 2, count, levelsAt, levelPeaks);
+            float* levelsOnlyAt[2] = { levelOnlyA.data() + at, levelOnlyB.data() + at };
+            levelOnlyForm.processLevels(from, 2, count, levelsOnlyAt, nullptr);
             for (int i = 0; i < count; ++i)
             {
                 const auto j = at + static_cast<std::size_t>(i);
@@ -362,6 +411,7 @@ TEST(VrelDetectorWrapper, BlockMeasurementMatchesThePlainRuleBitForBit)
                 const bool same = sameBits(results[j].levelDb[0], expectedA) &&
                                   sameBits(results[j].levelDb[1], expectedB) &&
                                   sameBits(levelA[j], expectedA) && sameBits(levelB[j], expectedB) &&
+                                  sameBits(levelOnlyA[j], expectedA) && sameBits(levelOnlyB[j], expectedB) &&
                                   sameBits(peakA[j], expectedPeakA) && sameBits(peakB[j], expectedPeakB) &&
                                   sameBits(levelPeakA[static_cast<std::size_t>(i)], expectedPeakA) &&
                                   sameBits(levelPeakB[static_cast<std::size_t>(i)], expectedPeakB);

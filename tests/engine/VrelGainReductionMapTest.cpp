@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cmath>
+#include <cfloat>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -445,6 +446,189 @@ TEST(VrelGainReductionMap, MapAndDrawIsTheSameBitsWithAndWithoutWideVectors)
                             record(mapped);
                         }
         });
+}
+
+/// One lane's settings for measureLanes: the level curve's and the peak curve's threshold,
+/// ratio and knee, and the conditioning factor.
+struct MeasureSetting
+{
+    float threshold;
+    float ratio;
+    float knee;
+    float peakThreshold;
+    float peakRatio;
+    float peakKnee;
+    float factor;
+};
+
+/// Levels in dB around every decision of the curves (thresholds, knee edges, the +-1000 dB
+/// limits) and of the conditioning, the bit patterns of every float range, and unusable values.
+std::vector<float> measuredLevels()
+{
+    std::vector<float> levels;
+    for (float db = -150.0f; db < 60.0f; db += 0.37f)
+        levels.push_back(db);
+    for (const float edge : { -40.0f, -30.0f, -24.0f, -20.0f, -10.0f, 0.0f, 20.0f, -1000.0f, 1000.0f,
+                              -25.25f, -22.75f, -30.0f - 3.0f, -30.0f + 3.0f, -46.0f, -34.0f })
+        for (const float e : { edge, std::nextafter(edge, -2000.0f), std::nextafter(edge, 2000.0f) })
+            levels.push_back(e - 5.68f);
+    const std::vector<float> sweep = test_support::floatSweep(2000003);
+    levels.insert(levels.end(), sweep.begin(), sweep.end());
+    return levels;
+}
+
+/// Feed samples around the audibility edges (1e-6 and the largest float) and of every class.
+std::vector<float> measuredFeeds(std::size_t n)
+{
+    const float pattern[] = { 0.5f,
+                              1.0e-6f,
+                              std::nextafter(1.0e-6f, 1.0f),
+                              -std::nextafter(1.0e-6f, 0.0f),
+                              -0.25f,
+                              0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              FLT_MAX,
+                              -FLT_MAX,
+                              std::numeric_limits<float>::denorm_min(),
+                              1.0e30f,
+                              0.1f,
+                              -0.7f,
+                              2.0f };
+    std::vector<float> feeds(n);
+    for (std::size_t i = 0; i < n; ++i)
+        feeds[i] = pattern[(i * 7 + i / 17) % std::size(pattern)];
+    return feeds;
+}
+
+/// measureLanes' steps one array at a time with the scalar forms, as its reference.
+void measureLanesStepByStep(const std::array<Map::MeasuredLane, 2>& lanes, const Map::MeasureRules& rules, int n)
+{
+    std::array<std::vector<float>, 2> staticGain;
+    std::array<std::vector<float>, 2> peakGain;
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        const Map::MeasuredLane& lane = lanes[l];
+        for (int j = 0; j < n; ++j)
+        {
+            lane.levelDb[j] = lane.levelDb[j] + rules.raiseDb;
+            const float magnitude = std::fabs(lane.feed[j]);
+            lane.peakLevelDb[j] = (magnitude > rules.silentMagnitude && magnitude <= FLT_MAX)
+                                      ? lane.peakLevelDb[j] + rules.raiseDb
+                                      : rules.floorDb;
+            staticGain[l].push_back(lane.levelCurve.gainDb(lane.levelDb[j]));
+            peakGain[l].push_back(lane.peakCurve.gainDb(lane.peakLevelDb[j]));
+        }
+    }
+    if (rules.linked)
+        for (auto* gains : { &staticGain, &peakGain })
+            for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+                (*gains)[0][j] = (*gains)[1][j] = std::min((*gains)[0][j], (*gains)[1][j]);
+    for (std::size_t l = 0; l < 2; ++l)
+    {
+        const Map::MeasuredLane& lane = lanes[l];
+        for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+        {
+            lane.staticReductionDb[j] = Map::condition(staticGain[l][j] * rules.scale * lane.factor);
+            lane.peakReductionDb[j] = Map::condition(peakGain[l][j] * rules.scale * lane.factor);
+            lane.peakReductionTwiceDb[j] = Map::condition(lane.peakReductionDb[j] * rules.scale * lane.factor);
+        }
+    }
+}
+
+TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
+{
+    // Two lanes with different settings (soft, hard and wide knees, flat curves, unusable
+    // settings, hostile and equal factors, level and peak curves that differ), linked and not,
+    // over levels and feeds of every float class, at lengths and offsets that mix the eight-lane,
+    // four-lane and scalar parts; both vector widths against the steps one array at a time. Peak
+    // levels are other levels, or the levels themselves (a detector in Peak mode) with feeds that
+    // are heard but for single samples, so that whole vectors have the same peak and level.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const MeasureSetting settings[] = {
+        { -24.0f, 4.0f, 2.5f, -24.0f, 4.0f, 2.5f, 0.9f },
+        { -10.0f, 20.0f, 0.0f, -10.0f, 20.0f, 0.0f, 1.0f },
+        { -20.0f, 1.0f, 6.0f, -20.0f, 1.0f, 6.0f, 0.65f },
+        { -40.0f, 0.5f, 12.0f, -30.0f, 2.0f, 12.0f, 1.0e30f },
+        { nan, inf, nan, -inf, nan, inf, nan },
+        { 20.0f, 1.5f, 12.0f, 20.0f, 1.5f, 12.0f, -1.0f },
+        { -40.0f, 2.0f, 12.0f, -40.0f, 2.0f, 12.0f, std::numeric_limits<float>::denorm_min() },
+        { -24.0f, 4.0f, 2.5f, -30.0f, 10.0f, 6.0f, 0.9f },
+        { -30.0f, 3.0f, 6.0f, -22.0f, 6.0f, 0.0f, 0.8f },
+    };
+    const std::pair<std::size_t, std::size_t> pairs[] = { { 0, 0 }, { 0, 7 }, { 0, 1 }, { 1, 2 }, { 2, 4 },
+                                                          { 3, 5 }, { 6, 0 }, { 4, 4 }, { 8, 3 }, { 7, 8 } };
+    const Map::MeasureRules ruleSets[] = { { 5.68f, 1.0e-6f, -120.0f, 0.993f, false },
+                                           { 0.0f, 0.0f, -100.0f, 1.0f, false } };
+    const std::vector<float> levels = measuredLevels();
+    const std::vector<float> reversed(levels.rbegin(), levels.rend());
+    const std::vector<float> feeds = measuredFeeds(levels.size());
+    const std::vector<float> otherFeeds(feeds.rbegin(), feeds.rend());
+    std::vector<float> mostlyHeard(levels.size(), 0.5f);
+    for (std::size_t i = 0; i < mostlyHeard.size(); i += 37)
+        mostlyHeard[i] = feeds[i % 17];
+    const std::vector<float> otherMostlyHeard(mostlyHeard.rbegin(), mostlyHeard.rend());
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        if (wide && !tarvesh::dsp::wideVectorsAvailable())
+            GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
+        for (const auto& [first, second] : pairs)
+            for (Map::MeasureRules rules : ruleSets)
+                for (const auto& [linked, peakIsLevel] : { std::pair{ false, false }, std::pair{ false, true },
+                                                           std::pair{ true, false }, std::pair{ true, true } })
+                    for (const std::size_t offset : { std::size_t{ 0 }, std::size_t{ 3 } })
+                        for (const int length : { 1, 3, 4, 7, 8, 9, 13, 17, 36, -1 })
+                        {
+                            rules.linked = linked;
+                            const int n = length < 0 ? static_cast<int>(levels.size() - offset) : length;
+                            const auto size = static_cast<std::size_t>(n);
+                            // Per lane and form: level, peak level and the three reductions.
+                            std::array<std::array<std::array<std::vector<float>, 5>, 2>, 2> arrays;
+                            std::array<std::array<Map::MeasuredLane, 2>, 2> lanes;
+                            for (std::size_t form = 0; form < 2; ++form)
+                                for (std::size_t l = 0; l < 2; ++l)
+                                {
+                                    const MeasureSetting& s = settings[l == 0 ? first : second];
+                                    const auto at = static_cast<std::ptrdiff_t>(offset);
+                                    auto& a = arrays[form][l];
+                                    a[0].assign((l == 0 ? levels : reversed).begin() + at,
+                                                (l == 0 ? levels : reversed).begin() + at + n);
+                                    const std::vector<float>& peaks =
+                                        peakIsLevel ? (l == 0 ? levels : reversed) : (l == 0 ? reversed : levels);
+                                    a[1].assign(peaks.begin() + at, peaks.begin() + at + n);
+                                    for (std::size_t k = 2; k < 5; ++k)
+                                        a[k].assign(size, 7.0f);
+                                    lanes[form][l] = { VrelStaticCurveWrapper::Curve::of(s.threshold, s.ratio, s.knee),
+                                                       VrelStaticCurveWrapper::Curve::of(s.peakThreshold, s.peakRatio,
+                                                                                         s.peakKnee),
+                                                       s.factor,
+                                                       (peakIsLevel ? (l == 0 ? mostlyHeard : otherMostlyHeard)
+                                                                    : (l == 0 ? feeds : otherFeeds))
+                                                               .data() +
+                                                           offset,
+                                                       a[0].data(),
+                                                       a[1].data(),
+                                                       a[2].data(),
+                                                       a[3].data(),
+                                                       a[4].data() };
+                                }
+                            Map::measureLanes(lanes[0], rules, n);
+                            measureLanesStepByStep(lanes[1], rules, n);
+                            for (std::size_t l = 0; l < 2; ++l)
+                                for (std::size_t k = 0; k < 5; ++k)
+                                    for (std::size_t j = 0; j < size; ++j)
+                                        ASSERT_TRUE(test_support::sameBits(arrays[0][l][k][j], arrays[1][l][k][j]))
+                                            << "lanes " << first << " and " << second << ", linked " << linked
+                                            << ", peak is level " << peakIsLevel
+                                            << ", raise " << rules.raiseDb << ", wide " << wide << ", lane " << l
+                                            << ", array " << k << ", at " << j << " of " << n << ": got "
+                                            << arrays[0][l][k][j] << ", expected " << arrays[1][l][k][j];
+                        }
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
