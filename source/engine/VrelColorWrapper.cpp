@@ -1,5 +1,9 @@
 #include "engine/VrelColorWrapper.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorLanes4.h"
+#include "dsp/VectorLanes8.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/color/BusCompressorColorDrivePair.h"
 #include "dsp/filters/BufferOverlap.h"
 #include "engine/AutomationSegments.h"
@@ -16,34 +20,27 @@ namespace
 {
 constexpr float kFullDrivePct = 100.0f;
 
-/// mask ? a : b, lane by lane.
-__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
+/// Frames whose blends are worked out together before they are coloured.
+constexpr int kMixChunk = 64;
 
-/// VrelColorWrapper::weightForGain of four gain-trace values: every segment's formula with the
-/// same float operations, the one whose test the scalar version would pass selected.
-__m128 weightsForGains(__m128 gainTraceDb) noexcept
+#include "engine/VrelColorMixKernels.inl"
+} // namespace
+
+// The eight-lane blends: the same kernel compiled for AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace
 {
-    const __m128 g = _mm_xor_ps(gainTraceDb, _mm_set1_ps(-0.0f));
-    const auto at = [](float v) { return _mm_set1_ps(v); };
-    const __m128 rising = _mm_mul_ps(_mm_sub_ps(g, at(0.5f)), at(0.0857142881f));
-    const __m128 steep = _mm_add_ps(at(0.3f), _mm_mul_ps(_mm_sub_ps(g, at(4.0f)), at(0.29f)));
-    const __m128 upper = _mm_add_ps(at(0.88f), _mm_mul_ps(_mm_sub_ps(g, at(6.0f)), at(0.086666666f)));
-    const __m128 top = _mm_add_ps(at(1.14f), _mm_mul_ps(_mm_sub_ps(g, at(9.0f)), at(0.02f)));
-    const __m128 falling =
-        _mm_sub_ps(at(1.2f), _mm_mul_ps(_mm_mul_ps(at(0.360000074f), _mm_sub_ps(g, at(12.0f))), at(0.166666672f)));
-    __m128 w = select(_mm_cmplt_ps(g, at(18.0f)), falling, at(0.84f));
-    w = select(_mm_cmple_ps(g, at(12.0f)), top, w);
-    w = select(_mm_cmplt_ps(g, at(9.0f)), upper, w);
-    w = select(_mm_cmplt_ps(g, at(6.0f)), steep, w);
-    w = select(_mm_cmplt_ps(g, at(4.0f)), rising, w);
-    w = _mm_andnot_ps(_mm_cmplt_ps(g, at(0.5f)), w);
-    // No reduction (or NaN) weighs nothing.
-    return _mm_and_ps(_mm_cmplt_ps(gainTraceDb, _mm_setzero_ps()), w);
+namespace wide
+{
+#include "engine/VrelColorMixKernels.inl"
+} // namespace wide
+
+int mixesWide(const float* gainTrace, const float* drivePct, float heldDrivePct, float* mix, int n) noexcept
+{
+    return wide::mixLanes<tarvesh::dsp::VectorLanes8>(gainTrace, drivePct, heldDrivePct, mix, n);
 }
 } // namespace
+KBC_WIDE_VECTOR_REGION_END
 
 void VrelColorWrapper::prepare(double sampleRate, int newMaxBlockSize) noexcept
 {
@@ -210,25 +207,6 @@ float VrelColorWrapper::nextMix(const float* gainTrace, int i) noexcept
     return std::clamp(drive * 0.01f * weight, 0.0f, 1.0f);
 }
 
-__m128 VrelColorWrapper::nextFourMixes(const float* gainTrace, int i, bool driveHeld) noexcept
-{
-    __m128 drivePct = _mm_set1_ps(driveSmoother.getCurrentValue());
-    if (!driveHeld)
-    {
-        const float d0 = driveSmoother.processSample();
-        const float d1 = driveSmoother.processSample();
-        const float d2 = driveSmoother.processSample();
-        const float d3 = driveSmoother.processSample();
-        drivePct = _mm_setr_ps(d0, d1, d2, d3);
-    }
-    const __m128 weight = gainTrace != nullptr ? weightsForGains(_mm_loadu_ps(gainTrace + i)) : _mm_setzero_ps();
-    const __m128 mix = _mm_mul_ps(_mm_mul_ps(drivePct, _mm_set1_ps(0.01f)), weight);
-    // std::clamp to 0..1: a NaN stays.
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    return select(_mm_cmplt_ps(mix, zero), zero, select(_mm_cmplt_ps(one, mix), one, mix));
-}
-
 void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int end, const float* gainTrace,
                                        color::BusCompressorColorMode mode) noexcept
 {
@@ -240,37 +218,63 @@ void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int en
     smoothing::OnePoleSmoother probe = driveSmoother;
     const bool driveHeld = std::bit_cast<std::uint32_t>(probe.processSample()) ==
                            std::bit_cast<std::uint32_t>(driveSmoother.getCurrentValue());
-    int i = begin;
-    // Four frames at a time: lanes alternate left and right, two frames per vector.
-    for (; i + 4 <= end; i += 4)
+    const bool wide = tarvesh::dsp::wideVectorsAvailable();
+    alignas(32) std::array<float, kMixChunk> drivePct{};
+    alignas(32) std::array<float, kMixChunk> mixes{};
+    for (int chunk = begin; chunk < end; chunk += kMixChunk)
     {
-        const __m128 mix = nextFourMixes(gainTrace, i, driveHeld);
-        const __m128 l = _mm_loadu_ps(left + i);
-        const __m128 r = _mm_loadu_ps(right + i);
-        const __m128 x01 = _mm_unpacklo_ps(l, r);
-        const __m128 x23 = _mm_unpackhi_ps(l, r);
-        __m128 y01;
-        __m128 y23;
-        pair.processFourFrames(x01, x23, y01, y23);
-        const __m128 mix01 = _mm_unpacklo_ps(mix, mix);
-        const __m128 mix23 = _mm_unpackhi_ps(mix, mix);
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 b01 = _mm_add_ps(_mm_mul_ps(y01, mix01), _mm_mul_ps(x01, _mm_sub_ps(one, mix01)));
-        const __m128 b23 = _mm_add_ps(_mm_mul_ps(y23, mix23), _mm_mul_ps(x23, _mm_sub_ps(one, mix23)));
-        _mm_storeu_ps(left + i, _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(right + i, _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
-    }
-    for (; i < end; ++i)
-    {
-        const float mix = nextMix(gainTrace, i);
-        const __m128 x = _mm_setr_ps(left[i], right[i], 0.0f, 0.0f);
-        const __m128 y = pair.process(x);
-        const __m128 blended =
-            _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(mix)), _mm_mul_ps(x, _mm_set1_ps(1.0f - mix)));
-        alignas(16) float out[4];
-        _mm_store_ps(out, blended);
-        left[i] = out[0];
-        right[i] = out[1];
+        const int count = std::min(kMixChunk, end - chunk);
+        // The blends of whole groups of four frames take the four-sample weights, the frames
+        // after the last group the scalar ones, as when each was worked out beside its frames.
+        const int grouped = count & ~3;
+        const float* gains = gainTrace != nullptr ? gainTrace + chunk : nullptr;
+        const float* drive = nullptr;
+        if (!driveHeld)
+        {
+            for (int k = 0; k < grouped; ++k)
+                drivePct[static_cast<std::size_t>(k)] = driveSmoother.processSample();
+            drive = drivePct.data();
+        }
+        const float held = driveSmoother.getCurrentValue();
+        int k = wide ? mixesWide(gains, drive, held, mixes.data(), grouped) : 0;
+        k += mixLanes<tarvesh::dsp::VectorLanes4>(gains == nullptr ? nullptr : gains + k,
+                                                   drive == nullptr ? nullptr : drive + k, held, mixes.data() + k,
+                                                   grouped - k);
+        for (; k < count; ++k)
+            mixes[static_cast<std::size_t>(k)] = nextMix(gainTrace, chunk + k);
+
+        // Four frames at a time: lanes alternate left and right, two frames per vector.
+        int i = chunk;
+        for (k = 0; k < grouped; k += 4, i += 4)
+        {
+            const __m128 mix = _mm_load_ps(mixes.data() + k);
+            const __m128 l = _mm_loadu_ps(left + i);
+            const __m128 r = _mm_loadu_ps(right + i);
+            const __m128 x01 = _mm_unpacklo_ps(l, r);
+            const __m128 x23 = _mm_unpackhi_ps(l, r);
+            __m128 y01;
+            __m128 y23;
+            pair.processFourFrames(x01, x23, y01, y23);
+            const __m128 mix01 = _mm_unpacklo_ps(mix, mix);
+            const __m128 mix23 = _mm_unpackhi_ps(mix, mix);
+            const __m128 one = _mm_set1_ps(1.0f);
+            const __m128 b01 = _mm_add_ps(_mm_mul_ps(y01, mix01), _mm_mul_ps(x01, _mm_sub_ps(one, mix01)));
+            const __m128 b23 = _mm_add_ps(_mm_mul_ps(y23, mix23), _mm_mul_ps(x23, _mm_sub_ps(one, mix23)));
+            _mm_storeu_ps(left + i, _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(right + i, _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        for (; k < count; ++k, ++i)
+        {
+            const float mix = mixes[static_cast<std::size_t>(k)];
+            const __m128 x = _mm_setr_ps(left[i], right[i], 0.0f, 0.0f);
+            const __m128 y = pair.process(x);
+            const __m128 blended =
+                _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(mix)), _mm_mul_ps(x, _mm_set1_ps(1.0f - mix)));
+            alignas(16) float out[4];
+            _mm_store_ps(out, blended);
+            left[i] = out[0];
+            right[i] = out[1];
+        }
     }
     pair.finish();
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -108,8 +107,5 @@ private:
                          color::BusCompressorColorMode mode) noexcept;
     /// The blend of sample i: the drive smoother's next value weighted by the gain reduction.
     float nextMix(const float* gainTrace, int i) noexcept;
-    /// nextMix of samples i..i+3, with the same float operations; driveHeld when every step of
-    /// the drive smoother returns its present value bit for bit (it is not stepped then).
-    __m128 nextFourMixes(const float* gainTrace, int i, bool driveHeld) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -1,8 +1,13 @@
 #include "engine/VrelSafetyWrapper.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorLanes4.h"
+#include "dsp/VectorLanes8.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BufferOverlap.h"
 #include "engine/StageDefaults.h"
 
+#include <bit>
 #include <cmath>
 #include <emmintrin.h>
 #include <limits>
@@ -20,38 +25,120 @@ __m128 magnitude(__m128 v) noexcept
     return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
 }
 
-/// True when every |x[i]| is at most `level` (false for a NaN), four samples at a time.
-bool allAtMost(const float* x, int n, float level) noexcept
+#include "engine/VrelSafetyKernels.inl"
+
+/// Where a channel's samples stay: at most -3 dBFS (quiet), at most +36 dBFS (in range; NaN is in
+/// neither).
+struct ChannelReach
 {
-    const __m128 limit = _mm_set1_ps(level);
-    __m128 within = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    bool quiet = true;
+    bool inRange = true;
+};
+
+/// Index of the first sample at most -3 dBFS (n when none).
+int firstQuiet(const float* x, int n) noexcept
+{
+    const __m128 hot = _mm_set1_ps(VrelSafetyWrapper::kHotLevel);
     int i = 0;
     for (; i + 4 <= n; i += 4)
-        within = _mm_and_ps(within, _mm_cmple_ps(magnitude(_mm_loadu_ps(x + i)), limit));
-    bool all = _mm_movemask_ps(within) == 15;
+    {
+        const int quiet = _mm_movemask_ps(_mm_cmple_ps(magnitude(_mm_loadu_ps(x + i)), hot));
+        if (quiet != 0)
+            return i + std::countr_zero(static_cast<unsigned>(quiet));
+    }
     for (; i < n; ++i)
-        all = all && std::fabs(x[i]) <= level;
-    return all;
+        if (std::fabs(x[i]) <= VrelSafetyWrapper::kHotLevel)
+            return i;
+    return n;
+}
+
+/// Index of the last sample at most -3 dBFS (-1 when none).
+int lastQuiet(const float* x, int n) noexcept
+{
+    const __m128 hot = _mm_set1_ps(VrelSafetyWrapper::kHotLevel);
+    int end = n;
+    for (; end % 4 != 0; --end)
+        if (std::fabs(x[end - 1]) <= VrelSafetyWrapper::kHotLevel)
+            return end - 1;
+    for (; end >= 4; end -= 4)
+    {
+        const int quiet = _mm_movemask_ps(_mm_cmple_ps(magnitude(_mm_loadu_ps(x + end - 4)), hot));
+        if (quiet != 0)
+            return end - 4 + 31 - std::countl_zero(static_cast<unsigned>(quiet));
+    }
+    return -1;
+}
+
+/// The hot-run count over a finite channel of at most 2048 samples with a sample above -3 dBFS:
+/// only the run carried in can grow past the harmless length, so the samples up to the first
+/// quiet one continue it (saturating as one sample at a time would), and the run carried out is
+/// the hot samples after the last quiet one. Returns whether the run grew past the harmless length.
+bool continueHotRuns(const float* x, int n, int& run) noexcept
+{
+    constexpr int kSaturated = VrelSafetyWrapper::kLongestHarmlessHotRun + 1;
+    const int leading = firstQuiet(x, n);
+    // One sample at a time the run rises by one up to kSaturated; a larger run stays.
+    if (leading > 0 && run < kSaturated)
+        run = run < kSaturated - leading ? run + leading : kSaturated;
+    const bool sustained = leading > 0 && run >= kSaturated;
+    if (leading < n)
+        run = n - 1 - lastQuiet(x, n);
+    return sustained;
+}
+
+/// ms of a ramp at rate r (single precision), rounded, at least 1 sample.
+int rampSamples(float milliseconds, float r) noexcept
+{
+    const float samples = std::floor(milliseconds * r * 0.001f + 0.5f);
+    return samples < 1.0f ? 1 : static_cast<int>(samples);
+}
+} // namespace
+
+// The eight-lane passes: the same kernels compiled for AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace
+{
+namespace wide
+{
+#include "engine/VrelSafetyKernels.inl"
+} // namespace wide
+
+int reachWide(const float* x, int n, bool& quiet, bool& inRange) noexcept
+{
+    return wide::reachLanes<tarvesh::dsp::VectorLanes8>(x, n, quiet, inRange);
+}
+
+int repairWide(float* x, int n, float flushLevel, bool& nonFinite) noexcept
+{
+    return wide::repairLanes<tarvesh::dsp::VectorLanes8>(x, n, flushLevel, nonFinite);
+}
+} // namespace
+KBC_WIDE_VECTOR_REGION_END
+
+namespace
+{
+/// Both reaches of a channel in one pass.
+ChannelReach reachOf(const float* x, int n) noexcept
+{
+    ChannelReach reach;
+    int i = tarvesh::dsp::wideVectorsAvailable() ? reachWide(x, n, reach.quiet, reach.inRange) : 0;
+    i += reachLanes<tarvesh::dsp::VectorLanes4>(x + i, n - i, reach.quiet, reach.inRange);
+    for (; i < n; ++i)
+    {
+        const float a = std::fabs(x[i]);
+        reach.quiet = reach.quiet && a <= VrelSafetyWrapper::kHotLevel;
+        reach.inRange = reach.inRange && a <= VrelSafetyWrapper::kOverRangeLevel;
+    }
+    return reach;
 }
 
 /// The gain-1 pass of applyFinalSafety over one channel: non-finite samples become 0 (reported
 /// through the return value), then values below the flush level other than zero become 0.
-/// Four samples at a time with the scalar rule's results.
 bool repairAndFlush(float* x, int n, float flushLevel) noexcept
 {
-    const __m128 flush = _mm_set1_ps(flushLevel);
-    __m128 nonFinite = _mm_setzero_ps();
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128 v = _mm_loadu_ps(x + i);
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps());
-        nonFinite = _mm_or_ps(nonFinite, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
-        const __m128 y = _mm_and_ps(v, finite);
-        const __m128 tiny = _mm_and_ps(_mm_cmplt_ps(magnitude(y), flush), _mm_cmpneq_ps(y, _mm_setzero_ps()));
-        _mm_storeu_ps(x + i, _mm_andnot_ps(tiny, y));
-    }
-    bool found = _mm_movemask_ps(nonFinite) != 0;
+    bool found = false;
+    int i = tarvesh::dsp::wideVectorsAvailable() ? repairWide(x, n, flushLevel, found) : 0;
+    i += repairLanes<tarvesh::dsp::VectorLanes4>(x + i, n - i, flushLevel, found);
     for (; i < n; ++i)
     {
         float y = x[i];
@@ -63,13 +150,6 @@ bool repairAndFlush(float* x, int n, float flushLevel) noexcept
         x[i] = (y != 0.0f && std::fabs(y) < flushLevel) ? 0.0f : y;
     }
     return found;
-}
-
-/// ms of a ramp at rate r (single precision), rounded, at least 1 sample.
-int rampSamples(float milliseconds, float r) noexcept
-{
-    const float samples = std::floor(milliseconds * r * 0.001f + 0.5f);
-    return samples < 1.0f ? 1 : static_cast<int>(samples);
 }
 } // namespace
 
@@ -173,11 +253,23 @@ void VrelSafetyWrapper::scanPreOutput(float* const* channels, int channelCount, 
     for (int k = 0; k < channelCount; ++k)
     {
         const float* x = channels[k];
-        int run = hotRunLength[static_cast<std::size_t>(k)];
+        int& run = hotRunLength[static_cast<std::size_t>(k)];
+        const ChannelReach reach = reachOf(x, numSamples);
         // A channel that never leaves the -3 dBFS range only resets the run.
-        if (allAtMost(x, numSamples, kHotLevel))
+        if (reach.quiet)
         {
-            hotRunLength[static_cast<std::size_t>(k)] = 0;
+            run = 0;
+            continue;
+        }
+        // Finite and within +36 dBFS throughout, and too short for a run to grow past the harmless
+        // length inside it: only the runs at its ends count.
+        if (reach.inRange && numSamples <= kLongestHarmlessHotRun + 1)
+        {
+            if (continueHotRuns(x, numSamples, run))
+            {
+                status.sustainedHotDetected = true;
+                trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+            }
             continue;
         }
         for (int i = 0; i < numSamples; ++i)
@@ -210,7 +302,6 @@ void VrelSafetyWrapper::scanPreOutput(float* const* channels, int channelCount, 
                 trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
             }
         }
-        hotRunLength[static_cast<std::size_t>(k)] = run;
     }
     refreshPhase();
 }

@@ -1,6 +1,7 @@
 #include "engine/VrelColorWrapper.h"
 
 #include "support/SineGain.h"
+#include "support/WideVectorRuns.h"
 
 #include <array>
 #include <bit>
@@ -115,48 +116,54 @@ TEST(VrelColorWrapper, StereoBlocksColourEachChannelAsAMonoBlockDoes)
     const std::array<ColorAutomationPoint, 4> points{
         { { 37, 90.0f }, { 38, 20.0f }, { 41, 100.0f }, { 250, 55.0f } }
     };
-    for (const bool automated : { false, true })
+    for (const bool wide : { false, true })
     {
-        for (const ColorMode mode : { ColorMode::ClassicVca, ColorMode::Console, ColorMode::Drive })
+        const test_support::WideVectorsScope widths(wide);
+        for (const bool automated : { false, true })
         {
-            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " automated " << automated);
-            const ColorAutomationPoint* automation = automated ? points.data() : nullptr;
-            const int pointCount = automated ? static_cast<int>(points.size()) : 0;
-            VrelColorWrapper stereo = makeColor(mode, 0.0f);
-            std::array<VrelColorWrapper, 2> mono{ makeColor(mode, 0.0f), makeColor(mode, 0.0f) };
-            std::array<std::vector<float>, 2> stereoOut{ left, right };
-            std::array<std::vector<float>, 2> monoOut{ left, right };
-            for (int block = 0; block < 3; ++block)
+            for (const ColorMode mode : { ColorMode::ClassicVca, ColorMode::Console, ColorMode::Drive })
             {
-                const float drive = 40.0f * static_cast<float>(block + 1);
-                stereo.setBlockParams({ mode, drive });
-                float* channels[2] = { stereoOut[0].data(), stereoOut[1].data() };
-                stereo.processBlock(channels, 2, static_cast<int>(left.size()), automation, pointCount,
-                                    trace.data());
+                SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " automated " << automated
+                                                << (wide ? " wide" : " four lanes"));
+                const ColorAutomationPoint* automation = automated ? points.data() : nullptr;
+                const int pointCount = automated ? static_cast<int>(points.size()) : 0;
+                VrelColorWrapper stereo = makeColor(mode, 0.0f);
+                std::array<VrelColorWrapper, 2> mono{ makeColor(mode, 0.0f), makeColor(mode, 0.0f) };
+                std::array<std::vector<float>, 2> stereoOut{ left, right };
+                std::array<std::vector<float>, 2> monoOut{ left, right };
+                // Enough blocks for an unautomated drive to come to rest (its blends are then held).
+                for (int block = 0; block < 40; ++block)
+                {
+                    const float drive = block < 2 ? 40.0f * static_cast<float>(block + 1) : 100.0f;
+                    stereo.setBlockParams({ mode, drive });
+                    float* channels[2] = { stereoOut[0].data(), stereoOut[1].data() };
+                    stereo.processBlock(channels, 2, static_cast<int>(left.size()), automation, pointCount,
+                                        trace.data());
+                    for (std::size_t c = 0; c < 2; ++c)
+                    {
+                        mono[c].setBlockParams({ mode, drive });
+                        float* channel[1] = { monoOut[c].data() };
+                        mono[c].processBlock(channel, 1, static_cast<int>(left.size()), automation, pointCount,
+                                             trace.data());
+                    }
+                }
+                for (std::size_t c = 0; c < 2; ++c)
+                    for (std::size_t i = 0; i < left.size(); ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(stereoOut[c][i]),
+                                  std::bit_cast<std::uint32_t>(monoOut[c][i]))
+                            << "channel " << c << ", sample " << i;
                 for (std::size_t c = 0; c < 2; ++c)
                 {
-                    mono[c].setBlockParams({ mode, drive });
-                    float* channel[1] = { monoOut[c].data() };
-                    mono[c].processBlock(channel, 1, static_cast<int>(left.size()), automation, pointCount,
-                                         trace.data());
+                    const color::BusCompressorColorDrive& a = stereo.drives[c];
+                    const color::BusCompressorColorDrive& b = mono[c].drives[0];
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousInput),
+                              std::bit_cast<std::uint32_t>(b.dcPreviousInput));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousOutput),
+                              std::bit_cast<std::uint32_t>(b.dcPreviousOutput));
+                    EXPECT_EQ(a.telemetry().mode, b.telemetry().mode);
+                    EXPECT_EQ(a.telemetry().driveAmount, b.telemetry().driveAmount);
+                    EXPECT_EQ(a.telemetry().dcBlockActive, b.telemetry().dcBlockActive);
                 }
-            }
-            for (std::size_t c = 0; c < 2; ++c)
-                for (std::size_t i = 0; i < left.size(); ++i)
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(stereoOut[c][i]),
-                              std::bit_cast<std::uint32_t>(monoOut[c][i]))
-                        << "channel " << c << ", sample " << i;
-            for (std::size_t c = 0; c < 2; ++c)
-            {
-                const color::BusCompressorColorDrive& a = stereo.drives[c];
-                const color::BusCompressorColorDrive& b = mono[c].drives[0];
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousInput),
-                          std::bit_cast<std::uint32_t>(b.dcPreviousInput));
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.dcPreviousOutput),
-                          std::bit_cast<std::uint32_t>(b.dcPreviousOutput));
-                EXPECT_EQ(a.telemetry().mode, b.telemetry().mode);
-                EXPECT_EQ(a.telemetry().driveAmount, b.telemetry().driveAmount);
-                EXPECT_EQ(a.telemetry().dcBlockActive, b.telemetry().dcBlockActive);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/VrelSafetyWrapper.h"
 
+#include "support/WideVectorRuns.h"
+
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -311,6 +313,160 @@ TEST(VrelSafetyWrapper, TwoPassesPerBlockAdvanceTheRampTwice)
     pass(safety, left, right); // output pass
     EXPECT_EQ(safety.telemetry().phase, 2);
     EXPECT_EQ(right.back(), 0.0f);
+}
+
+/// The scan as one rule per sample, written out plainly: the reference for the stage's scan.
+void referenceScan(VrelSafetyWrapper& safety, float* const* channels, int channelCount, int n)
+{
+    for (int k = 0; k < channelCount; ++k)
+    {
+        int run = safety.hotRunLength[static_cast<std::size_t>(k)];
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = std::fabs(channels[k][i]);
+            if (a <= VrelSafetyWrapper::kHotLevel)
+            {
+                run = 0;
+                continue;
+            }
+            if (!std::isfinite(a))
+            {
+                safety.status.nonFiniteDetected = true;
+                safety.trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+                run = 0;
+                continue;
+            }
+            if (a > VrelSafetyWrapper::kOverRangeLevel)
+            {
+                safety.status.overRangeDetected = true;
+                safety.trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+            }
+            if (run <= VrelSafetyWrapper::kLongestHarmlessHotRun)
+                ++run;
+            if (run > VrelSafetyWrapper::kLongestHarmlessHotRun)
+            {
+                safety.status.sustainedHotDetected = true;
+                safety.trigger(tarvesh::dsp::EmergencyMutePhase::FadeOut);
+            }
+        }
+        safety.hotRunLength[static_cast<std::size_t>(k)] = run;
+    }
+    safety.refreshPhase();
+}
+
+void expectSameState(const VrelSafetyWrapper& a, const VrelSafetyWrapper& b)
+{
+    EXPECT_EQ(a.hotRunLength, b.hotRunLength);
+    EXPECT_EQ(a.phase, b.phase);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.currentGain), std::bit_cast<std::uint32_t>(b.currentGain));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.rampStartGain), std::bit_cast<std::uint32_t>(b.rampStartGain));
+    EXPECT_EQ(a.rampPosition, b.rampPosition);
+    EXPECT_EQ(a.rampLength, b.rampLength);
+    const SafetyTelemetry ta = a.telemetry();
+    const SafetyTelemetry tb = b.telemetry();
+    EXPECT_EQ(ta.phase, tb.phase);
+    EXPECT_EQ(ta.nonFiniteDetected, tb.nonFiniteDetected);
+    EXPECT_EQ(ta.overRangeDetected, tb.overRangeDetected);
+    EXPECT_EQ(ta.sustainedHotDetected, tb.sustainedHotDetected);
+    EXPECT_EQ(ta.muteSamplesRemaining, tb.muteSamplesRemaining);
+}
+
+TEST(VrelSafetyWrapper, ScanOfHostileBlocksFollowsTheSampleRule)
+{
+    // Hot runs that end, restart and saturate inside and across blocks of every length around
+    // the four-sample steps, with quiet, NaN, infinite, huge, over-range and subnormal samples,
+    // from run lengths near the trigger (and tampered ones) on, on one and two channels.
+    const auto programme = [](int kind, int n, int offset)
+    {
+        std::vector<float> x(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            const int t = i + offset;
+            float v = ((t / 5) % 3 == 0) ? 0.2f : -0.9f; // runs of 5 and 10 hot samples
+            if (kind == 1)
+                v = (t % 4 == 1) ? 0.70794576f : 0.708f; // right at the hot level
+            if (kind == 2)
+                v = -0.95f; // hot throughout
+            if (kind == 3)
+                v = (t % 11 == 7) ? std::numeric_limits<float>::quiet_NaN() : 0.9f;
+            if (kind == 4)
+                v = (t % 13 == 5) ? 70.0f : ((t % 17 == 2) ? -std::numeric_limits<float>::infinity() : -0.8f);
+            if (kind == 5)
+                v = (t % 3 == 0) ? 1.0e-41f : ((t % 7 == 0) ? 1.0e30f : 0.0f);
+            if (kind == 6)
+                v = (t % 600 < 590) ? 0.75f : -0.0f; // long runs with rare breaks
+            x[static_cast<std::size_t>(i)] = v;
+        }
+        return x;
+    };
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope widths(wide);
+        for (const int startRun : { 0, 3, 2040, 2044, 2045, 2047, 2048, INT_MAX, -9 })
+            for (const int channelCount : { 1, 2 })
+            {
+                SCOPED_TRACE(testing::Message() << "run " << startRun << " channels " << channelCount
+                                                << (wide ? " wide" : " four lanes"));
+                VrelSafetyWrapper tested = makeSafety();
+                VrelSafetyWrapper reference = makeSafety();
+                tested.hotRunLength = { startRun, startRun };
+                reference.hotRunLength = { startRun, startRun };
+                int offset = 0;
+                for (const int n : { 1, 2, 3, 4, 5, 7, 8, 9, 64, 511, 512, 513, 2047, 2048, 2049, 4096 })
+                    for (int kind = 0; kind < 7; ++kind)
+                    {
+                        std::vector<float> a0 = programme(kind, n, offset);
+                        std::vector<float> a1 = programme((kind + 2) % 7, n, offset + 1);
+                        std::vector<float> b0 = a0;
+                        std::vector<float> b1 = a1;
+                        float* testedChannels[2] = { a0.data(), a1.data() };
+                        float* referenceChannels[2] = { b0.data(), b1.data() };
+                        tested.scanPreOutput(testedChannels, channelCount, n);
+                        referenceScan(reference, referenceChannels, channelCount, n);
+                        expectSameState(tested, reference);
+                        // The ramp moves on, so later triggers meet every phase.
+                        tested.applyFinalSafety(testedChannels, channelCount, n);
+                        reference.applyFinalSafety(referenceChannels, channelCount, n);
+                        offset += n;
+                    }
+            }
+    }
+}
+
+TEST(VrelSafetyWrapper, TheGainOnePassAtEitherWidthFollowsTheSampleRule)
+{
+    // Every hostile value in every position of blocks around the four- and eight-sample steps,
+    // with the four-lane passes and with the wide ones: the same bits and the same report.
+    const float specials[] = { kNaN, -kNaN, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f, -0.0f, 0.0f,
+                               1.0e-21f, -1.0e-39f, 1.0e-45f, 1.0e-20f, -1.0e-20f, 9.9999e-21f, 0.5f };
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope widths(wide);
+        for (const int n : { 1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33 })
+            for (int at = 0; at < n; ++at)
+                for (const float special : specials)
+                {
+                    std::vector<float> block(static_cast<std::size_t>(n));
+                    for (int i = 0; i < n; ++i)
+                        block[static_cast<std::size_t>(i)] = 0.25f * std::sin(0.9f * static_cast<float>(i + at));
+                    block[static_cast<std::size_t>(at)] = special;
+                    std::vector<float> expected = block;
+                    for (float& v : expected)
+                    {
+                        v = std::isfinite(v) ? v : 0.0f;
+                        v = VrelSafetyWrapper::isDenormal(v) ? 0.0f : v;
+                    }
+                    VrelSafetyWrapper safety = makeSafety();
+                    float* channels[1] = { block.data() };
+                    safety.applyFinalSafety(channels, 1, n);
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(block[static_cast<std::size_t>(i)]),
+                                  std::bit_cast<std::uint32_t>(expected[static_cast<std::size_t>(i)]))
+                            << "n " << n << " at " << at << " sample " << i << (wide ? " wide" : "");
+                    ASSERT_EQ(safety.telemetry().nonFiniteDetected, !std::isfinite(special));
+                }
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

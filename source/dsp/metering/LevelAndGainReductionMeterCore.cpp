@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 #include <new>
 
 namespace tarvesh::metering
@@ -244,17 +245,71 @@ void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, i
 {
     if (!prepared || db == nullptr || count < 1)
         return;
-    // A block of one repeated value (no reduction, a held one) records as that value once.
-    const std::uint32_t first = std::bit_cast<std::uint32_t>(db[0]);
-    std::uint32_t differ = 0;
-    for (int i = 1; i < count; ++i)
-        differ |= std::bit_cast<std::uint32_t>(db[i]) ^ first;
-    const int recorded = differ == 0 ? 1 : count;
-    for (int i = 0; i < recorded; ++i)
-        recordGainReduction(db[i]);
+    if (!recordGainReductionsTogether(db, count))
+        for (int i = 0; i < count; ++i)
+            recordGainReduction(db[i]);
     const std::uint64_t old = beginWrite(published.sequence);
     published.gainReductionDb.store(gainReductionDb, std::memory_order_release);
     endWrite(published.sequence, old);
+}
+
+bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* db, int count) noexcept
+{
+    // recordGainReduction's limits four values at a time: NaN and negatives become +0 (-0 stays),
+    // then at most 80.
+    const auto limited = [](__m128 v)
+    { return _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), v), _mm_set1_ps(kMaxGainReductionDb)); };
+    const __m128 negativeZero = _mm_set1_ps(-0.0f);
+    // Lane k keeps the first extreme of values k, k + 4, ... as the scalar comparisons do.
+    __m128 low = _mm_set1_ps(kMaxGainReductionDb);
+    __m128 high = _mm_setzero_ps();
+    __m128 signedZero = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 v = limited(_mm_loadu_ps(db + i));
+        signedZero = _mm_or_ps(signedZero, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v),
+                                                                            _mm_castps_si128(negativeZero))));
+        low = _mm_min_ps(v, low);
+        high = _mm_max_ps(v, high);
+    }
+    // Values that compare equal have equal bits unless one of them is -0: only then could the
+    // order in which the extremes are met matter, and the caller records one value at a time.
+    if (_mm_movemask_ps(signedZero) != 0)
+        return false;
+    alignas(16) float lows[4];
+    alignas(16) float highs[4];
+    _mm_store_ps(lows, low);
+    _mm_store_ps(highs, high);
+    float blockLow = kMaxGainReductionDb;
+    float blockHigh = 0.0f;
+    for (int k = 0; k < 4; ++k) // the starting values give way to any value met
+    {
+        blockLow = lows[k] < blockLow ? lows[k] : blockLow;
+        blockHigh = highs[k] > blockHigh ? highs[k] : blockHigh;
+    }
+    for (; i < count; ++i)
+    {
+        const float v = _mm_cvtss_f32(limited(_mm_set_ss(db[i])));
+        if (std::bit_cast<std::uint32_t>(v) == std::bit_cast<std::uint32_t>(-0.0f))
+            return false;
+        blockLow = v < blockLow ? v : blockLow;
+        blockHigh = v > blockHigh ? v : blockHigh;
+    }
+    // The open bin's own extremes win ties, as they would against each value in turn.
+    gainReductionDb = _mm_cvtss_f32(limited(_mm_set_ss(db[count - 1])));
+    if (grBinHasData)
+    {
+        grBinMinDb = blockLow < grBinMinDb ? blockLow : grBinMinDb;
+        grBinMaxDb = blockHigh > grBinMaxDb ? blockHigh : grBinMaxDb;
+    }
+    else
+    {
+        grBinMinDb = blockLow;
+        grBinMaxDb = blockHigh;
+        grBinHasData = true;
+    }
+    return true;
 }
 
 void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* frames, int frameCount) noexcept

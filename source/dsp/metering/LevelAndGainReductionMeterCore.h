@@ -259,6 +259,9 @@ private:
             grBinHasData = true;
         }
     }
+    /// recordGainReduction of count values, in one pass four at a time; false (nothing recorded)
+    /// for a block holding -0 after the limits, which the caller records one value at a time.
+    bool recordGainReductionsTogether(const float* db, int count) noexcept;
     void ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept;
     void storeLevels(float envelope, double sumSquares, bool clipFound, int frameCount, bool isOutput) noexcept;
     void storeSidechainEnvelope(float envelope) noexcept;

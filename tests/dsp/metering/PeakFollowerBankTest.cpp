@@ -306,5 +306,62 @@ TEST(LevelAndGainReductionMeterCore, GainReductionBlockEqualsOneIngestPerValue)
     EXPECT_EQ(bits(c.bins[last].maxDb), bits(d.bins[last].maxDb));
     EXPECT_EQ(bits(one.snapshot().gainReductionDb), bits(block.snapshot().gainReductionDb));
 }
+
+TEST(LevelAndGainReductionMeterCore, GainReductionBlocksOfHostileValuesEqualOneIngestPerValue)
+{
+    // Blocks of every length around the four-value steps, each run on the state the blocks
+    // before left (an open bin, a freshly closed one), so the bin's own extremes meet ties.
+    const std::vector<std::vector<float>> blocks{
+        { 0.0f },
+        { 3.0f, kNaN, -2.0f, 90.0f, kInf, 1.5f, 0.25f },
+        { -0.0f, 0.0f, 2.0f },
+        { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+        { 1.0e30f, -1.0e30f, 1.0e-41f, -1.0e-41f, 80.0f, 79.99999f },
+        { 5.0f, 5.0f, 5.0f, -0.0f, 5.0f, 5.0f, 5.0f, 5.0f },
+        { -kInf, kNaN, -kInf, kNaN },
+        { 12.0f, 0.5f, 0.5f, 12.0f, 6.0f, 6.0f, 0.0f, 80.0f, 80.0f },
+        { 1.0e-45f, 2.0f, 1.0e-45f },
+        { -5.0f, -5.0f, -5.0f, -5.0f, -5.0f, -5.0f },
+    };
+    std::vector<std::vector<float>> all = blocks;
+    std::vector<float> long1(512);
+    std::vector<float> long2(513);
+    for (std::size_t i = 0; i < long1.size(); ++i)
+        long1[i] = 6.0f + 4.0f * std::sin(0.01f * static_cast<float>(i));
+    for (std::size_t i = 0; i < long2.size(); ++i)
+        long2[i] = (i % 97 == 3) ? kNaN : 0.001f * static_cast<float>(i % 31);
+    all.push_back(long1);
+    all.push_back(long2);
+    for (int closeEvery : { 1, 2, 3 })
+    {
+        std::array<Core, 2> cores;
+        prepare(cores, 2);
+        Core& one = cores[0];
+        Core& block = cores[1];
+        for (std::size_t b = 0; b < all.size(); ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << b << " closing every " << closeEvery);
+            const std::vector<float>& values = all[b];
+            for (const float db : values)
+                one.ingestGainReductionDb(db);
+            block.ingestGainReductionBlock(values.data(), static_cast<int>(values.size()));
+            EXPECT_EQ(bits(one.snapshot().gainReductionDb), bits(block.snapshot().gainReductionDb));
+            EXPECT_EQ(bits(one.grBinMinDb), bits(block.grBinMinDb));
+            EXPECT_EQ(bits(one.grBinMaxDb), bits(block.grBinMaxDb));
+            EXPECT_EQ(one.grBinHasData, block.grBinHasData);
+            if (b % static_cast<std::size_t>(closeEvery) == 0)
+                for (Core* core : { &one, &block })
+                    core->advanceBlock(800);
+        }
+        const HistorySnapshot a = one.getGrHistorySnapshot();
+        const HistorySnapshot c = block.getGrHistorySnapshot();
+        ASSERT_EQ(a.writeCount, c.writeCount);
+        for (std::size_t k = 0; k < a.bins.size(); ++k)
+        {
+            EXPECT_EQ(bits(a.bins[k].minDb), bits(c.bins[k].minDb));
+            EXPECT_EQ(bits(a.bins[k].maxDb), bits(c.bins[k].maxDb));
+        }
+    }
+}
 } // namespace
 } // namespace tarvesh::metering
