@@ -205,9 +205,12 @@ struct VrelBallisticsLanesLaw
         /// kWidth samples of the inputs and outputs, one vector (all lanes) per sample.
         Float staticGainAt[kWidth]{}, detectorAt[kWidth]{}, referenceAt[kWidth]{}, peakLevelAt[kWidth]{},
             peakGainAt[kWidth]{}, gainAt[kWidth]{}, attackAt[kWidth]{}, releaseAt[kWidth]{};
-        /// True for a block in which no lane can meet a quiet sample, start or end a quiet stretch,
-        /// count into its crest window or glide back from one (see planBlock).
+        /// True for a block in which no lane can complete or end a quiet stretch, count into its
+        /// crest window or glide back from one (see planBlock): its quiet samples only count,
+        /// which finishBlock does at once.
         bool quietFree = false;
+        /// Each lane's quiet count after a quiet-free block.
+        Mask quietSamplesAtEnd{};
         /// True for a block that starts with every lane's slow gain primed (it then stays primed).
         bool allSlowGainsPrimed = false;
         Mask slowGainPrimed{}, punchArmed{}, deepAttackActive{}, lowCrestSignal{}, lowCrestProgram{},
@@ -385,26 +388,50 @@ struct VrelBallisticsLanesLaw
             transfer<false>(k, s);
         }
 
-        /// Decides quietFree for the next n samples: every lane outside a quiet stretch with its
-        /// crest window complete and no recovery glide, and no peak level below -80 dB in the block
-        /// (a NaN level is not quiet, as in step).
+        /// Decides quietFree for the next n samples: every lane with its crest window complete, no
+        /// recovery glide and fewer quiet samples (peak level below -80 dB; a NaN level is not
+        /// quiet, as in step) in the block than it lacks to complete a quiet stretch, so that no
+        /// stretch completes or ends. Such a block changes a lane's quiet count only by counting
+        /// its quiet samples: the count after it (its last quiet run, plus the count before when
+        /// every sample is quiet) goes to quietSamplesAtEnd.
         void planBlock(int n) noexcept
         {
-            const Mask settled = (quietSamples == splatInt(0)) & (crestCount >= crestWindow) & ~recoveryActive;
+            const Mask settled = (crestCount >= crestWindow) & ~recoveryActive & (quietSamples >= splatInt(0));
             quietFree = bitsOf(settled) == kAllLanes;
             allSlowGainsPrimed = bitsOf(slowGainPrimed) == kAllLanes;
             for (int k = 0; k < count && quietFree; ++k)
             {
                 const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
-                const __m128 quietBelow = _mm_set1_ps(-80.0f);
-                __m128 anyQuiet = _mm_setzero_ps();
+                // kWidth running counts (a true compare is -1), then the rest one by one in a
+                // vector register (a loop of plain floats would be vectorised with 512-bit
+                // registers under the AVX-512 target).
+                Mask counts = splatInt(0);
                 int i = 0;
                 for (; i + kWidth <= n; i += kWidth)
-                    anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ps(_mm_loadu_ps(peak + i), quietBelow));
+                    counts = counts - (V::loadRow(peak + i) < splat(-80.0f));
+                __m128i rest = _mm_setzero_si128();
                 for (; i < n; ++i)
-                    anyQuiet = _mm_or_ps(anyQuiet, _mm_cmplt_ss(_mm_load_ss(peak + i), quietBelow));
-                quietFree = _mm_movemask_ps(anyQuiet) == 0;
+                    rest = _mm_sub_epi32(rest, _mm_castps_si128(_mm_cmplt_ss(_mm_load_ss(peak + i), _mm_set_ss(-80.0f))));
+                int quietCount = _mm_cvtsi128_si32(rest);
+                for (int lane = 0; lane < kWidth; ++lane)
+                    quietCount += counts[lane];
+                // quietSamples is at least 0 here, so the difference cannot overflow.
+                quietFree = quietCount < crestWindow[k] - quietSamples[k];
+                int run = 0;
+                while (run < n && peak[n - 1 - run] < -80.0f)
+                    ++run;
+                quietSamplesAtEnd[k] = run == n ? quietSamples[k] + n : run;
             }
+            // Spare lanes repeat the first.
+            for (int k = count; k < kWidth; ++k)
+                quietSamplesAtEnd[k] = quietSamplesAtEnd[0];
+        }
+
+        /// Completes a quiet-free block: the lanes' quiet counts after it.
+        void finishBlock() noexcept
+        {
+            if (quietFree)
+                quietSamples = quietSamplesAtEnd;
         }
 
         /// Stage::AlphaMemo::get of the lanes of `need` for `newSeconds`, all lanes at once; returns
@@ -601,7 +628,8 @@ struct VrelBallisticsLanesLaw
             const Mask quiet = peakDb < splat(-80.0f);
             if (quietFree)
             {
-                // Nobody quiet, nobody counting quiet samples: nothing changes.
+                // No quiet stretch completes or ends: the quiet counts only count, and finishBlock
+                // sets them after the block.
             }
             else if (bitsOf(quiet) != 0)
             {
@@ -910,6 +938,9 @@ struct VrelBallisticsLanesLaw
             runFor<1>(groups, n, autoA, fixedA, autoR, fixedR);
         }
         for (int g = 0; g < groupCount; ++g)
+        {
+            groups[static_cast<std::size_t>(g)].finishBlock();
             groups[static_cast<std::size_t>(g)].store();
+        }
     }
 };

@@ -184,6 +184,62 @@ Feed makeFeed(std::mt19937& random, int n, int excessSamples, bool gentle)
     return f;
 }
 
+/// Compressed programme whose peak level dips below -80 dB now and then (single samples, as at
+/// zero crossings, and runs one or two samples short of, at or just past the crest window at
+/// every rate: 221, 240, 480 and 960 samples), with NaN, -80 dB (not quiet), denormal and silent
+/// peaks among them, so that a quiet stretch may complete or end anywhere in a block or across
+/// its edge; a loud stretch first completes every crest window.
+Feed makeQuietRunFeed(std::mt19937& random, int n)
+{
+    Feed f;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int runs[] = { 1, 2, 3, 219, 220, 221, 222, 238, 239, 240, 241, 478, 479, 480, 481, 958, 959, 960, 961 };
+    const float quietPeaks[] = { -90.0f, -80.5f, -120.0f, -kInf, -1.0e30f };
+    const float oddPeaks[] = { kNaN, -80.0f, kDenormal, -kDenormal, 0.0f, -35.0f, kInf };
+    std::uniform_int_distribution<int> gap(1, 3000);
+    for (int j = 0; j < 2000; ++j)
+    {
+        f.staticGainDb.push_back(-10.0f * unit(random));
+        f.detectorLevelDb.push_back(-5.0f);
+        f.referenceLevelDb.push_back(-10.0f);
+        f.peakLevelDb.push_back(-3.0f - 20.0f * unit(random));
+        f.peakGainDb.push_back(f.staticGainDb.back() - 1.0f);
+    }
+    while (static_cast<int>(f.staticGainDb.size()) < n)
+    {
+        // Loud, compressed programme with single quiet or odd samples...
+        const int loud = gap(random);
+        for (int j = 0; j < loud; ++j)
+        {
+            const float draw = unit(random);
+            float peak = -30.0f * unit(random);
+            if (draw < 0.05f)
+                peak = quietPeaks[std::uniform_int_distribution<int>(0, 4)(random)];
+            else if (draw < 0.07f)
+                peak = oddPeaks[std::uniform_int_distribution<int>(0, 6)(random)];
+            const float gain = -25.0f * unit(random) * unit(random);
+            f.staticGainDb.push_back(gain);
+            f.detectorLevelDb.push_back(peak);
+            f.referenceLevelDb.push_back(-12.0f);
+            f.peakLevelDb.push_back(peak);
+            f.peakGainDb.push_back(gain - unit(random));
+        }
+        // ...then a quiet run near a crest window's length.
+        const int run = runs[std::uniform_int_distribution<int>(0, 18)(random)];
+        for (int j = 0; j < run; ++j)
+        {
+            f.staticGainDb.push_back(-0.5f * unit(random));
+            f.detectorLevelDb.push_back(-100.0f);
+            f.referenceLevelDb.push_back(-100.0f);
+            f.peakLevelDb.push_back(quietPeaks[std::uniform_int_distribution<int>(0, 4)(random)]);
+            f.peakGainDb.push_back(0.0f);
+        }
+    }
+    for (auto* v : { &f.staticGainDb, &f.detectorLevelDb, &f.referenceLevelDb, &f.peakLevelDb, &f.peakGainDb })
+        v->resize(static_cast<std::size_t>(n));
+    return f;
+}
+
 struct Outputs
 {
     std::vector<float> gainDb, attackMs, releaseS;
@@ -196,8 +252,9 @@ Stage::Params codes(int attack, int release)
 
 /// Runs `count` stages over n samples in blocks, the reference one by one through processBlock
 /// and the other through VrelBallisticsLanes, and compares every sample, trace and lane state.
+/// With quietRuns the stages get makeQuietRunFeed's programme instead of makeFeed's.
 void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool changeCodes, int n = 12000,
-                        int excessSamples = 0, bool gentle = false)
+                        int excessSamples = 0, bool gentle = false, bool quietRuns = false)
 {
     std::mt19937 random(seed);
     const int count = static_cast<int>(codePairs.size());
@@ -217,7 +274,7 @@ void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool c
             s->prepare(rate, 1024, 1);
             s->setParams(codes(code / kCodes, code % kCodes));
         }
-        feeds.push_back(makeFeed(random, n, excessSamples, gentle));
+        feeds.push_back(quietRuns ? makeQuietRunFeed(random, n) : makeFeed(random, n, excessSamples, gentle));
         for (Outputs* o : { &expected[at], &actual[at] })
             *o = { std::vector<float>(n), std::vector<float>(n), std::vector<float>(n) };
     }
@@ -416,6 +473,25 @@ TEST_P(VrelBallisticsLanesWidths, LoudBlocksBesideQuietStretchesMatchTheStageBit
     expectBitIdentical({ mixBusGlue, parallelDrumSmash, 3 * kCodes + 3, 3, 6 * kCodes + 6, 2 * kCodes + 2 }, 703u,
                        true, 60000, 20000);
     expectBitIdentical({ parallelDrumSmash, mixBusGlue, 0, 4 * kCodes + 5 }, 704u, true, 60000, 20000, true);
+}
+
+TEST_P(VrelBallisticsLanesWidths, ScatteredQuietSamplesAndQuietRunsAtTheCrestWindowMatchTheStageBitForBit)
+{
+    // Blocks whose quiet samples cannot complete a quiet stretch count them all at once after the
+    // block: runs one sample short of the window (carried over block edges, or filling whole
+    // blocks), runs that complete it mid-block, NaN peaks, every code pair and every rate.
+    for (int first = 0; first < kCodes * kCodes; first += 8)
+    {
+        std::vector<int> pairs;
+        for (int k = 0; k < 8; ++k)
+            pairs.push_back((first + 3 * k) % (kCodes * kCodes));
+        expectBitIdentical(pairs, 800u + static_cast<unsigned>(first), first % 16 == 0, 60000, 0, false, true);
+    }
+    const int parallelDrumSmash = 1 * kCodes + 0;
+    const int recoveringRelease = 2 * kCodes + 3;
+    expectBitIdentical(std::vector<int>(6, parallelDrumSmash), 860u, false, 120000, 0, false, true);
+    expectBitIdentical({ recoveringRelease, parallelDrumSmash, recoveringRelease, 5 * kCodes + 6, 48, 3 }, 861u,
+                       false, 120000, 0, false, true);
 }
 
 TEST_P(VrelBallisticsLanesWidths, AutomaticCodesUnderTheDenormalFlushMatchTheStageBitForBit)
