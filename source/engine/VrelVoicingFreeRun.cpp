@@ -1,5 +1,6 @@
 #include "engine/VrelVoicingFreeRun.h"
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/VectorWidth.h"
 #include "dsp/WideVectorRegion.h"
 
@@ -55,15 +56,23 @@ struct Pairs
         Octet b0, b1, b2, a1, a2, z1, z2;
     };
 
-    /// The slots a silence reset of a lane zeroes, as (pair, slot).
+    /// A slot a silence reset zeroes.
+    struct ClearedSlot
+    {
+        int pair;
+        int slot;
+    };
+
+    /// The slots a silence reset of a lane zeroes. Only the first count are written and read, so
+    /// the others stay uninitialised rather than cleared as a block on every run.
     struct Resets
     {
-        std::array<std::pair<int, int>, VrelLaneOutputVoicing::kSectionCount> at{};
+        std::array<ClearedSlot, VrelLaneOutputVoicing::kSectionCount> at;
         int count = 0;
     };
 
     std::array<Step, kPairCount> steps;
-    std::array<Resets, VrelLaneOutputVoicing::kLanes> resets{};
+    std::array<Resets, VrelLaneOutputVoicing::kLanes> resets;
 
     /// Copies four slots into half h (0 or 1) of an octet, or back out.
     template <typename Float4>
@@ -269,11 +278,30 @@ bool runWideSeparate(const LaneBlocks& block, Bank& bank, int from, int to) noex
     return runAt<8, false>(block, bank, from, to);
 }
 KBC_WIDE_VECTOR_REGION_END
+
+// The same forms built for AVX-512 (still 256-bit vectors: 32 registers keep more of the eight
+// pairs' words in registers), only called where wideMaskVectorsAvailable says yes.
+KBC_WIDE_MASK_VECTOR_REGION_BEGIN
+namespace wide512
+{
+bool runShared(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+{
+    return runAt<8, true>(block, bank, from, to);
+}
+
+bool runSeparate(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+{
+    return runAt<8, false>(block, bank, from, to);
+}
+} // namespace wide512
+KBC_WIDE_MASK_VECTOR_REGION_END
 } // namespace
 
 bool VrelVoicingFreeRun::run(const LaneBlocks& block, VrelVoicingSectionBank& bank, int from, int to, bool shared,
                              bool wide) noexcept
 {
+    if (wide && tarvesh::dsp::wideMaskVectorsAvailable())
+        return shared ? wide512::runShared(block, bank, from, to) : wide512::runSeparate(block, bank, from, to);
     if (wide)
         return shared ? runWideShared(block, bank, from, to) : runWideSeparate(block, bank, from, to);
     return shared ? runAt<4, true>(block, bank, from, to) : runAt<4, false>(block, bank, from, to);

@@ -24,7 +24,8 @@ public:
     /// sections a silence reset clears at the sample where it happened, and writes the state
     /// words back into bank. shared: every low-pass slot's b2 equals its b0 bit for bit
     /// (sharesFeedForward), so b0 x serves for b2 x. wide: use the 256-bit vectors (the caller
-    /// asks wideVectorsAvailable once per block). Returns whether the warm low-pass output (V3)
+    /// asks wideVectorsAvailable once per block; their AVX-512 build runs where
+    /// wideMaskVectorsAvailable says yes). Returns whether the warm low-pass output (V3)
     /// of both lanes stayed below kPlainMagnitude throughout. Audio thread.
     static bool run(const std::array<VrelLaneOutputVoicing::LaneBlock, VrelLaneOutputVoicing::kLanes>& block,
                     VrelVoicingSectionBank& bank, int from, int to, bool shared, bool wide) noexcept;

@@ -381,8 +381,9 @@ TEST(VrelLaneOutputVoicing, APlanAndBankLayoutsKeptWhileUnchangedGiveTheBitsOfOn
 
 TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVectors)
 {
-    // The filters-only run steps eight sections per vector where the machine allows and four
-    // otherwise; both must match the whole chain bit for bit, and each other, in every sample
+    // The filters-only run steps eight sections per vector where the machine allows (in an AVX2
+    // or AVX-512 build) and four otherwise; each must match the whole chain bit for bit, and the
+    // others, in every sample
     // and state word. Lanes differ in keys and input; the input holds silence, silence resets,
     // subnormals, huge values, infinities and NaN. One row gives a low-pass section a b2 unlike
     // its b0, one starts from a huge warm low-pass state.
@@ -427,11 +428,11 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
     const bool machineIsWide = test_support::machineHasWideVectors();
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
-        std::array<VoicedLanes, 2> byWidth;
-        for (const bool wide : { false, true })
+        std::array<VoicedLanes, test_support::kVectorTiers.size()> byWidth;
+        for (const test_support::VectorTier tier : test_support::kVectorTiers)
         {
-            const test_support::WideVectorsScope scope(wide);
-            VoicedLanes& run = byWidth[wide ? 1 : 0];
+            const test_support::VectorTierScope scope(tier);
+            VoicedLanes& run = byWidth[static_cast<std::size_t>(tier)];
             VoicedLanes reference;
             prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
             prepared(reference, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
@@ -455,14 +456,15 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunGivesTheSameBitsWithAndWithoutWideVect
                         const auto& x = states[b][l].sections[k];
                         const auto& y = referenceStates[b][l].sections[k];
                         ASSERT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y))
-                            << "row " << r << " wide " << wide << " block " << b << " lane " << l << " section " << k;
+                            << "row " << r << " " << test_support::nameOf(tier) << " block " << b << " lane " << l << " section " << k;
                     }
         }
-        expectSameBits(byWidth[0], byWidth[1], r, true);
+        for (std::size_t t = 1; t < byWidth.size(); ++t)
+            expectSameBits(byWidth[0], byWidth[t], r, true);
         // Blocks of 77 samples put the chunk edges and the silence reset elsewhere.
-        for (const bool wide : { false, true })
+        for (const test_support::VectorTier tier : test_support::kVectorTiers)
         {
-            const test_support::WideVectorsScope scope(wide);
+            const test_support::VectorTierScope scope(tier);
             VoicedLanes run;
             prepared(run, rows[r], 11 + 2 * static_cast<std::uint32_t>(r));
             runVoicing(run, rows[r].keys, 77);
@@ -480,7 +482,7 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunClearsEachLaneAtItsOwnSilenceResets)
     // a chunk or block, on the samples next to each other, at the same sample in both lanes or
     // in one only. Blocks of several sizes move the chunk edges. The reference runs the whole
     // chain, in which every sample checks the resets, a sample at a time; the state words must
-    // match it before every block. Both vector widths; one row gives a low-pass section a b2
+    // match it before every block. Every vector build; one row gives a low-pass section a b2
     // unlike its b0, and the input holds silence and subnormals.
     struct Row
     {
@@ -536,15 +538,15 @@ TEST(VrelLaneOutputVoicing, FiltersOnlyRunClearsEachLaneAtItsOwnSilenceResets)
         VoicedLanes reference;
         States referenceStates;
         run(reference, rows[r], 1, true, referenceStates);
-        for (const bool wide : { false, true })
+        for (const test_support::VectorTier tier : test_support::kVectorTiers)
         {
-            const test_support::WideVectorsScope scope(wide);
+            const test_support::VectorTierScope scope(tier);
             for (const int size : { 512, 200, 77, 5, 1 })
             {
                 VoicedLanes voiced;
                 States states;
                 run(voiced, rows[r], size, false, states);
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " blocks of " << size);
+                SCOPED_TRACE(testing::Message() << test_support::nameOf(tier) << " blocks of " << size);
                 expectSameBits(voiced, reference, r, true);
                 for (std::size_t b = 0; b < states.size(); ++b)
                     for (std::size_t l = 0; l < 2; ++l)
@@ -567,7 +569,7 @@ TEST(VrelLaneOutputVoicing, AFiltersOnlyBlockThatFailsPartWayRunsItsChunksOneByO
     // samples just below the plain magnitude drive the warm low-pass above it in the third
     // chunk of a block only (and, in a second row, a non-finite state word arises there): the
     // block must then give what its chunks give one by one, the whole chain for that chunk.
-    // Blocks of 512 and 1000 samples, both widths, against the whole chain.
+    // Blocks of 512 and 1000 samples, every vector build, against the whole chain.
     constexpr int n = 3000;
     const float loud = std::nextafter(VrelVoicingFreeRun::kPlainMagnitude, 0.0f);
     for (const bool overflowState : { false, true })
@@ -604,16 +606,16 @@ TEST(VrelLaneOutputVoicing, AFiltersOnlyBlockThatFailsPartWayRunsItsChunksOneByO
         VoicedLanes reference;
         prepared(reference);
         runVoicingWithResets(reference, keys, 512, noResets, inFull);
-        for (const bool wide : { false, true })
+        for (const test_support::VectorTier tier : test_support::kVectorTiers)
         {
-            const test_support::WideVectorsScope scope(wide);
+            const test_support::VectorTierScope scope(tier);
             for (const int size : { 512, 1000 })
             {
                 VoicedLanes run;
                 prepared(run);
                 runVoicingWithResets(run, keys, size, noResets, [](Voicing&) {});
-                SCOPED_TRACE(testing::Message() << "overflow " << overflowState << " wide " << wide << " blocks of "
-                                                << size);
+                SCOPED_TRACE(testing::Message() << "overflow " << overflowState << " " << test_support::nameOf(tier)
+                                                << " blocks of " << size);
                 expectSameBits(run, reference, 0, true);
             }
         }

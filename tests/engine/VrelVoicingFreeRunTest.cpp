@@ -22,7 +22,7 @@ TEST(VrelVoicingFreeRun, TheWarmLowPassStaysPlainOnlyWhileEachOutputIsBelowThePl
     // With the warm low-pass sections passing their input through, its output is the sample
     // itself, so a table of samples probes the check at its edge: the largest float below
     // kPlainMagnitude is plain, kPlainMagnitude itself, infinities and NaN (of either sign) are
-    // not, in either lane, with and without a silence reset at that sample, at both widths.
+    // not, in either lane, with and without a silence reset at that sample, in every vector build.
     constexpr float kEdge = VrelVoicingFreeRun::kPlainMagnitude;
     const float below = std::nextafter(kEdge, 0.0f);
     constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -57,10 +57,12 @@ TEST(VrelVoicingFreeRun, TheWarmLowPassStaysPlainOnlyWhileEachOutputIsBelowThePl
     resets[9] = 1;
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
-        for (const bool wide : { false, true })
+        for (const test_support::VectorTier tier : test_support::kVectorTiers)
         {
-            if (wide && !test_support::machineHasWideVectors())
+            if (!test_support::machineRuns(tier))
                 continue; // the wide kernel must not run here
+            const test_support::VectorTierScope scope(tier);
+            const bool wide = tier != test_support::VectorTier::FourLanes;
             for (const bool reset : { false, true })
             {
                 std::array<std::vector<float>, 2> samples{ std::vector<float>(n, 0.25f),
@@ -74,7 +76,7 @@ TEST(VrelVoicingFreeRun, TheWarmLowPassStaysPlainOnlyWhileEachOutputIsBelowThePl
                 Bank bank;
                 bank.load(image, lanes);
                 EXPECT_EQ(VrelVoicingFreeRun::run(block, bank, 0, n, false, wide), rows[r].plain)
-                    << "row " << r << " wide " << wide << " reset " << reset;
+                    << "row " << r << " " << test_support::nameOf(tier) << " reset " << reset;
             }
         }
     }

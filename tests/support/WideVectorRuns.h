@@ -2,6 +2,8 @@
 
 #include "dsp/CpuFeatures.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 // Runs of one computation with the wider vector kernels turned off and on, for tests that prove
@@ -58,6 +60,59 @@ inline bool machineHasWideMaskVectors() noexcept
     const WideVectorsScope wide(true);
     const WideMaskVectorsScope masks(true);
     return tarvesh::dsp::wideMaskVectorsAvailable();
+}
+
+/// The builds of the vector kernels a run may take: the four-lane ones only, the wide ones in
+/// their AVX2 build, or the wide ones in their AVX-512 build where a kernel has one.
+enum class VectorTier : std::int32_t
+{
+    FourLanes,
+    WideAvx2,
+    WideAvx512
+};
+
+/// Every tier, narrowest first.
+inline constexpr std::array<VectorTier, 3> kVectorTiers{ VectorTier::FourLanes, VectorTier::WideAvx2,
+                                                         VectorTier::WideAvx512 };
+
+/// The tier's name, for messages.
+inline const char* nameOf(VectorTier tier) noexcept
+{
+    switch (tier)
+    {
+    case VectorTier::FourLanes: return "four lanes";
+    case VectorTier::WideAvx2: return "wide AVX2";
+    case VectorTier::WideAvx512: return "wide AVX-512";
+    }
+    return "unknown";
+}
+
+/// Both switches of the vector kernels set for one tier for one scope (a tier the machine
+/// lacks runs the widest it has).
+class VectorTierScope
+{
+public:
+    explicit VectorTierScope(VectorTier tier) noexcept
+        : wide(tier != VectorTier::FourLanes)
+        , masks(tier == VectorTier::WideAvx512)
+    {
+    }
+
+private:
+    WideVectorsScope wide;
+    WideMaskVectorsScope masks;
+};
+
+/// Whether this machine can run the tier's kernels.
+inline bool machineRuns(VectorTier tier) noexcept
+{
+    switch (tier)
+    {
+    case VectorTier::FourLanes: return true;
+    case VectorTier::WideAvx2: return machineHasWideVectors();
+    case VectorTier::WideAvx512: return machineHasWideMaskVectors();
+    }
+    return false;
 }
 
 /// Calls compute() with the wide kernels turned off, then with them allowed.
