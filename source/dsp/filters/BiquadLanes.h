@@ -59,31 +59,18 @@ public:
     /// One sample through each section (lane i filters x[i]) into y (which may be x).
     [[gnu::always_inline]] void step(const Float& x, Float& y) noexcept
     {
-        const Float out = b0 * x + z1;
-        const Float next1 = b1 * x - a1 * out + z2;
-        const Float t = b2 * x - a2 * out;
-        const Float zero{};
-        const Mask carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
-        const Float next2 = (Float)((Mask)(t + offset) & carriesSignal);
-        // Non-finite inputs or state always reach y or next1 (see Biquad::step).
-        const Mask ok = ((next1 - next1) == zero) & ((next2 - next2) == zero) & ((out - out) == zero);
-        z1 = (Float)((Mask)next1 & ok);
-        z2 = (Float)((Mask)next2 & ok);
-        y = (Float)((Mask)out & ok);
+        Float out, next1, next2;
+        valuesOfStep(x, out, next1, next2);
+        keepGuarded(out, next1, next2, y);
     }
 
     /// One sample through each section with Biquad::stepWithoutOffset's float operations into
     /// y (no denormal offset; the offset member is not used).
     [[gnu::always_inline]] void stepWithoutOffset(const Float& x, Float& y) noexcept
     {
-        const Float out = b0 * x + z1;
-        const Float next1 = b1 * x - a1 * out + z2;
-        const Float next2 = b2 * x - a2 * out;
-        const Float zero{};
-        const Mask ok = ((out - out) == zero) & ((next1 - next1) == zero) & ((next2 - next2) == zero);
-        z1 = (Float)((Mask)next1 & ok);
-        z2 = (Float)((Mask)next2 & ok);
-        y = (Float)((Mask)out & ok);
+        Float out, next1, next2;
+        valuesOfStepWithoutOffset(x, out, next1, next2);
+        keepGuarded(out, next1, next2, y);
     }
 
     /// step's float operations without its guard into y: a non-finite value goes into the
@@ -93,13 +80,8 @@ public:
     /// guard's case and computed exactly what step computes.
     [[gnu::always_inline]] void stepUnguarded(const Float& x, Float& y) noexcept
     {
-        const Float out = b0 * x + z1;
-        const Float next1 = b1 * x - a1 * out + z2;
-        const Float t = b2 * x - a2 * out;
-        const Float zero{};
-        const Mask carriesSignal = (t != zero) | (x != zero) | (next1 != zero);
-        z2 = (Float)((Mask)(t + offset) & carriesSignal);
-        z1 = next1;
+        Float out;
+        valuesOfStep(x, out, z1, z2);
         y = out;
     }
 
@@ -116,10 +98,45 @@ public:
     /// stepWithoutOffset's float operations without its guard into y (see stepUnguarded).
     [[gnu::always_inline]] void stepWithoutOffsetUnguarded(const Float& x, Float& y) noexcept
     {
-        const Float out = b0 * x + z1;
-        z1 = b1 * x - a1 * out + z2;
-        z2 = b2 * x - a2 * out;
+        Float out;
+        valuesOfStepWithoutOffset(x, out, z1, z2);
         y = out;
+    }
+
+    /// Biquad::step's float operations for x: the output and the state words it leaves (the
+    /// denormal offset on the second word where a signal passes). next1 and next2 may be z1
+    /// and z2: each state word is read before it is written.
+    [[gnu::always_inline]] void valuesOfStep(const Float& x, Float& out, Float& next1, Float& next2) const noexcept
+    {
+        out = b0 * x + z1;
+        const Float first = b1 * x - a1 * out + z2;
+        const Float t = b2 * x - a2 * out;
+        const Float zero{};
+        const Mask carriesSignal = (t != zero) | (x != zero) | (first != zero);
+        next2 = (Float)((Mask)(t + offset) & carriesSignal);
+        next1 = first;
+    }
+
+    /// valuesOfStep without the denormal offset (Biquad::stepWithoutOffset's operations).
+    [[gnu::always_inline]] void valuesOfStepWithoutOffset(const Float& x, Float& out, Float& next1,
+                                                          Float& next2) const noexcept
+    {
+        out = b0 * x + z1;
+        const Float first = b1 * x - a1 * out + z2;
+        next2 = b2 * x - a2 * out;
+        next1 = first;
+    }
+
+    /// Takes a step's values as output and state; a lane where any of them is not finite clears
+    /// all three (non-finite inputs or state always reach one of them, see Biquad::step).
+    [[gnu::always_inline]] void keepGuarded(const Float& out, const Float& next1, const Float& next2,
+                                            Float& y) noexcept
+    {
+        const Float zero{};
+        const Mask ok = ((out - out) == zero) & ((next1 - next1) == zero) & ((next2 - next2) == zero);
+        z1 = (Float)((Mask)next1 & ok);
+        z2 = (Float)((Mask)next2 & ok);
+        y = (Float)((Mask)out & ok);
     }
 
     /// The by-value forms of the steps (four lanes).
