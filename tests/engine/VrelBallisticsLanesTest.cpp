@@ -344,44 +344,32 @@ void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool c
     }
 }
 
-/// The kernels that take the batches: the four-lane (SSE2) groups alone, or eight-lane groups
-/// built for AVX2 or for AVX-512.
-enum class Tier : std::int32_t
-{
-    FourLanes,
-    EightLanesAvx2,
-    EightLanesAvx512
-};
-
-/// Every test runs once per tier, each compared with the stage itself (a tier the machine lacks
-/// is skipped).
-class VrelBallisticsLanesWidths : public ::testing::TestWithParam<Tier>
+/// Every test runs once per build of the kernels that take the batches (the four-lane groups
+/// alone, or eight-lane groups built for AVX2 or for AVX-512), each compared with the stage
+/// itself (a build the machine cannot run is skipped).
+class VrelBallisticsLanesWidths : public ::testing::TestWithParam<test_support::VectorTier>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() != Tier::FourLanes && !tarvesh::dsp::wideVectorsAvailable())
-            GTEST_SKIP() << "no AVX2 on this machine";
-        if (GetParam() == Tier::EightLanesAvx512 && !tarvesh::dsp::wideMaskVectorsAvailable())
-            GTEST_SKIP() << "no AVX-512 on this machine";
+        if (!test_support::machineRuns(GetParam()))
+            GTEST_SKIP() << "no " << test_support::nameOf(GetParam()) << " on this machine";
     }
 
 private:
-    test_support::WideVectorsScope wide{ GetParam() != Tier::FourLanes };
-    test_support::WideMaskVectorsScope masks{ GetParam() == Tier::EightLanesAvx512 };
+    test_support::VectorTierScope tier{ GetParam() };
 };
 
-INSTANTIATE_TEST_SUITE_P(VrelBallisticsLanes, VrelBallisticsLanesWidths,
-                         ::testing::Values(Tier::FourLanes, Tier::EightLanesAvx2, Tier::EightLanesAvx512),
-                         [](const ::testing::TestParamInfo<Tier>& tier)
+INSTANTIATE_TEST_SUITE_P(VrelBallisticsLanes, VrelBallisticsLanesWidths, ::testing::ValuesIn(test_support::kVectorTiers),
+                         [](const ::testing::TestParamInfo<test_support::VectorTier>& tier)
                          {
                              switch (tier.param)
                              {
-                             case Tier::FourLanes:
+                             case test_support::VectorTier::FourLanes:
                                  return std::string("FourLanes");
-                             case Tier::EightLanesAvx2:
+                             case test_support::VectorTier::WideAvx2:
                                  return std::string("EightLanesAvx2");
-                             case Tier::EightLanesAvx512:
+                             case test_support::VectorTier::WideAvx512:
                                  return std::string("EightLanesAvx512");
                              }
                              return std::string("Unknown");
