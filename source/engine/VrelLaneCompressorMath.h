@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -36,20 +35,6 @@ public:
     {
         const float raised = -limit < y ? y : -limit;
         return raised < limit ? raised : limit;
-    }
-
-    /// a where mask is set, b elsewhere, in each of four lanes.
-    static __m128 select4(__m128 mask, __m128 a, __m128 b) noexcept
-    {
-        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-    }
-
-    /// clamp01 of four values with the same compares per lane (a NaN stays NaN).
-    static __m128 clamp01x4(__m128 v) noexcept
-    {
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 one = _mm_set1_ps(1.0f);
-        return select4(_mm_cmplt_ps(v, zero), zero, select4(_mm_cmpgt_ps(v, one), one, v));
     }
 
     /// 0 below 0, 1 above 1, else (3 - 2v) v^2.

@@ -331,9 +331,9 @@ void clearAfterSilence(SectionBank& bank, const std::array<VrelLaneOutputVoicing
 /// the float operations are those of running each stage over the block in turn.
 /// kLead = 5 or 3 is for lanes whose first five (leadsLaneUnchanged) or three
 /// (leadsLaneUnchangedToWarm) stages leave them unchanged, in the matching packed layout
-/// (SectionBank::loadStages): those stages only run their filters, fed the samples themselves; the result
-/// says whether the warm low-pass output stayed below kPlainMagnitude (see runFreeFilters; the
-/// caller checks the samples and the state). Otherwise it is true.
+/// (SectionBank::buildStages): those stages only run their filters, fed the samples themselves; the
+/// result says whether the warm low-pass output stayed below kPlainMagnitude (see
+/// VrelVoicingFreeRun::run; the caller checks the samples and the state). Otherwise it is true.
 template <bool kGuarded, int kLead = 0>
 bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneState, 2>& lanes,
                const std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, const BlockPlan& plan,

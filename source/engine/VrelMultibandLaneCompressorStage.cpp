@@ -235,11 +235,11 @@ void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* 
 }
 
 /// The makeup and level offset gains of a band and lane whose block has only those two, each
-/// one value (hold), and whether they were applied already.
+/// one value (hold). The edge blend applies them where it runs (every band and lane without the
+/// transient detail).
 struct FixedGains
 {
     bool hold = false;
-    bool applied = false;
     float makeup = 1.0f;
     float offset = 1.0f;
 };
@@ -526,7 +526,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
                        stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n, gains.hold, gains.makeup,
                        gains.offset);
-        gains.applied = gains.hold;
     }
 
     // The tone filters of the bands and lanes whose block has a tone case.
@@ -569,7 +568,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             // Only the two gains remain, each one value for the block (applied with the edge
             // blend where that ran).
-            if (!gains.applied)
+            if (p.fastMedium)
                 applyGains(audio, n, gains.makeup, gains.offset);
             st.ceilingEnvelope = 0.0f;
             st.ceilingGain = 1.0f;

@@ -20,7 +20,7 @@ public:
     /// zero weight adds a zero.
     static constexpr float kPlainMagnitude = 1.0e30f;
 
-    /// Runs samples from..to of both lanes through bank (loaded with loadFreeRun), zeroing the
+    /// Runs samples from..to of both lanes through bank (loaded from a SectionBank::buildFreeRun image), zeroing the
     /// sections a silence reset clears at the sample where it happened, and writes the state
     /// words back into bank. shared: every low-pass slot's b2 equals its b0 bit for bit
     /// (sharesFeedForward), so b0 x serves for b2 x. wide: use the 256-bit vectors (the caller

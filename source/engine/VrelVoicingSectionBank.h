@@ -157,18 +157,6 @@ public:
         return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
     }
 
-    /// The unguarded step of a group whose b2 equals its b0 bit for bit in every slot (the
-    /// low-passes): b2 x is the product b0 x already computed, so the result is the same.
-    Float4 stepSharedFeedForward(int group, Float4 x) noexcept
-    {
-        Lanes& g = groups[static_cast<std::size_t>(group)];
-        const Float4 b0x = g.b0 * x;
-        const Float4 y = b0x + g.z1;
-        g.z1 = g.b1 * x - g.a1 * y + g.z2;
-        g.z2 = b0x - g.a2 * y;
-        return y;
-    }
-
     /// True when every slot of groups first..last - 1 has b2 equal to b0 bit for bit.
     bool sharesFeedForward(int first, int last) const noexcept
     {

@@ -150,11 +150,6 @@ public:
     {
         return resultOf(&BiquadLanesOf::stepWithoutOffset, x);
     }
-    Float4 stepUnguarded(Float4 x) noexcept
-        requires(Lanes == 4)
-    {
-        return resultOf(&BiquadLanesOf::stepUnguarded, x);
-    }
     Float4 stepUnguardedOnSignal(Float4 x) noexcept
         requires(Lanes == 4)
     {

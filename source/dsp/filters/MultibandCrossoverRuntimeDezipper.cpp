@@ -230,10 +230,7 @@ template <typename Mask, typename Split>
         const auto watch = [&zeroMet](const auto& x) __attribute__((always_inline))
         { zeroMet |= x == std::remove_cvref_t<decltype(x)>{}; };
         split(onSignal, unguarded, watch);
-        std::int32_t met = 0;
-        for (int lane = 0; lane < static_cast<int>(sizeof(Mask) / sizeof(std::int32_t)); ++lane)
-            met |= zeroMet[lane];
-        return met == 0;
+        return !tarvesh::dsp::VectorWidth<static_cast<int>(sizeof(Mask) / sizeof(std::int32_t))>::any(zeroMet);
     }
     if (pass == Pass::Unguarded)
     {
