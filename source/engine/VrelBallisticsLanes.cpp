@@ -3,7 +3,6 @@
 #include "dsp/CpuFeatures.h"
 #include "dsp/VectorWidth.h"
 #include "dsp/WideVectorRegion.h"
-#include "dsp/filters/BiquadLanes.h"
 #include "engine/VrelExactMath.h"
 
 #include <emmintrin.h>

@@ -152,7 +152,7 @@ void VrelDetectorWrapper::processBlock(const float* const* channels, int channel
     std::fill(results, results + numSamples, floorResult());
     const LevelsJob job{ this, channels, channelCountIn, nullptr, peakLevelsDb };
     measure(&job, 1, numSamples,
-            [results](int, int lane, int start, const float* levels, int count)
+            [results](int lane, int start, const float* levels, int count)
             {
                 for (int i = 0; i < count; ++i)
                     results[start + i].levelDb[static_cast<std::size_t>(lane)] = levels[i];
@@ -177,7 +177,7 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
     const auto runBatch = [&]
     {
         // measure writes the levels of lanes with an array straight into it.
-        measure(batch.data(), count, numSamples, [](int, int, int, const float*, int) {});
+        measure(batch.data(), count, numSamples, [](int, int, const float*, int) {});
         count = 0;
     };
     for (int j = 0; j < jobCount; ++j)
@@ -433,7 +433,7 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
                 }
                 float* levels = levelOut != nullptr ? levelOut + start : level.data();
                 levelsOf(mode, peak, rms, levels, n);
-                sink(j, c, start, levels, n);
+                sink(c, start, levels, n);
             }
         }
     }
@@ -471,10 +471,5 @@ void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* r
         std::fill(level, level + n, kFloorDb);
         break;
     }
-}
-
-void VrelDetectorWrapper::magnitudesToDb(float* values, int n) noexcept
-{
-    VrelExactMath::magnitudesToDecibelsBlock(values, values, n, kSilentMagnitude, kFloorDb);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

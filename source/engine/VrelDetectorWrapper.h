@@ -94,9 +94,6 @@ public:
     /// below 1e-6. Any thread.
     static float magnitudeToDb(float magnitude) noexcept;
 
-    /// magnitudeToDb of n values in place. Any thread.
-    static void magnitudesToDb(float* values, int n) noexcept;
-
     /// The mode's level of n samples from their peak and RMS levels (dB): the peak, the RMS,
     /// the blend, or the floor for an unknown mode; a non-finite level gives the floor. Any thread.
     static void levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level, int n) noexcept;
@@ -115,7 +112,7 @@ public:
 
 private:
     /// The measurement shared by every block form, for `count` jobs (at most kMaxJobs): per
-    /// job, lane and chunk, sink(job, lane, start, levels, n) receives the levels of samples
+    /// job, lane and chunk, sink(lane, start, levels, n) receives the levels of samples
     /// start..start + n - 1, written straight into the job's levelsDb array of the lane where
     /// it has one (then levels points into it). Lanes a job gives but cannot measure get -120
     /// in its level and peak arrays.

@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <immintrin.h>
-#include <xmmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
