@@ -16,8 +16,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-using Narrow = tarvesh::dsp::VectorLanes4;
-
 /// Lanes where mask is set take `exact` applied to that lane of `in`; the rest keep `value`.
 template <typename Exact>
 __m128 patchLanes(__m128 value, __m128 in, int mask, Exact exact) noexcept
@@ -30,20 +28,6 @@ __m128 patchLanes(__m128 value, __m128 in, int mask, Exact exact) noexcept
         if ((mask >> lane) & 1)
             values[lane] = exact(inputs[lane]);
     return _mm_load_ps(values);
-}
-
-/// The level rule of magnitudesToDecibelsBlock for four magnitudes.
-__m128 levelsOfMagnitudes4(__m128 m, __m128 smallest, __m128 floorDb) noexcept
-{
-    __m128 usable;
-    int unusual = 0;
-    __m128 converted =
-        detail::fast_math_narrow::fastLevelsOfMagnitudes<Narrow>(m, smallest, usable, unusual);
-    if (unusual != 0) [[unlikely]]
-        converted = VrelFastMath::exactDecibels(converted, _mm_or_ps(_mm_and_ps(usable, m),
-                                                                     _mm_andnot_ps(usable, _mm_set1_ps(1.0f))),
-                                                unusual);
-    return detail::fast_math_narrow::floorLevels<Narrow>(converted, usable, floorDb);
 }
 } // namespace
 
@@ -131,15 +115,15 @@ void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, 
                                              float floorDb) noexcept
 {
     int i = tarvesh::dsp::wideVectorsAvailable() ? magnitudesToDecibelsWide(magnitude, db, n, smallest, floorDb) : 0;
-    const __m128 smallest4 = _mm_set1_ps(smallest);
-    const __m128 floor4 = _mm_set1_ps(floorDb);
+    const auto levels = [smallest, floorDb](__m128 m)
+    { return VrelExactMath::levelsOfMagnitudes4(m, smallest, floorDb, gainToDecibels4); };
     for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(db + i, levelsOfMagnitudes4(_mm_loadu_ps(magnitude + i), smallest4, floor4));
+        _mm_storeu_ps(db + i, levels(_mm_loadu_ps(magnitude + i)));
     if (i < n)
     {
         alignas(16) float rest[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
         std::copy(magnitude + i, magnitude + n, rest);
-        _mm_store_ps(rest, levelsOfMagnitudes4(_mm_load_ps(rest), smallest4, floor4));
+        _mm_store_ps(rest, levels(_mm_load_ps(rest)));
         std::copy(rest, rest + (n - i), db + i);
     }
 }
