@@ -1,6 +1,8 @@
 #include "engine/VrelDetectorWrapper.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/VectorLanes4.h"
+#include "dsp/VectorLanes8.h"
 #include "dsp/WideVectorRegion.h"
 #include "engine/VrelExactMath.h"
 #include "engine/VrelFastMath.h"
@@ -11,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
-#include <immintrin.h>
 #include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -56,31 +57,7 @@ void rootsInPlace(float* values, int n) noexcept
         values[i] = std::sqrt(values[i]);
 }
 
-/// a where mask is set, b elsewhere.
-__m128 select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-/// Lanes that are finite and at least the floor (false for NaN).
-__m128 usableLevel(__m128 db) noexcept
-{
-    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(db, db), _mm_setzero_ps());
-    return _mm_and_ps(finite, _mm_cmpge_ps(db, _mm_set1_ps(VrelDetectorWrapper::kFloorDb)));
-}
-
-/// blendDb of four samples, non-finite results replaced by the floor; the same float operations
-/// per lane.
-__m128 blendDb4(__m128 peakDb, __m128 rmsDb) noexcept
-{
-    const __m128 peakTerm = select(usableLevel(peakDb), _mm_mul_ps(_mm_set1_ps(0.65f), peakDb), _mm_set1_ps(-78.0f));
-    // std::max(a, b) keeps a unless a < b: _mm_max_ps(b, a) does the same, NaN and signed zeros included.
-    const __m128 body = _mm_max_ps(rmsDb, _mm_sub_ps(peakDb, _mm_set1_ps(3.5f)));
-    const __m128 bodyTerm = select(usableLevel(body), _mm_mul_ps(_mm_set1_ps(0.35f), body), _mm_set1_ps(-42.0f));
-    const __m128 sum = _mm_add_ps(peakTerm, bodyTerm);
-    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps());
-    return select(finite, sum, _mm_set1_ps(VrelDetectorWrapper::kFloorDb));
-}
+#include "engine/VrelDetectorKernels.inl"
 } // namespace
 
 float VrelDetectorWrapper::magnitudeToDb(float magnitude) noexcept
@@ -194,60 +171,23 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
         runBatch();
 }
 
-// The squares and the blend eight samples at a time: the four-lane forms' float operations per
-// lane, compiled for AVX2.
+// The squares and the blend eight samples at a time: the same kernels compiled for AVX2.
 KBC_WIDE_VECTOR_REGION_BEGIN
 namespace
 {
-__m256 selectWide(__m256 mask, __m256 a, __m256 b) noexcept
+namespace wide
 {
-    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
-}
+#include "engine/VrelDetectorKernels.inl"
+} // namespace wide
 
-__m256 usableLevelWide(__m256 db) noexcept
-{
-    const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(db, db), _mm256_setzero_ps(), _CMP_EQ_OQ);
-    return _mm256_and_ps(finite, _mm256_cmp_ps(db, _mm256_set1_ps(VrelDetectorWrapper::kFloorDb), _CMP_GE_OS));
-}
-
-/// weighSquares' vector step over the samples from the first on, eight at a time; returns how
-/// many it did.
 int weighSquaresWide(const float* samples, float gain, float* magnitudes, float* weighted, int count) noexcept
 {
-    const __m256 gain8 = _mm256_set1_ps(gain);
-    const __m256 magnitudeBits = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        const __m256 x = _mm256_loadu_ps(samples + i);
-        const __m256 m = _mm256_and_ps(x, magnitudeBits);
-        _mm256_storeu_ps(magnitudes + i, m);
-        const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(x, x), _mm256_setzero_ps(), _CMP_EQ_OQ);
-        const __m256 large = _mm256_cmp_ps(m, _mm256_set1_ps(kLargestSquaredMagnitude), _CMP_GT_OS);
-        const __m256 square = selectWide(large, _mm256_set1_ps(kSquareCeiling), _mm256_mul_ps(x, x));
-        _mm256_storeu_ps(weighted + i, _mm256_mul_ps(gain8, _mm256_and_ps(finite, square)));
-    }
-    return i;
+    return wide::weighSquaresLanes<tarvesh::dsp::VectorLanes8>(samples, gain, magnitudes, weighted, count);
 }
 
-/// blendDb4 of the samples from the first on, eight at a time; returns how many it did.
 int blendLevelsWide(const float* peakDb, const float* rmsDb, float* level, int n) noexcept
 {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        const __m256 peak = _mm256_loadu_ps(peakDb + i);
-        const __m256 rms = _mm256_loadu_ps(rmsDb + i);
-        const __m256 peakTerm =
-            selectWide(usableLevelWide(peak), _mm256_mul_ps(_mm256_set1_ps(0.65f), peak), _mm256_set1_ps(-78.0f));
-        const __m256 body = _mm256_max_ps(rms, _mm256_sub_ps(peak, _mm256_set1_ps(3.5f)));
-        const __m256 bodyTerm =
-            selectWide(usableLevelWide(body), _mm256_mul_ps(_mm256_set1_ps(0.35f), body), _mm256_set1_ps(-42.0f));
-        const __m256 sum = _mm256_add_ps(peakTerm, bodyTerm);
-        const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(sum, sum), _mm256_setzero_ps(), _CMP_EQ_OQ);
-        _mm256_storeu_ps(level + i, selectWide(finite, sum, _mm256_set1_ps(VrelDetectorWrapper::kFloorDb)));
-    }
-    return i;
+    return wide::blendLevelsLanes<tarvesh::dsp::VectorLanes8>(peakDb, rmsDb, level, n);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
@@ -269,20 +209,8 @@ struct MeanSquareLane
 void weighSquares(const float* samples, float coefficient, float* magnitudes, float* weighted, int count) noexcept
 {
     const float gain = 1.0f - coefficient;
-    const __m128 gain4 = _mm_set1_ps(gain);
-    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     int i = tarvesh::dsp::wideVectorsAvailable() ? weighSquaresWide(samples, gain, magnitudes, weighted, count) : 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps(samples + i);
-        const __m128 m = _mm_and_ps(x, magnitudeBits);
-        _mm_storeu_ps(magnitudes + i, m);
-        // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
-        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), _mm_setzero_ps());
-        const __m128 large = _mm_cmpgt_ps(m, _mm_set1_ps(kLargestSquaredMagnitude));
-        const __m128 square = select(large, _mm_set1_ps(kSquareCeiling), _mm_mul_ps(x, x));
-        _mm_storeu_ps(weighted + i, _mm_mul_ps(gain4, _mm_and_ps(finite, square)));
-    }
+    i += weighSquaresLanes<tarvesh::dsp::VectorLanes4>(samples + i, gain, magnitudes + i, weighted + i, count - i);
     for (; i < count; ++i)
     {
         magnitudes[i] = std::fabs(samples[i]);
@@ -461,8 +389,7 @@ void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* r
     case 2:
     {
         int i = tarvesh::dsp::wideVectorsAvailable() ? blendLevelsWide(peakDb, rmsDb, level, n) : 0;
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_ps(level + i, blendDb4(_mm_loadu_ps(peakDb + i), _mm_loadu_ps(rmsDb + i)));
+        i += blendLevelsLanes<tarvesh::dsp::VectorLanes4>(peakDb + i, rmsDb + i, level + i, n - i);
         for (; i < n; ++i)
             level[i] = finiteOrFloor(blendDb(peakDb[i], rmsDb[i]));
         break;

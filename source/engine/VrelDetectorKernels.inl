@@ -1,0 +1,69 @@
+// The width-generic passes of VrelDetectorWrapper, for a lane-operations struct L
+// (dsp::VectorLanes4 or dsp::VectorLanes8): each lane performs the float operations of the
+// scalar rules, so either width gives the same bits. No include guard on purpose:
+// VrelDetectorWrapper.cpp includes it once for four lanes and once inside its AVX2 region for
+// eight (a template defined outside that region would not be compiled for AVX2), after the
+// constants it uses. Include it nowhere else. No lambdas here (GCC would not give them AVX2).
+
+/// a where mask is set, b elsewhere.
+template <class L>
+typename L::Float selectLanes(typename L::Float mask, typename L::Float a, typename L::Float b) noexcept
+{
+    return L::bitOr(L::bitAnd(mask, a), L::bitAndNot(mask, b));
+}
+
+/// Lanes that are finite and at least the floor (false for NaN).
+template <class L>
+typename L::Float usableLevelLanes(typename L::Float db) noexcept
+{
+    const typename L::Float finite = L::equal(L::sub(db, db), L::zero());
+    return L::bitAnd(finite, L::greaterOrEqual(db, L::splat(VrelDetectorWrapper::kFloorDb)));
+}
+
+/// The parts of the mean-square step that do not depend on the running value, from the first
+/// sample on, L::kWidth at a time: |x| to magnitudes and gain x squareOf(x) to weighted.
+/// Returns how many samples it did.
+template <class L>
+int weighSquaresLanes(const float* samples, float gain, float* magnitudes, float* weighted, int count) noexcept
+{
+    using Float = typename L::Float;
+    const Float gains = L::splat(gain);
+    const Float magnitudeBits = L::asFloat(L::splatInt(0x7fffffff));
+    int i = 0;
+    for (; i + L::kWidth <= count; i += L::kWidth)
+    {
+        const Float x = L::load(samples + i);
+        const Float m = L::bitAnd(x, magnitudeBits);
+        L::store(magnitudes + i, m);
+        // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
+        const Float finite = L::equal(L::sub(x, x), L::zero());
+        const Float large = L::greater(m, L::splat(kLargestSquaredMagnitude));
+        const Float square = selectLanes<L>(large, L::splat(kSquareCeiling), L::mul(x, x));
+        L::store(weighted + i, L::mul(gains, L::bitAnd(finite, square)));
+    }
+    return i;
+}
+
+/// blendDb of the samples from the first on, L::kWidth at a time, non-finite results replaced
+/// by the floor. Returns how many samples it did.
+template <class L>
+int blendLevelsLanes(const float* peakDb, const float* rmsDb, float* level, int n) noexcept
+{
+    using Float = typename L::Float;
+    int i = 0;
+    for (; i + L::kWidth <= n; i += L::kWidth)
+    {
+        const Float peak = L::load(peakDb + i);
+        const Float rms = L::load(rmsDb + i);
+        const Float peakTerm =
+            selectLanes<L>(usableLevelLanes<L>(peak), L::mul(L::splat(0.65f), peak), L::splat(-78.0f));
+        // std::max(a, b) keeps a unless a < b: max(b, a) does the same, NaN and signed zeros included.
+        const Float body = L::max(rms, L::sub(peak, L::splat(3.5f)));
+        const Float bodyTerm =
+            selectLanes<L>(usableLevelLanes<L>(body), L::mul(L::splat(0.35f), body), L::splat(-42.0f));
+        const Float sum = L::add(peakTerm, bodyTerm);
+        const Float finite = L::equal(L::sub(sum, sum), L::zero());
+        L::store(level + i, selectLanes<L>(finite, sum, L::splat(VrelDetectorWrapper::kFloorDb)));
+    }
+    return i;
+}
