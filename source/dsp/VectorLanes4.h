@@ -38,6 +38,8 @@ struct VectorLanes4
     /// ~a & b.
     static Float bitAndNot(Float a, Float b) noexcept { return _mm_andnot_ps(a, b); }
     static Float bitXor(Float a, Float b) noexcept { return _mm_xor_ps(a, b); }
+    /// |v|: v with its sign bit cleared (a NaN stays a NaN).
+    static Float abs(Float v) noexcept { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
 
     static Float equal(Float a, Float b) noexcept { return _mm_cmpeq_ps(a, b); }
     static Float less(Float a, Float b) noexcept { return _mm_cmplt_ps(a, b); }

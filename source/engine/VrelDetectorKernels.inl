@@ -28,12 +28,11 @@ int weighSquaresLanes(const float* samples, float gain, float* magnitudes, float
 {
     using Float = typename L::Float;
     const Float gains = L::splat(gain);
-    const Float magnitudeBits = L::asFloat(L::splatInt(0x7fffffff));
     int i = 0;
     for (; i + L::kWidth <= count; i += L::kWidth)
     {
         const Float x = L::load(samples + i);
-        const Float m = L::bitAnd(x, magnitudeBits);
+        const Float m = L::abs(x);
         L::store(magnitudes + i, m);
         // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
         const Float finite = L::equal(L::sub(x, x), L::zero());

@@ -42,7 +42,7 @@ typename L::Float fastDecibelsToGain(typename L::Float db, int& unusualLanes) no
     using Int = typename L::Int;
     // 10^(dB / 20) = 2^t, t = k + f with k the nearest integer and |f| <= 1/2.
     const Float t = L::mul(db, L::splat(C::kLog2OfTenOverTwenty));
-    const Float inside = L::lessOrEqual(L::bitAnd(t, L::asFloat(L::splatInt(0x7fffffff))),
+    const Float inside = L::lessOrEqual(L::abs(t),
                                         L::splat(C::kLargestExponent)); // false for NaN
     // Lanes outside are replaced by the caller, whatever they hold.
     const Int kInteger = L::toNearestInt(t);

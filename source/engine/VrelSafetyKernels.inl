@@ -5,12 +5,6 @@
 // for eight (a template defined outside that region would not be compiled for AVX2). Include it
 // nowhere else. No lambdas here (GCC would not give them AVX2).
 
-template <class L>
-typename L::Float magnitudeLanes(typename L::Float v) noexcept
-{
-    return L::bitAnd(v, L::asFloat(L::splatInt(0x7fffffff)));
-}
-
 /// Looks at samples from the first on, L::kWidth at a time: clears `quiet` when one is above
 /// -3 dBFS and `inRange` when one is above +36 dBFS (a NaN clears both). Returns how many it
 /// looked at.
@@ -25,7 +19,7 @@ int reachLanes(const float* x, int n, bool& quiet, bool& inRange) noexcept
     int i = 0;
     for (; i + L::kWidth <= n; i += L::kWidth)
     {
-        const Float a = magnitudeLanes<L>(L::load(x + i));
+        const Float a = L::abs(L::load(x + i));
         quietLanes = L::bitAnd(quietLanes, L::lessOrEqual(a, hot));
         inRangeLanes = L::bitAnd(inRangeLanes, L::lessOrEqual(a, overRange));
     }
@@ -49,7 +43,7 @@ int repairLanes(float* x, int n, float flushLevel, bool& nonFinite) noexcept
     for (; i + L::kWidth <= n; i += L::kWidth)
     {
         const Float v = L::load(x + i);
-        const Float a = magnitudeLanes<L>(v);
+        const Float a = L::abs(v);
         const Float finite = L::less(a, infinity); // false for NaN too
         const Float keep = L::bitOr(L::bitAnd(finite, L::greaterOrEqual(a, flush)), L::equal(v, zero));
         L::store(x + i, L::bitAnd(v, keep));

@@ -20,11 +20,6 @@ using RampState = tarvesh::dsp::EmergencyMuteRampState;
 
 constexpr float kHighestRate = 384000.0f;
 
-__m128 magnitude(__m128 v) noexcept
-{
-    return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-}
-
 #include "engine/VrelSafetyKernels.inl"
 
 /// Where a channel's samples stay: at most -3 dBFS (quiet), at most +36 dBFS (in range; NaN is in
@@ -42,7 +37,7 @@ int firstQuiet(const float* x, int n) noexcept
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const int quiet = _mm_movemask_ps(_mm_cmple_ps(magnitude(_mm_loadu_ps(x + i)), hot));
+        const int quiet = _mm_movemask_ps(_mm_cmple_ps(tarvesh::dsp::VectorLanes4::abs(_mm_loadu_ps(x + i)), hot));
         if (quiet != 0)
             return i + std::countr_zero(static_cast<unsigned>(quiet));
     }
@@ -62,7 +57,7 @@ int lastQuiet(const float* x, int n) noexcept
             return end - 1;
     for (; end >= 4; end -= 4)
     {
-        const int quiet = _mm_movemask_ps(_mm_cmple_ps(magnitude(_mm_loadu_ps(x + end - 4)), hot));
+        const int quiet = _mm_movemask_ps(_mm_cmple_ps(tarvesh::dsp::VectorLanes4::abs(_mm_loadu_ps(x + end - 4)), hot));
         if (quiet != 0)
             return end - 4 + 31 - std::countl_zero(static_cast<unsigned>(quiet));
     }

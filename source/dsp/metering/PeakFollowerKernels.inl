@@ -24,12 +24,6 @@ typename L::Float finiteOrZero(typename L::Float x) noexcept
     return L::bitAnd(x, L::equal(L::sub(x, x), L::zero()));
 }
 
-template <class L>
-typename L::Float magnitudeOf(typename L::Float x) noexcept
-{
-    return L::bitAnd(x, L::asFloat(L::splatInt(0x7fffffff)));
-}
-
 /// One frame of a group's followers: lane f holds follower f's samples (x1 only when kStereo).
 template <class L, bool kStereo>
 [[gnu::always_inline]] inline void followFrame(FollowerGroup<L>& group, typename L::Float x0, typename L::Float x1) noexcept
@@ -39,7 +33,7 @@ template <class L, bool kStereo>
     const Float threshold = L::splat(LevelAndGainReductionMeterCore::kClipThreshold);
     // Non-finite samples read as silence: no peak, no square.
     x0 = finiteOrZero<L>(x0);
-    const Float m0 = magnitudeOf<L>(x0);
+    const Float m0 = L::abs(x0);
     Float peak = m0;
     Float over = L::greater(m0, threshold);
     const Double x0Low = L::widenLow(x0);
@@ -50,7 +44,7 @@ template <class L, bool kStereo>
     {
         // The second channel is read after the first (+0 for one channel adds nothing).
         x1 = finiteOrZero<L>(x1);
-        const Float m1 = magnitudeOf<L>(x1);
+        const Float m1 = L::abs(x1);
         peak = L::max(m1, m0); // m1 > m0 ? m1 : m0, the reading order's maximum
         over = L::bitOr(over, L::greater(m1, threshold));
         const Double x1Low = L::widenLow(x1);
@@ -65,7 +59,7 @@ template <class L, bool kStereo>
     const Float next = L::add(peak, L::mul(k, L::sub(group.e, peak)));
     // |next| < smallest normal, compared on the bits (a NaN's magnitude bits are larger).
     const typename L::Int below =
-        L::greaterInt(L::splatInt(std::bit_cast<std::int32_t>(kSmallestNormal)), L::asInt(magnitudeOf<L>(next)));
+        L::greaterInt(L::splatInt(std::bit_cast<std::int32_t>(kSmallestNormal)), L::asInt(L::abs(next)));
     group.e = L::bitAndNot(L::asFloat(below), next);
 }
 
