@@ -38,6 +38,8 @@ struct VectorLanes4
     /// ~a & b.
     static Float bitAndNot(Float a, Float b) noexcept { return _mm_andnot_ps(a, b); }
     static Float bitXor(Float a, Float b) noexcept { return _mm_xor_ps(a, b); }
+    /// a where mask is set, b elsewhere (mask lanes all ones or all zeros).
+    static Float select(Float mask, Float a, Float b) noexcept { return bitOr(bitAnd(mask, a), bitAndNot(mask, b)); }
     /// |v|: v with its sign bit cleared (a NaN stays a NaN).
     static Float abs(Float v) noexcept { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
 

@@ -38,6 +38,10 @@ struct VectorLanes8
     KBC_WIDE_LANE_FUNCTION Float bitOr(Float a, Float b) noexcept { return _mm256_or_ps(a, b); }
     KBC_WIDE_LANE_FUNCTION Float bitAndNot(Float a, Float b) noexcept { return _mm256_andnot_ps(a, b); }
     KBC_WIDE_LANE_FUNCTION Float bitXor(Float a, Float b) noexcept { return _mm256_xor_ps(a, b); }
+    KBC_WIDE_LANE_FUNCTION Float select(Float mask, Float a, Float b) noexcept
+    {
+        return bitOr(bitAnd(mask, a), bitAndNot(mask, b));
+    }
     KBC_WIDE_LANE_FUNCTION Float abs(Float v) noexcept
     {
         return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));

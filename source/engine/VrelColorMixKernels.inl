@@ -5,13 +5,6 @@
 // for eight (a template defined outside that region would not be compiled for AVX2). Include it
 // nowhere else. No lambdas here (GCC would not give them AVX2).
 
-/// mask ? a : b, lane by lane.
-template <class L>
-typename L::Float selectLanes(typename L::Float mask, typename L::Float a, typename L::Float b) noexcept
-{
-    return L::bitOr(L::bitAnd(mask, a), L::bitAndNot(mask, b));
-}
-
 /// VrelColorWrapper::weightForGain of L::kWidth gain-trace values: every segment's formula with
 /// the same float operations, the one whose test the scalar version would pass selected.
 template <class L>
@@ -25,11 +18,11 @@ typename L::Float weightsOfGains(typename L::Float gainTraceDb) noexcept
     const Float top = L::add(L::splat(1.14f), L::mul(L::sub(g, L::splat(9.0f)), L::splat(0.02f)));
     const Float falling = L::sub(
         L::splat(1.2f), L::mul(L::mul(L::splat(0.360000074f), L::sub(g, L::splat(12.0f))), L::splat(0.166666672f)));
-    Float w = selectLanes<L>(L::less(g, L::splat(18.0f)), falling, L::splat(0.84f));
-    w = selectLanes<L>(L::lessOrEqual(g, L::splat(12.0f)), top, w);
-    w = selectLanes<L>(L::less(g, L::splat(9.0f)), upper, w);
-    w = selectLanes<L>(L::less(g, L::splat(6.0f)), steep, w);
-    w = selectLanes<L>(L::less(g, L::splat(4.0f)), rising, w);
+    Float w = L::select(L::less(g, L::splat(18.0f)), falling, L::splat(0.84f));
+    w = L::select(L::lessOrEqual(g, L::splat(12.0f)), top, w);
+    w = L::select(L::less(g, L::splat(9.0f)), upper, w);
+    w = L::select(L::less(g, L::splat(6.0f)), steep, w);
+    w = L::select(L::less(g, L::splat(4.0f)), rising, w);
     w = L::bitAndNot(L::less(g, L::splat(0.5f)), w);
     // No reduction (or NaN) weighs nothing.
     return L::bitAnd(L::less(gainTraceDb, L::zero()), w);
@@ -50,7 +43,7 @@ int mixLanes(const float* gainTrace, const float* drivePct, float heldDrivePct, 
         const Float drive = drivePct != nullptr ? L::load(drivePct + i) : L::splat(heldDrivePct);
         const Float weight = gainTrace != nullptr ? weightsOfGains<L>(L::load(gainTrace + i)) : zero;
         const Float m = L::mul(L::mul(drive, L::splat(0.01f)), weight);
-        L::store(mix + i, selectLanes<L>(L::less(m, zero), zero, selectLanes<L>(L::less(one, m), one, m)));
+        L::store(mix + i, L::select(L::less(m, zero), zero, L::select(L::less(one, m), one, m)));
     }
     return i;
 }

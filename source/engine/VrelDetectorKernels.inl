@@ -5,13 +5,6 @@
 // eight (a template defined outside that region would not be compiled for AVX2), after the
 // constants it uses. Include it nowhere else. No lambdas here (GCC would not give them AVX2).
 
-/// a where mask is set, b elsewhere.
-template <class L>
-typename L::Float selectLanes(typename L::Float mask, typename L::Float a, typename L::Float b) noexcept
-{
-    return L::bitOr(L::bitAnd(mask, a), L::bitAndNot(mask, b));
-}
-
 /// Lanes that are finite and at least the floor (false for NaN).
 template <class L>
 typename L::Float usableLevelLanes(typename L::Float db) noexcept
@@ -37,7 +30,7 @@ int weighSquaresLanes(const float* samples, float gain, float* magnitudes, float
         // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
         const Float finite = L::equal(L::sub(x, x), L::zero());
         const Float large = L::greater(m, L::splat(kLargestSquaredMagnitude));
-        const Float square = selectLanes<L>(large, L::splat(kSquareCeiling), L::mul(x, x));
+        const Float square = L::select(large, L::splat(kSquareCeiling), L::mul(x, x));
         L::store(weighted + i, L::mul(gains, L::bitAnd(finite, square)));
     }
     return i;
@@ -55,14 +48,14 @@ int blendLevelsLanes(const float* peakDb, const float* rmsDb, float* level, int 
         const Float peak = L::load(peakDb + i);
         const Float rms = L::load(rmsDb + i);
         const Float peakTerm =
-            selectLanes<L>(usableLevelLanes<L>(peak), L::mul(L::splat(0.65f), peak), L::splat(-78.0f));
+            L::select(usableLevelLanes<L>(peak), L::mul(L::splat(0.65f), peak), L::splat(-78.0f));
         // std::max(a, b) keeps a unless a < b: max(b, a) does the same, NaN and signed zeros included.
         const Float body = L::max(rms, L::sub(peak, L::splat(3.5f)));
         const Float bodyTerm =
-            selectLanes<L>(usableLevelLanes<L>(body), L::mul(L::splat(0.35f), body), L::splat(-42.0f));
+            L::select(usableLevelLanes<L>(body), L::mul(L::splat(0.35f), body), L::splat(-42.0f));
         const Float sum = L::add(peakTerm, bodyTerm);
         const Float finite = L::equal(L::sub(sum, sum), L::zero());
-        L::store(level + i, selectLanes<L>(finite, sum, L::splat(VrelDetectorWrapper::kFloorDb)));
+        L::store(level + i, L::select(finite, sum, L::splat(VrelDetectorWrapper::kFloorDb)));
     }
     return i;
 }

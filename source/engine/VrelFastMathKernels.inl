@@ -70,7 +70,7 @@ typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float 
     // Magnitudes that take the floor are replaced by 1 so that the conversion stays fast.
     const Float finite = L::equal(L::sub(m, m), L::splat(0.0f));
     usable = L::bitAndNot(L::less(m, smallest), finite);
-    return fastGainToDecibels<L>(L::bitOr(L::bitAnd(usable, m), L::bitAndNot(usable, L::splat(1.0f))), unusualLanes);
+    return fastGainToDecibels<L>(L::select(usable, m, L::splat(1.0f)), unusualLanes);
 }
 
 /// The floor rule applied to converted levels: max(floorDb, converted) where usable, else the
@@ -79,5 +79,5 @@ typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float 
 template <class L>
 typename L::Float floorLevels(typename L::Float converted, typename L::Float usable, typename L::Float floorDb) noexcept
 {
-    return L::bitOr(L::bitAnd(usable, L::max(floorDb, converted)), L::bitAndNot(usable, floorDb));
+    return L::select(usable, L::max(floorDb, converted), floorDb);
 }
