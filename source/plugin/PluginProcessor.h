@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/VrelPluginCore.h"
-#include "engine/VrelTelemetrySnapshot.h"
+#include "engine/core/VrelPluginCore.h"
+#include "engine/core/VrelTelemetrySnapshot.h"
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelParameters.h"
 

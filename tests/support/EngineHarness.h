@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VrelProcessBlock.h"
+#include "engine/core/VrelProcessBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,282 @@
+// The road of one audio block through the signal path.
+#include "engine/core/VrelSignalPath.h"
+
+#include "engine/core/VrelGainReductionTrace.h"
+#include "engine/core/VrelRuntimeRouter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+void copyChannel(const float* from, float* to, int n) noexcept
+{
+    if (from != to)
+        std::memcpy(to, from, static_cast<std::size_t>(n) * sizeof(float));
+}
+} // namespace
+
+void VrelSignalPath::process(VrelProcessBlock block) noexcept
+{
+    const int n = block.numSamples;
+    if (n == 0 || !validateBlock(block))
+        return;
+    const int channels = block.mainChannelCount;
+    const VrelParameters& p = parameters;
+    auto work = mutablePointers(workBuffer);
+
+    // Input: copy (mono fills both channels), repair and trim.
+    copyMainTo(workBuffer, block.mainChannels, channels, n);
+    const bool inputHadNonFinite = containsNonFinite(work.data(), channels, n);
+    safety.scanPreOutput(work.data(), channels, n);
+    safety.applyFinalSafety(work.data(), channels, n);
+    trim.applyInputTrim(work.data(), channels, n);
+    for (int c = 0; c < channels; ++c)
+        copyChannel(work[c], dryBuffer[c].data(), n);
+
+    // Detector feed from the main signal or the host's sidechain.
+    const bool sidechainPresent = block.sidechainChannels != nullptr && block.sidechainChannelCount > 0;
+    externalSidechain.setSelectedSource(externalSource(p.detectorSource) ? DetectorSource::External
+                                                                         : DetectorSource::Internal);
+    externalSidechain.setHostBusState(sidechainPresent, sidechainPresent);
+    const ExternalSidechainBlockState blockState = externalSidechain.beginBlock(sidechainPresent);
+    sidechain.setParams({ static_cast<std::uint8_t>(sidechainSource(p.detectorSource) ? 1 : 0),
+                          sidechainHpf(p.sidechainHpf), p.sidechainTiltDbPerOct, p.sidechainListen == 1 });
+    auto feed = mutablePointers(detectorFeedBuffer);
+    auto listenFeed = mutablePointers(sidechainListenBuffer);
+    const auto workIn = constPointers(workBuffer);
+    sidechain.processBlock({ workIn.data(), channels, block.sidechainChannels, block.sidechainChannelCount,
+                             blockState.useExternal },
+                           { feed.data(), channels, listenFeed.data(), channels }, n);
+
+    for (int c = 0; c < channels; ++c)
+        copyChannel(work[c], referenceBuffer[c].data(), n);
+
+    // Compression.
+    configureEngine();
+    const CompressionStep step = decideCompression(channels, n, inputHadNonFinite);
+    runCompressionStep(step, channels, n);
+    lastCompressionStep = step;
+    const bool compressorRan = step == CompressionStep::RunCompressor;
+    smoothBandGainReduction(n, compressorRan);
+    buildGainReductionTrace(channels, n, compressorRan);
+
+    // After the compressor: colour, makeup, channel listen, dry/wet, output trim.
+    color.setBlockParams({ colorMode(p.colorMode), p.drivePct });
+    color.processBlock(work.data(), channels, n, nullptr, 0, gainTrace.data());
+    applyMakeupGain(channels, n);
+    fillChannelListen(channels, n);
+
+    const int latency = currentLatencySamples.load(std::memory_order_relaxed);
+    dryWet.setDryDelaySamples(latency);
+    dryWet.setWetPercent(p.dryWetPct);
+    const auto dry = constPointers(dryBuffer);
+    const auto wet = constPointers(workBuffer);
+    auto mixed = mutablePointers(mixedBuffer);
+    dryWet.processBlock(dry.data(), wet.data(), mixed.data(), channels, n);
+    trim.applyOutputTrim(mixed.data(), channels, n);
+
+    // What the host hears.
+    const std::uint8_t listen = listenCode();
+    const bool sidechainListen = p.sidechainListen == 1;
+    const bool bypass = p.bypass == 1;
+    const RuntimeRoute route =
+        VrelRuntimeRouter::decide({ safety.telemetry().phase != 0, sidechainListen, listen, bypass, p.dryWetPct });
+    bypassListen.setParams({ static_cast<std::uint8_t>(bypass ? 1 : 0),
+                             static_cast<std::uint8_t>(sidechainListen ? 1 : 0), listen });
+    auto final = mutablePointers(finalBuffer);
+    const auto mixedIn = constPointers(mixedBuffer);
+    const auto listenIn = constPointers(sidechainListenBuffer);
+    const auto channelListenIn = constPointers(channelListenBuffer);
+    if (!bypassListen.processBlock(final.data(), dry.data(), mixedIn.data(), listenIn.data(),
+                                   channelListenIn.data(), kChannels, n))
+    {
+        for (int c = 0; c < kChannels; ++c)
+            copyChannel(mixedIn[c], final[c], n);
+    }
+
+    for (int c = 0; c < channels; ++c)
+        copyChannel(final[c], block.mainChannels[c], n);
+    safety.scanPreOutput(block.mainChannels, channels, n);
+    safety.applyFinalSafety(block.mainChannels, channels, n);
+
+    meterBlock(block);
+    publishTelemetry(metering.snapshot(), blockState, route);
+}
+
+void VrelSignalPath::runCompressionStep(CompressionStep step, int channelCount, int numSamples) noexcept
+{
+    dsp::VrelMultibandLaneCompressor& lc = laneCompressor;
+    if (step == CompressionStep::ObserveSilence || step == CompressionStep::ObserveSubthreshold)
+    {
+        for (auto& band : lc.ballistics)
+            for (VrelBallisticsWrapper& stage : band)
+            {
+                if (step == CompressionStep::ObserveSilence)
+                    stage.observeDigitalSilence(numSamples);
+                else
+                    stage.observeSubthresholdProgram(numSamples);
+            }
+        return;
+    }
+    if (channelCount == 1)
+        copyChannel(workBuffer[0].data(), workBuffer[1].data(), numSamples);
+    const float* feedRight = detectorFeedBuffer[channelCount == 1 ? 0 : 1].data();
+    lc.process(workBuffer[0].data(), workBuffer[1].data(), detectorFeedBuffer[0].data(), feedRight, numSamples);
+}
+
+void VrelSignalPath::smoothBandGainReduction(int numSamples, bool compressorRan) noexcept
+{
+    if (numSamples != smoothingBlockSamples)
+    {
+        const float fs = static_cast<float>(sampleRate > 0.0 ? sampleRate : kFallbackSampleRate);
+        smoothingCoefficient =
+            1.0f - std::exp(-(static_cast<float>(numSamples) / fs) / kBandGainReductionTimeConstantS);
+        smoothingBlockSamples = numSamples;
+    }
+    const float c = smoothingCoefficient;
+    for (int b = 0; b < kBands; ++b)
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const float target = compressorRan ? laneCompressor.bandGainReductionDb[b][l] : 0.0f;
+            float& s = smoothedBandGainReductionDb[b][l];
+            const float next = s + (target - s) * c;
+            s = (std::isfinite(next) && next >= 0.0f) ? next : 0.0f;
+        }
+    telemetryExchange.publishBandGainReduction(smoothedBandGainReductionDb);
+}
+
+void VrelSignalPath::buildGainReductionTrace(int channelCount, int numSamples, bool compressorRan) noexcept
+{
+    float* gr = grTrace.data();
+    float* gain = gainTrace.data();
+    if (!compressorRan)
+    {
+        // The work signal still equals the reference, so every sample shows no reduction.
+        std::fill_n(gr, numSamples, 0.0f);
+        std::fill_n(gain, numSamples, -0.0f);
+        return;
+    }
+    VrelGainReductionTrace::build(referenceBuffer[0].data(), referenceBuffer[1].data(), workBuffer[0].data(),
+                                  workBuffer[1].data(), channelCount, numSamples, kTraceFloor, gr, gain,
+                                  laneCompressor.useExactTranscendentals);
+}
+
+void VrelSignalPath::applyMakeupGain(int channelCount, int numSamples) noexcept
+{
+    // The gain only changes with the parameter, so its pow runs only then.
+    if (std::bit_cast<std::uint32_t>(parameters.makeupGainDb) != makeupGainMemoBits)
+    {
+        makeupGainMemoBits = std::bit_cast<std::uint32_t>(parameters.makeupGainDb);
+        makeupGainMemo = dbToLinear(parameters.makeupGainDb);
+    }
+    const float g = makeupGainMemo;
+    if (g == 1.0f)
+        return;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        float* x = workBuffer[c].data();
+        for (int i = 0; i < numSamples; ++i)
+            x[i] *= g;
+    }
+}
+
+std::uint8_t VrelSignalPath::listenCode() const noexcept
+{
+    if (laneMode(parameters.channelMode) == 0)
+        return 0;
+    const std::int32_t code = parameters.msListen;
+    return (code >= 0 && code <= 2) ? static_cast<std::uint8_t>(code) : std::uint8_t{ 0 };
+}
+
+void VrelSignalPath::fillChannelListen(int channelCount, int numSamples) noexcept
+{
+    const float* left = workBuffer[0].data();
+    const float* right = workBuffer[channelCount == 2 ? 1 : 0].data();
+    float* out0 = channelListenBuffer[0].data();
+    float* out1 = channelListenBuffer[1].data();
+    const bool laneB = parameters.msListen == 2;
+    const bool stereo = channelCount == 2;
+    switch (laneMode(parameters.channelMode))
+    {
+        case 1: // L/R: one side, the other silent
+            if (laneB)
+            {
+                std::fill_n(out0, numSamples, 0.0f);
+                copyChannel(right, out1, numSamples);
+            }
+            else
+            {
+                copyChannel(left, out0, numSamples);
+                std::fill_n(out1, numSamples, 0.0f);
+            }
+            return;
+        case 2: // M/S: the side in antiphase, or the mid on both
+            if (laneB)
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float s = stereo ? (left[i] - right[i]) * 0.5f : 0.0f;
+                    out0[i] = s;
+                    out1[i] = -s;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float m = stereo ? (left[i] + right[i]) * 0.5f : left[i];
+                    out0[i] = m;
+                    out1[i] = m;
+                }
+            }
+            return;
+        default: // Stereo Linked: the signal as it is
+            copyChannel(left, out0, numSamples);
+            copyChannel(right, out1, numSamples);
+            return;
+    }
+}
+
+void VrelSignalPath::meterBlock(const VrelProcessBlock& block) noexcept
+{
+    const auto input = constPointers(dryBuffer);
+    const std::array<const float*, kChannels> output{ block.mainChannels[0],
+                                                      block.mainChannels[block.mainChannelCount == 2 ? 1 : 0] };
+    const auto sidechainFeed = constPointers(detectorFeedBuffer);
+    metering.ingest({ input.data(), output.data(), sidechainFeed.data(), grTrace.data(),
+                      static_cast<std::uint32_t>(block.mainChannelCount), block.numSamples,
+                      laneMode(parameters.channelMode) },
+                    safety.telemetry().phase != 0);
+}
+
+void VrelSignalPath::publishTelemetry(const MeterSnapshot& meters, const ExternalSidechainBlockState& blockState,
+                                      RuntimeRoute route) noexcept
+{
+    VrelTelemetrySnapshot t;
+    t.inputPeakDb = meters.inputPeakDb;
+    t.outputPeakDb = meters.outputPeakDb;
+    t.inputRmsDb = meters.inputRmsDb;
+    t.outputRmsDb = meters.outputRmsDb;
+    t.channelInputPeakDb = meters.channelInputPeakDb;
+    t.channelOutputPeakDb = meters.channelOutputPeakDb;
+    t.laneInputRmsDb = meters.laneInputRmsDb;
+    t.laneOutputRmsDb = meters.laneOutputRmsDb;
+    t.gainReductionDb = meters.gainReductionDb;
+    t.sidechainLevelDb = meters.sidechainLevelDb;
+    t.outputClipped = meters.outputClipped;
+    t.safetyActive = meters.safetyActive;
+    t.externalSidechainMissing = blockState.externalMissingReported;
+    t.stateMissingParameters = false;
+    t.qualityCode = static_cast<std::uint8_t>(quality.telemetry().activeMode);
+    t.detectorSourceCode = static_cast<std::uint8_t>(parameters.detectorSource);
+    t.channelModeCode = static_cast<std::uint8_t>(parameters.channelMode);
+    t.colorModeCode = static_cast<std::uint8_t>(parameters.colorMode);
+    t.routeCode = static_cast<std::uint8_t>(route);
+    telemetryExchange.publishAudioThread(t);
+}
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,180 @@
+#include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using M = VrelLaneCompressorMath;
+using Dezipper = tarvesh::filters::MultibandCrossoverRuntimeDezipper;
+
+constexpr std::array<double, 4> kDetailQ{ 0.509796, 0.601345, 0.899976, 2.562915 };
+constexpr std::array<double, 2> kBandSmoothingQ{ 0.541196, 1.306563 };
+constexpr float kFloorDb = -120.0f;
+
+float finiteOr(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+/// Assigns n copies of value (reuses the storage when it is large enough).
+template <typename T>
+void fill(std::vector<T>& v, int n, const T& value)
+{
+    v.assign(static_cast<std::size_t>(n), value);
+}
+} // namespace
+
+VrelMultibandLaneCompressor::VrelMultibandLaneCompressor() noexcept
+{
+    for (auto& band : smoothedOutputGain)
+        band.fill(1.0f);
+    for (auto& band : smoothedMix)
+        band.fill(1.0f);
+}
+
+void VrelMultibandLaneCompressor::prepare(double newSampleRate, int newMaxBlockSize)
+{
+    maxBlockSize = std::clamp(newMaxBlockSize, 0, kLargestBlock);
+    sampleRate = (std::isfinite(newSampleRate) && newSampleRate >= 1.0) ? newSampleRate : 48000.0;
+    const double fs = sampleRate;
+    const int n = maxBlockSize;
+
+    // The fixed filter bank: coefficients only, the state is cleared below.
+    for (std::size_t k = 0; k < kDetailQ.size(); ++k)
+        detailLowpass.coefficients[k] = M::designSection(M::Mode::LowPass, 7000.0, fs, kDetailQ[k]);
+    for (std::size_t k = 0; k < kBandSmoothingQ.size(); ++k)
+        bandSmoothingLowpass.coefficients[k] =
+            M::designSection(M::Mode::LowPass, 13000.0, fs, kBandSmoothingQ[k]);
+    voicing.prepare(fs);
+    vca.prepare(fs);
+
+    for (int l = 0; l < kLanes; ++l)
+    {
+        const Dezipper::Target target{ Dezipper::Mode::ThreeBand,
+                                       static_cast<float>(lowMidHz[l]),
+                                       static_cast<float>(midHighHz[l]),
+                                       { 20.0f, 20000.0f, 250.0f, 2500.0f } };
+        crossovers[l].prepare(fs, n, target);
+        fill(laneInput[l], n, 0.0f);
+        fill(laneOutput[l], n, 0.0f);
+        fill(laneDetector[l], n, 0.0f);
+        fill(laneActiveTime[l], n, 0);
+        fill(laneSilenceReset[l], n, std::uint8_t{ 0 });
+        programAnalysis[l].prepare(fs);
+    }
+
+    for (int b = 0; b < kBands; ++b)
+    {
+        detectors[b].prepare(fs, n, 2);
+        fill(detectorResults[b], n, detectors[b].floorResult());
+        for (int l = 0; l < kLanes; ++l)
+        {
+            ballistics[b][l].prepare(fs, n, 1);
+            staticCurves[b][l].prepare(fs, n);
+            fill(detectorLevelDb[b][l], n, kFloorDb);
+            fill(peakLevelDb[b][l], n, kFloorDb);
+            fill(curveResults[b][l], n, VrelStaticCurveWrapper::Result{});
+            for (auto* buffer :
+                 { &bandAudio[b][l], &bandDry[b][l], &bandDetector[b][l], &staticGainReductionDb[b][l],
+                   &peakGainReductionDb[b][l], &curveMakeupDb[b][l], &ballisticGainReductionDb[b][l],
+                   &mappedGainReductionDb[b][l], &ballisticAttackTraceMs[b][l],
+                   &ballisticReleaseTraceS[b][l] })
+                fill(*buffer, n, 0.0f);
+            StageBuffers& stage = stageBuffers[b][l];
+            for (auto* buffer : { &stage.gainA, &stage.gainB, &stage.low, &stage.detail, &stage.peakReduction,
+                                  &stage.filtered })
+                fill(*buffer, n, 0.0f);
+        }
+    }
+
+    outputSmoothingCoefficient = M::onePoleCoefficient(0.005, fs);
+    for (int b = 0; b < kBands; ++b)
+    {
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const BandSettings s = sanitize(bandSettings[b][l]);
+            smoothedOutputGain[b][l] = s.outputGain;
+            smoothedMix[b][l] = s.mix;
+        }
+    }
+    holdSamples = std::max(1, static_cast<int>(std::min(0.2 * fs, M::kMaxSamples)));
+
+    coefficient1s = M::onePoleCoefficient(1.0, fs);
+    coefficient50ms = M::onePoleCoefficient(0.05, fs);
+    coefficient20ms = M::onePoleCoefficient(0.02, fs);
+    coefficient5ms = M::onePoleCoefficient(0.005, fs);
+    coefficient1ms = M::onePoleCoefficient(0.001, fs);
+    coefficient300ms = M::onePoleCoefficient(0.3, fs);
+    coefficient10us = M::onePoleCoefficient(0.00001, fs);
+    decay300ms = M::decayPerSample(0.3, fs);
+    pole1kHz = M::poleAtFrequency(1000.0, fs);
+    pole2500Hz = M::poleAtFrequency(2500.0, fs);
+    pole20kHz = M::poleAtFrequency(20000.0, fs);
+    pole30kHz = M::poleAtFrequency(30000.0, fs);
+    pole40kHz = M::poleAtFrequency(40000.0, fs);
+
+    clearState();
+}
+
+void VrelMultibandLaneCompressor::reset() noexcept
+{
+    for (int b = 0; b < kBands; ++b)
+    {
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const BandSettings s = sanitize(bandSettings[b][l]);
+            smoothedOutputGain[b][l] = s.outputGain;
+            smoothedMix[b][l] = s.mix;
+        }
+    }
+    clearState();
+}
+
+void VrelMultibandLaneCompressor::clearState() noexcept
+{
+    for (auto& crossover : crossovers)
+        crossover.reset();
+    for (int b = 0; b < kBands; ++b)
+    {
+        detectors[b].reset();
+        for (int l = 0; l < kLanes; ++l)
+        {
+            ballistics[b][l].reset();
+            staticCurves[b][l].reset();
+            bandGainReductionDb[b][l] = 0.0f;
+            bandState[b][l] = BandStageState{};
+            detailLowpass.state[b][l] = {};
+            bandSmoothingLowpass.state[b][l] = {};
+            toneFilter[b][l].empty();
+        }
+    }
+    for (auto& analysis : programAnalysis)
+        analysis.reset();
+    voicing.reset();
+}
+
+bool VrelMultibandLaneCompressor::isNeutral(const BandSettings& s) noexcept
+{
+    return std::fabs(s.thresholdDb - 20.0f) <= 1.0e-6f && std::fabs(s.makeupDb) <= 1.0e-6f && !s.autoMakeup;
+}
+
+VrelMultibandLaneCompressor::BandSettings
+VrelMultibandLaneCompressor::sanitize(const BandSettings& s) noexcept
+{
+    BandSettings out = s;
+    out.thresholdDb = std::clamp(finiteOr(s.thresholdDb, 0.0f), -40.0f, 20.0f);
+    out.ratio = std::clamp(finiteOr(s.ratio, 4.0f), 1.0f, 20.0f);
+    out.kneeDb = std::clamp(finiteOr(s.kneeDb, 2.5f), 0.0f, 12.0f);
+    out.makeupDb = std::clamp(finiteOr(s.makeupDb, 0.0f), -12.0f, 24.0f);
+    out.makeupOffsetDb = std::clamp(finiteOr(s.makeupOffsetDb, 0.0f), -24.0f, 24.0f);
+    out.mix = std::clamp(finiteOr(s.mix, 1.0f), 0.0f, 1.0f);
+    out.attack = s.attack > VrelBallisticsWrapper::kAutoAttack ? AttackSetting{ 5 } : s.attack;
+    out.release =
+        s.release > VrelBallisticsWrapper::kAutoRelease ? VrelBallisticsWrapper::kAutoRelease : s.release;
+    out.outputGain = std::clamp(finiteOr(s.outputGain, 1.0f), 0.0f, 1.0f);
+    return out;
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

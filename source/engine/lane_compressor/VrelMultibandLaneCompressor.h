@@ -1,0 +1,229 @@
+#pragma once
+
+#include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
+#include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
+#include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
+#include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
+#include "engine/maths/VrelLaneCompressorMath.h"
+#include "engine/lane_compressor/voicing/VrelLaneOutputVoicing.h"
+#include "engine/lane_compressor/detection/VrelLaneProgramAnalysis.h"
+#include "engine/lane_compressor/detection/VrelStaticCurveWrapper.h"
+#include "engine/lane_compressor/band_stage/VrelToneFilter.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+/// The heart of the engine: a two-lane, three-band compressor. It forms two lanes from a stereo
+/// block (left and right, or mid and side), splits each lane and its detector feed into low, mid
+/// and high bands, compresses every band of every lane with its own settings, adds the bands back
+/// with mute, solo and mix, passes each lane's sum through the output voicing and returns the
+/// stereo result in place. Lane 0 is lane A (left, or mid), lane 1 lane B (right, or side); band 0
+/// is low, 1 mid, 2 high; every per-band array is indexed [band][lane].
+/// Plain value without locks; allocates only in prepare. Audio thread after prepare.
+class VrelMultibandLaneCompressor
+{
+public:
+    static constexpr int kBands = 3;
+    static constexpr int kLanes = 2;
+    static constexpr int kLargestBlock = 8192;
+
+    template <typename T>
+    using PerLane = std::array<T, kLanes>;
+    template <typename T>
+    using PerBandLane = std::array<std::array<T, kLanes>, kBands>;
+
+    using AttackSetting = VrelBallisticsWrapper::AttackSetting;
+    using ReleaseSetting = VrelBallisticsWrapper::ReleaseSetting;
+
+    /// One band of one lane, written by the engine configuration before every block.
+    struct BandSettings
+    {
+        float thresholdDb = 0.0f;    ///< effective threshold, -40..20 (20 when the band is off)
+        float ratio = 4.0f;          ///< 1.5, 2, 3, 4, 6, 10 or 20 (1 when the band is off)
+        float kneeDb = 2.5f;         ///< 0..12
+        float makeupDb = 0.0f;       ///< -12..24
+        float makeupOffsetDb = 0.0f; ///< runtime makeup offset, -24..24
+        float mix = 1.0f;            ///< 0..1
+        bool autoMakeup = false;
+        AttackSetting attack = 5;   ///< attack code 0..6 (6 Auto)
+        ReleaseSetting release = 6; ///< release code 0..6 (6 Auto)
+        float outputGain = 1.0f;    ///< pass gain from mute and solo, 0 or 1
+    };
+
+    /// The band stage's running state of one band and lane.
+    struct BandStageState
+    {
+        int holdCount = 0;
+        float characterState = 0.0f;
+        float slowGainA = 0.0f;
+        float slowGainB = 0.0f;
+        float transientState = 0.0f;
+        float edgeState = 0.0f;
+        float toneBlend = 0.0f;
+        float offsetDb = 0.0f;
+        float ceilingEnvelope = 0.0f;
+        float ceilingGain = 1.0f;
+        bool pumpActive = false;
+        float pumpDecay = 0.0f;
+        float pumpDb = 0.0f;
+        float vcaGain = 1.0f;     ///< P
+        float vcaEnvelope = 0.0f; ///< Q
+        float vcaRecovery = 1.0f; ///< V
+    };
+
+    /// Fixed low-pass sections whose coefficients all bands and lanes share; each band and lane
+    /// keeps its own state words.
+    template <int Sections>
+    struct SharedLowpass
+    {
+        std::array<VrelLaneCompressorMath::Coefficients, Sections> coefficients{};
+        PerBandLane<std::array<VrelLaneCompressorMath::SectionState, Sections>> state{};
+    };
+
+    /// Builds every member with its default (not prepared: every block is refused).
+    VrelMultibandLaneCompressor() noexcept;
+
+    /// Designs the fixed filter bank, prepares every stage and sizes every buffer for
+    /// maxBlockSize samples (limited to 0..8192), then clears all state. Rate in Hz: non-finite or
+    /// below 1 means 48000. The only operation that allocates. Message thread.
+    void prepare(double newSampleRate, int newMaxBlockSize);
+
+    /// Returns to the state prepare leaves without designing or allocating; the smoothed output
+    /// gains and mixes snap to their settings. Not concurrently with process.
+    void reset() noexcept;
+
+    /// Compresses one block in place. The detector feed is used when both detector pointers are
+    /// given, otherwise the audio is its own feed. Refused (buffers untouched) when numSamples is
+    /// outside 1..maxBlockSize or a channel pointer is null. Audio thread.
+    void process(float* left, float* right, const float* detectorLeft, const float* detectorRight,
+                 int numSamples) noexcept;
+
+    /// Compresses band `band` of both lanes over numSamples samples of bandAudio and publishes its
+    /// gain reduction. Called by process only. Audio thread.
+    void compressBand(int band, int numSamples) noexcept;
+
+    /// The console VCA shaping of one sample (see VrelConsoleVcaShaper::shape). Audio thread.
+    float shapeConsoleVcaSample(float x, float g, float pk, float crest, float ratio, AttackSetting attack,
+                                ReleaseSetting release, bool lowCrest, bool mediumCrest, bool held,
+                                float& vcaGain, float& vcaEnvelope, float& vcaRecovery) const noexcept
+    {
+        return vca.shape(x, g, pk, crest, ratio, attack,
+                         VrelConsoleVcaShaper::regionOf(attack, release, ratio), lowCrest, mediumCrest, held,
+                         vcaGain, vcaEnvelope, vcaRecovery);
+    }
+
+    /// True when a band reaches the compressor switched off: threshold within 1e-6 of 20 dB,
+    /// makeup within 1e-6 of 0 dB and no automatic makeup.
+    static bool isNeutral(const BandSettings& settings) noexcept;
+
+    /// The settings made usable: non-finite values replaced, every field limited to its range.
+    static BandSettings sanitize(const BandSettings& settings) noexcept;
+
+    bool isPrepared() const noexcept { return maxBlockSize > 0; }
+
+    /// False (the product): the detector levels and the band stage's gains come from the float
+    /// approximations of VrelFastMath, within 2e-5 dB of the exact values. True: every dB
+    /// conversion gives libm's rounded result (VrelExactMath). The signal path's gain-reduction
+    /// trace follows the same switch.
+    bool useExactTranscendentals = false;
+
+    // Written by the engine configuration before a block.
+    std::uint8_t laneMode = 0; ///< 0 Stereo Linked, 1 L/R, 2 M/S
+    PerLane<tarvesh::filters::MultibandCrossoverRuntimeDezipper> crossovers{};
+    std::array<VrelDetectorWrapper, kBands> detectors{};
+    PerBandLane<VrelStaticCurveWrapper> staticCurves{};
+    PerBandLane<VrelBallisticsWrapper> ballistics{};
+    PerBandLane<BandSettings> bandSettings{};
+    PerBandLane<float> smoothedOutputGain{};
+    PerBandLane<float> smoothedMix{};
+    float outputSmoothingCoefficient = 1.0f;
+    PerLane<double> lowMidHz{ 250.0, 250.0 };
+    PerLane<double> midHighHz{ 2500.0, 2500.0 };
+    double sampleRate = 48000.0;
+    int maxBlockSize = 0;
+
+    // Lane buffers.
+    PerLane<std::vector<float>> laneInput{};
+    PerLane<std::vector<float>> laneOutput{};
+    PerLane<std::vector<float>> laneDetector{};
+    PerLane<std::vector<int>> laneActiveTime{};            ///< active time after each sample
+    PerLane<std::vector<std::uint8_t>> laneSilenceReset{}; ///< analysis reset at the sample
+    std::array<std::vector<VrelDetectorWrapper::Result>, kBands> detectorResults{};
+
+    // Band buffers, one value per sample.
+    PerBandLane<std::vector<float>> bandAudio{};
+    PerBandLane<std::vector<float>> bandDry{};
+    PerBandLane<std::vector<float>> bandDetector{};
+    PerBandLane<std::vector<float>> detectorLevelDb{};
+    PerBandLane<std::vector<float>> peakLevelDb{};
+    PerBandLane<std::vector<VrelStaticCurveWrapper::Result>> curveResults{};
+    PerBandLane<std::vector<float>> staticGainReductionDb{};
+    PerBandLane<std::vector<float>> peakGainReductionDb{};
+    PerBandLane<std::vector<float>> curveMakeupDb{};
+    PerBandLane<std::vector<float>> ballisticGainReductionDb{};
+    PerBandLane<std::vector<float>> mappedGainReductionDb{};
+    PerBandLane<std::vector<float>> ballisticAttackTraceMs{};
+    PerBandLane<std::vector<float>> ballisticReleaseTraceS{};
+
+    /// Working buffers of the band stage's block-wise steps, one value per sample.
+    struct StageBuffers
+    {
+        std::vector<float> gainA;         ///< reduction gA in dB, then its gain
+        std::vector<float> gainB;         ///< reduction gB in dB, then its gain, then the detail low-pass
+        std::vector<float> low;           ///< the band at gain gB, then the shaped band, then the edge states
+        std::vector<float> detail;        ///< the band at gain gA minus the band at gain gB, then the edge input
+        std::vector<float> peakReduction; ///< the conditioned peak reduction of the VCA
+        std::vector<float> filtered;      ///< tone filter output, then the unused smoothing output
+    };
+    PerBandLane<StageBuffers> stageBuffers{};
+    PerBandLane<VrelBandStagePlan> stagePlans{}; ///< the band stage's choices for the current block
+
+    /// Mean gain reduction of every band and lane over the last block, dB, 0 or positive.
+    PerBandLane<float> bandGainReductionDb{};
+
+    // Band stage state.
+    PerBandLane<BandStageState> bandState{};
+    SharedLowpass<4> detailLowpass{};        ///< Butterworth 8 at 7 kHz
+    SharedLowpass<2> bandSmoothingLowpass{}; ///< Butterworth 4 at 13 kHz
+    PerBandLane<VrelToneFilter> toneFilter{};
+    VrelConsoleVcaShaper vca{};
+
+    // Lane state.
+    VrelLaneOutputVoicing voicing{};
+    PerLane<VrelLaneProgramAnalysis> programAnalysis{};
+    int holdSamples = 9600; ///< 200 ms
+
+    // Rate-derived constants of the band stage.
+    float coefficient1s = 1.0f;
+    float coefficient50ms = 1.0f;
+    float coefficient20ms = 1.0f;
+    float coefficient5ms = 1.0f;
+    float coefficient1ms = 1.0f;
+    float coefficient300ms = 1.0f;
+    float coefficient10us = 1.0f;
+    float decay300ms = 0.0f;
+    float pole1kHz = 0.0f;
+    float pole2500Hz = 0.0f;
+    float pole20kHz = 0.0f;
+    float pole30kHz = 0.0f;
+    float pole40kHz = 0.0f;
+
+private:
+    void clearState() noexcept;
+    /// Bands first..last - 1: measurement, static curves, linking, conditioning, ballistics and
+    /// the block's plans, then the band stage. Inputs already checked.
+    void compressBands(int first, int last, int n) noexcept;
+    /// After detection, up to conditioning, of one band whose detector has measured the block:
+    /// level offsets, static curves, linking and conditioning, and the codes of its ballistics.
+    void measureBand(int band, int n) noexcept;
+    /// The band stage (per-sample chain and publication) of bands first..last - 1.
+    void shapeBands(int first, int last, int n) noexcept;
+    void formLanes(const float* left, const float* right, float* laneA, float* laneB, int n) const noexcept;
+    void splitLane(int lane, const float* audio, const float* detector, int n) noexcept;
+    void recombineLane(int lane, int n) noexcept;
+};
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,0 +1,218 @@
+// Band compression, first half: detection, static curves, linking, conditioning and ballistics
+// over whole blocks, and the plan of the per-sample band stage (VrelMultibandLaneCompressorStage).
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
+#include "engine/lane_compressor/detection/VrelGainReductionMap.h"
+#include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <emmintrin.h>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+constexpr float kLevelOffsetDb = 5.68f;
+constexpr float kFloorDb = -120.0f;
+constexpr float kSilentMagnitude = 1.0e-6f;
+constexpr float kConditionScale = 0.993f;
+constexpr float kStaticDraw = 0.00556f;
+
+using Compressor = VrelMultibandLaneCompressor;
+using MeasuredLane = VrelGainReductionMap::MeasuredLane;
+
+/// The ballistics of every band and lane of bands first..last - 1, side by side.
+void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
+{
+    std::array<VrelBallisticsLanes::Signal, VrelBallisticsLanes::kMaxSignals> signals{};
+    int count = 0;
+    for (int b = first; b < last; ++b)
+    {
+        const auto band = static_cast<std::size_t>(b);
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+        {
+            const float* level = c.detectorLevelDb[band][l].data();
+            signals[static_cast<std::size_t>(count++)] = { &c.ballistics[band][l],
+                                                           c.staticGainReductionDb[band][l].data(),
+                                                           level,
+                                                           level,
+                                                           c.peakLevelDb[band][l].data(),
+                                                           c.peakGainReductionDb[band][l].data(),
+                                                           c.ballisticGainReductionDb[band][l].data(),
+                                                           c.ballisticAttackTraceMs[band][l].data(),
+                                                           c.ballisticReleaseTraceS[band][l].data() };
+        }
+    }
+    VrelBallisticsLanes::advance(signals.data(), count, n);
+}
+
+/// After the ballistics: the mapped and drawn reductions, the VCA's peak reduction and the
+/// block's plan of every lane of one band.
+void finishBand(Compressor& c, int band, int n) noexcept
+{
+    const auto b = static_cast<std::size_t>(band);
+    for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+    {
+        const Compressor::BandSettings s = Compressor::sanitize(c.bandSettings[b][l]);
+        const float* staticGr = c.staticGainReductionDb[b][l].data();
+        const VrelBallisticsWrapper& stage = c.ballistics[b][l];
+
+        // The mapped reduction, and the ballistic reduction drawn towards the static one.
+        VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
+                                              c.mappedGainReductionDb[b][l].data(), n);
+
+        const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
+        const VrelBandStagePlan::Inputs inputs{ s.attack,
+                                                s.release,
+                                                s.ratio,
+                                                s.thresholdDb,
+                                                s.makeupOffsetDb,
+                                                analysis.analysed,
+                                                analysis.mediumCrest,
+                                                analysis.highCrest,
+                                                analysis.lowCrest,
+                                                stage.lowCrestSignal(0),
+                                                stage.lowCrestProgram(0),
+                                                stage.mediumCrestProgram(0),
+                                                stage.highCrestProgram(0) };
+        c.stagePlans[b][l] = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+    }
+}
+
+/// measureBand's steps one array at a time, for bands whose static curves glide: the level
+/// offsets, the curves (advancing their smoothers sample by sample), the linking and the
+/// conditioning, each as VrelGainReductionMap::measureLanes describes it.
+void measureStepByStep(Compressor& c, int band, const std::array<MeasuredLane, Compressor::kLanes>& lanes,
+                       const VrelGainReductionMap::MeasureRules& rules, int n) noexcept
+{
+    const auto b = static_cast<std::size_t>(band);
+    for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+    {
+        const MeasuredLane& lane = lanes[l];
+        const float* feed = lane.feed;
+        float* level = lane.levelDb;
+        float* peak = lane.peakLevelDb;
+        int j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 offset = _mm_set1_ps(rules.raiseDb);
+            _mm_storeu_ps(level + j, _mm_add_ps(_mm_loadu_ps(level + j), offset));
+            // Neither comparison holds for NaN: an unusable feed gives the floor.
+            const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(feed + j));
+            const __m128 heard = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(rules.silentMagnitude)),
+                                            _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+            const __m128 raised = _mm_add_ps(_mm_loadu_ps(peak + j), offset);
+            _mm_storeu_ps(peak + j, _mm_or_ps(_mm_and_ps(heard, raised),
+                                              _mm_andnot_ps(heard, _mm_set1_ps(rules.floorDb))));
+        }
+        for (; j < n; ++j)
+        {
+            level[j] = level[j] + rules.raiseDb;
+            const float magnitude = std::fabs(feed[j]);
+            peak[j] = (magnitude > rules.silentMagnitude && magnitude <= FLT_MAX) ? peak[j] + rules.raiseDb
+                                                                                   : rules.floorDb;
+        }
+        c.staticCurves[b][l].evaluateGains(level, lane.staticReductionDb, c.curveMakeupDb[b][l].data(), n);
+        lane.peakCurve.gainsDb(peak, lane.peakReductionDb, n);
+    }
+    if (rules.linked)
+    {
+        for (const auto to : { &MeasuredLane::staticReductionDb, &MeasuredLane::peakReductionDb })
+        {
+            float* a = lanes[0].*to;
+            float* d = lanes[1].*to;
+            for (int j = 0; j < n; ++j)
+            {
+                const float deeper = std::min(a[j], d[j]);
+                a[j] = deeper;
+                d[j] = deeper;
+            }
+        }
+    }
+    for (const MeasuredLane& lane : lanes)
+    {
+        const auto condition = [&rules, &lane, n](const float* in, float* out)
+        { VrelGainReductionMap::conditionBlock(in, rules.scale, lane.factor, out, n); };
+        condition(lane.staticReductionDb, lane.staticReductionDb);
+        condition(lane.peakReductionDb, lane.peakReductionDb);
+        condition(lane.peakReductionDb, lane.peakReductionTwiceDb);
+    }
+}
+} // namespace
+
+void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
+{
+    if (band < 0 || band >= kBands || n < 1 || n > maxBlockSize)
+        return;
+    compressBands(band, band + 1, n);
+}
+
+void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noexcept
+{
+    // The bands are independent: measuring all of them first lets the detectors, the ballistics,
+    // and then the band stage's recursive filters, of every band and lane run side by side.
+    std::array<std::array<const float*, kLanes>, kBands> feeds{};
+    std::array<std::array<float*, kLanes>, kBands> levels{};
+    std::array<std::array<float*, kLanes>, kBands> peaks{};
+    std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
+    for (int b = first; b < last; ++b)
+    {
+        const auto i = static_cast<std::size_t>(b);
+        feeds[i] = { bandDetector[i][0].data(), bandDetector[i][1].data() };
+        levels[i] = { detectorLevelDb[i][0].data(), detectorLevelDb[i][1].data() };
+        peaks[i] = { peakLevelDb[i][0].data(), peakLevelDb[i][1].data() };
+        detectors[i].exactLevels = useExactTranscendentals;
+        jobs[static_cast<std::size_t>(b - first)] = { &detectors[i], feeds[i].data(), kLanes, levels[i].data(),
+                                                      peaks[i].data() };
+    }
+    VrelDetectorWrapper::processLevelsTogether(jobs.data(), last - first, n);
+    for (int b = first; b < last; ++b)
+        measureBand(b, n);
+    advanceBallistics(*this, first, last, n);
+    for (int b = first; b < last; ++b)
+        finishBand(*this, b, n);
+    shapeBands(first, last, n);
+}
+
+void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
+{
+    const auto b = static_cast<std::size_t>(band);
+    const PerLane<BandSettings> settings{ sanitize(bandSettings[b][0]), sanitize(bandSettings[b][1]) };
+
+    // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
+    // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
+    // conditioning: one pass over the block while the curves are settled.
+    std::array<MeasuredLane, kLanes> lanes{};
+    PerLane<float> makeup{};
+    bool settled = true;
+    for (std::size_t l = 0; l < kLanes; ++l)
+    {
+        const BandSettings& s = settings[l];
+        VrelStaticCurveWrapper& curve = staticCurves[b][l];
+        curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
+        MeasuredLane& lane = lanes[l];
+        settled = curve.settledCurve(lane.levelCurve, makeup[l]) && settled;
+        lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
+        lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
+        lane.feed = bandDetector[b][l].data();
+        lane.levelDb = detectorLevelDb[b][l].data();
+        lane.peakLevelDb = peakLevelDb[b][l].data();
+        lane.staticReductionDb = staticGainReductionDb[b][l].data();
+        lane.peakReductionDb = peakGainReductionDb[b][l].data();
+        lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
+        ballistics[b][l].setParams({ s.attack, s.release });
+    }
+    const VrelGainReductionMap::MeasureRules rules{ kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale,
+                                                    laneMode == 0 };
+    if (!settled)
+    {
+        measureStepByStep(*this, band, lanes, rules, n);
+        return;
+    }
+    for (std::size_t l = 0; l < kLanes; ++l)
+        std::fill_n(curveMakeupDb[b][l].data(), n, makeup[l]);
+    VrelGainReductionMap::measureLanes(lanes, rules, n);
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,0 +1,247 @@
+// The block road of the lane compressor: lanes, programme analysis, crossover split, the
+// single-band shortcut, band compression, recombination with mute, solo and mix, output voicing.
+#include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using Dezipper = tarvesh::filters::MultibandCrossoverRuntimeDezipper;
+
+constexpr double kShortcutLowestEdgeHz = 40.000001;
+constexpr double kShortcutLowEdgeHz = 599.999999;
+constexpr double kShortcutHighEdgeHz = 7999.999999;
+constexpr double kShortcutHighestEdgeHz = 800.000001;
+constexpr float kSettledWithin = 1.0e-4f;
+
+void copySamples(const float* from, float* to, int n) noexcept
+{
+    if (from != to)
+        std::memcpy(to, from, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+void zeroSamples(float* to, int n) noexcept
+{
+    std::memset(to, 0, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+/// One step of a 5 ms output smoother; within 1e-4 of its target it lands on it.
+float settle(float value, float target, float coefficient) noexcept
+{
+    float next = value + (target - value) * coefficient;
+    if (!(std::fabs(next - target) > kSettledWithin))
+        next = target;
+    return next;
+}
+} // namespace
+
+void VrelMultibandLaneCompressor::process(float* left, float* right, const float* detectorLeft,
+                                          const float* detectorRight, int numSamples) noexcept
+{
+    const int n = numSamples;
+    if (n < 1 || n > maxBlockSize || left == nullptr || right == nullptr)
+        return;
+    const bool hasDetector = detectorLeft != nullptr && detectorRight != nullptr;
+    const bool midSide = laneMode == 2;
+
+    // Lanes: left and right, or mid and side (encoding halves, decoding adds).
+    PerLane<const float*> audio{ left, right };
+    if (midSide)
+    {
+        formLanes(left, right, laneInput[0].data(), laneInput[1].data(), n);
+        audio = { laneInput[0].data(), laneInput[1].data() };
+    }
+
+    PerLane<bool> anyReset{};
+    for (int l = 0; l < kLanes; ++l)
+        anyReset[l] =
+            programAnalysis[l].analyse(audio[l], n, laneActiveTime[l].data(), laneSilenceReset[l].data());
+
+    PerLane<const float*> detector = audio;
+    if (hasDetector)
+    {
+        if (midSide)
+        {
+            formLanes(detectorLeft, detectorRight, laneDetector[0].data(), laneDetector[1].data(), n);
+            detector = { laneDetector[0].data(), laneDetector[1].data() };
+        }
+        else
+        {
+            detector = { detectorLeft, detectorRight };
+        }
+    }
+
+    for (int l = 0; l < kLanes; ++l)
+        splitLane(l, audio[l], detector[l], n);
+
+    for (int b = 0; b < kBands; ++b)
+        for (int l = 0; l < kLanes; ++l)
+            copySamples(bandAudio[b][l].data(), bandDry[b][l].data(), n);
+
+    compressBands(0, kBands, n);
+
+    std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{};
+    for (int l = 0; l < kLanes; ++l)
+    {
+        recombineLane(l, n);
+        const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
+        const BandSettings mid = sanitize(bandSettings[1][l]);
+        voicingBlock[l] = { laneOutput[l].data(),
+                            { mid.attack, mid.release, mid.ratio, mid.thresholdDb, mid.makeupDb,
+                              analysis.analysed, analysis.mediumCrest, analysis.highCrest,
+                              analysis.lowCrest },
+                            laneActiveTime[l].data(),
+                            laneSilenceReset[l].data(),
+                            anyReset[l] };
+    }
+    voicing.process(voicingBlock, n);
+
+    const float* outA = laneOutput[0].data();
+    const float* outB = laneOutput[1].data();
+    if (midSide)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = outA[i];
+            const float b = outB[i];
+            left[i] = a + b;
+            right[i] = a - b;
+        }
+    }
+    else
+    {
+        copySamples(outA, left, n);
+        copySamples(outB, right, n);
+    }
+}
+
+void VrelMultibandLaneCompressor::formLanes(const float* left, const float* right, float* laneA, float* laneB,
+                                            int n) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i];
+        const float r = right[i];
+        laneA[i] = (l + r) * 0.5f;
+        laneB[i] = (l - r) * 0.5f;
+    }
+}
+
+void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const float* detector,
+                                            int n) noexcept
+{
+    const Dezipper::Target target{ Dezipper::Mode::ThreeBand,
+                                   static_cast<float>(lowMidHz[lane]),
+                                   static_cast<float>(midHighHz[lane]),
+                                   { 20.0f, 20000.0f, 250.0f, 2500.0f } };
+    const Dezipper::Block block{ audio,
+                                 detector,
+                                 bandAudio[0][lane].data(),
+                                 bandAudio[1][lane].data(),
+                                 bandAudio[2][lane].data(),
+                                 bandDetector[0][lane].data(),
+                                 bandDetector[1][lane].data(),
+                                 bandDetector[2][lane].data(),
+                                 n };
+    crossovers[lane].processBlock(target, block);
+
+    // A lone active band takes the lane unsplit.
+    const bool lowNeutral = isNeutral(sanitize(bandSettings[0][lane]));
+    const bool midNeutral = isNeutral(sanitize(bandSettings[1][lane]));
+    const bool highNeutral = isNeutral(sanitize(bandSettings[2][lane]));
+    const double lowMid = lowMidHz[lane];
+    const double midHigh = midHighHz[lane];
+    int lone = -1;
+    if (midNeutral && highNeutral && lowMid >= kShortcutLowEdgeHz && midHigh >= kShortcutHighEdgeHz)
+        lone = 0;
+    else if (lowNeutral && highNeutral && lowMid <= kShortcutLowestEdgeHz && midHigh >= kShortcutHighEdgeHz)
+        lone = 1;
+    else if (lowNeutral && midNeutral && lowMid <= kShortcutLowestEdgeHz && midHigh <= kShortcutHighestEdgeHz)
+        lone = 2;
+    if (lone < 0)
+        return;
+    for (int b = 0; b < kBands; ++b)
+    {
+        if (b == lone)
+        {
+            copySamples(audio, bandAudio[b][lane].data(), n);
+            copySamples(detector, bandDetector[b][lane].data(), n);
+        }
+        else
+        {
+            zeroSamples(bandAudio[b][lane].data(), n);
+            zeroSamples(bandDetector[b][lane].data(), n);
+        }
+    }
+}
+
+void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
+{
+    std::array<float, kBands> gainTarget{};
+    std::array<float, kBands> mixTarget{};
+    std::array<float, kBands> gain{};
+    std::array<float, kBands> mix{};
+    std::array<const float*, kBands> wet{};
+    std::array<const float*, kBands> dry{};
+    for (int b = 0; b < kBands; ++b)
+    {
+        const BandSettings s = sanitize(bandSettings[b][lane]);
+        gainTarget[b] = s.outputGain;
+        mixTarget[b] = s.mix;
+        gain[b] = smoothedOutputGain[b][lane];
+        mix[b] = smoothedMix[b][lane];
+        wet[b] = bandAudio[b][lane].data();
+        dry[b] = bandDry[b][lane].data();
+    }
+    const float coefficient = outputSmoothingCoefficient;
+    float* out = laneOutput[lane].data();
+    // Sample j of the bands with the gains and mixes reached: mix, then the weighted sum.
+    const auto bandSum = [&](int j)
+    {
+        std::array<float, kBands> c{};
+        for (int b = 0; b < kBands; ++b)
+        {
+            c[b] = wet[b][j];
+            if (mix[b] < 1.0f)
+                c[b] = dry[b][j] + (c[b] - dry[b][j]) * mix[b];
+        }
+        return gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
+    };
+    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
+    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
+    // smooths towards +0 would land on +0.)
+    const auto same = [](float a, float b)
+    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    bool settled = true;
+    for (int b = 0; b < kBands; ++b)
+        settled = settled && same(gain[b], gainTarget[b]) && same(mix[b], mixTarget[b]);
+    if (settled)
+    {
+        for (int j = 0; j < n; ++j)
+            out[j] = bandSum(j);
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            for (int b = 0; b < kBands; ++b)
+            {
+                gain[b] = settle(gain[b], gainTarget[b], coefficient);
+                mix[b] = settle(mix[b], mixTarget[b], coefficient);
+            }
+            out[j] = bandSum(j);
+        }
+    }
+    for (int b = 0; b < kBands; ++b)
+    {
+        smoothedOutputGain[b][lane] = gain[b];
+        smoothedMix[b][lane] = mix[b];
+    }
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,0 +1,678 @@
+// Band compression, second half: the band stage. Each step runs over the whole block for every
+// band and lane before the next starts (the steps feed forward: no later step of a sample feeds
+// an earlier step of a later sample), so the recursive filters of all bands and lanes run side by
+// side and the gains convert to dB a block at a time. Per sample and lane the order of the float
+// operations is the straightforward chain's: character adjustment, frequency-dependent gain,
+// console VCA, level, edge and tone details, makeup, level offset, ceiling, pump, output smoothing.
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
+#include "engine/lane_compressor/band_stage/VrelBandStageCharacter.h"
+#include "engine/maths/VrelExactMath.h"
+#include "engine/maths/VrelFastMath.h"
+#include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
+#include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
+#include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
+#include <utility>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using M = VrelLaneCompressorMath;
+using Plan = VrelBandStagePlan;
+using Character = VrelBandStageCharacter;
+
+constexpr float kHoldDepthDb = -0.25f;
+
+float finiteOrZero(float v) noexcept
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+/// True when a block's samples take the VCA's Plain region, no level detail and the edge
+/// detail: each sample's shaping then depends on no other sample.
+bool plainShaping(const Plan& p) noexcept
+{
+    return p.region == VrelConsoleVcaShaper::Region::Plain && !p.auto10 && !p.levelDetailR0 && !p.fastMedium;
+}
+
+/// The hold count after n reductions g (dB), from count: each sample below the hold depth
+/// counts one up to limit, any other sample restarts it at 0.
+int holdCountAfter(const float* g, int n, int count, int limit) noexcept
+{
+    int below = 0; // samples below the hold depth at the end of the block
+    // Four at a time while all four are below (a NaN is not), then one by one.
+    const __m128 depth = _mm_set1_ps(kHoldDepthDb);
+    while (below + 4 <= n && _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(g + n - 4 - below), depth)) == 0xf)
+        below += 4;
+    while (below < n && g[n - 1 - below] < kHoldDepthDb)
+        ++below;
+    const int start = below == n ? count : 0;
+    return std::min(start + below, limit);
+}
+
+/// The edge detail's output u from the band v and the edge one-pole's state e; 0 where v is not
+/// finite. g is the ballistic reduction (dB) the deep blend follows.
+float blendEdge(const Plan& p, float g, float v, float e) noexcept
+{
+    if (!std::isfinite(v))
+        return 0.0f;
+    float blend = p.edgeBlend;
+    if (p.edgeDeepBlend && g < 0.0f)
+        blend = 0.75f * M::clamp01((-g - 9.0f) * 0.5f);
+    return v + (e - v) * blend;
+}
+
+/// blendEdge of n samples into u, times makeup and then offset where kGains (as applyGains
+/// multiplies), W at a time with the same float operations per sample, the last n mod W one by
+/// one. One implementation for both widths (see tarvesh::dsp::VectorWidth).
+template <int W, bool kDeep, bool kGains>
+[[gnu::always_inline]] inline void blendEdgeSamples(const Plan& p, const float* g, const float* v, const float* e,
+                                                    float* u, int n, float makeup, float offset) noexcept
+{
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    const Float zero{};
+    const Float one = zero + 1.0f;
+    const Float fixed = zero + p.edgeBlend;
+    int j = 0;
+    for (; j + W <= n; j += W)
+    {
+        Float gv;
+        Float vv;
+        Float ev;
+        std::memcpy(&gv, g + j, sizeof gv);
+        std::memcpy(&vv, v + j, sizeof vv);
+        std::memcpy(&ev, e + j, sizeof ev);
+        Float blend = fixed;
+        if constexpr (kDeep)
+        {
+            // M::clamp01 by the same compares (a NaN stays NaN).
+            const Float r = (-gv - 9.0f) * 0.5f;
+            const Float deep = 0.75f * (r < zero ? zero : (r > one ? one : r));
+            blend = gv < zero ? deep : fixed;
+        }
+        const Float blended = vv + (ev - vv) * blend;
+        Float out = (vv - vv) == zero ? blended : zero;
+        if constexpr (kGains)
+            out = out * makeup * offset;
+        std::memcpy(u + j, &out, sizeof out);
+    }
+    for (; j < n; ++j)
+    {
+        const float t = blendEdge(p, g[j], v[j], e[j]);
+        u[j] = kGains ? t * makeup * offset : t;
+    }
+}
+
+template <int W>
+[[gnu::always_inline]] inline void blendEdgeOfKind(const Plan& p, const float* g, const float* v, const float* e,
+                                                   float* u, int n, bool gains, float makeup, float offset) noexcept
+{
+    if (p.edgeDeepBlend)
+    {
+        if (gains)
+            blendEdgeSamples<W, true, true>(p, g, v, e, u, n, makeup, offset);
+        else
+            blendEdgeSamples<W, true, false>(p, g, v, e, u, n, makeup, offset);
+    }
+    else
+    {
+        if (gains)
+            blendEdgeSamples<W, false, true>(p, g, v, e, u, n, makeup, offset);
+        else
+            blendEdgeSamples<W, false, false>(p, g, v, e, u, n, makeup, offset);
+    }
+}
+
+/// True when one step of the level offset from offsetDb gives the same bits back: the step
+/// depends only on its state, so the offset then holds still for the whole block.
+bool offsetHolds(float offsetDb, float targetDb, float coefficient) noexcept
+{
+    return std::bit_cast<std::uint32_t>(M::follow(offsetDb, targetDb, coefficient, 0.0f)) ==
+           std::bit_cast<std::uint32_t>(offsetDb);
+}
+
+/// True when the makeup offset + curveMakeup[j] (dB) compares equal for every j of n (never with
+/// a NaN): the makeup gain is then one value for the whole block.
+bool makeupHolds(float makeupOffset, const float* curveMakeup, int n) noexcept
+{
+    const float first = makeupOffset + curveMakeup[0];
+    const __m128 offset = _mm_set1_ps(makeupOffset);
+    const __m128 firstDb = _mm_set1_ps(first);
+    __m128 equal = _mm_cmpeq_ps(firstDb, firstDb);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_add_ps(offset, _mm_loadu_ps(curveMakeup + j)), firstDb));
+    bool holds = _mm_movemask_ps(equal) == 15;
+    for (; j < n; ++j)
+        holds = holds && makeupOffset + curveMakeup[j] == first;
+    return holds;
+}
+
+/// u x makeup x offset of n samples in place, the two products in that order.
+void applyGains(float* audio, int n, float makeup, float offset) noexcept
+{
+    const __m128 m = _mm_set1_ps(makeup);
+    const __m128 o = _mm_set1_ps(offset);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(audio + j, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(audio + j), m), o));
+    for (; j < n; ++j)
+        audio[j] = audio[j] * makeup * offset;
+}
+
+/// The sums over j of max(-g[j], 0) in double of `count` signals, each added in sample order;
+/// the signals run in pairs side by side (a missing one repeats the first in the spare lane).
+template <int Pairs>
+void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
+{
+    std::array<const float*, 2 * Pairs> in{};
+    for (int i = 0; i < 2 * Pairs; ++i)
+        in[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+    __m128d acc[Pairs];
+    for (__m128d& a : acc)
+        a = _mm_setzero_pd();
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    // std::max(-g, 0.0f) is (-g < 0) ? 0 : -g, which _mm_max_ps(0, -g) computes, NaN and -0 included.
+    const auto reduction = [&](const float* v, int j)
+    { return _mm_max_ps(zero, _mm_xor_ps(_mm_loadu_ps(v + j), sign)); };
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        for (std::size_t k = 0; k < Pairs; ++k)
+        {
+            const __m128 a = reduction(in[2 * k], j);
+            const __m128 b = reduction(in[2 * k + 1], j);
+            const __m128 lo = _mm_unpacklo_ps(a, b);
+            const __m128 hi = _mm_unpackhi_ps(a, b);
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(lo));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(hi));
+            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+        }
+    }
+    std::array<double, 2 * Pairs> out{};
+    for (std::size_t k = 0; k < Pairs; ++k)
+    {
+        _mm_storel_pd(&out[2 * k], acc[k]);
+        _mm_storeh_pd(&out[2 * k + 1], acc[k]);
+    }
+    for (; j < n; ++j)
+        for (std::size_t i = 0; i < 2 * Pairs; ++i)
+            out[i] += static_cast<double>(std::max(-in[i][j], 0.0f));
+    for (int i = 0; i < count; ++i)
+        sums[i] = out[static_cast<std::size_t>(i)];
+}
+
+/// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+void blendEdgeWide(const Plan& p, const float* g, const float* v, const float* e, float* u, int n, bool gains,
+                   float makeup, float offset) noexcept
+{
+    blendEdgeOfKind<8>(p, g, v, e, u, n, gains, makeup, offset);
+}
+KBC_WIDE_VECTOR_REGION_END
+
+/// blendEdge of n samples into u (may not alias an input), then where `gains` times makeup and
+/// then offset, with applyGains's products.
+void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* e, float* u, int n, bool gains,
+                    float makeup, float offset) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        blendEdgeWide(p, g, v, e, u, n, gains, makeup, offset);
+    else
+        blendEdgeOfKind<4>(p, g, v, e, u, n, gains, makeup, offset);
+}
+
+/// The makeup and level offset gains of a band and lane whose block has only those two, each
+/// one value (hold). The edge blend applies them where it runs (every band and lane without the
+/// transient detail).
+struct FixedGains
+{
+    bool hold = false;
+    float makeup = 1.0f;
+    float offset = 1.0f;
+};
+
+/// The weight of the detail the low-pass takes out when the band is put back together.
+constexpr float kDetailWeight = 0.047f;
+
+/// Sample j of the shaped band x': its low part plus its low-passed detail plus the rest of its
+/// detail, weighted.
+float shapedBandAt(const float* low, const float* filtered, const float* detail, int j) noexcept
+{
+    const float d = detail[j];
+    const float dl = filtered[j];
+    return low[j] + dl + kDetailWeight * (d - dl);
+}
+
+/// The bands and lanes of a block, in the order their filters share vector lanes.
+struct BandLanes
+{
+    std::array<std::pair<std::size_t, std::size_t>,
+               VrelMultibandLaneCompressor::kBands * VrelMultibandLaneCompressor::kLanes>
+        at{};
+    int count = 0;
+};
+} // namespace
+
+void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
+{
+    BandLanes bandLanes;
+    for (int b = first; b < last; ++b)
+        for (int l = 0; l < kLanes; ++l)
+            bandLanes.at[static_cast<std::size_t>(bandLanes.count++)] = { static_cast<std::size_t>(b),
+                                                                          static_cast<std::size_t>(l) };
+    std::array<VrelSectionCascades::Signal, kBands * kLanes> cascades{};
+    const auto runCascades = [&cascades, n](int count)
+    { VrelSectionCascades::run(cascades.data(), count, n); };
+
+    // The character's reductions gA and gB, their gains, and the band at
+    // each gain.
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        BandStageState& st = bandState[b][l];
+        StageBuffers& work = stageBuffers[b][l];
+        const float* ballistic = ballisticGainReductionDb[b][l].data();
+        const float* mapped = mappedGainReductionDb[b][l].data();
+        float* reductionA = work.gainA.data();
+        float* reductionB = work.gainB.data();
+
+        // Character adjustment: each reduction on its own first, then the 50 ms smoothing
+        // of attack 10 ms with a high ratio. Reductions that pass unchanged are read where
+        // they are, not copied.
+        const float* characterA = ballistic;
+        const float* characterB = mapped;
+        if (p.keys.release == 0)
+        {
+            Character::adjustForShortReleaseBlock(ballistic, reductionA, n, p);
+            Character::adjustForShortReleaseBlock(mapped, reductionB, n, p);
+            characterA = reductionA;
+            characterB = reductionB;
+            if (p.keys.attack == 4 && p.highRatio)
+            {
+                for (int j = 0; j < n; ++j)
+                {
+                    st.characterState = M::follow(st.characterState, reductionA[j], coefficient50ms, 0.0f);
+                    reductionA[j] = st.characterState;
+                    reductionB[j] = st.characterState;
+                }
+            }
+            else
+            {
+                st.characterState = reductionA[n - 1];
+            }
+        }
+        else if (!p.auto10)
+        {
+            st.characterState = ballistic[n - 1];
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                reductionA[j] = Character::adjustForAuto10(ballistic[j], p);
+                reductionB[j] = Character::adjustForAuto10(mapped[j], p);
+            }
+            characterA = reductionA;
+            characterB = reductionB;
+            st.characterState = reductionA[n - 1];
+        }
+
+        // Slow smoothing.
+        if (p.slow)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                st.slowGainA = M::follow(st.slowGainA, characterA[j], coefficient1s, 0.0f);
+                st.slowGainB = M::follow(st.slowGainB, characterB[j], coefficient1s, 0.0f);
+                reductionA[j] = st.slowGainA;
+                reductionB[j] = st.slowGainB;
+            }
+            characterA = reductionA;
+            characterB = reductionB;
+        }
+        else
+        {
+            st.slowGainA = characterA[n - 1];
+            st.slowGainB = characterB[n - 1];
+        }
+
+        // The band at gain gB (lo) and the difference the detail low-pass filters (d).
+        const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
+                                                     : VrelFastMath::decibelsToGainBlock;
+        toGains(characterA, reductionA, n);
+        toGains(characterB, reductionB, n);
+        const float* audio = bandAudio[b][l].data();
+        float* low = work.low.data();
+        float* detail = work.detail.data();
+        for (int j = 0; j < n; ++j)
+        {
+            const float x = audio[j];
+            const float lo = x * reductionB[j];
+            low[j] = lo;
+            detail[j] = x * reductionA[j] - lo;
+        }
+        // The detail low-pass writes over gB's gains, which are used up.
+        cascades[static_cast<std::size_t>(i)] = { detail, work.gainB.data(),
+                                                  detailLowpass.coefficients.data(),
+                                                  detailLowpass.state[b][l].data(), 4 };
+    }
+
+    // The detail low-pass of every band and lane.
+    runCascades(bandLanes.count);
+
+    // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
+    // transient detail; the result u replaces the band's audio.
+    std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges{};
+    int edgeCount = 0;
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        BandStageState st = bandState[b][l];
+        StageBuffers& work = stageBuffers[b][l];
+        const float* ballistic = ballisticGainReductionDb[b][l].data();
+        const float* shapedIn = work.low.data();
+        const float* pkIn = work.peakReduction.data();
+        const float* peakLevel = peakLevelDb[b][l].data();
+        const float* detectorLevel = detectorLevelDb[b][l].data();
+        float* audio = bandAudio[b][l].data();
+        float* edgeInput = work.detail.data(); // the detail is used up
+        const float* detailFiltered = work.gainB.data();
+        const int attack = p.keys.attack;
+        const float ratio = p.keys.ratio;
+        const bool plain = plainShaping(p) && n > 0;
+        if (plain)
+        {
+            // The VCA's Plain region without level detail: no sample depends on another, so
+            // the samples are put together and shaped in one pass, several at a time, over the
+            // detail (used up sample by sample); the hold count and transient state only need
+            // their final values.
+            const float lastShaped = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
+            VrelConsoleVcaShaper::shapePlainMixBlock(shapedIn, detailFiltered, edgeInput, kDetailWeight, ballistic,
+                                                     p.keys.lowCrestProgram, edgeInput, n, st.vcaGain,
+                                                     st.vcaRecovery);
+            st.holdCount = holdCountAfter(ballistic, n, st.holdCount, holdSamples);
+            st.transientState = finiteOrZero(edgeInput[n - 1] - lastShaped);
+        }
+        else
+        {
+            float* low = work.low.data();
+            for (int j = 0; j < n; ++j)
+                low[j] = shapedBandAt(low, detailFiltered, edgeInput, j);
+        }
+        const int perSample = plain ? 0 : n; // samples the general loop shapes
+        for (int j = 0; j < perSample; ++j)
+        {
+            const float g = ballistic[j];
+            const float shaped = shapedIn[j];
+            const float crest = peakLevel[j] - detectorLevel[j];
+            st.holdCount = g < kHoldDepthDb ? std::min(st.holdCount + 1, holdSamples) : 0;
+            const bool held = st.holdCount >= holdSamples;
+            const float y =
+                vca.shape(shaped, g, pkIn[j], crest, ratio, attack, p.region, p.keys.lowCrestProgram,
+                          p.keys.mediumCrestProgram, held, st.vcaGain, st.vcaEnvelope, st.vcaRecovery);
+
+            // Level detail.
+            float v = y;
+            if (p.auto10)
+            {
+                if (p.keys.thresholdDb > -15.0f && (p.lowRatio || p.about4))
+                {
+                    const float magnitude = std::fabs(y);
+                    const float w = M::clamp01((crest - 0.9f) / 0.3f) * M::clamp01((magnitude - 0.1f) / 0.1f);
+                    const float depth = std::max(M::clamp01((magnitude - 0.2f) / 0.15f), w);
+                    const float reduction = std::max(-g, 0.0f);
+                    const float exponent = p.lowRatio ? 0.42f * depth * M::clamp01((reduction - 1.0f) / 1.5f)
+                                                      : (reduction > 0.5f ? 0.64f : -0.82f) * depth;
+                    v = y * M::decibelsToGain(exponent);
+                }
+            }
+            else if (p.levelDetailR0)
+            {
+                const float pr = M::clamp01((crest - 0.9f) / 0.3f);
+                const float a = -11.1f * M::clamp01(std::max(-g, 0.0f) / 0.2f);
+                v = y + 5.27e-4f * (y * M::decibelsToGain((1.0f - pr) * a) - y);
+            }
+
+            // Edge and transient detail. The edge one-pole and its blend run after this loop,
+            // for all bands and lanes side by side; a non-finite v clears the transient state here
+            // (v - shaped is not finite) and the edge state there.
+            if (!p.fastMedium)
+            {
+                st.transientState = finiteOrZero(v - shaped);
+                edgeInput[j] = v;
+                continue;
+            }
+            float u = 0.0f;
+            if (!std::isfinite(v))
+            {
+                st.transientState = 0.0f;
+                st.edgeState = 0.0f;
+            }
+            else
+            {
+                const bool attack1ms = attack == 2;
+                const float c = attack1ms ? pole1kHz : pole2500Hz;
+                const float slope = (1.0f - c) * (v - shaped) + c * st.transientState;
+                const float body =
+                    attack1ms ? (v - shaped - slope) * 0.18f + 0.6f * slope
+                              : (attack == 1 ? 0.43f * slope : 0.32f * slope) + 0.41f * (v - shaped - slope);
+                const float T = attack1ms ? 0.12589253f : 0.07943282f;
+                const float W = attack1ms ? 0.0627968f : 0.039622106f;
+                st.transientState = finiteOrZero(slope);
+                float k1 = M::smoothstep((T - std::fabs(shaped)) / W);
+                float k3 = M::smoothstep((-g - 14.0f) * 0.25f);
+                if (attack1ms && p.keys.thresholdDb <= -25.0f)
+                {
+                    k1 = k1 * M::smoothstep((-g - 2.0f) / 3.0f);
+                    k3 = std::max(k1, k3);
+                }
+                u = v + (shaped + body - v) * k3;
+            }
+            audio[j] = u;
+        }
+        bandState[b][l] = st;
+        if (!p.fastMedium)
+            edges[static_cast<std::size_t>(edgeCount++)] = { edgeInput, work.low.data(), p.edgePole,
+                                                             &bandState[b][l].edgeState };
+    }
+
+    // The bands and lanes whose makeup and level offset are each one gain for the block (no tone
+    // filter, ceiling or pump comes between them and the edge blend).
+    std::array<FixedGains, kBands * kLanes> fixedGains{};
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        const float* curveMakeup = curveMakeupDb[b][l].data();
+        const float offsetDb = bandState[b][l].offsetDb;
+        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        gains.hold = n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+                     offsetHolds(offsetDb, p.offsetTargetDb, coefficient20ms) &&
+                     makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
+        if (gains.hold)
+        {
+            VrelDecibelGainCache makeupGain;
+            VrelDecibelGainCache offsetGain;
+            gains.makeup = makeupGain.get(p.keys.makeupOffsetDb + curveMakeup[0]);
+            gains.offset = offsetGain.get(offsetDb);
+        }
+    }
+
+    // The edge one-pole of the bands and lanes that use it (its states replace
+    // the shaped band, which is used up), then its blend, with the fixed gains where they hold.
+    VrelOnePoleLanes::run(edges.data(), edgeCount, n);
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        if (p.fastMedium)
+            continue;
+        blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
+                       stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n, gains.hold, gains.makeup,
+                       gains.offset);
+    }
+
+    // The tone filters of the bands and lanes whose block has a tone case.
+    int toneCount = 0;
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        VrelToneFilter& tone = toneFilter[b][l];
+        if (!p.toneActive)
+        {
+            tone.clearState();
+            bandState[b][l].toneBlend = 0.0f;
+            continue;
+        }
+        tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
+        cascades[static_cast<std::size_t>(toneCount++)] = { bandAudio[b][l].data(),
+                                                            stageBuffers[b][l].filtered.data(),
+                                                            tone.coefficients.data(), tone.state.data(),
+                                                            tone.toneSections };
+    }
+    runCascades(toneCount);
+
+    // Tone blend, makeup, level offset, ceiling and pump; the result t replaces the
+    // band's audio.
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const Plan& p = stagePlans[b][l];
+        BandStageState st = bandState[b][l];
+        const float* filtered = stageBuffers[b][l].filtered.data();
+        const float* curveMakeup = curveMakeupDb[b][l].data();
+        float* audio = bandAudio[b][l].data();
+        const float makeupOffset = p.keys.makeupOffsetDb;
+        VrelDecibelGainCache makeupGain;
+        VrelDecibelGainCache offsetGain;
+        VrelDecibelGainCache pumpGain;
+        const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        if (gains.hold)
+        {
+            // Only the two gains remain, each one value for the block (applied with the edge
+            // blend where that ran).
+            if (p.fastMedium)
+                applyGains(audio, n, gains.makeup, gains.offset);
+            st.ceilingEnvelope = 0.0f;
+            st.ceilingGain = 1.0f;
+            st.pumpActive = false;
+            st.pumpDecay = 0.0f;
+            st.pumpDb = 0.0f;
+            bandState[b][l] = st;
+            continue;
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            float u = audio[j];
+            if (p.toneActive)
+            {
+                st.toneBlend =
+                    p.toneForced ? 1.0f : M::follow(st.toneBlend, p.toneTarget, coefficient5ms, 0.0f);
+                u = u + (filtered[j] - u) * st.toneBlend;
+            }
+
+            // Makeup and level offset.
+            float t = u * makeupGain.get(makeupOffset + curveMakeup[j]);
+            st.offsetDb = M::follow(st.offsetDb, p.offsetTargetDb, coefficient20ms, 0.0f);
+            t = t * offsetGain.get(st.offsetDb);
+
+            // Ceiling.
+            if (p.ceilingOn)
+            {
+                const float decayed = st.ceilingEnvelope * decay300ms;
+                const float magnitude = std::fabs(t);
+                st.ceilingEnvelope = finiteOrZero(decayed > magnitude ? decayed : magnitude);
+                const float level =
+                    st.ceilingEnvelope < 1.0e-12f ? 0.0f : M::gainToDecibels(st.ceilingEnvelope) + 19.0f;
+                const float target = M::decibelsToGain(3.8f - std::max(level, 0.0f));
+                st.ceilingGain =
+                    M::follow(st.ceilingGain, target,
+                              target < st.ceilingGain ? coefficient10us : coefficient300ms, 1.0f);
+                t = t * st.ceilingGain;
+            }
+            else
+            {
+                st.ceilingEnvelope = 0.0f;
+                st.ceilingGain = 1.0f;
+            }
+
+            // Pump: a +3 dB step that sinks towards -2 dB.
+            if (p.pumpOn)
+            {
+                float decayValue = st.pumpDecay;
+                float target = 5.0f * st.pumpDecay - 2.0f;
+                if (!st.pumpActive)
+                {
+                    st.pumpActive = true;
+                    target = 3.0f;
+                    decayValue = 1.0f;
+                }
+                st.pumpDb = M::follow(st.pumpDb, target, coefficient1ms, 0.0f);
+                st.pumpDecay = decay300ms * decayValue;
+                t = t * pumpGain.get(st.pumpDb);
+            }
+            else
+            {
+                st.pumpActive = false;
+                st.pumpDecay = 0.0f;
+                st.pumpDb = 0.0f;
+            }
+            audio[j] = t;
+        }
+        bandState[b][l] = st;
+    }
+
+    // The block's mean reduction, the sums of all bands and lanes side by side.
+    {
+        std::array<const float*, kBands * kLanes> reductions{};
+        std::array<double, kBands * kLanes> sums{};
+        for (int i = 0; i < bandLanes.count; ++i)
+        {
+            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+            reductions[static_cast<std::size_t>(i)] = ballisticGainReductionDb[b][l].data();
+        }
+        const int pairs = (bandLanes.count + 1) / 2;
+        if (pairs == 3)
+            reductionSums<3>(reductions.data(), bandLanes.count, n, sums.data());
+        else if (pairs == 2)
+            reductionSums<2>(reductions.data(), bandLanes.count, n, sums.data());
+        else if (pairs == 1)
+            reductionSums<1>(reductions.data(), bandLanes.count, n, sums.data());
+        for (int i = 0; i < bandLanes.count; ++i)
+        {
+            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+            bandGainReductionDb[b][l] =
+                static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
+        }
+    }
+
+    // Output smoothing: the low-pass runs on every band; its output replaces the band only
+    // where the plan says so (elsewhere it goes to a scratch buffer).
+    for (int i = 0; i < bandLanes.count; ++i)
+    {
+        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        float* audio = bandAudio[b][l].data();
+        float* out = stagePlans[b][l].smoothedOutput ? audio : stageBuffers[b][l].filtered.data();
+        cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),
+                                                  bandSmoothingLowpass.state[b][l].data(), 2 };
+    }
+    runCascades(bandLanes.count);
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

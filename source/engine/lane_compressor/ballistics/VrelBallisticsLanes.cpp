@@ -1,0 +1,211 @@
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
+
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
+#include "engine/maths/VrelExactMath.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+// The law is compiled three times from one source (VrelBallisticsLanesLaw.inl): four lanes in
+// SSE2 registers, which every x86-64 runs, and eight lanes (VrelBallisticsLanesEight.inl) in
+// AVX2 registers and again for AVX-512 (32 registers, masks, three-way logic), chosen per call
+// where the machine has them. Every header is included above, before the wide regions, so that
+// no inline function of a header is compiled for a wider target.
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+using Signal = VrelBallisticsLanes::Signal;
+using Stage = VrelBallisticsWrapper;
+
+namespace narrow
+{
+/// Four lanes in SSE2 registers.
+struct Vector4
+{
+    using Float = tarvesh::dsp::VectorWidth<4>::Float;
+    using Mask = tarvesh::dsp::VectorWidth<4>::Mask;
+    static constexpr int kWidth = 4;
+
+    static Float splat(float v) noexcept
+    {
+        return Float{ v, v, v, v };
+    }
+
+    static Mask splatInt(int v) noexcept
+    {
+        return Mask{ v, v, v, v };
+    }
+
+    static int bitsOf(Mask m) noexcept
+    {
+        return _mm_movemask_ps(std::bit_cast<__m128>(m));
+    }
+
+    /// std::min(a, b): minps(x, y) is x < y ? x : y.
+    static Float minOf(Float a, Float b) noexcept
+    {
+        return std::bit_cast<Float>(_mm_min_ps(std::bit_cast<__m128>(b), std::bit_cast<__m128>(a)));
+    }
+
+    /// std::max(a, b): maxps(x, y) is x > y ? x : y.
+    static Float maxOf(Float a, Float b) noexcept
+    {
+        return std::bit_cast<Float>(_mm_max_ps(std::bit_cast<__m128>(b), std::bit_cast<__m128>(a)));
+    }
+
+    static Float expFloat(Float x) noexcept
+    {
+        return std::bit_cast<Float>(VrelExactMath::expFloat4(std::bit_cast<__m128>(x)));
+    }
+
+    static Float loadRow(const float* p) noexcept
+    {
+        return std::bit_cast<Float>(_mm_loadu_ps(p));
+    }
+
+    static void storeRow(float* p, Float v) noexcept
+    {
+        _mm_storeu_ps(p, std::bit_cast<__m128>(v));
+    }
+
+    /// columns[j][k] = rows[k][j] for the four rows.
+    static void transpose(const Float* rows, Float* columns) noexcept
+    {
+        __m128 r0 = std::bit_cast<__m128>(rows[0]);
+        __m128 r1 = std::bit_cast<__m128>(rows[1]);
+        __m128 r2 = std::bit_cast<__m128>(rows[2]);
+        __m128 r3 = std::bit_cast<__m128>(rows[3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        columns[0] = std::bit_cast<Float>(r0);
+        columns[1] = std::bit_cast<Float>(r1);
+        columns[2] = std::bit_cast<Float>(r2);
+        columns[3] = std::bit_cast<Float>(r3);
+    }
+};
+
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanesLaw.inl"
+
+using Law = VrelBallisticsLanesLaw<Vector4>;
+} // namespace narrow
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp
+
+KBC_WIDE_VECTOR_REGION_BEGIN
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+/// Eight lanes in AVX2 registers.
+namespace wide
+{
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanesEight.inl"
+} // namespace wide
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp
+
+KBC_WIDE_VECTOR_REGION_END
+
+KBC_WIDE_MASK_VECTOR_REGION_BEGIN
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+/// The same eight lanes built for AVX-512 (still 256-bit vectors).
+namespace wide512
+{
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanesEight.inl"
+} // namespace wide512
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp
+
+KBC_WIDE_MASK_VECTOR_REGION_END
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+/// True when processBlock would advance this signal's one-lane block.
+bool batchable(const Signal& s, int n) noexcept
+{
+    return s.stage != nullptr && s.stage->isPrepared() && n >= 1 && n <= s.stage->maxBlockSize() &&
+           s.staticGainDb != nullptr && s.detectorLevelDb != nullptr && s.referenceLevelDb != nullptr &&
+           s.peakLevelDb != nullptr && s.peakGainDb != nullptr && s.gainDb != nullptr && s.attackTraceMs != nullptr &&
+           s.releaseTraceS != nullptr;
+}
+
+void advanceAlone(const Signal& s, int n) noexcept
+{
+    if (s.stage == nullptr)
+        return;
+    const float* staticIn[1] = { s.staticGainDb };
+    const float* detectorIn[1] = { s.detectorLevelDb };
+    const float* referenceIn[1] = { s.referenceLevelDb };
+    const float* peakLevelIn[1] = { s.peakLevelDb };
+    const float* peakGainIn[1] = { s.peakGainDb };
+    float* gainOut[1] = { s.gainDb };
+    float* attackOut[1] = { s.attackTraceMs };
+    float* releaseOut[1] = { s.releaseTraceS };
+    // A missing optional array is absent from the block, as processBlock's callers give it.
+    s.stage->processBlock({ staticIn, detectorIn, referenceIn, 1, s.peakLevelDb != nullptr ? peakLevelIn : nullptr,
+                            s.peakGainDb != nullptr ? peakGainIn : nullptr },
+                          { gainOut, s.attackTraceMs != nullptr ? attackOut : nullptr,
+                            s.releaseTraceS != nullptr ? releaseOut : nullptr, 1 },
+                          n, Stage::AdvancePolicy::Advance);
+}
+} // namespace
+
+__m128 VrelBallisticsLanes::alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept
+{
+    using Law = narrow::Law;
+    return std::bit_cast<__m128>(
+        Law::alphaFromSeconds(Law::splatInt(-1), std::bit_cast<Law::Float>(seconds), std::bit_cast<Law::Float>(rate)));
+}
+
+void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexcept
+{
+    count = std::clamp(count, 0, kMaxSignals);
+    if (signals == nullptr || count == 0)
+        return;
+
+    // Stages the batch takes; the others (and every stage listed twice) go alone, in order.
+    std::array<Signal, kMaxSignals> batch{};
+    int batched = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        bool listedTwice = false;
+        for (int j = 0; j < count; ++j)
+            listedTwice = listedTwice || (j != k && signals[j].stage == signals[k].stage);
+        if (!listedTwice && batchable(signals[k], n))
+            batch[static_cast<std::size_t>(batched++)] = signals[k];
+        else
+            advanceAlone(signals[k], n);
+    }
+    if (batched == 0)
+        return;
+
+    // Eight lanes pay off where they save a second group of four; the AVX-512 build of them
+    // where the machine has it.
+    const bool eightLanes = batched > narrow::Vector4::kWidth;
+    if (eightLanes && tarvesh::dsp::wideMaskVectorsAvailable())
+        wide512::advanceBatch(batch.data(), batched, n);
+    else if (eightLanes && tarvesh::dsp::wideVectorsAvailable())
+        wide::advanceBatch(batch.data(), batched, n);
+    else
+        narrow::Law::advanceBatch(batch.data(), batched, n);
+}
+} // namespace tarvesh::dunmeresaucebuscomp

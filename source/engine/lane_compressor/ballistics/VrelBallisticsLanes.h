@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
+
+#include <xmmintrin.h>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// Advances the first lane of several ballistics stages side by side, four stages per vector
+/// instruction (eight where the machine has AVX2 and more than four stages come, built for
+/// AVX-512 where it has that too), so that their long per-sample chains share instructions
+/// instead of each waiting on its own latency. Each stage may have its own codes and rate.
+/// Every lane performs exactly the float operations of VrelBallisticsWrapper::processBlock, so
+/// outputs, traces and lane state are bit-identical to advancing the stages one after the
+/// other, at any width and target; rare per-lane events (a new exp for a changed time, the
+/// onset crest window) run the stage's own scalar code.
+/// Stateless; audio thread.
+class VrelBallisticsLanes
+{
+public:
+    static constexpr int kMaxSignals = 8;
+
+    /// One stage and its one-lane block: the arrays of processBlock's InputBlock and
+    /// OutputBlock for lane 0, n samples each; a null optional array is absent.
+    struct Signal
+    {
+        VrelBallisticsWrapper* stage = nullptr;
+        const float* staticGainDb = nullptr;
+        const float* detectorLevelDb = nullptr;
+        const float* referenceLevelDb = nullptr;
+        const float* peakLevelDb = nullptr;
+        const float* peakGainDb = nullptr;
+        float* gainDb = nullptr;
+        float* attackTraceMs = nullptr;
+        float* releaseTraceS = nullptr;
+    };
+
+    /// Does what processBlock(one-lane block of each signal, n, Advance) does for each of
+    /// `count` signals (0..kMaxSignals) in turn. A signal the batch cannot take (a stage
+    /// unprepared or listed twice, a missing array, n outside the stage's block size) goes
+    /// through processBlock itself. Audio thread.
+    static void advance(const Signal* signals, int count, int n) noexcept;
+
+    /// VrelBallisticsWrapper::alphaFromSeconds of the four lanes, bit for bit (seconds in s, rate
+    /// in Hz). Any thread.
+    static __m128 alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept;
+};
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,105 @@
+#include "engine/lane_compressor/band_stage/VrelBandStageCharacter.h"
+
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorWidth.h"
+#include "dsp/WideVectorRegion.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+/// The ratio classes of adjustForShortRelease, chosen once per block.
+enum class RatioClass : std::int32_t
+{
+    High,
+    Middle,
+    Low,
+};
+
+/// adjustForShortRelease of n values, W at a time with the same float operations per value,
+/// the last n mod W one by one. One implementation for both widths (see tarvesh::dsp::VectorWidth).
+template <int W, RatioClass kClass>
+[[gnu::always_inline]] inline void adjustBlock(const float* in, float* out, int n,
+                                               const VrelBandStagePlan& p) noexcept
+{
+    using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
+    using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
+    const Float zero{};
+    const Float one = zero + 1.0f;
+    int j = 0;
+    for (; j + W <= n; j += W)
+    {
+        Float v;
+        std::memcpy(&v, in + j, sizeof v);
+        const Float minusV = zero - v;
+        // Only finite reductions below 0 are adjusted.
+        const Mask live = ((v - v) == zero) & (v < zero);
+        Float adjusted;
+        if constexpr (kClass == RatioClass::High)
+        {
+            // std::max(1.93 v, -14.7): -14.7 only where 1.93 v is below it.
+            const Float floor = zero - 14.7f;
+            const Float deepened = 1.93f * v;
+            adjusted = floor > deepened ? floor : deepened;
+        }
+        else if constexpr (kClass == RatioClass::Middle)
+        {
+            // Rounding is monotonic, so -v <= 0.25 gives t = +0 and -v >= 1 gives t = 1: only a
+            // vector with a live -v between them needs the division.
+            const Mask ramp = live & (minusV > 0.25f) & (minusV < one);
+            Float t = minusV >= one ? one : zero;
+            if (tarvesh::dsp::VectorWidth<W>::any(ramp))
+            {
+                const Float r = (minusV - 0.25f) / 0.75f;
+                t = r < zero ? zero : (r > one ? one : r);
+            }
+            adjusted = v + t * (0.41f * v - 0.68f);
+        }
+        else
+        {
+            const Float q = (minusV - 0.02f) / 0.2f;
+            const Float t = q < zero ? zero : (q > one ? one : q);
+            const Float knee = 2.0f * (minusV - 0.5f);
+            const Float c = knee < zero ? zero + 1.323f : (knee > one ? zero + 1.176f : 1.323f - 0.147f * knee);
+            adjusted = v - c * t;
+        }
+        const Float result = live ? adjusted : v;
+        std::memcpy(out + j, &result, sizeof result);
+    }
+    for (; j < n; ++j)
+        out[j] = VrelBandStageCharacter::adjustForShortRelease(in[j], p);
+}
+
+template <int W>
+[[gnu::always_inline]] inline void adjustBlockOfClass(const float* in, float* out, int n,
+                                                      const VrelBandStagePlan& p) noexcept
+{
+    if (p.highRatio)
+        adjustBlock<W, RatioClass::High>(in, out, n, p);
+    else if (!p.lowRatio)
+        adjustBlock<W, RatioClass::Middle>(in, out, n, p);
+    else
+        adjustBlock<W, RatioClass::Low>(in, out, n, p);
+}
+
+/// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
+KBC_WIDE_VECTOR_REGION_BEGIN
+void adjustBlockWide(const float* in, float* out, int n, const VrelBandStagePlan& p) noexcept
+{
+    adjustBlockOfClass<8>(in, out, n, p);
+}
+KBC_WIDE_VECTOR_REGION_END
+} // namespace
+
+void VrelBandStageCharacter::adjustForShortReleaseBlock(const float* in, float* out, int n,
+                                                        const VrelBandStagePlan& p) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        adjustBlockWide(in, out, n, p);
+    else
+        adjustBlockOfClass<4>(in, out, n, p);
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,0 +1,575 @@
+#include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
+
+#include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
+#include "dsp/filters/BiquadLanes.h"
+#include "dsp/filters/SectionPipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using Lanes = tarvesh::filters::BiquadLanes;
+using Float4 = Lanes::Float4;
+using Mask4 = Lanes::Mask4;
+using Signal = VrelSectionCascades::Signal;
+
+constexpr int kWidth = 4;
+constexpr int kMaxGroups = 2; // vector groups run side by side in one sample loop
+constexpr int kChunk = 128;   // samples run without the sections' guard before the state is checked
+
+/// Four signals of a group; a group with fewer repeats its first signal in the spare lanes.
+/// A repeated lane computes exactly what its original computes, so writing its (equal) output
+/// to the original's array changes nothing, and its state is never stored.
+std::array<Signal, kWidth> lanesOf(const Signal* signals, int count) noexcept
+{
+    std::array<Signal, kWidth> lanes{};
+    for (int lane = 0; lane < kWidth; ++lane)
+    {
+        Signal s = signals[lane < count ? lane : 0];
+        s.sections = std::clamp(s.sections, 0, VrelSectionCascades::kMaxSections);
+        lanes[static_cast<std::size_t>(lane)] = s;
+    }
+    return lanes;
+}
+
+/// Loads section k of every lane; a lane whose cascade is shorter gets the identity with zero
+/// state (its result is never used or stored).
+Lanes sectionOf(const std::array<Signal, kWidth>& lanes, int k) noexcept
+{
+    Lanes section;
+    for (int lane = 0; lane < kWidth; ++lane)
+    {
+        const Signal& s = lanes[static_cast<std::size_t>(lane)];
+        if (k < s.sections)
+            section.loadLane(lane, s.coefficients[k], s.state[k].z1, s.state[k].z2);
+        else
+            section.loadLane(lane, VrelSectionCascades::Coefficients{}, 0.0f, 0.0f);
+    }
+    return section;
+}
+
+/// Up to two groups of four signals, their sections loaded side by side.
+struct Batch
+{
+    int groups = 0;
+    int deepest = 0;
+    bool equalDepth = true;
+    std::array<int, kMaxGroups> counts{};
+    std::array<std::array<Signal, kWidth>, kMaxGroups> lanes{};
+    std::array<std::array<Lanes, VrelSectionCascades::kMaxSections>, kMaxGroups> sections{};
+    /// Set in the lanes whose cascade reaches section k (mixed depths only).
+    std::array<std::array<Mask4, VrelSectionCascades::kMaxSections>, kMaxGroups> active{};
+
+    Batch(const Signal* signals, int count) noexcept
+    {
+        groups = (count + kWidth - 1) / kWidth;
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto at = static_cast<std::size_t>(g);
+            counts[at] = std::min(kWidth, count - kWidth * g);
+            lanes[at] = lanesOf(signals + kWidth * g, counts[at]);
+            for (const Signal& s : lanes[at])
+            {
+                deepest = std::max(deepest, s.sections);
+                equalDepth = equalDepth && s.sections == lanes[0][0].sections;
+            }
+        }
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto at = static_cast<std::size_t>(g);
+            for (int k = 0; k < deepest; ++k)
+            {
+                const auto section = static_cast<std::size_t>(k);
+                sections[at][section] = sectionOf(lanes[at], k);
+                for (int lane = 0; lane < kWidth; ++lane)
+                    active[at][section][lane] = k < lanes[at][static_cast<std::size_t>(lane)].sections ? -1 : 0;
+            }
+        }
+    }
+
+    bool stateFinite() const noexcept
+    {
+        bool finite = true;
+        for (int g = 0; g < groups; ++g)
+            for (int k = 0; k < deepest; ++k)
+                finite = sections[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)].stateFinite() && finite;
+        return finite;
+    }
+
+    void store() const noexcept
+    {
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto at = static_cast<std::size_t>(g);
+            for (int lane = 0; lane < counts[at]; ++lane)
+            {
+                const Signal& s = lanes[at][static_cast<std::size_t>(lane)];
+                for (int k = 0; k < s.sections; ++k)
+                {
+                    s.state[k].z1 = sections[at][static_cast<std::size_t>(k)].z1[lane];
+                    s.state[k].z2 = sections[at][static_cast<std::size_t>(k)].z2[lane];
+                }
+            }
+        }
+    }
+};
+
+/// The state words of a batch, to return to when an unguarded stretch met a non-finite value.
+struct SavedState
+{
+    std::array<std::array<Float4, VrelSectionCascades::kMaxSections>, kMaxGroups> z1;
+    std::array<std::array<Float4, VrelSectionCascades::kMaxSections>, kMaxGroups> z2;
+
+    void save(const Batch& b) noexcept
+    {
+        for (int g = 0; g < b.groups; ++g)
+            for (int k = 0; k < b.deepest; ++k)
+            {
+                const auto at = static_cast<std::size_t>(g);
+                const auto section = static_cast<std::size_t>(k);
+                z1[at][section] = b.sections[at][section].z1;
+                z2[at][section] = b.sections[at][section].z2;
+            }
+    }
+
+    void restore(Batch& b) const noexcept
+    {
+        for (int g = 0; g < b.groups; ++g)
+            for (int k = 0; k < b.deepest; ++k)
+            {
+                const auto at = static_cast<std::size_t>(g);
+                const auto section = static_cast<std::size_t>(k);
+                b.sections[at][section].z1 = z1[at][section];
+                b.sections[at][section].z2 = z2[at][section];
+            }
+    }
+};
+
+template <bool kGuarded>
+Float4 stepSection(Lanes& section, Float4 x) noexcept
+{
+    return kGuarded ? section.stepWithoutOffset(x) : section.stepWithoutOffsetUnguarded(x);
+}
+
+/// Samples [from, from + count) of every group, the inputs already gathered lane by lane. Depth
+/// is the sections count of equal cascades (kept in registers), or 0 for mixed depths (a lane
+/// whose cascade has ended keeps its value through the remaining sections).
+template <bool kGuarded, int Depth, int Groups>
+void runStretch(Batch& b, const std::array<std::array<Float4, kChunk>, kMaxGroups>& in, int from,
+                int count) noexcept
+{
+    std::array<std::array<Lanes, (Depth > 0 ? Depth : 1)>, Groups> local;
+    if constexpr (Depth > 0)
+        for (std::size_t g = 0; g < Groups; ++g)
+            for (std::size_t k = 0; k < Depth; ++k)
+                local[g][k] = b.sections[g][k];
+    for (int j = 0; j < count; ++j)
+    {
+        for (std::size_t g = 0; g < Groups; ++g)
+        {
+            Float4 x = in[g][static_cast<std::size_t>(j)];
+            if constexpr (Depth > 0)
+            {
+                for (Lanes& section : local[g])
+                    x = stepSection<kGuarded>(section, x);
+            }
+            else
+            {
+                for (int k = 0; k < b.deepest; ++k)
+                {
+                    const auto at = static_cast<std::size_t>(k);
+                    const Float4 y = stepSection<kGuarded>(b.sections[g][at], x);
+                    x = std::bit_cast<Float4>((std::bit_cast<Mask4>(y) & b.active[g][at]) |
+                                              (std::bit_cast<Mask4>(x) & ~b.active[g][at]));
+                }
+            }
+            const std::array<Signal, kWidth>& lanes = b.lanes[g];
+            const int at = from + j;
+            lanes[0].output[at] = x[0];
+            lanes[1].output[at] = x[1];
+            lanes[2].output[at] = x[2];
+            lanes[3].output[at] = x[3];
+        }
+    }
+    if constexpr (Depth > 0)
+        for (std::size_t g = 0; g < Groups; ++g)
+            for (std::size_t k = 0; k < Depth; ++k)
+                b.sections[g][k] = local[g][k];
+}
+
+template <bool kGuarded>
+void runStretchOf(Batch& b, const std::array<std::array<Float4, kChunk>, kMaxGroups>& in, int from,
+                  int count) noexcept
+{
+    const int depth = b.equalDepth ? b.deepest : 0;
+    if (b.groups == 2 && depth == 4)
+        runStretch<kGuarded, 4, 2>(b, in, from, count);
+    else if (b.groups == 2 && depth == 2)
+        runStretch<kGuarded, 2, 2>(b, in, from, count);
+    else if (b.groups == 1 && depth == 4)
+        runStretch<kGuarded, 4, 1>(b, in, from, count);
+    else if (b.groups == 1 && depth == 2)
+        runStretch<kGuarded, 2, 1>(b, in, from, count);
+    else if (b.groups == 2)
+        runStretch<kGuarded, 0, 2>(b, in, from, count);
+    else
+        runStretch<kGuarded, 0, 1>(b, in, from, count);
+}
+
+/// Up to eight signals in two groups run side by side, a stretch at a time: first without the
+/// sections' guard against non-finite values; a stretch that leaves a non-finite state word
+/// (it stays once there) met one and runs again from its start with the guard, so the result
+/// is the guarded cascades' either way. The stretch's inputs are gathered first, so a signal
+/// filtered in place can be repeated.
+void runBatch(const Signal* signals, int count, int n) noexcept
+{
+    Batch b(signals, count);
+    std::array<std::array<Float4, kChunk>, kMaxGroups> in;
+    SavedState saved;
+    for (int from = 0; from < n; from += kChunk)
+    {
+        const int stretch = std::min(kChunk, n - from);
+        for (int g = 0; g < b.groups; ++g)
+        {
+            const std::array<Signal, kWidth>& lanes = b.lanes[static_cast<std::size_t>(g)];
+            for (int j = 0; j < stretch; ++j)
+            {
+                const int at = from + j;
+                in[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)] =
+                    Float4{ lanes[0].input[at], lanes[1].input[at], lanes[2].input[at], lanes[3].input[at] };
+            }
+        }
+        saved.save(b);
+        runStretchOf<false>(b, in, from, stretch);
+        if (b.stateFinite())
+            continue;
+        saved.restore(b);
+        runStretchOf<true>(b, in, from, stretch);
+    }
+    b.store();
+}
+
+/// Cascades of Depth (2 or 4) sections, pipelined: a vector holds 4 / Depth signals, section k
+/// of a signal in its k-th lane. At step j the lane of section k filters sample j - k, taking
+/// what the lane of section k - 1 gave at the step before, so a signal's sections share one
+/// vector instruction and no lane is spare (but the second half of the last vector when an odd
+/// count of two-section cascades leaves it empty: it repeats the first signal, computing exactly
+/// what that signal's lanes compute, so writing its equal output changes nothing, and its state
+/// is never stored). Each lane performs the unguarded section step's float operations on the
+/// same values in the same order as the section-by-section cascade; lanes outside the block
+/// (the first and last Depth - 1 steps) keep their state. Returns false, with no state stored,
+/// when a state word ended non-finite (the guard's case was met: see
+/// stepWithoutOffsetUnguarded); the outputs are then incomplete.
+template <int Depth, int Vectors>
+bool runPipelined(const Signal* signals, int count, int n) noexcept
+{
+    constexpr int kPerVector = kWidth / Depth;
+    static_assert(Depth * kPerVector == kWidth);
+    // The signal of each run of Depth lanes; a spare run repeats signal 0.
+    std::array<std::array<const Signal*, kPerVector>, Vectors> owner{};
+    std::array<Lanes, Vectors> sections;
+    std::array<Float4, Vectors> y{};
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        Lanes section{};
+        for (int h = 0; h < kPerVector; ++h)
+        {
+            const int at = static_cast<int>(v) * kPerVector + h;
+            const Signal& signal = signals[at < count ? at : 0];
+            owner[v][static_cast<std::size_t>(h)] = &signal;
+            for (int k = 0; k < Depth; ++k)
+                section.loadLane(h * Depth + k, signal.coefficients[k], signal.state[k].z1, signal.state[k].z2);
+        }
+        sections[v] = section;
+    }
+
+    // The inputs of a step: each cascade's new sample in its first lane, the last output of the
+    // lane before in each other lane.
+    Mask4 passed{};
+    for (int lane = 0; lane < kWidth; ++lane)
+        passed[lane] = lane % Depth == 0 ? 0 : -1;
+    const auto inputOf = [&](std::size_t v, Float4 last, int j, bool inside) noexcept
+    {
+        const __m128 shifted = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(std::bit_cast<__m128>(last)), 4));
+        const auto sample = [&](int h) noexcept
+        { return inside ? owner[v][static_cast<std::size_t>(h)]->input[j] : 0.0f; };
+        if constexpr (Depth == kWidth)
+            return std::bit_cast<Float4>(_mm_move_ss(shifted, _mm_set_ss(sample(0))));
+        else
+            return std::bit_cast<Float4>((std::bit_cast<Mask4>(shifted) & passed) |
+                                         std::bit_cast<Mask4>(Float4{ sample(0), 0.0f, sample(1), 0.0f }));
+    };
+    const auto emit = [&owner, &y](std::size_t v, int at) noexcept
+    {
+        for (int h = 0; h < kPerVector; ++h)
+            owner[v][static_cast<std::size_t>(h)]->output[at] = y[v][h * Depth + Depth - 1];
+    };
+    const auto edgeStep = [&](int j) noexcept
+    {
+        Mask4 active{};
+        for (int lane = 0; lane < kWidth; ++lane)
+        {
+            const int k = lane % Depth;
+            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, k, n) ? -1 : 0;
+        }
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            Lanes& section = sections[v];
+            const Float4 z1 = section.z1;
+            const Float4 z2 = section.z2;
+            y[v] = section.stepWithoutOffsetUnguarded(inputOf(v, y[v], j, j < n));
+            section.z1 = std::bit_cast<Float4>((std::bit_cast<Mask4>(section.z1) & active) |
+                                               (std::bit_cast<Mask4>(z1) & ~active));
+            section.z2 = std::bit_cast<Float4>((std::bit_cast<Mask4>(section.z2) & active) |
+                                               (std::bit_cast<Mask4>(z2) & ~active));
+            if (j >= Depth - 1)
+                emit(v, j - (Depth - 1));
+        }
+    };
+
+    const auto steadySteps = [&](int from, int to) noexcept
+    {
+        for (int j = from; j < to; ++j)
+            for (std::size_t v = 0; v < Vectors; ++v)
+            {
+                y[v] = sections[v].stepWithoutOffsetUnguarded(inputOf(v, y[v], j, true));
+                emit(v, j - (Depth - 1));
+            }
+    };
+    tarvesh::filters::SectionPipeline::run<Depth>(n, edgeStep, steadySteps);
+
+    for (const Lanes& section : sections)
+        if (!section.stateFinite())
+            return false;
+    for (std::size_t v = 0; v < Vectors; ++v)
+        for (int h = 0; h < kPerVector; ++h)
+            if (static_cast<int>(v) * kPerVector + h < count)
+                for (int k = 0; k < Depth; ++k)
+                {
+                    owner[v][static_cast<std::size_t>(h)]->state[k].z1 = sections[v].z1[h * Depth + k];
+                    owner[v][static_cast<std::size_t>(h)]->state[k].z2 = sections[v].z2[h * Depth + k];
+                }
+    return true;
+}
+
+KBC_WIDE_VECTOR_REGION_BEGIN
+
+using Lanes8 = tarvesh::filters::BiquadLanesOf<8>;
+using Float8 = Lanes8::Float;
+using Mask8 = Lanes8::Mask;
+
+/// runPipelined<4, Vectors4> with two cascades in each eight-lane vector: the four sections of
+/// one cascade in lanes 0..3, of the next in lanes 4..7 (an odd count leaves lanes 4..7 of the
+/// last vector to repeat the first signal, see runPipelined). Every lane performs the float
+/// operations of its four-lane counterpart on the same values in the same order.
+template <int Vectors>
+struct WidePipeline
+{
+    std::array<std::array<const Signal*, 2>, Vectors> owner{};
+    std::array<Lanes8, Vectors> sections{};
+    std::array<Float8, Vectors> y{};
+
+    WidePipeline(const Signal* signals, int count) noexcept
+    {
+        for (std::size_t v = 0; v < Vectors; ++v)
+            for (int h = 0; h < 2; ++h)
+            {
+                const int at = static_cast<int>(v) * 2 + h;
+                const Signal& signal = signals[at < count ? at : 0];
+                owner[v][static_cast<std::size_t>(h)] = &signal;
+                for (int k = 0; k < 4; ++k)
+                    sections[v].loadLane(h * 4 + k, signal.coefficients[k], signal.state[k].z1,
+                                         signal.state[k].z2);
+            }
+    }
+
+    /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
+    /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
+    /// of the lane before into each other lane.
+    [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y,
+                                                  const std::array<const Signal*, 2>& owners, int j,
+                                                  bool inside) noexcept
+    {
+        const float first = inside ? owners[0]->input[j] : 0.0f;
+        const float second = inside ? owners[1]->input[j] : 0.0f;
+        const Float8 samples{ first, 0.0f, 0.0f, 0.0f, second, 0.0f, 0.0f, 0.0f };
+        const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 1, 2, 12, 4, 5, 6);
+        section.stepWithoutOffsetUnguarded(x, y);
+    }
+
+    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<const Signal*, 2>& owners,
+                                            int at) noexcept
+    {
+        owners[0]->output[at] = y[3];
+        owners[1]->output[at] = y[7];
+    }
+
+    /// A step at the block's edges: only the lanes holding a sample of the block keep their
+    /// new state.
+    void edgeStep(int j, int n) noexcept
+    {
+        Mask8 active{};
+        for (int lane = 0; lane < 8; ++lane)
+            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, lane % 4, n) ? -1 : 0;
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            const Float8 z1 = sections[v].z1;
+            const Float8 z2 = sections[v].z2;
+            stepVector(sections[v], y[v], owner[v], j, j < n);
+            sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
+            sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
+            if (j >= 3)
+                emit(y[v], owner[v], j - 3);
+        }
+    }
+
+    /// The steps j in [from, to), in which every lane runs; on copies in locals, so that the
+    /// state stays in registers while the outputs are written.
+    void steadySteps(int from, int to) noexcept
+    {
+        Lanes8 local[Vectors];
+        Float8 last[Vectors];
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            local[v] = sections[v];
+            last[v] = y[v];
+        }
+        for (int j = from; j < to; ++j)
+            for (std::size_t v = 0; v < Vectors; ++v)
+            {
+                stepVector(local[v], last[v], owner[v], j, true);
+                emit(last[v], owner[v], j - 3);
+            }
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            sections[v] = local[v];
+            y[v] = last[v];
+        }
+    }
+
+    /// Stores the state of the first count signals; false, storing nothing, when a state word
+    /// ended non-finite.
+    bool store(int count) const noexcept
+    {
+        for (const Lanes8& section : sections)
+            if (!section.stateFinite())
+                return false;
+        for (std::size_t v = 0; v < Vectors; ++v)
+            for (int h = 0; h < 2; ++h)
+                if (static_cast<int>(v) * 2 + h < count)
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        owner[v][static_cast<std::size_t>(h)]->state[k].z1 = sections[v].z1[h * 4 + k];
+                        owner[v][static_cast<std::size_t>(h)]->state[k].z2 = sections[v].z2[h * 4 + k];
+                    }
+        return true;
+    }
+};
+
+/// The callables of filters::SectionPipeline::run for a WidePipeline (functions compiled for
+/// AVX2 that take and return no 256-bit vector, so run itself may be baseline code).
+template <int Vectors>
+struct WideEdgeStep
+{
+    WidePipeline<Vectors>& pipeline;
+    int n;
+    void operator()(int j) const noexcept { pipeline.edgeStep(j, n); }
+};
+
+template <int Vectors>
+struct WideSteadySteps
+{
+    WidePipeline<Vectors>& pipeline;
+    void operator()(int from, int to) const noexcept { pipeline.steadySteps(from, to); }
+};
+
+/// runPipelined<4, 2 * Vectors - 1 or 2 * Vectors> on eight-lane vectors (see WidePipeline).
+template <int Vectors>
+bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
+{
+    WidePipeline<Vectors> pipeline(signals, count);
+    tarvesh::filters::SectionPipeline::run<4>(n, WideEdgeStep<Vectors>{ pipeline, n },
+                                              WideSteadySteps<Vectors>{ pipeline });
+    return pipeline.store(count);
+}
+
+KBC_WIDE_VECTOR_REGION_END
+
+/// The common section count of a batch that suits the pipelined run (2 or 4 sections each, and
+/// no output overlapping any input, since a run that met a non-finite value starts again from
+/// the inputs), else 0.
+int pipelinedDepth(const Signal* signals, int count, int n) noexcept
+{
+    const int depth = signals[0].sections;
+    if (depth != 2 && depth != 4)
+        return 0;
+    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
+    for (int s = 0; s < count; ++s)
+    {
+        if (signals[s].sections != depth)
+            return 0;
+        const auto out = reinterpret_cast<std::uintptr_t>(signals[s].output);
+        for (int t = 0; t < count; ++t)
+        {
+            const auto in = reinterpret_cast<std::uintptr_t>(signals[t].input);
+            if (out < in + bytes && in < out + bytes)
+                return 0;
+        }
+    }
+    return depth;
+}
+
+/// The pipelined run of a batch of 1..8 signals (see runPipelined).
+bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
+{
+    const int depth = pipelinedDepth(signals, count, n);
+    // Five or more four-section cascades fill three or four eight-lane vectors.
+    if (depth == 4 && count >= 5 && tarvesh::dsp::wideVectorsAvailable())
+        return count <= 6 ? runPipelinedWide<3>(signals, count, n) : runPipelinedWide<4>(signals, count, n);
+    if (depth == 4)
+    {
+        switch (count)
+        {
+        case 1: return runPipelined<4, 1>(signals, count, n);
+        case 2: return runPipelined<4, 2>(signals, count, n);
+        case 3: return runPipelined<4, 3>(signals, count, n);
+        case 4: return runPipelined<4, 4>(signals, count, n);
+        case 5: return runPipelined<4, 5>(signals, count, n);
+        case 6: return runPipelined<4, 6>(signals, count, n);
+        case 7: return runPipelined<4, 7>(signals, count, n);
+        default: return runPipelined<4, 8>(signals, count, n);
+        }
+    }
+    if (depth == 2)
+    {
+        switch ((count + 1) / 2)
+        {
+        case 1: return runPipelined<2, 1>(signals, count, n);
+        case 2: return runPipelined<2, 2>(signals, count, n);
+        case 3: return runPipelined<2, 3>(signals, count, n);
+        default: return runPipelined<2, 4>(signals, count, n);
+        }
+    }
+    return false;
+}
+} // namespace
+
+void VrelSectionCascades::run(const Signal* signals, int count, int n) noexcept
+{
+    constexpr int kBatch = kWidth * kMaxGroups;
+    for (int first = 0; first < count; first += kBatch)
+    {
+        const int batch = std::min(kBatch, count - first);
+        if (n > 0 && runPipelinedBatch(signals + first, batch, n))
+            continue;
+        runBatch(signals + first, batch, n);
+    }
+}
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,0 +1,214 @@
+#include "engine/stages/VrelMeteringWrapper.h"
+
+#include "dsp/metering/PeakFollowerBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+namespace
+{
+constexpr int kMaxCoreBlock = 65536;
+
+metering::LevelAndGainReductionMeterCoreConfig coreConfig(double sampleRate, double refreshRateHz,
+                                                          double historySeconds, int channels) noexcept
+{
+    metering::LevelAndGainReductionMeterCoreConfig config;
+    config.sampleRate = sampleRate;
+    config.attackMs = 5.0;
+    config.releaseMs = 1300.0;
+    config.grHistorySeconds = historySeconds;
+    config.detectorTraceSeconds = historySeconds;
+    config.refreshRateHz = refreshRateHz;
+    config.channels = channels;
+    config.sidechainMode = 0;
+    return config;
+}
+
+bool inRange(double value, double lo, double hi) noexcept
+{
+    return std::isfinite(value) && value >= lo && value <= hi;
+}
+} // namespace
+
+bool VrelMeteringWrapper::isValidPrepare(double sampleRate, int maxBlockSize, double refreshRateHz) noexcept
+{
+    return inRange(sampleRate, 8000.0, 384000.0) && maxBlockSize >= 1 && maxBlockSize <= kMaxCoreBlock &&
+           inRange(refreshRateHz, 15.0, 1000.0);
+}
+
+void VrelMeteringWrapper::prepare(double sampleRate, int newMaxBlockSize, double refreshRateHz)
+{
+    if (!isValidPrepare(sampleRate, newMaxBlockSize, refreshRateHz))
+    {
+        // The fallback keeps a usable requested block size, so blocks of that size are still
+        // metered (the automatic gain-reduction targeting reads these meters).
+        const bool blockUsable = newMaxBlockSize >= 1 && newMaxBlockSize <= kMaxCoreBlock;
+        newMaxBlockSize = blockUsable ? std::max(newMaxBlockSize, kFallbackBlockSize) : kFallbackBlockSize;
+        sampleRate = kFallbackRate;
+        refreshRateHz = kFallbackRefreshHz;
+    }
+
+    const auto stereoConfig = coreConfig(sampleRate, refreshRateHz, 10.0, 2);
+    const auto monoConfig = coreConfig(sampleRate, refreshRateHz, 1.0, 1);
+    bool coresReady = mainCore.prepare(stereoConfig);
+    for (auto* cores : { &channelCores, &laneCores })
+        for (metering::LevelAndGainReductionMeterCore& core : *cores)
+            coresReady = coresReady && core.prepare(monoConfig);
+    if (!coresReady)
+    {
+        prepared = false;
+        return;
+    }
+
+    maxBlockSize = newMaxBlockSize;
+    const auto frames = static_cast<std::size_t>(newMaxBlockSize);
+    for (std::vector<float>* v : { &interleavedInput, &interleavedOutput, &interleavedSidechain })
+        v->assign(2 * frames, 0.0f);
+    for (std::vector<float>* v : { &laneInputA, &laneInputB, &laneOutputA, &laneOutputB })
+        v->assign(frames, 0.0f);
+    prepared = true;
+    refreshSnapshot(false);
+}
+
+void VrelMeteringWrapper::reset() noexcept
+{
+    mainCore.reset();
+    for (auto* cores : { &channelCores, &laneCores })
+        for (metering::LevelAndGainReductionMeterCore& core : *cores)
+            core.reset();
+    refreshSnapshot(false);
+}
+
+bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noexcept
+{
+    if (!prepared || block.numSamples < 0 || block.numSamples > maxBlockSize)
+        return false;
+    if (block.channelCount != 1 && block.channelCount != 2)
+        return false;
+    if (block.input == nullptr || block.output == nullptr || block.sidechain == nullptr ||
+        block.gainReductionDb == nullptr)
+        return false;
+    for (const float* const* channels : { block.input, block.output, block.sidechain })
+        if (channels[0] == nullptr || (block.channelCount == 2 && channels[1] == nullptr))
+            return false;
+    return true;
+}
+
+void VrelMeteringWrapper::interleave(const float* const* channels, int channelCount, int numSamples,
+                                     std::vector<float>& out) noexcept
+{
+    const float* left = channels[0];
+    const float* right = channelCount == 2 ? channels[1] : channels[0];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        out[2 * static_cast<std::size_t>(i)] = left[i];
+        out[2 * static_cast<std::size_t>(i) + 1] = right[i];
+    }
+}
+
+std::array<const float*, 2> VrelMeteringWrapper::laneSignals(const float* const* channels,
+                                                             std::uint32_t channelCount, int n,
+                                                             std::vector<float>& laneA,
+                                                             std::vector<float>& laneB) const noexcept
+{
+    const float* left = channels[0];
+    if (laneMode != 2)
+        return { left, channelCount == 2 ? channels[1] : left }; // the lanes are the channels
+    if (channelCount == 1)
+    {
+        // Mono in M/S: all of it is mid, the side is silent.
+        std::fill(laneB.begin(), laneB.begin() + n, 0.0f);
+        return { left, laneB.data() };
+    }
+    const float* right = channels[1];
+    for (int i = 0; i < n; ++i)
+    {
+        laneA[static_cast<std::size_t>(i)] = (left[i] + right[i]) * 0.5f;
+        laneB[static_cast<std::size_t>(i)] = (left[i] - right[i]) * 0.5f;
+    }
+    return { laneA.data(), laneB.data() };
+}
+
+void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive) noexcept
+{
+    const int n = block.numSamples;
+    if (n == 0 || !validateBlock(block))
+        return;
+    const bool stereo = block.channelCount == 2;
+    // A mono block meters channel 0 twice.
+    const float* inputLeft = block.input[0];
+    const float* inputRight = stereo ? block.input[1] : inputLeft;
+    const float* outputLeft = block.output[0];
+    const float* outputRight = stereo ? block.output[1] : outputLeft;
+    const float* sidechainLeft = block.sidechain[0];
+    const float* sidechainRight = stereo ? block.sidechain[1] : sidechainLeft;
+
+    laneMode = block.laneMode;
+    const auto in = laneSignals(block.input, block.channelCount, n, laneInputA, laneInputB);
+    const auto out = laneSignals(block.output, block.channelCount, n, laneOutputA, laneOutputB);
+
+    // The peak followers of all five cores run side by side; each core then takes its results
+    // as its own ingest would have produced them.
+    using Bank = metering::PeakFollowerBank;
+    metering::LevelAndGainReductionMeterCore& left = channelCores[0];
+    metering::LevelAndGainReductionMeterCore& right = channelCores[1];
+    // The followers that read two channels share the first vector group.
+    const std::array<Bank::Follower, 11> followers{ {
+        { inputLeft, inputRight, &mainCore.inputEnvelope },
+        { outputLeft, outputRight, &mainCore.outputEnvelope },
+        { sidechainLeft, sidechainRight, &mainCore.sidechainEnvelope },
+        { inputLeft, nullptr, &left.inputEnvelope },
+        { outputLeft, nullptr, &left.outputEnvelope },
+        { inputRight, nullptr, &right.inputEnvelope },
+        { outputRight, nullptr, &right.outputEnvelope },
+        { in[0], nullptr, &laneCores[0].inputEnvelope },
+        { out[0], nullptr, &laneCores[0].outputEnvelope },
+        { in[1], nullptr, &laneCores[1].inputEnvelope },
+        { out[1], nullptr, &laneCores[1].outputEnvelope },
+    } };
+    std::array<Bank::Outcome, followers.size()> found{};
+    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data());
+
+    mainCore.applyLevels(found[0], n, false);
+    mainCore.applyLevels(found[1], n, true);
+    mainCore.applySidechainEnvelope(found[2].envelope);
+    mainCore.ingestGainReductionBlock(block.gainReductionDb, n);
+    mainCore.advanceBlock(n);
+    std::size_t next = 3;
+    for (auto* cores : { &channelCores, &laneCores })
+    {
+        for (metering::LevelAndGainReductionMeterCore& core : *cores)
+        {
+            core.applyLevels(found[next++], n, false);
+            core.applyLevels(found[next++], n, true);
+            core.advanceBlock(n);
+        }
+    }
+    refreshSnapshot(safetyActive);
+}
+
+void VrelMeteringWrapper::refreshSnapshot(bool safetyActive) noexcept
+{
+    const metering::MeterCoreSnapshot main = mainCore.snapshot();
+    current.inputPeakDb = main.inputPeakDb;
+    current.outputPeakDb = main.outputPeakDb;
+    current.inputRmsDb = main.inputRmsDb;
+    current.outputRmsDb = main.outputRmsDb;
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        const metering::MeterCoreSnapshot channel = channelCores[k].snapshot();
+        current.channelInputPeakDb[k] = channel.inputPeakDb;
+        current.channelOutputPeakDb[k] = channel.outputPeakDb;
+        const metering::MeterCoreSnapshot lane = laneCores[k].snapshot();
+        current.laneInputRmsDb[k] = lane.inputRmsDb;
+        current.laneOutputRmsDb[k] = lane.outputRmsDb;
+    }
+    current.sidechainLevelDb = main.sidechainLevelDb;
+    current.gainReductionDb = main.gainReductionDb;
+    current.outputClipped = main.clipped;
+    current.safetyActive = safetyActive;
+}
+} // namespace tarvesh::dunmeresaucebuscomp

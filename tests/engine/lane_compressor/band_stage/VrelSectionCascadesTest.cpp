@@ -1,0 +1,196 @@
+#include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
+
+#include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using Cascades = VrelSectionCascades;
+using M = VrelLaneCompressorMath;
+
+/// A signal with hostile samples: a sine, then every float class, then silence.
+std::vector<float> hostileSignal(int seed, int n)
+{
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = 0.7f * std::sin(0.01f * static_cast<float>(i * (seed + 3)));
+    const std::vector<float> sweep = test_support::floatSweep(0x10000001u);
+    for (std::size_t i = 0; i < sweep.size() && 300 + i * 13 < v.size(); ++i)
+        v[300 + i * 13] = sweep[i];
+    for (int i = n - 400; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = 0.0f;
+    return v;
+}
+
+template <std::size_t kSignals>
+using Designs = std::array<std::array<M::Coefficients, Cascades::kMaxSections>, kSignals>;
+
+/// Outputs and state words of a run of several signals.
+template <std::size_t kSignals>
+struct Filtered
+{
+    std::array<std::vector<float>, kSignals> output{};
+    std::array<std::array<M::SectionState, Cascades::kMaxSections>, kSignals> state{};
+};
+
+/// Each signal's own designs: every section of every signal differs.
+template <std::size_t kSignals>
+Designs<kSignals> designsOf()
+{
+    Designs<kSignals> designs{};
+    for (int s = 0; s < static_cast<int>(kSignals); ++s)
+        for (int k = 0; k < Cascades::kMaxSections; ++k)
+            designs[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] =
+                M::designSection(M::Mode::LowPass, 2000.0 + 500.0 * s + 100.0 * k, 48000.0, 0.6 + 0.1 * k);
+    return designs;
+}
+
+constexpr int kSamples = 1500;
+
+/// Runs signals with the given section counts side by side, in blocks of `block` samples with
+/// signal `inPlace` (none when out of range) filtered in place.
+template <std::size_t kSignals>
+Filtered<kSignals> runSideBySide(const std::array<int, kSignals>& sectionCounts, int block, std::size_t inPlace)
+{
+    const Designs<kSignals> designs = designsOf<kSignals>();
+    std::array<std::vector<float>, kSignals> input{};
+    Filtered<kSignals> result;
+    for (std::size_t s = 0; s < kSignals; ++s)
+    {
+        input[s] = hostileSignal(static_cast<int>(s), kSamples);
+        result.output[s] = s == inPlace ? input[s] : std::vector<float>(static_cast<std::size_t>(kSamples), -1.0f);
+    }
+    for (int start = 0; start < kSamples; start += block)
+    {
+        std::array<Cascades::Signal, kSignals> signals{};
+        for (std::size_t s = 0; s < kSignals; ++s)
+        {
+            const float* in = (s == inPlace ? result.output[s].data() : input[s].data()) + start;
+            signals[s] = { in, result.output[s].data() + start, designs[s].data(), result.state[s].data(),
+                           sectionCounts[s] };
+        }
+        Cascades::run(signals.data(), static_cast<int>(kSignals), std::min(block, kSamples - start));
+    }
+    return result;
+}
+
+/// Expects two runs to hold the same bits in every output sample and state word.
+template <std::size_t kSignals>
+void expectSameBits(const Filtered<kSignals>& actual, const Filtered<kSignals>& expected)
+{
+    for (std::size_t s = 0; s < kSignals; ++s)
+    {
+        SCOPED_TRACE(s);
+        for (std::size_t i = 0; i < expected.output[s].size(); ++i)
+            ASSERT_TRUE(test_support::sameBits(actual.output[s][i], expected.output[s][i])) << "sample " << i;
+        for (std::size_t k = 0; k < Cascades::kMaxSections; ++k)
+        {
+            EXPECT_TRUE(test_support::sameBits(actual.state[s][k].z1, expected.state[s][k].z1)) << "section " << k;
+            EXPECT_TRUE(test_support::sameBits(actual.state[s][k].z2, expected.state[s][k].z2)) << "section " << k;
+        }
+    }
+}
+
+/// Runs signals side by side (see runSideBySide) and section by section, and compares.
+template <std::size_t kSignals>
+void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts, int block = 500,
+                              std::size_t inPlace = 3)
+{
+    const Designs<kSignals> designs = designsOf<kSignals>();
+    Filtered<kSignals> expected;
+    for (std::size_t s = 0; s < kSignals; ++s)
+    {
+        expected.output[s] = hostileSignal(static_cast<int>(s), kSamples);
+        for (float& x : expected.output[s])
+            for (int k = 0; k < sectionCounts[s]; ++k)
+                x = M::step(x, designs[s][static_cast<std::size_t>(k)],
+                            expected.state[s][static_cast<std::size_t>(k)]);
+    }
+    expectSameBits(runSideBySide(sectionCounts, block, inPlace), expected);
+}
+
+TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
+{
+    // Signals with their own designs and section counts 0..24 in two vector groups (the second
+    // partly filled), cascades of equal depth (the band stage's) and of mixed depth (tone
+    // filters), one signal filtered in place, over several blocks.
+    {
+        SCOPED_TRACE("mixed depths");
+        expectCascadesMatchSteps(std::array<int, 7>{ 4, 24, 0, 2, 12, 1, 7 });
+    }
+    {
+        SCOPED_TRACE("four sections each");
+        expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 });
+    }
+    {
+        SCOPED_TRACE("two sections each");
+        expectCascadesMatchSteps(std::array<int, 5>{ 2, 2, 2, 2, 2 });
+    }
+}
+
+TEST(VrelSectionCascades, PipelinedCascadesMatchSectionBySectionStepsBitForBit)
+{
+    // Cascades of two or four sections with nothing filtered in place run as a pipeline: every
+    // count of signals a batch can hold (an odd count of two-section cascades leaves half a
+    // vector spare), blocks shorter than the pipeline is deep, and blocks that meet the hostile
+    // samples (the pipeline gives way to the guarded run) next to clean ones.
+    constexpr std::size_t kNone = 99;
+    for (const int block : { 1, 2, 3, 5, 100, 512 })
+    {
+        SCOPED_TRACE(block);
+        expectCascadesMatchSteps(std::array<int, 1>{ 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 2>{ 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 3>{ 4, 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 8>{ 4, 4, 4, 4, 4, 4, 4, 4 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 1>{ 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 3>{ 2, 2, 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 6>{ 2, 2, 2, 2, 2, 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 7>{ 2, 2, 2, 2, 2, 2, 2 }, block, kNone);
+        expectCascadesMatchSteps(std::array<int, 9>{ 4, 4, 4, 4, 4, 4, 4, 4, 4 }, block, kNone);
+    }
+}
+TEST(VrelSectionCascades, WidePipelineMatchesFourLanePipelineBitForBit)
+{
+    // Four-section cascades that fill three or four eight-lane vectors (an odd count leaves half
+    // a vector spare), each section with its own design, over blocks shorter than the pipeline
+    // is deep and blocks that meet NaN, infinities, 1e30, subnormals and silence: the wide
+    // kernels give every output sample and state word the four-lane kernels give.
+    if (!test_support::machineHasWideVectors())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    constexpr std::size_t kNone = 99;
+    const auto expectBothWaysEqual = [](const auto& counts, int block)
+    {
+        const auto runs = test_support::narrowAndWide([&] { return runSideBySide(counts, block, kNone); });
+        ASSERT_TRUE(runs.wideRan);
+        expectSameBits(runs.wide, runs.narrow);
+    };
+    for (const int block : { 1, 2, 3, 4, 5, 64, 512 })
+    {
+        SCOPED_TRACE(block);
+        expectBothWaysEqual(std::array<int, 5>{ 4, 4, 4, 4, 4 }, block);
+        expectBothWaysEqual(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block);
+        expectBothWaysEqual(std::array<int, 7>{ 4, 4, 4, 4, 4, 4, 4 }, block);
+        expectBothWaysEqual(std::array<int, 8>{ 4, 4, 4, 4, 4, 4, 4, 4 }, block);
+    }
+}
+
+TEST(VrelSectionCascades, CascadesMatchSectionBySectionStepsWithTheWideKernelsOff)
+{
+    const test_support::WideVectorsScope off(false);
+    expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, 512, 99);
+    expectCascadesMatchSteps(std::array<int, 8>{ 4, 4, 4, 4, 4, 4, 4, 4 }, 5, 99);
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,0 +1,87 @@
+#include "engine/lane_compressor/voicing/VrelVoicingFreeRun.h"
+
+#include "support/WideVectorRuns.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+using Voicing = VrelLaneOutputVoicing;
+using Bank = VrelVoicingSectionBank;
+
+TEST(VrelVoicingFreeRun, TheWarmLowPassStaysPlainOnlyWhileEachOutputIsBelowThePlainMagnitude)
+{
+    // With the warm low-pass sections passing their input through, its output is the sample
+    // itself, so a table of samples probes the check at its edge: the largest float below
+    // kPlainMagnitude is plain, kPlainMagnitude itself, infinities and NaN (of either sign) are
+    // not, in either lane, with and without a silence reset at that sample, in every vector build.
+    constexpr float kEdge = VrelVoicingFreeRun::kPlainMagnitude;
+    const float below = std::nextafter(kEdge, 0.0f);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        float a;
+        float b;
+        bool plain;
+    };
+    const std::array<Row, 10> rows{ {
+        { 0.5f, -0.5f, true },
+        { below, -below, true },
+        { 1.0e-45f, -0.0f, true },
+        { kEdge, 0.5f, false },
+        { 0.5f, -kEdge, false },
+        { kInf, 0.5f, false },
+        { 0.5f, -kInf, false },
+        { nan, 0.5f, false },
+        { 0.5f, -nan, false },
+        { std::nextafter(kEdge, kInf), 0.25f, false },
+    } };
+    Voicing voicing;
+    voicing.prepare(48000.0);
+    for (int s = Voicing::V3a; s <= Voicing::V3c; ++s)
+        voicing.bank[static_cast<std::size_t>(s)] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    VrelVoicingBankImage image;
+    Bank::buildFreeRun(voicing.bank, image);
+    constexpr int n = 24;
+    const std::vector<int> activeTime(n, 0);
+    std::vector<std::uint8_t> resets(n, 0);
+    resets[9] = 1;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        for (const test_support::VectorTier tier : test_support::kVectorTiers)
+        {
+            if (!test_support::machineRuns(tier))
+                continue; // the wide kernel must not run here
+            const test_support::VectorTierScope scope(tier);
+            const bool wide = tier != test_support::VectorTier::FourLanes;
+            for (const bool reset : { false, true })
+            {
+                std::array<std::vector<float>, 2> samples{ std::vector<float>(n, 0.25f),
+                                                           std::vector<float>(n, -0.25f) };
+                samples[0][9] = rows[r].a;
+                samples[1][9] = rows[r].b;
+                std::array<Voicing::LaneBlock, 2> block{};
+                for (std::size_t l = 0; l < 2; ++l)
+                    block[l] = { samples[l].data(), {}, activeTime.data(), resets.data(), reset && l == 1 };
+                std::array<Voicing::LaneState, 2> lanes{};
+                Bank bank;
+                bank.load(image, lanes);
+                EXPECT_EQ(VrelVoicingFreeRun::run(block, bank, 0, n, false, wide), rows[r].plain)
+                    << "row " << r << " " << test_support::nameOf(tier) << " reset " << reset;
+            }
+        }
+    }
+    if (!test_support::machineHasWideVectors())
+        GTEST_SKIP() << "no AVX2 here: only the four-lane run was checked";
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
