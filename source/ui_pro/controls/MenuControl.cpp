@@ -1,6 +1,7 @@
 #include "ui_pro/controls/MenuControl.h"
 
 #include "ui_pro/controls/MenuControlPopup.h"
+#include "ui_pro/controls/OwnedPopupRemoval.h"
 #include "ui_pro/controls/RepaintOnChange.h"
 #include "ui_pro/style/Canvas.h"
 #include "ui_pro/style/MaterialPainters.h"
@@ -145,12 +146,7 @@ void MenuControl::createPopupIfNeeded()
 
 void MenuControl::destroyPopup()
 {
-    if (popup == nullptr)
-        return;
-
-    if (auto* parent = popup->getParentComponent())
-        parent->removeChildComponent(popup.get());
-    popup.reset();
+    removeAndDeletePopup(popup);
 }
 
 juce::Component* MenuControl::getPopupHost() const

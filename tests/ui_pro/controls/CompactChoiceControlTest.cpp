@@ -1,5 +1,6 @@
 #include "ui_pro/controls/CompactChoiceControl.h"
 
+#include "ui_pro/controls/PopupMenuTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
@@ -23,36 +24,6 @@ namespace
 using Item = CompactChoiceControl::Item;
 
 const juce::Colour kAccent { 0xfff67f2d };
-
-/// The open pop-up menu window, or null when none opens in time.
-juce::Component* waitForMenu()
-{
-    auto* modal = juce::ModalComponentManager::getInstance();
-    if (! uitest::pumpUntil([modal] { return modal->getNumModalComponents() > 0; }, 2000))
-        return nullptr;
-    auto* window = modal->getModalComponent(0);
-    uitest::pumpUntil([window] { return window->isShowing(); }, 2000);
-    return window;
-}
-
-/// Closes every menu and lets the framework finish with them.
-void dismissMenus()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    auto* modal = juce::ModalComponentManager::getInstance();
-    uitest::pumpUntil([modal] { return modal->getNumModalComponents() == 0; }, 2000);
-}
-
-/// Bounds of the menu's rows, top to bottom.
-std::vector<juce::Rectangle<int>> menuRows(juce::Component& menuWindow)
-{
-    std::vector<juce::Rectangle<int>> rows;
-    for (auto* child : menuWindow.getChildren())
-        if (child->isVisible())
-            rows.push_back(child->getBounds());
-    std::sort(rows.begin(), rows.end(), [](auto a, auto b) { return a.getY() < b.getY(); });
-    return rows;
-}
 
 struct CompactChoiceFixture : ::testing::Test
 {
