@@ -124,7 +124,18 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     if (isDouble && samples > preparedBlockSize.load())
         return; // the scratch holds exactly the prepared size
 
-    core.setParameterSnapshot(snapshotFromApvts());
+    // While a whole set is being written the live values are part old, part new: the core keeps
+    // the set handed to it until the writing is over, and a snapshot taken across its start is
+    // not used either.
+    const std::uint32_t writes = wholeSetWrites.load(std::memory_order_acquire);
+    const bool wholeSetInProgress = (writes & 1u) != 0;
+    if (!wholeSetInProgress)
+    {
+        const VrelParameters live = snapshotFromApvts();
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (wholeSetWrites.load(std::memory_order_relaxed) == writes)
+            core.setParameterSnapshot(live);
+    }
 
     // Main bus, processed in place; channels beyond the second stay as the host gave them.
     HostChannels<Sample> host;
@@ -181,7 +192,9 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     block.numSamples = samples;
     core.process(block);
 
-    serviceAutoGrAfterBlock(samples);
+    // The set being written clears the Auto GR state; steps meanwhile would fold into it.
+    if (!wholeSetInProgress)
+        serviceAutoGrAfterBlock(samples);
     updateLatencyFromCore();
 
     if constexpr (isDouble)
@@ -212,16 +225,13 @@ void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, ju
     clearUnusedOutputChannels(buffer);
 }
 
-VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+template <typename RowValue>
+VrelParameters PluginProcessor::snapshotFromRows(RowValue&& valueOfRow) const noexcept
 {
     VrelParameters p = makeDefaultVrelParameters();
     const auto schema = getVrelParameterSchema();
     for (std::size_t row = 0; row < schema.size(); ++row)
-    {
-        const auto* raw = rawParameters[row];
-        const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
-        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], value));
-    }
+        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], valueOfRow(row)));
     p.quality = 0;
 
     // A crossover parked at its limit opens the enabled outer band's edge.
@@ -233,6 +243,18 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
         for (float* hz : { &p.crossoverAMidHighHz, &p.crossoverBMidHighHz })
             if (*hz >= kMidHighParkLimitHz)
                 *hz = kOpenHighEdgeHz;
+    return p;
+}
+
+VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+{
+    const auto schema = getVrelParameterSchema();
+    VrelParameters p = snapshotFromRows(
+        [&](std::size_t row)
+        {
+            const auto* raw = rawParameters[row];
+            return raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
+        });
 
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
@@ -268,6 +290,23 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
     if (channelListenResetIsPending())
         p.msListen = 0;
     return p;
+}
+
+VrelParameters PluginProcessor::heldSnapshot(const VrelParameters& parameters) const noexcept
+{
+    const auto schema = getVrelParameterSchema();
+    return snapshotFromRows(
+        [&](std::size_t row)
+        {
+            const auto& spec = schema[row];
+            const auto* parameter = hostParameters[row];
+            if (parameter == nullptr)
+                return spec.defaultValue;
+            // The parameter stores the value snapped to its range; the tree reads it back from
+            // the parameter's normalised value.
+            const float written = wholeSetNormalisedValue(parameters, row);
+            return parameter->convertFrom0to1(parameter->convertTo0to1(parameter->convertFrom0to1(written)));
+        });
 }
 
 void PluginProcessor::snapshotParametersToCore()

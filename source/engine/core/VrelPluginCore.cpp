@@ -38,13 +38,17 @@ VrelTelemetrySnapshot VrelPluginCore::telemetry(VrelTelemetrySnapshot& lastGood)
 void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexcept
 {
     // This snapshot is newer than anything another thread left waiting.
-    pendingParameters.discard();
+    NumberedParameters replaced;
+    if (pendingParameters.take(replaced))
+        takenHandOver = replaced.handOver;
     applyParameters(sanitize(snapshot));
 }
 
 void VrelPluginCore::handOverParameterSnapshot(const VrelParameters& snapshot) noexcept
 {
-    pendingParameters.handOver(sanitize(snapshot));
+    const VrelParameters sanitized = sanitize(snapshot);
+    const std::lock_guard lock(candidateMutex);
+    handOverLocked(sanitized);
 }
 
 void VrelPluginCore::loadState(const std::string& text)
@@ -55,14 +59,33 @@ void VrelPluginCore::loadState(const std::string& text)
     const VrelStateReadResult result = VrelStateSerializer::deserialize(text, payload);
     if (!result.ok)
         return;
+    const VrelParameters sanitized = sanitize(VrelStateSerializer::makeParameters(payload));
+    const std::lock_guard lock(candidateMutex);
     loadedStateMissingParameters.store(result.missingParameters, std::memory_order_relaxed);
-    presetName = payload.presetId;
-    handOverParameterSnapshot(VrelStateSerializer::makeParameters(payload));
+    currentPresetName = std::move(payload.presetId);
+    handOverLocked(sanitized);
 }
 
 std::string VrelPluginCore::saveState() const
 {
-    return VrelStateSerializer::serialize(VrelStateSerializer::makePayload(currentParameters(), presetName));
+    std::string name;
+    VrelParameters values;
+    {
+        // The audio thread never holds the lock, so the mirror is read without waiting on it
+        // for longer than one publish.
+        const std::lock_guard lock(candidateMutex);
+        name = currentPresetName;
+        const NumberedParameters inEffect = publishedParameters.read();
+        // Once a block has taken the newest hand-over, what is in effect is at least as new.
+        values = inEffect.handOver == candidate.handOver ? inEffect.parameters : candidate.parameters;
+    }
+    return VrelStateSerializer::serialize(VrelStateSerializer::makePayload(values, name));
+}
+
+std::string VrelPluginCore::presetName() const
+{
+    const std::lock_guard lock(candidateMutex);
+    return currentPresetName;
 }
 
 bool VrelPluginCore::recallFactoryPreset(unsigned int index)
@@ -70,26 +93,44 @@ bool VrelPluginCore::recallFactoryPreset(unsigned int index)
     if (index >= kFactoryPresetCount)
         return false;
     const detail::FactoryPreset& preset = detail::kFactoryPresets[index];
-    presetName = std::string(preset.name);
+    const VrelParameters sanitized = sanitize(detail::makeFactoryPresetParameters(preset));
+    std::string name(preset.name);
+    const std::lock_guard lock(candidateMutex);
+    currentPresetName = std::move(name);
     loadedStateMissingParameters.store(false, std::memory_order_relaxed);
-    handOverParameterSnapshot(detail::makeFactoryPresetParameters(preset));
+    handOverLocked(sanitized);
     return true;
+}
+
+void VrelPluginCore::handOverLocked(const VrelParameters& sanitized) noexcept
+{
+    std::uint32_t number = candidate.handOver + 1;
+    if (number == 0) // 0 stands for the starting defaults
+        number = 1;
+    candidate = { sanitized, number };
+    // One producer at a time (the lock), so the hand-over never waits for a free slot.
+    pendingParameters.handOver(candidate);
 }
 
 void VrelPluginCore::applyParameters(const VrelParameters& sanitized) noexcept
 {
-    // Other threads read the copy; it is only rewritten when the snapshot changed.
-    const bool changed = std::memcmp(&parameters, &sanitized, sizeof(VrelParameters)) != 0;
+    // Other threads read the copy; it is only rewritten when it changed.
+    const NumberedParameters next{ sanitized, takenHandOver };
+    const bool changed = std::memcmp(&parameters, &sanitized, sizeof(VrelParameters)) != 0 ||
+                         publishedHandOver != takenHandOver;
     parameters = sanitized;
+    publishedHandOver = takenHandOver;
     if (changed)
-        publishedParameters.publish(parameters);
+        publishedParameters.publish(next);
     signalPath.setParameters(parameters);
 }
 
 void VrelPluginCore::applyPendingSnapshot() noexcept
 {
-    VrelParameters waiting;
-    if (pendingParameters.take(waiting))
-        applyParameters(waiting);
+    NumberedParameters waiting;
+    if (!pendingParameters.take(waiting))
+        return;
+    takenHandOver = waiting.handOver;
+    applyParameters(waiting.parameters);
 }
 } // namespace tarvesh::dunmeresaucebuscomp
