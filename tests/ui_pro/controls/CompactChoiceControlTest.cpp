@@ -1,5 +1,6 @@
 #include "ui_pro/controls/CompactChoiceControl.h"
 
+#include "ui_pro/controls/PopupMenuTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
@@ -13,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvesh::ui_pro::controls
@@ -21,27 +23,10 @@ namespace
 {
 
 using Item = CompactChoiceControl::Item;
+using popupmenutest::dismissMenus;
+using popupmenutest::waitForMenu;
 
 const juce::Colour kAccent { 0xfff67f2d };
-
-/// The open pop-up menu window, or null when none opens in time.
-juce::Component* waitForMenu()
-{
-    auto* modal = juce::ModalComponentManager::getInstance();
-    if (! uitest::pumpUntil([modal] { return modal->getNumModalComponents() > 0; }, 2000))
-        return nullptr;
-    auto* window = modal->getModalComponent(0);
-    uitest::pumpUntil([window] { return window->isShowing(); }, 2000);
-    return window;
-}
-
-/// Closes every menu and lets the framework finish with them.
-void dismissMenus()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    auto* modal = juce::ModalComponentManager::getInstance();
-    uitest::pumpUntil([modal] { return modal->getNumModalComponents() == 0; }, 2000);
-}
 
 /// Bounds of the menu's rows, top to bottom.
 std::vector<juce::Rectangle<int>> menuRows(juce::Component& menuWindow)
@@ -241,19 +226,8 @@ TEST(CompactChoiceControlLifetime, DeletingTheControlWithItsMenuOpenDropsTheResu
     choice->setBounds(0, 0, 120, 28);
     choice->setItems({ { 1, "One" }, { 2, "Two" } });
     choice->onChange = [&reported](int id) { reported.push_back(id); };
-    choice->setVisible(true);
-    choice->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    choice->showMenu();
-    auto* menu = waitForMenu();
-    ASSERT_NE(menu, nullptr);
-    const juce::Component::SafePointer<juce::Component> safeMenu(menu);
-    uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
-
-    choice.reset();
-    if (safeMenu != nullptr)
-        uitest::pressKey(*safeMenu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
-    uitest::pumpMessages(30);
+    ASSERT_TRUE(popupmenutest::pickAfterTheOwnerIsDeleted(std::move(choice),
+                                                          [](CompactChoiceControl& owner) { owner.showMenu(); }));
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
