@@ -126,6 +126,7 @@ TEST_F(CompactChoiceControlTest, ClickOpensAMenuOfTheItemsWithTheSelectionTicked
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     choice.setSelectedId(20, juce::dontSendNotification);
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
 
     auto* menu = waitForMenu();
@@ -149,6 +150,7 @@ TEST_F(CompactChoiceControlTest, ChoosingFromTheMenuSelectsByPositionAndSkipsDis
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS", false }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
     auto* menu = waitForMenu();
     ASSERT_NE(menu, nullptr);
@@ -166,6 +168,7 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
     auto* menu = waitForMenu();
     ASSERT_NE(menu, nullptr);
@@ -185,6 +188,7 @@ TEST_F(CompactChoiceControlTest, DismissedMenuChangesNothing)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" } });
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
     auto* menu = waitForMenu();
     ASSERT_NE(menu, nullptr);
