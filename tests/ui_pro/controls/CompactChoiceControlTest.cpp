@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvesh::ui_pro::controls
@@ -22,6 +23,9 @@ namespace
 {
 
 using Item = CompactChoiceControl::Item;
+using popupmenutest::dismissMenus;
+using popupmenutest::menuRows;
+using popupmenutest::waitForMenu;
 
 const juce::Colour kAccent { 0xfff67f2d };
 
@@ -112,6 +116,7 @@ TEST_F(CompactChoiceControlTest, ClickOpensAMenuOfTheItemsWithTheSelectionTicked
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     choice.setSelectedId(20, juce::dontSendNotification);
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
 
     auto* menu = waitForMenu();
@@ -135,6 +140,7 @@ TEST_F(CompactChoiceControlTest, ChoosingFromTheMenuSelectsByPositionAndSkipsDis
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS", false }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
     auto* menu = waitForMenu();
     ASSERT_NE(menu, nullptr);
@@ -152,6 +158,7 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
     auto* menu = waitForMenu();
     ASSERT_NE(menu, nullptr);
@@ -171,6 +178,7 @@ TEST_F(CompactChoiceControlTest, DismissedMenuChangesNothing)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" } });
     uitest::SimulatedMouse mouse(choice);
+    popupmenutest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
     auto* menu = waitForMenu();
     ASSERT_NE(menu, nullptr);
@@ -212,19 +220,8 @@ TEST(CompactChoiceControlLifetime, DeletingTheControlWithItsMenuOpenDropsTheResu
     choice->setBounds(0, 0, 120, 28);
     choice->setItems({ { 1, "One" }, { 2, "Two" } });
     choice->onChange = [&reported](int id) { reported.push_back(id); };
-    choice->setVisible(true);
-    choice->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    choice->showMenu();
-    auto* menu = waitForMenu();
-    ASSERT_NE(menu, nullptr);
-    const juce::Component::SafePointer<juce::Component> safeMenu(menu);
-    uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
-
-    choice.reset();
-    if (safeMenu != nullptr)
-        uitest::pressKey(*safeMenu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
-    uitest::pumpMessages(30);
+    ASSERT_TRUE(popupmenutest::pickAfterTheOwnerIsDeleted(std::move(choice),
+                                                          [](CompactChoiceControl& owner) { owner.showMenu(); }));
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }

@@ -22,6 +22,7 @@ namespace
 {
 
 using namespace presettest;
+using namespace popupmenutest;
 
 /// One item of a built menu as the user sees it.
 struct Entry
