@@ -6,6 +6,7 @@
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"
+#include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/support/RepaintCounter.h"
 #include "ui_pro/support/SimulatedMouse.h"
 
@@ -23,25 +24,6 @@ namespace
 using Item = CompactChoiceControl::Item;
 
 const juce::Colour kAccent { 0xfff67f2d };
-
-/// The open pop-up menu window, or null when none opens in time.
-juce::Component* waitForMenu()
-{
-    auto* modal = juce::ModalComponentManager::getInstance();
-    if (! uitest::pumpUntil([modal] { return modal->getNumModalComponents() > 0; }, 2000))
-        return nullptr;
-    auto* window = modal->getModalComponent(0);
-    uitest::pumpUntil([window] { return window->isShowing(); }, 2000);
-    return window;
-}
-
-/// Closes every menu and lets the framework finish with them.
-void dismissMenus()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    auto* modal = juce::ModalComponentManager::getInstance();
-    uitest::pumpUntil([modal] { return modal->getNumModalComponents() == 0; }, 2000);
-}
 
 /// Bounds of the menu's rows, top to bottom.
 std::vector<juce::Rectangle<int>> menuRows(juce::Component& menuWindow)
@@ -62,7 +44,7 @@ struct CompactChoiceFixture : ::testing::Test
         choice.onChange = [this](int id) { reported.push_back(id); };
     }
 
-    ~CompactChoiceFixture() override { dismissMenus(); }
+    ~CompactChoiceFixture() override { uitest::dismissPopupMenus(); }
 
     CompactChoiceControl choice { "MODE" };
     std::vector<int> reported;
@@ -143,7 +125,7 @@ TEST_F(CompactChoiceControlTest, ClickOpensAMenuOfTheItemsWithTheSelectionTicked
     uitest::SimulatedMouse mouse(choice);
     mouse.click({ 50.0f, 14.0f });
 
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_GE(menu->getWidth(), 140);
     const auto rows = menuRows(*menu);
@@ -165,7 +147,7 @@ TEST_F(CompactChoiceControlTest, ChoosingFromTheMenuSelectsByPositionAndSkipsDis
     choice.setItems({ { 10, "Peak" }, { 20, "RMS", false }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
 
     // Down twice: the first row, then past the disabled one to the third.
@@ -182,7 +164,7 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < 3; ++i)
         uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -190,7 +172,7 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
     // The owner shortens the list while the menu is open: the third position names nothing now.
     choice.setItems({ { 40, "Other" }, { 50, "Another" } });
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     uitest::pumpMessages(30);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(choice.getSelectedId(), 40);
@@ -201,10 +183,10 @@ TEST_F(CompactChoiceControlTest, DismissedMenuChangesNothing)
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" } });
     uitest::SimulatedMouse mouse(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::escapeKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(choice.getSelectedId(), 10);
 }
@@ -244,7 +226,7 @@ TEST(CompactChoiceControlLifetime, DeletingTheControlWithItsMenuOpenDropsTheResu
     choice->setVisible(true);
     choice->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     choice->showMenu();
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     const juce::Component::SafePointer<juce::Component> safeMenu(menu);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -252,7 +234,7 @@ TEST(CompactChoiceControlLifetime, DeletingTheControlWithItsMenuOpenDropsTheResu
     choice.reset();
     if (safeMenu != nullptr)
         uitest::pressKey(*safeMenu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     uitest::pumpMessages(30);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
