@@ -144,9 +144,8 @@ juce::Rectangle<int> GainReductionIntelligenceControl::guidanceBounds() const
 
 float GainReductionIntelligenceControl::clampDisplayDb(float db) const
 {
-    if (! isFinite(db))
-        return config.displayMinDb;
-    return std::clamp(db, config.displayMinDb, config.displayMaxDb);
+    const float clamped = isFinite(db) ? std::clamp(db, config.displayMinDb, config.displayMaxDb) : config.displayMinDb;
+    return clamped + 0.0f; // + 0 turns -0 into 0, which would print as "-0.0"
 }
 
 float GainReductionIntelligenceControl::xToTargetDb(float x) const
