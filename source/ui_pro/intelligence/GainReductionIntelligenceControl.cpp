@@ -14,18 +14,6 @@ const juce::Colour kDefaultAccent { 0xfff67f2d };
 const juce::Colour kEditorBackground { 0xff0e1217 };
 const juce::Colour kEditorText { 0xfff2f4f6 };
 
-/// A profile the guidance rules can work with: named, finite edges, zones not inverted.
-bool isUsableProfile(const GainReductionProfileSpec& p)
-{
-    using Control = GainReductionIntelligenceControl;
-    if (p.id.isEmpty() || p.name.isEmpty())
-        return false;
-    for (const float edge : { p.rmsMinDb, p.rmsMaxDb, p.softPeakCeilingDb, p.crestMinDb, p.crestMaxDb })
-        if (! Control::isFinite(edge))
-            return false;
-    return p.rmsMinDb <= p.rmsMaxDb && p.crestMinDb <= p.crestMaxDb;
-}
-
 /// The text of a typed target read as a number: only digits, points and minus signs count, and
 /// what is left reads as 0 when it is no number.
 double readTypedNumber(const juce::String& typed)
