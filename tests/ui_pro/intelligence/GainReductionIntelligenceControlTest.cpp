@@ -82,7 +82,10 @@ TEST(GainReductionIntelligenceControl, NewPanelState)
 
     EXPECT_EQ(panel.targetValueEditor.getParentComponent(), &panel);
     EXPECT_FALSE(panel.targetValueEditor.isVisible());
-    EXPECT_EQ(panel.getNumChildComponents(), 1);
+    EXPECT_EQ(panel.getNumChildComponents(), 8); // the value editor and the seven profile fields
+    EXPECT_FALSE(panel.profileEditorCreatesNew);
+    EXPECT_TRUE(panel.profileBeingEdited.id.isEmpty());
+    EXPECT_TRUE(panel.profilePendingDeletion.id.isEmpty());
 }
 
 TEST(GainReductionIntelligenceControl, TargetValueEditorSetUp)
