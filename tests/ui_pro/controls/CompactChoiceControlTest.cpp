@@ -1,6 +1,6 @@
 #include "ui_pro/controls/CompactChoiceControl.h"
 
-#include "ui_pro/controls/PopupMenuTestSupport.h"
+#include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
@@ -23,9 +23,6 @@ namespace
 {
 
 using Item = CompactChoiceControl::Item;
-using popupmenutest::dismissMenus;
-using popupmenutest::menuRows;
-using popupmenutest::waitForMenu;
 
 const juce::Colour kAccent { 0xfff67f2d };
 
@@ -37,7 +34,7 @@ struct CompactChoiceFixture : ::testing::Test
         choice.onChange = [this](int id) { reported.push_back(id); };
     }
 
-    ~CompactChoiceFixture() override { dismissMenus(); }
+    ~CompactChoiceFixture() override { uitest::dismissPopupMenus(); }
 
     CompactChoiceControl choice { "MODE" };
     std::vector<int> reported;
@@ -116,13 +113,13 @@ TEST_F(CompactChoiceControlTest, ClickOpensAMenuOfTheItemsWithTheSelectionTicked
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     choice.setSelectedId(20, juce::dontSendNotification);
     uitest::SimulatedMouse mouse(choice);
-    popupmenutest::makeActiveApplication(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
 
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_GE(menu->getWidth(), 140);
-    const auto rows = menuRows(*menu);
+    const auto rows = uitest::popupMenuRows(*menu);
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows)
         EXPECT_EQ(row.getHeight(), 25);
@@ -140,9 +137,9 @@ TEST_F(CompactChoiceControlTest, ChoosingFromTheMenuSelectsByPositionAndSkipsDis
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS", false }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
-    popupmenutest::makeActiveApplication(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
 
     // Down twice: the first row, then past the disabled one to the third.
@@ -158,9 +155,9 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
-    popupmenutest::makeActiveApplication(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < 3; ++i)
         uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -168,7 +165,7 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
     // The owner shortens the list while the menu is open: the third position names nothing now.
     choice.setItems({ { 40, "Other" }, { 50, "Another" } });
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     uitest::pumpMessages(30);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(choice.getSelectedId(), 40);
@@ -178,12 +175,12 @@ TEST_F(CompactChoiceControlTest, DismissedMenuChangesNothing)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" } });
     uitest::SimulatedMouse mouse(choice);
-    popupmenutest::makeActiveApplication(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::escapeKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(choice.getSelectedId(), 10);
 }
@@ -220,7 +217,7 @@ TEST(CompactChoiceControlLifetime, DeletingTheControlWithItsMenuOpenDropsTheResu
     choice->setBounds(0, 0, 120, 28);
     choice->setItems({ { 1, "One" }, { 2, "Two" } });
     choice->onChange = [&reported](int id) { reported.push_back(id); };
-    ASSERT_TRUE(popupmenutest::pickAfterTheOwnerIsDeleted(std::move(choice),
+    ASSERT_TRUE(uitest::pickAfterTheOwnerIsDeleted(std::move(choice),
                                                           [](CompactChoiceControl& owner) { owner.showMenu(); }));
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);

@@ -1,7 +1,7 @@
 #include "ui_pro/controls/MultibandChartOverlay.h"
 
 #include "ui_pro/controls/MultibandOverlayTestSupport.h"
-#include "ui_pro/controls/PopupMenuTestSupport.h"
+#include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"
@@ -25,7 +25,6 @@ namespace
 {
 
 using namespace overlaytest;
-using namespace popupmenutest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -94,7 +93,7 @@ struct OverlayState
 
 struct MultibandChartOverlayTest : ::testing::Test, RecordingOverlay
 {
-    ~MultibandChartOverlayTest() override { dismissMenus(); }
+    ~MultibandChartOverlayTest() override { uitest::dismissPopupMenus(); }
 };
 
 TEST_F(MultibandChartOverlayTest, FreshOverlayShowsOneBandBetweenTheEndsOfTheAxis)
@@ -615,17 +614,17 @@ TEST_F(MultibandChartOverlayTest, PickingHardInTheClipMenuReportsItAndDismissing
     ASSERT_TRUE(overlay.isBandClipVisible(Band::Mid));
     const auto clip = overlay.getBandClipBounds(Band::Mid).toFloat().getCentre();
     uitest::SimulatedMouse mouse(overlay);
-    makeActiveApplication(overlay);
+    uitest::makeActiveApplication(overlay);
 
     mouse.click(clip);
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::escapeKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     EXPECT_TRUE(events.empty());
 
     mouse.click(clip);
-    menu = waitForMenu();
+    menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < 3; ++i)
         uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -641,7 +640,7 @@ TEST(MultibandChartOverlayLifetime, ClipMenuPickAfterTheOverlayIsGoneIsDropped)
     auto overlay = std::make_unique<MultibandChartOverlay>();
     overlay->setBounds(0, 0, kWidth, kHeight);
     overlay->onBandClipModeChanged = [&events](Band, ClipMode) { events.push_back("clip"); };
-    ASSERT_TRUE(pickAfterTheOwnerIsDeleted(std::move(overlay),
+    ASSERT_TRUE(uitest::pickAfterTheOwnerIsDeleted(std::move(overlay),
                                            [](MultibandChartOverlay& owner) { owner.showClipMenu(Band::Mid); }));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);

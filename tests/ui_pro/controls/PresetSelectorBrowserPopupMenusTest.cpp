@@ -3,7 +3,7 @@
 // also runs under AddressSanitizer; it is selected by name in that tree).
 #include "ui_pro/controls/PresetSelectorBrowserPopup.h"
 
-#include "ui_pro/controls/PopupMenuTestSupport.h"
+#include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/controls/PresetSelectorPopupLookAndFeel.h"
 #include "ui_pro/controls/PresetSelectorTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"
@@ -22,7 +22,6 @@ namespace
 {
 
 using namespace presettest;
-using namespace popupmenutest;
 
 /// One item of a built menu as the user sees it.
 struct Entry
@@ -66,7 +65,7 @@ struct PresetBrowserMenusTest : ::testing::Test
         popup = &f.openBrowser();
     }
 
-    ~PresetBrowserMenusTest() override { dismissMenus(); }
+    ~PresetBrowserMenusTest() override { uitest::dismissPopupMenus(); }
 
     PresetSelector& selector() { return *f.selector; }
 
@@ -257,16 +256,16 @@ TEST_F(PresetBrowserMenusTest, ClickingABoxOpensItsMenuWithTheSelectorsLookBelow
     {
         SCOPED_TRACE(c.name);
         mouse.click(f.onPopup(c.box));
-        auto* menu = waitForMenu();
+        auto* menu = uitest::waitForPopupMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(&menu->getLookAndFeel(), &selector().getPopupLookAndFeel());
         EXPECT_GE(menu->getWidth(), c.box.getWidth());
-        const auto rows = menuRows(*menu);
+        const auto rows = uitest::popupMenuRows(*menu);
         EXPECT_EQ(rows.size(), c.rows);
         EXPECT_EQ(rows.front().getHeight(), 25);
         const auto boxOnScreen = popup->localAreaToGlobal(c.box);
         EXPECT_GE(menu->getScreenY(), boxOnScreen.getBottom() - 1);
-        dismissMenus();
+        uitest::dismissPopupMenus();
     }
 }
 
@@ -274,7 +273,7 @@ TEST_F(PresetBrowserMenusTest, ChoosingFromTheOpenCategoryMenuSetsTheFilter)
 {
     uitest::SimulatedMouse mouse(f.host);
     mouse.click(f.onPopup(BrowserPopup::getCategoryBoxBounds()));
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey)); // All
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey)); // Bus, past the separator
@@ -294,7 +293,7 @@ TEST(PresetBrowserMenusLifetime, AResultAfterTheBrowserClosedChangesNothing)
     uitest::SimulatedMouse mouse(f.host);
     f.openBrowser();
     mouse.click(f.onPopup(BrowserPopup::getCategoryBoxBounds()));
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     const juce::Component::SafePointer<juce::Component> safeMenu(menu);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -303,7 +302,7 @@ TEST(PresetBrowserMenusLifetime, AResultAfterTheBrowserClosedChangesNothing)
     f.selector->closeBrowser(); // the popup goes; the menu watches it
     if (safeMenu != nullptr)
         uitest::pressKey(*safeMenu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     uitest::pumpMessages(30);
     EXPECT_TRUE(f.selector->getBrowserCategoryFilter().isEmpty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
@@ -327,7 +326,7 @@ TEST(PresetBrowserMenusLifetime, DestroyingTheSelectorWithAMenuOpenIsSafe)
         uitest::SimulatedMouse mouse(f.host);
         f.openBrowser();
         mouse.click(f.onPopup(c.box));
-        auto* menu = waitForMenu();
+        auto* menu = uitest::waitForPopupMenu();
         ASSERT_NE(menu, nullptr);
         const juce::Component::SafePointer<juce::Component> safeMenu(menu);
         uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -335,7 +334,7 @@ TEST(PresetBrowserMenusLifetime, DestroyingTheSelectorWithAMenuOpenIsSafe)
         f.selector.reset(); // its look and feel goes too
         if (safeMenu != nullptr)
             uitest::pressKey(*safeMenu, juce::KeyPress(juce::KeyPress::returnKey));
-        dismissMenus();
+        uitest::dismissPopupMenus();
         uitest::pumpMessages(30);
         EXPECT_EQ(f.count("closed"), 1);
         EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
