@@ -2,6 +2,7 @@
 // scale, zone, bar, peak line, marker and readout, and the guidance sentence.
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
+#include "ui_pro/controls/ReadoutFormatting.h"
 #include "ui_pro/style/Fonts.h"
 #include "ui_pro/style/PaintGuards.h"
 #include "ui_pro/style/PlatformScale.h"
@@ -23,15 +24,6 @@ const juce::Colour kMeterWell { 0xff050708 };
 const juce::Colour kMeterWellOutline { 0xff222a31 };
 const juce::Colour kMeterCell { 0xff141a20 };
 constexpr int kMeterCells = 32;
-
-/// A scale value as a whole number; "-0" never shows.
-juce::String wholeNumberText(double value)
-{
-    const double rounded = std::round(value) + 0.0;
-    if (std::abs(rounded) < 1.0e15)
-        return juce::String(static_cast<juce::int64>(rounded));
-    return juce::String(rounded);
-}
 
 /// One line of text in its box. The system's sans is wider than the panel's boxes allow for
 /// some texts ("TARGET 12.0 dB" in the readout); such a text is squeezed to fit rather than cut.
@@ -199,7 +191,7 @@ void GainReductionIntelligenceControl::paintScale(juce::Graphics& g, juce::Recta
         // The last value may pass the maximum by a hair; the mapping pins it to the right end.
         const auto onRange = static_cast<float>(std::min(value, static_cast<double>(config.displayMaxDb)));
         const int x = static_cast<int>(std::lround(targetDbToX(onRange)));
-        drawTextLine(g, wholeNumberText(value), { x - 12, top, 24, 12 }, juce::Justification::centred);
+        drawTextLine(g, controls::wholeNumberText(value), { x - 12, top, 24, 12 }, juce::Justification::centred);
     }
 }
 
