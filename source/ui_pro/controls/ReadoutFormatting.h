@@ -25,4 +25,26 @@ inline juce::String withOneDecimal(double value)
     return juce::String(value, 1);
 }
 
+/// The nearest whole number (halves away from zero) as text; a value that rounds to zero reads
+/// "0", never "-0". A non-finite value gives an empty text.
+inline juce::String wholeNumberText(double value)
+{
+    if (! std::isfinite(value))
+        return {};
+    const double rounded = std::round(value) + 0.0; // + 0.0 turns -0.0 into +0.0
+    if (std::abs(rounded) < 1.0e15)
+        return juce::String(static_cast<juce::int64>(rounded));
+    return juce::String(rounded);
+}
+
+/// The number to the nearest tenth (halves away from zero) with exactly one decimal; a value
+/// that rounds to zero reads "0.0", never "-0.0". A non-finite value gives an empty text.
+inline juce::String oneDecimalText(double value)
+{
+    if (! std::isfinite(value))
+        return {};
+    const double tenths = std::round(value * 10.0) + 0.0;
+    return withOneDecimal(std::isfinite(tenths) ? tenths / 10.0 : value);
+}
+
 } // namespace tarvesh::ui_pro::controls

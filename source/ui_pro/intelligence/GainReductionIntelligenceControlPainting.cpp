@@ -2,6 +2,7 @@
 // scale, zone, bar, peak line, marker and readout, and the guidance sentence.
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
+#include "ui_pro/controls/ReadoutFormatting.h"
 #include "ui_pro/intelligence/GainReductionIntelligencePalette.h"
 #include "ui_pro/style/Fonts.h"
 #include "ui_pro/style/PaintGuards.h"
@@ -22,15 +23,6 @@ const juce::Colour kMeterWell { 0xff050708 };
 const juce::Colour kMeterWellOutline { 0xff222a31 };
 const juce::Colour kMeterCell { 0xff141a20 };
 constexpr int kMeterCells = 32;
-
-/// A scale value as a whole number; "-0" never shows.
-juce::String wholeNumberText(double value)
-{
-    const double rounded = std::round(value) + 0.0;
-    if (std::abs(rounded) < 1.0e15)
-        return juce::String(static_cast<juce::int64>(rounded));
-    return juce::String(rounded);
-}
 
 /// A statistic as shown: one decimal and the unit, or dashes without a measurement.
 juce::String statisticText(float db, bool valid)
@@ -203,7 +195,7 @@ void GainReductionIntelligenceControl::paintScale(juce::Graphics& g, juce::Recta
         // The last value may pass the maximum by a hair; the mapping pins it to the right end.
         const auto onRange = static_cast<float>(std::min(value, static_cast<double>(config.displayMaxDb)));
         const int x = static_cast<int>(std::lround(targetDbToX(onRange)));
-        drawTextLine(g, wholeNumberText(value), { x - 12, top, 24, 12 }, juce::Justification::centred);
+        drawTextLine(g, controls::wholeNumberText(value), { x - 12, top, 24, 12 }, juce::Justification::centred);
     }
 }
 
