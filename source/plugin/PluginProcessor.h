@@ -166,6 +166,15 @@ public:
     /// Notifies the host of a pending channel-listen reset unless a newer change superseded
     /// it. Message thread.
     void flushPendingChannelListenReset();
+    /// The two notifications above, written only while no whole set is: a set written at the
+    /// same time decides those values itself, and the two writers' values would interleave.
+    void writePendingAutoGrHandoffs();
+    void writePendingChannelListenReset();
+    /// Takes the writer's place for the processor's own deferred writes; false while a set
+    /// (or another such write) is being written. Non-audio thread.
+    bool beginOwnWrite();
+    /// Gives the writer's place back, writing any set handed in meanwhile first.
+    void endOwnWrite();
     /// True while a channel-listen reset waits for its notification. Any thread.
     bool channelListenResetIsPending() const noexcept;
     /// Every runtime offset 0 and every Auto GR timer 0.2 s. Any thread not racing a block.
@@ -258,6 +267,9 @@ private:
     /// Makes `set` (with its name) the current candidate and writes it, and every set other
     /// threads hand in meanwhile; while another thread writes, that thread writes it next.
     void writeWholeSet(WholeSet set);
+    /// Writes `set` and then every set queued meanwhile, holding the set writer's place; gives
+    /// it back when none is left.
+    void writeSetsWhileQueued(WholeSet set);
     /// One set: the core's own step, the Auto GR reset, every host parameter through the format
     /// wrapper, the channel listen it brings, and the snapshot for the core.
     void performWholeSet(const WholeSet& set);
@@ -320,7 +332,8 @@ private:
     std::string displayName; ///< UTF-8 bytes as set or loaded; empty means no preset
     VrelParameters candidateSnapshot{}; ///< heldSnapshot of the newest set handed in
     bool setWriterActive = false;        ///< a thread is writing whole sets
-    std::optional<WholeSet> queuedSet;   ///< the newest set waiting for that thread
+    bool ownWriteActive = false;         ///< a thread is writing a deferred notification
+    std::optional<WholeSet> queuedSet;   ///< the newest set waiting for either writer
     /// Odd while a whole set is being written: the audio thread then leaves the core with the
     /// set handed to it, instead of live values that are part old, part new.
     std::atomic<std::uint32_t> wholeSetWrites{ 0 };

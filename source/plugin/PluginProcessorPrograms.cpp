@@ -84,10 +84,11 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
     std::string name;
     VrelParameters values;
     {
-        // The name and its values together: while a set is being written, the set's own values.
+        // The name and its values together: while a set is being written or waits, the set's
+        // own values.
         const std::lock_guard lock(stateMutex);
         name = displayName;
-        values = setWriterActive ? candidateSnapshot : snapshotFromApvts();
+        values = setWriterActive || queuedSet.has_value() ? candidateSnapshot : snapshotFromApvts();
     }
     core.handOverParameterSnapshot(values); // the core holds what is saved
     const auto text = VrelStateSerializer::serialize(VrelStateSerializer::makePayload(values, name));

@@ -22,7 +22,7 @@ void PluginProcessor::writeWholeSet(WholeSet set)
             currentProgram.store(programForName(displayName));
         }
         candidateSnapshot = heldSnapshot(set.parameters);
-        if (setWriterActive)
+        if (setWriterActive || ownWriteActive)
         {
             queuedSet = std::move(set); // the writing thread writes it next
             return;
@@ -32,7 +32,11 @@ void PluginProcessor::writeWholeSet(WholeSet set)
         // The audio thread that sees a value of this set also sees the odd count.
         std::atomic_thread_fence(std::memory_order_release);
     }
+    writeSetsWhileQueued(std::move(set));
+}
 
+void PluginProcessor::writeSetsWhileQueued(WholeSet set)
+{
     // The lock is not held while writing: the writes call the tree's listeners and the host,
     // which may call back in (a set handed in meanwhile waits in queuedSet).
     for (;;)
@@ -48,6 +52,32 @@ void PluginProcessor::writeWholeSet(WholeSet set)
         set = std::move(*queuedSet);
         queuedSet.reset();
     }
+}
+
+bool PluginProcessor::beginOwnWrite()
+{
+    const std::lock_guard lock(stateMutex);
+    if (setWriterActive || ownWriteActive)
+        return false;
+    ownWriteActive = true;
+    return true;
+}
+
+void PluginProcessor::endOwnWrite()
+{
+    WholeSet set;
+    {
+        const std::lock_guard lock(stateMutex);
+        ownWriteActive = false;
+        if (!queuedSet.has_value())
+            return;
+        set = std::move(*queuedSet);
+        queuedSet.reset();
+        setWriterActive = true;
+        wholeSetWrites.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+    }
+    writeSetsWhileQueued(std::move(set));
 }
 
 void PluginProcessor::performWholeSet(const WholeSet& set)
