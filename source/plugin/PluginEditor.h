@@ -1,35 +1,162 @@
 #pragma once
 
+#include "plugin/VrelBottomControls.h"
+#include "ui_pro/controls/CompressorChartComponent.h"
+#include "ui_pro/effect_editor_master/EffectEditorMaster.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
 class PluginProcessor;
 
-/// The plug-in's editor window: the product name above a generic view of every host
-/// parameter. Holds a reference to its processor, which outlives it. Message thread.
-class PluginEditor : public juce::AudioProcessorEditor
+/// The preset name shown while no preset is loaded.
+inline constexpr const char* kInitPresetName = "-- init --";
+
+/// The two A/B compare slots.
+enum class ABSlot : std::int32_t
+{
+    A = 0,
+    B = 1,
+};
+
+/// The product's editor window: the editor shell scaled into the window, the
+/// two lane charts in its chart slot and the bottom control panel in its
+/// controls slot, bound to the processor's parameters. The window keeps the
+/// aspect 152/75 within limits taken from the primary display; the shell is
+/// laid out on its design canvas (951 high) and drawn scaled by window height /
+/// 951. Holds a reference to its processor, which outlives it. Message thread.
+class PluginEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
-    /// Builds the window for `processor`.
+    class BottomControlBindings;
+
+    /// Width over height of the window.
+    static constexpr double kAspectRatio = 152.0 / 75.0;
+    /// Ticks of the refresh timer per second.
+    static constexpr int kRefreshRateHz = 30;
+    /// Gap between the two stacked charts and the lowest chart area that holds
+    /// two.
+    static constexpr int kChartGap = 10;
+    static constexpr int kMinimumStackedChartHeight = 80;
+
+    /// The window's limits and first size for one work area.
+    struct WindowSizes
+    {
+        juce::Rectangle<int> maximum;
+        juce::Rectangle<int> minimum;
+        juce::Rectangle<int> initial;
+    };
+
+    /// Builds the complete editor for `processor`, starts the refresh timer and
+    /// sizes the window.
     explicit PluginEditor(PluginProcessor& processor);
+    /// Stops the timer first and takes the content out of the shell's slots.
     ~PluginEditor() override;
 
     PluginEditor(const PluginEditor&) = delete;
     PluginEditor& operator=(const PluginEditor&) = delete;
 
+    /// Nothing: the shell covers the window and paints everything.
     void paint(juce::Graphics& g) override;
+    /// The keyboard shortcuts; false for a key it does not handle.
+    bool keyPressed(const juce::KeyPress& key) override;
+    /// Runs layoutMaster.
     void resized() override;
+    /// The host parameter index of a control (or of its nearest marked ancestor
+    /// within the editor) for the host's context menu; -1 when there is none.
+    int getControlParameterIndex(juce::Component& control) override;
+    /// One refresh of the displays from the processor.
+    void timerCallback() override;
 
-    /// The processor this editor shows.
+    /// Lays the shell out on the canvas at the window's height and scales it into
+    /// the window, then stacks the charts. A window without area shows the shell
+    /// unscaled at its bounds.
+    void layoutMaster();
+    /// One chart over the whole chart area, or two stacked ones while the channel
+    /// mode is L/R or M/S and the area is at least 80 high.
+    void layoutChartStack();
+
+    /// Makes lane 0 (A) or 1 (B) the one the user acts on (clamped) and tells the
+    /// bindings.
+    void setActiveLaneForUi(int lane);
+    int getActiveLaneForUi() const { return activeLaneForUi; }
+
+    /// The product's configuration of the shell.
+    static ui_pro::effect_editor_master::EffectEditorMaster::Config makeMasterConfig();
+    /// The primary display's user area, at most 1920 x 1040, at the origin.
+    static juce::Rectangle<int> taskbarSafeFullHdWorkArea();
+    /// The same for a given display; 1920 x 1040 without one or when its user
+    /// area is not positive.
+    static juce::Rectangle<int> workAreaForDisplay(const juce::Displays::Display* display);
+    /// The largest bounds of the window's aspect inside the work area (1520 x 750
+    /// for an empty one).
+    static juce::Rectangle<int> scaledEditorBoundsForWorkArea(juce::Rectangle<int> workArea);
+    /// Limits and first size for a work area: the largest bounds, half and three
+    /// quarters of them.
+    static WindowSizes windowSizesForWorkArea(juce::Rectangle<int> workArea);
+
+    // The refresh cycle, the chart and overlay bindings, the header actions, the keyboard
+    // shortcuts, presets, reset and the header menu: steps of construction and of the refresh
+    // that do nothing yet.
+    void configurePresetBindings();
+    void configureUndoRedoBindings();
+    void configureCopyPasteBindings();
+    void configureAbCompareBindings();
+    void configureMenuBindings();
+    void configureChartMultibandBindings();
+    void refreshMultibandOverlayFromParameters();
+    void refreshPresetRows();
+    void syncPresetDisplayFromProcessorState();
+    void refreshHeaderActionState();
+    void refreshFooterTelemetry();
+    void refreshGainReductionIntelligence();
+    void refreshChartMeters();
+    /// Empties the clipboard and fills it with the processor's current state.
+    void copyCurrentStateToClipboard();
+    /// Loads the clipboard's state as one undo step; nothing while it is empty.
+    void pasteStateFromClipboard();
+    /// Stores the active slot's state and loads the target slot's.
+    void switchAbSlot(ABSlot target);
+    /// Loads a factory program.
+    void loadPresetByIndex(int index);
+    /// Puts every parameter back to its default.
+    void resetToInit();
+    /// Builds the header menu's items.
+    void refreshMenuItems();
+
+    /// Creates the bindings of the bottom panel and of the shell controls that stand for
+    /// parameters.
+    void configureBottomControlBindings();
+    /// Hides the footer's output level knob and fixes its oversampling readout at
+    /// 1x.
+    void configureFooterBindings();
+    /// Hides the side panels' AUTO buttons and makes their link buttons
+    /// display-only: neither stands for a parameter of this product.
+    void configureSidePanels();
+
+    /// The processor this editor shows (the base class's `processor` is the plain
+    /// AudioProcessor).
     PluginProcessor& pluginProcessor;
+    ui_pro::effect_editor_master::EffectEditorMaster master;
+    juce::Component chartStack;
+    ui_pro::controls::CompressorChartComponent chartA;
+    ui_pro::controls::CompressorChartComponent chartB;
+    std::unique_ptr<VrelBottomControls> bottomControls;
+    std::unique_ptr<BottomControlBindings> bottomBindings;
+    float uiScale = 1.0f;
+    juce::MemoryBlock stateClipboard;
+    std::array<juce::MemoryBlock, 2> abSlotStates;
+    ABSlot activeAbSlot = ABSlot::A;
+    int activeLaneForUi = 0;
+    bool refreshingOverlays = false;
 
 private:
-    static constexpr int kTitleHeight = 40;
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 720;
-
-    juce::Label title;
-    juce::GenericAudioProcessorEditor parameterView;
+    /// Limits, fixed aspect and first size from the primary display.
+    void sizeWindow();
 };
 } // namespace tarvesh::dunmeresaucebuscomp
