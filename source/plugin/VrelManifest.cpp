@@ -3,13 +3,15 @@
 #include "parameters/VrelVendorUrl.h"
 #include "plugin/JuceText.h"
 
+#include <VrelData.h>
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 ManifestStrings defaultManifestStrings()
 {
     const auto site = detail::toJuceString(kVrelVendorUrl);
     return { "KestovaBusComp",
-             "Three-band bus compressor with gain-reduction guidance",
+             "Three-band bus compressor with guidance",
              "1.0.0",
              site,
              site + "/kestova-bus-compressor/quick-start",
@@ -35,7 +37,8 @@ ManifestStrings manifestStringsFromJson(const juce::String& jsonText)
 
 const ManifestStrings& manifestStrings()
 {
-    static const ManifestStrings strings = defaultManifestStrings();
+    static const ManifestStrings strings =
+        manifestStringsFromJson(juce::String::fromUTF8(VrelData::manifest_json, VrelData::manifest_jsonSize));
     return strings;
 }
 
