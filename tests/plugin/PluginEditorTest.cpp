@@ -9,12 +9,14 @@
 #include "ui_pro/plugin/HostParameterIndexProperty.h"
 #include "ui_pro/style/AccentColours.h"
 #include "ui_pro/style/Canvas.h"
+#include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/MessageLoop.h"
 #include "ui_pro/support/SimulatedMouse.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -320,6 +322,19 @@ TEST_F(PluginEditorTest, TheChartStackFillsTheShellsChartSlot)
     EXPECT_EQ(editor.chartStack.getBounds(), editor.master.getChartSlotBounds());
     EXPECT_EQ(editor.chartA.getBounds(), editor.chartStack.getLocalBounds());
     EXPECT_EQ(editor.bottomControls->getBounds(), editor.master.getControlsSlotBounds());
+}
+
+TEST_F(PluginEditorTest, Gallery)
+{
+    for (const auto& [state, width, height] :
+         { std::tuple{ "initial", 1440, 710 }, std::tuple{ "minimum", 960, 474 } })
+    {
+        editor.setSize(width, height);
+        EXPECT_TRUE(ui_pro::uitest::writeGalleryPicture(editor, "PluginEditor", state));
+    }
+    test_support::setPlainNotifying(processor, ids::channelMode, 2.0f);
+    editor.setSize(1440, 710);
+    EXPECT_TRUE(ui_pro::uitest::writeGalleryPicture(editor, "PluginEditor", "initial-mid-side"));
 }
 
 TEST_F(PluginEditorTest, TheActiveLaneIsClampedToTheTwoLanes)

@@ -19,7 +19,7 @@ int toLogical(std::uint32_t physical, double scale)
 }
 
 // The aspect ratio as a small integer pair: the editor's own size when it has the ratio
-// exactly, else the ratio to five decimals.
+// exactly, else the smallest fraction equal to it (152/75), else the ratio to five decimals.
 std::pair<std::uint32_t, std::uint32_t> aspectPair(double ratio, int width, int height)
 {
     auto reduced = [](std::uint32_t w, std::uint32_t h) {
@@ -28,8 +28,45 @@ std::pair<std::uint32_t, std::uint32_t> aspectPair(double ratio, int width, int 
     };
     if (width > 0 && height > 0 && std::abs(static_cast<double>(width) / height - ratio) < 1e-9)
         return reduced(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    for (std::uint32_t denominator = 1; denominator <= 1000; ++denominator)
+    {
+        const auto numerator = static_cast<std::uint32_t>(std::lround(ratio * denominator));
+        if (numerator > 0 && std::abs(static_cast<double>(numerator) / denominator - ratio) < 1e-12)
+            return { numerator, denominator };
+    }
     constexpr std::uint32_t kDenominator = 100000;
     return reduced(static_cast<std::uint32_t>(std::lround(ratio * kDenominator)), kDenominator);
+}
+
+// The largest size of the aspect ratio that fits inside width x height, the derived side rounded
+// (halves to even) but never past the request. A request within a pixel of the ratio is kept as
+// it is: whole pixels rarely hold the ratio exactly (the editor's own first size does not).
+juce::Rectangle<int> largestOfAspectWithin(int width, int height, double ratio)
+{
+    if (std::abs(height - width / ratio) < 1.0 || std::abs(width - height * ratio) < 1.0)
+        return { width, height };
+    if (static_cast<double>(width) / ratio > height)
+        return { std::min(width, juce::roundToInt(height * ratio)), height };
+    return { width, std::min(height, juce::roundToInt(width / ratio)) };
+}
+
+// What CLAP asks of adjust_size: the nearest size the editor allows that fits inside the request.
+// Only a request smaller than the editor's minimum gets that minimum, which does not fit.
+juce::Rectangle<int> nearestAllowedSizeWithin(int width, int height,
+                                              const juce::ComponentBoundsConstrainer* constrainer)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (constrainer == nullptr)
+        return { width, height };
+    width = std::min(width, constrainer->getMaximumWidth());
+    height = std::min(height, constrainer->getMaximumHeight());
+    const double ratio = constrainer->getFixedAspectRatio();
+    const auto fitted = ratio > 0.0 && std::isfinite(ratio) ? largestOfAspectWithin(width, height, ratio)
+                                                            : juce::Rectangle<int>(width, height);
+    if (fitted.getWidth() < constrainer->getMinimumWidth() || fitted.getHeight() < constrainer->getMinimumHeight())
+        return { constrainer->getMinimumWidth(), constrainer->getMinimumHeight() };
+    return fitted;
 }
 } // namespace
 
@@ -172,10 +209,8 @@ double ClapEditorHost::physicalScale() const
 juce::Rectangle<int> ClapEditorHost::nearestAcceptedSize(std::uint32_t width, std::uint32_t height) const
 {
     const double scale = physicalScale();
-    juce::Rectangle<int> bounds(0, 0, std::max(1, toLogical(width, scale)), std::max(1, toLogical(height, scale)));
-    if (auto* constrainer = editorComponent->getConstrainer())
-        constrainer->checkBounds(bounds, editorComponent->getLocalBounds(), {}, false, false, true, true);
-    return bounds;
+    return nearestAllowedSizeWithin(toLogical(width, scale), toLogical(height, scale),
+                                    editorComponent->getConstrainer());
 }
 
 void ClapEditorHost::componentMovedOrResized(juce::Component& component, bool, bool wasResized)

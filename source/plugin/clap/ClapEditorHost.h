@@ -40,10 +40,11 @@ public:
     /// Whether and how the host may resize: both ways or not at all, keeping the editor's fixed
     /// aspect ratio when it has one; false without an editor.
     bool getResizeHints(clap_gui_resize_hints_t& hints) const;
-    /// The nearest size the editor accepts; false when it cannot be resized.
+    /// The nearest size the editor accepts that fits inside the request (the minimum size for a
+    /// request below it); false when it cannot be resized.
     bool adjustSize(std::uint32_t& width, std::uint32_t& height) const;
-    /// Resizes to the nearest accepted size; false without an editor, or for a fixed-size
-    /// editor asked for another size.
+    /// Resizes to the nearest accepted size within the request; false without an editor, or for a
+    /// fixed-size editor asked for another size.
     bool setSize(std::uint32_t width, std::uint32_t height);
     /// Embeds the editor's window in the host's X11 window.
     bool setParent(const clap_window_t* window);

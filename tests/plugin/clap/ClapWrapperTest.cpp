@@ -527,18 +527,22 @@ TEST_P(ClapWrapperLoopTest, EditorEmbedsAndFollowsItsSizeRules)
     EXPECT_EQ(hints.aspect_ratio_width, 2u);
     EXPECT_EQ(hints.aspect_ratio_height, 1u);
 
+    // The nearest allowed size inside the request; a request below the minimum gets the minimum.
     struct Case
     {
         std::uint32_t width;
         std::uint32_t height;
+        std::uint32_t expectedWidth;
+        std::uint32_t expectedHeight;
     };
-    for (const Case c : { Case{ 1000, 700 }, Case{ 100, 100 }, Case{ 5000, 5000 } })
+    for (const Case c : { Case{ 1000, 700, 1000, 500 }, Case{ 1000, 300, 600, 300 }, Case{ 100, 100, 400, 200 },
+                          Case{ 5000, 5000, 1600, 800 } })
     {
         std::uint32_t w = c.width;
         std::uint32_t h = c.height;
         ASSERT_TRUE(gui.adjust_size(plugin, &w, &h));
-        EXPECT_EQ(w, 2 * h) << c.width << "x" << c.height;
-        EXPECT_TRUE(w >= 400 && w <= 1600) << w;
+        EXPECT_EQ(w, c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.expectedHeight) << c.width << "x" << c.height;
     }
 
     const clap_window_t window = parent.clapWindow();

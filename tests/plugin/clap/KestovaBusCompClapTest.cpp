@@ -13,6 +13,7 @@
 
 #include <clap/plugin-features.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -431,28 +432,90 @@ TEST_F(KestovaBusCompClapTest, ProcessesSingleAndDoublePrecisionAtSeveralBlockSi
     }
 }
 
-TEST_F(KestovaBusCompClapTest, EditorOpensInAHostWindow)
+// The product's editor in a host window: its first size, the resize hints, sizes the host asks
+// for, hide and show, and a close and reopen while the audio thread runs.
+TEST_F(KestovaBusCompClapTest, EditorOpensResizesAndClosesInAHostWindow)
 {
     X11HostWindow parent;
     if (! parent.isOpen())
         GTEST_SKIP() << "no X display";
     const auto& gui = host.gui();
     const auto* plugin = host.plugin();
-    ASSERT_TRUE(gui.create(plugin, CLAP_WINDOW_API_X11, false));
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    ASSERT_TRUE(gui.get_size(plugin, &width, &height));
-    EXPECT_GT(width, 0u);
-    EXPECT_GT(height, 0u);
-    EXPECT_TRUE(gui.set_size(plugin, width, height)) << "its own size is always accepted";
+    ASSERT_TRUE(host.activate(kRate, kBlock));
+    std::atomic<bool> audioRunning{ true };
+    std::thread audio([&] {
+        AudioBlock block;
+        OutputEvents out;
+        while (audioRunning.load())
+        {
+            block.input = sineChannels(2, kBlock, 1000.0, kRate, 0.5);
+            host.process(block, InputEvents(), out);
+            out.clear();
+        }
+    });
 
-    const clap_window_t window = parent.clapWindow();
-    ASSERT_TRUE(gui.set_parent(plugin, &window));
-    ASSERT_TRUE(gui.show(plugin));
-    host.runLoopFor(std::chrono::milliseconds(200));
-    EXPECT_GE(parent.childCount(), 1u);
-    ASSERT_TRUE(gui.hide(plugin));
-    gui.destroy(plugin);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(gui.create(plugin, CLAP_WINDOW_API_X11, false));
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        ASSERT_TRUE(gui.get_size(plugin, &width, &height));
+        EXPECT_EQ(width, 1440u);
+        EXPECT_EQ(height, 710u);
+        EXPECT_TRUE(gui.can_resize(plugin));
+        clap_gui_resize_hints_t hints{};
+        ASSERT_TRUE(gui.get_resize_hints(plugin, &hints));
+        EXPECT_TRUE(hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+        EXPECT_EQ(hints.aspect_ratio_width, 152u);
+        EXPECT_EQ(hints.aspect_ratio_height, 75u);
+
+        // The nearest allowed size inside the request; only a request below the minimum gets
+        // the minimum.
+        struct Case
+        {
+            std::uint32_t width;
+            std::uint32_t height;
+            std::uint32_t expectedWidth;
+            std::uint32_t expectedHeight;
+        };
+        const Case cases[] = {
+            { 1440, 710, 1440, 710 }, { 1700, 700, 1419, 700 }, { 1000, 900, 1000, 493 },
+            { 5000, 5000, 1920, 947 }, { 100, 100, 960, 474 },  { 1300, 650, 1300, 641 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+            std::uint32_t w = c.width;
+            std::uint32_t h = c.height;
+            ASSERT_TRUE(gui.adjust_size(plugin, &w, &h));
+            EXPECT_EQ(w, c.expectedWidth);
+            EXPECT_EQ(h, c.expectedHeight);
+        }
+
+        const clap_window_t window = parent.clapWindow();
+        ASSERT_TRUE(gui.set_parent(plugin, &window));
+        ASSERT_TRUE(gui.show(plugin));
+        host.runLoopFor(std::chrono::milliseconds(100));
+        EXPECT_GE(parent.childCount(), 1u);
+
+        ASSERT_TRUE(gui.set_size(plugin, 1024, 600));
+        ASSERT_TRUE(gui.get_size(plugin, &width, &height));
+        EXPECT_EQ(width, 1024u);
+        EXPECT_EQ(height, 505u);
+        ASSERT_TRUE(gui.set_size(plugin, 1440, 710));
+
+        ASSERT_TRUE(gui.hide(plugin));
+        host.runLoopFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(gui.show(plugin));
+        host.runLoopFor(std::chrono::milliseconds(50));
+        gui.destroy(plugin); // closed while shown, with the audio running
+        host.runLoopFor(std::chrono::milliseconds(20));
+        EXPECT_FALSE(gui.get_size(plugin, &width, &height));
+    }
+    audioRunning = false;
+    audio.join();
+    host.deactivate();
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::clap::testing
