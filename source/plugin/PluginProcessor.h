@@ -254,6 +254,18 @@ private:
     /// Finds a factory preset by its exact name; 0 when none matches.
     static int programForName(std::string_view name);
 
+    /// The live raw value of every schema row as its bit pattern (the row's default where the
+    /// tree has no parameter).
+    using RawValues = std::array<std::uint32_t, kVrelParameterCount>;
+    void readRawValues(RawValues& values) const noexcept;
+    /// The raw values sanitized into one record, with the crossover parking applied.
+    static VrelParameters parametersFromRawValues(const RawValues& values) noexcept;
+    /// The pending hand-off values, the runtime offsets and a pending channel-listen reset.
+    void applyRuntimeState(VrelParameters& parameters) const noexcept;
+    /// snapshotFromApvts for the block road, sanitizing again only the raw values that
+    /// changed since the last block. Audio thread.
+    const VrelParameters& blockSnapshot() noexcept;
+
     LaneBandArray<BandRows> bandRows{};
     std::size_t channelModeRow = kVrelParameterCount;
     std::atomic<std::uint32_t> handoffTicket{ 0 };
@@ -261,5 +273,11 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThreadId{ nullptr };
     /// The Auto GR step's own last good telemetry copy; audio thread only.
     VrelTelemetrySnapshot autoGrTelemetry{};
+    /// blockSnapshot's memory: the raw values of the last block and their sanitized record.
+    /// Audio thread only.
+    RawValues blockRawValues{};
+    bool blockRawValuesKnown = false;
+    VrelParameters blockSanitizedValues{};
+    VrelParameters blockParameters{};
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -124,7 +125,7 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     if (isDouble && samples > preparedBlockSize.load())
         return; // the scratch holds exactly the prepared size
 
-    core.setParameterSnapshot(snapshotFromApvts());
+    core.setParameterSnapshot(blockSnapshot());
 
     // Main bus, processed in place; channels beyond the second stay as the host gave them.
     HostChannels<Sample> host;
@@ -212,16 +213,23 @@ void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, ju
     clearUnusedOutputChannels(buffer);
 }
 
-VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+void PluginProcessor::readRawValues(RawValues& values) const noexcept
 {
-    VrelParameters p = makeDefaultVrelParameters();
     const auto schema = getVrelParameterSchema();
     for (std::size_t row = 0; row < schema.size(); ++row)
     {
         const auto* raw = rawParameters[row];
         const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
-        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], value));
+        values[row] = std::bit_cast<std::uint32_t>(value);
     }
+}
+
+VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values) noexcept
+{
+    VrelParameters p = makeDefaultVrelParameters();
+    const auto schema = getVrelParameterSchema();
+    for (std::size_t row = 0; row < schema.size(); ++row)
+        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], std::bit_cast<float>(values[row])));
     p.quality = 0;
 
     // A crossover parked at its limit opens the enabled outer band's edge.
@@ -233,7 +241,11 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
         for (float* hz : { &p.crossoverAMidHighHz, &p.crossoverBMidHighHz })
             if (*hz >= kMidHighParkLimitHz)
                 *hz = kOpenHighEdgeHz;
+    return p;
+}
 
+void PluginProcessor::applyRuntimeState(VrelParameters& p) const noexcept
+{
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
         for (std::size_t band = 0; band < kBands; ++band)
@@ -267,7 +279,32 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
 
     if (channelListenResetIsPending())
         p.msListen = 0;
+}
+
+VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+{
+    RawValues values{};
+    readRawValues(values);
+    VrelParameters p = parametersFromRawValues(values);
+    applyRuntimeState(p);
     return p;
+}
+
+const VrelParameters& PluginProcessor::blockSnapshot() noexcept
+{
+    // Sanitizing 90 values is the same work for the same values: it runs again only when one
+    // of them changed. The runtime state (offsets, hand-offs, a pending reset) is applied anew.
+    RawValues values{};
+    readRawValues(values);
+    if (!blockRawValuesKnown || values != blockRawValues)
+    {
+        blockRawValues = values;
+        blockRawValuesKnown = true;
+        blockSanitizedValues = parametersFromRawValues(values);
+    }
+    blockParameters = blockSanitizedValues;
+    applyRuntimeState(blockParameters);
+    return blockParameters;
 }
 
 void PluginProcessor::snapshotParametersToCore()
