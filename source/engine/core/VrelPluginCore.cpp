@@ -39,7 +39,12 @@ void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexce
 {
     // This snapshot is newer than anything another thread left waiting.
     pendingParameters.discard();
+    // A host hands the same snapshot block after block: what it gives is in effect already.
+    if (lastSnapshotInEffect && std::memcmp(&lastSnapshot, &snapshot, sizeof(VrelParameters)) == 0)
+        return;
+    lastSnapshot = snapshot;
     applyParameters(sanitize(snapshot));
+    lastSnapshotInEffect = true;
 }
 
 void VrelPluginCore::handOverParameterSnapshot(const VrelParameters& snapshot) noexcept
@@ -89,7 +94,9 @@ void VrelPluginCore::applyParameters(const VrelParameters& sanitized) noexcept
 void VrelPluginCore::applyPendingSnapshot() noexcept
 {
     VrelParameters waiting;
-    if (pendingParameters.take(waiting))
-        applyParameters(waiting);
+    if (!pendingParameters.take(waiting))
+        return;
+    applyParameters(waiting);
+    lastSnapshotInEffect = false;
 }
 } // namespace tarvesh::dunmeresaucebuscomp

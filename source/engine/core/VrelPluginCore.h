@@ -131,5 +131,9 @@ private:
 
     VrelSnapshotHandOver<VrelParameters> pendingParameters;
     VrelSnapshotMirror<VrelParameters> publishedParameters{ makeDefaultVrelParameters() };
+    /// The last snapshot setParameterSnapshot was given, and whether the parameters in effect
+    /// are still the ones it made (no hand-over applied since). Owning thread.
+    VrelParameters lastSnapshot{};
+    bool lastSnapshotInEffect = false;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

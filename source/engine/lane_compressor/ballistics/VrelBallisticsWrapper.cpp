@@ -193,9 +193,16 @@ void VrelBallisticsWrapper::recomputeFixedAlphas() noexcept
     deepSlowAttackAlpha = alphaFromSeconds(deepSlowAttackTimeS(a), fs);
     deepSlowAttackTraceMs = 1000.0f * deepSlowAttackTimeS(a);
     punchWindowSamples = samplesFor(lookup(kPunchWindowTimeS, a, 0.0f), fs);
+    // Last: the laws' constants read the rate's coefficients and the codes' just made.
+    currentLawConstants = makeLawConstants();
 }
 
 VrelBallisticsWrapper::LawConstants VrelBallisticsWrapper::lawConstants() const noexcept
+{
+    return currentLawConstants;
+}
+
+VrelBallisticsWrapper::LawConstants VrelBallisticsWrapper::makeLawConstants() const noexcept
 {
     const int A = static_cast<int>(params.attack);
     const int R = static_cast<int>(params.release);
