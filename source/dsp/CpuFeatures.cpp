@@ -59,24 +59,34 @@ std::atomic<bool> wideVectorsAllowed{true};
 std::atomic<bool> wideMaskVectorsAllowed{true};
 } // namespace
 
-bool wideVectorsAvailable() noexcept
+int detail::findVectorTier() noexcept
 {
-    return wideVectorsAllowed.load(std::memory_order_relaxed) && machineHasAvx2();
+    // A switch thrown meanwhile by another thread is worked in by going round again.
+    for (;;)
+    {
+        const bool wideAllowed = wideVectorsAllowed.load(std::memory_order_relaxed);
+        const bool masksAllowed = wideMaskVectorsAllowed.load(std::memory_order_relaxed);
+        const bool wide = wideAllowed && machineHasAvx2();
+        const bool wideMasks = wide && masksAllowed && machineHasAvx512VlDqBw();
+        const int tier = wideMasks ? 2 : (wide ? 1 : 0);
+        vectorTier.store(tier, std::memory_order_relaxed);
+        if (wideVectorsAllowed.load(std::memory_order_relaxed) == wideAllowed &&
+            wideMaskVectorsAllowed.load(std::memory_order_relaxed) == masksAllowed)
+            return tier;
+    }
 }
 
 bool allowWideVectors(bool allowed) noexcept
 {
-    return wideVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
-}
-
-bool wideMaskVectorsAvailable() noexcept
-{
-    return wideMaskVectorsAllowed.load(std::memory_order_relaxed) && wideVectorsAvailable() &&
-           machineHasAvx512VlDqBw();
+    const bool previous = wideVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+    detail::findVectorTier();
+    return previous;
 }
 
 bool allowWideMaskVectors(bool allowed) noexcept
 {
-    return wideMaskVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+    const bool previous = wideMaskVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+    detail::findVectorTier();
+    return previous;
 }
 } // namespace tarvesh::dsp
