@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
@@ -203,6 +204,8 @@ public:
         float factor = 1.0f;
     };
     PerBandLane<RestingMeasure> restingMeasures{};
+    /// The ballistics' constants as their batch lays them out, kept from block to block.
+    VrelBallisticsLanes::ConstantsCache ballisticsConstants{};
 
     /// Mean gain reduction of every band and lane over the last block, dB, 0 or positive.
     PerBandLane<float> bandGainReductionDb{};

@@ -46,7 +46,7 @@ void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
                                                            c.ballisticReleaseTraceS[band][l].data() };
         }
     }
-    VrelBallisticsLanes::advance(signals.data(), count, n);
+    VrelBallisticsLanes::advance(signals.data(), count, n, &c.ballisticsConstants);
 }
 
 /// After the ballistics: the mapped and drawn reductions, the VCA's peak reduction and the

@@ -181,6 +181,8 @@ struct VrelBallisticsLanesLaw
         std::array<const float*, kWidth> staticGainIn{}, detectorIn{}, referenceIn{}, peakLevelIn{}, peakGainIn{};
         std::array<float*, kWidth> gainOut{}, attackOut{}, releaseOut{};
 
+        // The constants of the stages' codes and rate, from autoAttack to anyReleaseOther: laid
+        // out once for a batch of unchanged stages (see VrelBallisticsLanes::ConstantsCache).
         // Codes.
         Mask autoAttack{}, autoRelease{}, release0{}, release2{}, release3{}, attack0{}, attackUpTo3{}, attackUpTo4{},
             punchyPair{}, punches{};
@@ -221,9 +223,13 @@ struct VrelBallisticsLanesLaw
         /// the compilers make of 512-bit moves.
         LaneState scratch{};
 
-        void load(const Signal* signals, int signalCount) noexcept
+        /// The signals' arrays, their stages' lane state, and the constants: from `cached` when
+        /// it holds this group's (laid out by an earlier block of the same stages), else lane by
+        /// lane, and then into `cached` when there is one.
+        void load(const Signal* signals, int signalCount, unsigned char* cached, bool cachedFresh) noexcept
         {
             count = signalCount;
+            const bool layOut = cached == nullptr || !cachedFresh;
             for (int k = 0; k < kWidth; ++k)
             {
                 const Signal& s = signals[k < count ? k : 0];
@@ -237,11 +243,29 @@ struct VrelBallisticsLanesLaw
                 gainOut[at] = s.gainDb;
                 attackOut[at] = s.attackTraceMs;
                 releaseOut[at] = s.releaseTraceS;
-                loadConstants(k, *s.stage);
+                if (layOut)
+                    loadConstants(k, *s.stage);
                 setLane(k, s.stage->laneState[0]);
             }
-            alphaRate = usableRate(rate);
+            if (layOut)
+            {
+                alphaRate = usableRate(rate);
+                if (cached != nullptr)
+                    std::memcpy(cached, constantsBegin(), kConstantsBytes);
+            }
+            else
+            {
+                std::memcpy(constantsBegin(), cached, kConstantsBytes);
+            }
         }
+
+        unsigned char* constantsBegin() noexcept
+        {
+            return reinterpret_cast<unsigned char*>(&autoAttack);
+        }
+
+        /// The bytes from the first constant to the last (declared one after the other).
+        static constexpr std::size_t kConstantsBytes = offsetof(Group, anyReleaseOther) + sizeof(bool) - offsetof(Group, autoAttack);
 
         void store() noexcept
         {
@@ -905,13 +929,16 @@ struct VrelBallisticsLanesLaw
 
     /// Advances `batched` signals that the batch can take (see VrelBallisticsLanes::advance),
     /// kWidth to a group.
-    static void advanceBatch(const Signal* batch, int batched, int n) noexcept
+    static void advanceBatch(const Signal* batch, int batched, int n, unsigned char* cached, bool cachedFresh) noexcept
     {
         std::array<Group, kMaxGroups> groups{};
         const int groupCount = (batched + kWidth - 1) / kWidth;
+        static_assert(kMaxGroups * Group::kConstantsBytes <= VrelBallisticsLanes::ConstantsCache::kBytes);
         for (int g = 0; g < groupCount; ++g)
         {
-            groups[static_cast<std::size_t>(g)].load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g));
+            groups[static_cast<std::size_t>(g)].load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g),
+                                                     cached != nullptr ? cached + g * Group::kConstantsBytes : nullptr,
+                                                     cachedFresh);
             groups[static_cast<std::size_t>(g)].planBlock(n);
         }
         bool autoA = false, fixedA = false, autoR = false, fixedR = false;
