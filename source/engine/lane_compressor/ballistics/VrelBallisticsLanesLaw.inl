@@ -245,8 +245,8 @@ struct VrelBallisticsLanesLaw
                 releaseOut[at] = s.releaseTraceS;
                 if (layOut)
                     loadConstants(k, *s.stage);
-                setLane(k, s.stage->laneState[0]);
             }
+            setLanes();
             if (layOut)
             {
                 alphaRate = usableRate(rate);
@@ -410,6 +410,62 @@ struct VrelBallisticsLanesLaw
         void setLane(int k, const LaneState& s) noexcept
         {
             transfer<false>(k, s);
+        }
+
+        /// Every lane's state from its stage, as transfer<false> copies it, each vector built
+        /// whole from its lanes' values (not written lane by lane in memory, which a processor
+        /// cannot forward to the vector reads that follow).
+        void setLanes() noexcept
+        {
+            // Every entry is set below: a cleared array would be a block clear (see scratch).
+            std::array<const LaneState*, kWidth> s;
+            for (int k = 0; k < kWidth; ++k)
+            {
+                const LaneState& state = stage[static_cast<std::size_t>(k)]->laneState[0];
+                s[static_cast<std::size_t>(k)] = &state;
+                laneRate[static_cast<std::size_t>(k)] = state.laneRate;
+                crestSumSquares[static_cast<std::size_t>(k)] = state.crestSumSquares;
+            }
+            setLanesOf(s, std::make_index_sequence<kWidth>{});
+        }
+
+        template <std::size_t... K>
+        void setLanesOf(const std::array<const LaneState*, kWidth>& s, std::index_sequence<K...>) noexcept
+        {
+            autoSmoothCoeff = Float{ s[K]->autoSmoothCoeff... };
+            autoAttackMs = Float{ s[K]->autoAttackMs... };
+            autoReleaseS = Float{ s[K]->autoReleaseS... };
+            gainDb = Float{ s[K]->gainDb... };
+            deepHoldSamples = Mask{ s[K]->deepHoldSamples... };
+            slowGainDb = Float{ s[K]->slowGainDb... };
+            slowGainPrimed = Mask{ (s[K]->slowGainPrimed ? -1 : 0)... };
+            releaseBaseS = Float{ s[K]->releaseBaseS... };
+            fastEnvDb = Float{ s[K]->fastEnvDb... };
+            shapeEnvDb = Float{ s[K]->shapeEnvDb... };
+            punchFloorDb = Float{ s[K]->punchFloorDb... };
+            peakEnvDb = Float{ s[K]->peakEnvDb... };
+            peakEnvSlowDb = Float{ s[K]->peakEnvSlowDb... };
+            punchSamples = Mask{ s[K]->punchSamples... };
+            punchArmed = Mask{ (s[K]->punchArmed ? -1 : 0)... };
+            crestPeak = Float{ s[K]->crestPeak... };
+            crestCount = Mask{ s[K]->crestCount... };
+            recoveryGainDb = Float{ s[K]->recoveryGainDb... };
+            envDb = Float{ s[K]->envDb... };
+            lastOutputDb = Float{ s[K]->lastOutputDb... };
+            quietSamples = Mask{ s[K]->quietSamples... };
+            recoverySamples = Mask{ s[K]->recoverySamples... };
+            deepAttackActive = Mask{ (s[K]->deepAttackActive ? -1 : 0)... };
+            lowCrestSignal = Mask{ (s[K]->lowCrestSignal ? -1 : 0)... };
+            lowCrestProgram = Mask{ (s[K]->lowCrestProgram ? -1 : 0)... };
+            mediumCrestProgram = Mask{ (s[K]->mediumCrestProgram ? -1 : 0)... };
+            highCrestProgram = Mask{ (s[K]->highCrestProgram ? -1 : 0)... };
+            heavyReductionSeen = Mask{ (s[K]->heavyReductionSeen ? -1 : 0)... };
+            recoveryActive = Mask{ (s[K]->recoveryActive ? -1 : 0)... };
+            recoveryUsesHeavy = Mask{ (s[K]->recoveryUsesHeavy ? -1 : 0)... };
+            attackMemoSeconds = Float{ s[K]->autoAttackAlpha.seconds... };
+            attackMemoAlpha = Float{ s[K]->autoAttackAlpha.alpha... };
+            releaseMemoSeconds = Float{ s[K]->releaseAlpha.seconds... };
+            releaseMemoAlpha = Float{ s[K]->releaseAlpha.alpha... };
         }
 
         /// Decides quietFree for the next n samples: every lane with its crest window complete, no
