@@ -53,10 +53,25 @@ void FixedCostSummary::ReportRuns(const std::vector<Run>& reports)
             figures.iterationNsPerFrame.push_back(ns);
         else if (run.aggregate_name == "median")
             figures.medianNsPerFrame = ns;
+        else if (run.aggregate_name == "min")
+            figures.minNsPerFrame = ns;
     }
 }
 
 void FixedCostSummary::printSummary(std::ostream& out) const
+{
+    printTable(out, "ns per stereo frame (median), fixed cost per block and the 64/512 ratio",
+               [](const Figures& f) { return f.medianNsPerFrame >= 0.0 ? f.medianNsPerFrame : medianOf(f.iterationNsPerFrame); });
+    bool anyMinimum = false;
+    for (const auto& [name, byLength] : cases)
+        for (const auto& [n, figures] : byLength)
+            anyMinimum = anyMinimum || figures.minNsPerFrame >= 0.0;
+    if (anyMinimum)
+        printTable(out, "ns per stereo frame (best of the repetitions), fixed cost per block and the 64/512 ratio",
+                   [](const Figures& f) { return f.minNsPerFrame; });
+}
+
+void FixedCostSummary::printTable(std::ostream& out, const char* title, double (*pick)(const Figures&)) const
 {
     if (cases.empty())
         return;
@@ -73,7 +88,7 @@ void FixedCostSummary::printSummary(std::ostream& out) const
     const auto padded = [nameWidth](const std::string& text) { return text + std::string(nameWidth - text.size(), ' '); };
 
     char cell[64];
-    out << "\nns per stereo frame (median), fixed cost per block and the 64/512 ratio\n";
+    out << "\n" << title << "\n";
     out << padded("case");
     for (const int n : lengths)
     {
@@ -85,8 +100,7 @@ void FixedCostSummary::printSummary(std::ostream& out) const
     {
         std::map<int, double> nsPerFrame;
         for (const auto& [n, figures] : byLength)
-            nsPerFrame[n] = figures.medianNsPerFrame >= 0.0 ? figures.medianNsPerFrame
-                                                            : medianOf(figures.iterationNsPerFrame);
+            nsPerFrame[n] = pick(figures);
         out << padded(name);
         for (const int n : lengths)
         {

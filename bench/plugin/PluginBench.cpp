@@ -6,8 +6,10 @@
 // one that compresses several dB in every band. After the runs a table gives every case's
 // figures side by side with its fixed cost per block.
 //
-// KBC_BENCH_ITERATIONS=N in the environment runs exactly N blocks per case (after the settling
-// second), for counting instructions under callgrind.
+// With repetitions, the table is printed twice: from the medians and from the minimums (the
+// least disturbed repetition of each case). KBC_BENCH_ITERATIONS=N in the environment runs
+// exactly N blocks per case (after the settling second), for counting instructions under
+// callgrind.
 #include "plugin/FixedCostSummary.h"
 #include "plugin/PluginBenchPaths.h"
 #include "support/PinkNoiseProgramme.h"
@@ -149,6 +151,9 @@ void registerCases()
             auto* registered = benchmark::RegisterBenchmark(name.c_str(), runCase, Case{ path, load });
             for (const int n : { 32, 64, 128, 512, 2048 })
                 registered->Arg(n);
+            // Beside the median: the least disturbed repetition, for a machine other work shares.
+            registered->ComputeStatistics("min", [](const std::vector<double>& v)
+                                          { return *std::min_element(v.begin(), v.end()); });
             if (iterations > 0)
                 registered->Iterations(iterations);
         }
