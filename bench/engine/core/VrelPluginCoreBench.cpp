@@ -119,7 +119,10 @@ void runScenario(benchmark::State& state, Scenario scenario)
                 benchmark::RegisterBenchmark(name.c_str(), runScenario, Scenario{ mode, threeBands, load })
                     ->Arg(64)
                     ->Arg(512)
-                    ->Arg(2048);
+                    ->Arg(2048)
+                    // Beside the median: the least disturbed repetition, for a shared machine.
+                    ->ComputeStatistics("min", [](const std::vector<double>& v)
+                                        { return *std::min_element(v.begin(), v.end()); });
             }
     return true;
 }();
