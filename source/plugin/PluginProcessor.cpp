@@ -150,7 +150,23 @@ void PluginProcessor::cacheRawParameters()
 {
     const auto schema = getVrelParameterSchema();
     for (std::size_t row = 0; row < schema.size(); ++row)
-        rawParameters[row] = apvts.getRawParameterValue(detail::toJuceString(schema[row].id));
+    {
+        const auto id = detail::toJuceString(schema[row].id);
+        rawParameters[row] = apvts.getRawParameterValue(id);
+        hostParameters[row] = apvts.getParameter(id);
+    }
+}
+
+void PluginProcessor::addListener(juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::addListener(listener);
+    parameterSetWriter.listenerAdded(listener);
+}
+
+void PluginProcessor::removeListener(juce::AudioProcessorListener* listener)
+{
+    parameterSetWriter.listenerRemoved(listener);
+    juce::AudioProcessor::removeListener(listener);
 }
 
 float PluginProcessor::liveValue(std::size_t row) const noexcept

@@ -4,6 +4,7 @@
 #include "engine/core/VrelTelemetrySnapshot.h"
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelParameters.h"
+#include "plugin/WholeParameterSetWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +26,17 @@ namespace tarvesh::dunmeresaucebuscomp
 /// through `core`.
 ///
 /// Threads: the host's audio thread runs the block entries and the Auto GR step; construction,
-/// preparation, programs, state and the editor run on a non-audio thread, which on Linux is not
-/// always JUCE's message thread. Every word two threads share is atomic; no lock is taken.
+/// preparation and the editor run on a non-audio thread, which on Linux is not always JUCE's
+/// message thread. Every program, state and preset-name entry may be called from any non-audio
+/// thread at any time, also from several at once (a host's thread, the editor, a CLAP wrapper's
+/// own message thread). Every word the audio thread shares is atomic and it takes no lock. The
+/// preset display name, the program and the whole parameter set they go with change together
+/// under a short lock that only those non-audio entries take, never while calling the host, the
+/// parameter tree's listeners or the editor. Whole parameter sets (a program, a loaded state, an
+/// editor's set) are written one at a time: a set handed in while another thread writes one is
+/// written by that thread right after, and the newest set wins. A saved state is always one
+/// whole candidate: the name with the values of its set, also while that set is being written.
+/// The host hears of a whole set as one change of all values, not as one edit per parameter.
 /// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -92,19 +104,26 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     /// Loads factory preset 0..19 into every host parameter and the core; other indices are
-    /// ignored. Non-audio thread.
+    /// ignored. Any non-audio thread.
     void setCurrentProgram(int index) override;
     /// The factory preset's name for 0..19, else empty.
     const juce::String getProgramName(int index) override;
     /// Does nothing: the factory names are fixed.
     void changeProgramName(int index, const juce::String& newName) override;
-    /// The state text of the current parameters and preset name, UTF-8 without a terminating
-    /// zero. Non-audio thread.
+    /// The state text of the preset name and the parameters that go with it (while a whole set
+    /// is being written, the values of that set), UTF-8 without a terminating zero. Any
+    /// non-audio thread.
     void getStateInformation(juce::MemoryBlock& destData) override;
-    /// Restores a state chunk; a chunk that does not parse changes nothing. Non-audio thread.
+    /// Restores a state chunk as a whole set; a chunk that does not parse changes nothing. Any
+    /// non-audio thread.
     void setStateInformation(const void* data, int sizeInBytes) override;
     /// Main in equals main out, mono or stereo; the sidechain disabled, mono or stereo.
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    /// Format wrappers listen to the processor; one that takes whole parameter sets (our CLAP
+    /// wrapper, JUCE's VST3 edit controller) gets the processor's programs and states that way.
+    /// Non-audio thread.
+    void addListener(juce::AudioProcessorListener* listener) override;
+    void removeListener(juce::AudioProcessorListener* listener) override;
 
     /// Listener of the channel mode, channel listen and the six Auto GR switches. Any thread.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
@@ -124,6 +143,9 @@ public:
     /// The 90 live values sanitized into one record, with crossover parking, pending hand-off
     /// values, the runtime offsets and a pending channel-listen reset applied. Any thread.
     VrelParameters snapshotFromApvts() const noexcept;
+    /// What snapshotFromApvts reads once the host parameters hold `parameters` (each value as
+    /// its parameter stores it) and the Auto GR runtime state is cleared. Any thread.
+    VrelParameters heldSnapshot(const VrelParameters& parameters) const noexcept;
     /// snapshotFromApvts, handed over to the core, which takes it whole at the start of its next
     /// block. Non-audio thread.
     void snapshotParametersToCore();
@@ -144,6 +166,15 @@ public:
     /// Notifies the host of a pending channel-listen reset unless a newer change superseded
     /// it. Message thread.
     void flushPendingChannelListenReset();
+    /// The two notifications above, written only while no whole set is: a set written at the
+    /// same time decides those values itself, and the two writers' values would interleave.
+    void writePendingAutoGrHandoffs();
+    void writePendingChannelListenReset();
+    /// Takes the writer's place for the processor's own deferred writes; false while a set
+    /// (or another such write) is being written. Non-audio thread.
+    bool beginOwnWrite();
+    /// Gives the writer's place back, writing any set handed in meanwhile first.
+    void endOwnWrite();
     /// True while a channel-listen reset waits for its notification. Any thread.
     bool channelListenResetIsPending() const noexcept;
     /// Every runtime offset 0 and every Auto GR timer 0.2 s. Any thread not racing a block.
@@ -158,13 +189,17 @@ public:
     void serviceAutoGrAfterBlock(int numSamples) noexcept;
 
     // Programs and state.
-    /// The preset display name, "-- init --" when there is none. Non-audio thread.
+    /// The preset display name, "-- init --" when there is none. Any non-audio thread.
     juce::String getCurrentPresetDisplayName() const;
+    /// The preset display name as stored: UTF-8 bytes as set or loaded, empty for none. Any
+    /// non-audio thread.
+    std::string presetDisplayName() const;
     /// Sets the display name (trimmed; "-- init --" or blank clears it) and re-derives the
-    /// program from it; loads no parameters. Non-audio thread.
+    /// program from it; loads no parameters. Any non-audio thread.
     void setCurrentPresetDisplayName(const juce::String& name);
-    /// Writes a whole parameter set to the host parameters (notifying the host) after
-    /// clearing the Auto GR runtime state, then hands the result to the core. Non-audio thread.
+    /// Writes a whole parameter set to the host parameters after clearing the Auto GR runtime
+    /// state, then hands the result to the core; the display name stays. The host hears of it
+    /// as one change of all values. Any non-audio thread.
     void applyParametersToApvts(const VrelParameters& parameters);
 
     static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
@@ -190,7 +225,6 @@ public:
     std::atomic<double> preparedSampleRate{ 0.0 };
     std::atomic<int> preparedBlockSize{ 0 };
     std::atomic<int> currentProgram{ 0 };
-    std::string presetDisplayName; ///< UTF-8 bytes as set or loaded; empty means no preset
     LaneBandArray<std::atomic<float>> autoGrTimerSeconds{};
     LaneBandArray<std::atomic<float>> runtimeMakeupOffsetDb{};
     LaneBandArray<std::atomic<float>> runtimeThresholdOffsetDb{};
@@ -221,6 +255,34 @@ public:
     };
 
 private:
+    /// A whole set of parameter values to write, with what goes with it.
+    struct WholeSet
+    {
+        VrelParameters parameters{};
+        std::optional<std::string> displayName; ///< the preset display name it brings, if any
+        int coreProgram = -1;                   ///< factory preset the core recalls first, or -1
+        std::string coreStateText;              ///< state text the core loads first, or empty
+    };
+
+    /// Makes `set` (with its name) the current candidate and writes it, and every set other
+    /// threads hand in meanwhile; while another thread writes, that thread writes it next.
+    void writeWholeSet(WholeSet set);
+    /// Writes `set` and then every set queued meanwhile, holding the set writer's place; gives
+    /// it back when none is left.
+    void writeSetsWhileQueued(WholeSet set);
+    /// One set: the core's own step, the Auto GR reset, every host parameter through the format
+    /// wrapper, the channel listen it brings, and the snapshot for the core.
+    void performWholeSet(const WholeSet& set);
+    /// Forgets hand-offs made while writing a set that only restate what their parameters hold:
+    /// the set itself reaches the host as one change of all values.
+    void dropHandoffsTheSetCovered() noexcept;
+    /// The normalised value a whole set writes to the host parameter of a schema row.
+    static float wholeSetNormalisedValue(const VrelParameters& parameters, std::size_t row) noexcept;
+    /// The 90 values of `valueOfRow(row)` sanitized into one record, quality 0 and the crossovers
+    /// parked at an enabled outer band's limit opened.
+    template <typename RowValue>
+    VrelParameters snapshotFromRows(RowValue&& valueOfRow) const noexcept;
+
     /// "Input" (stereo, enabled), "Sidechain" (stereo, disabled), "Output" (stereo, enabled).
     static BusesProperties makeBuses();
     /// Channels of the sidechain bus when it exists and is enabled, else 0.
@@ -259,7 +321,7 @@ private:
     using RawValues = std::array<std::uint32_t, kVrelParameterCount>;
     void readRawValues(RawValues& values) const noexcept;
     /// The raw values sanitized into one record, with the crossover parking applied.
-    static VrelParameters parametersFromRawValues(const RawValues& values) noexcept;
+    VrelParameters parametersFromRawValues(const RawValues& values) const noexcept;
     /// The pending hand-off values, the runtime offsets and a pending channel-listen reset.
     void applyRuntimeState(VrelParameters& parameters) const noexcept;
     /// snapshotFromApvts for the block road, sanitizing again only the raw values that
@@ -268,6 +330,8 @@ private:
 
     LaneBandArray<BandRows> bandRows{};
     std::size_t channelModeRow = kVrelParameterCount;
+    /// The host parameter of each schema row, in schema order (null where the tree has none).
+    std::array<juce::RangedAudioParameter*, kVrelParameterCount> hostParameters{};
     std::atomic<std::uint32_t> handoffTicket{ 0 };
     /// JUCE's message thread as last seen; null until known.
     std::atomic<juce::Thread::ThreadID> messageThreadId{ nullptr };
@@ -279,5 +343,18 @@ private:
     bool blockRawValuesKnown = false;
     VrelParameters blockSanitizedValues{};
     VrelParameters blockParameters{};
+
+    /// Guards the preset display name, the candidate set and the writer's bookkeeping. Taken
+    /// only by non-audio threads, never while calling out.
+    mutable std::mutex stateMutex;
+    std::string displayName; ///< UTF-8 bytes as set or loaded; empty means no preset
+    VrelParameters candidateSnapshot{}; ///< heldSnapshot of the newest set handed in
+    bool setWriterActive = false;        ///< a thread is writing whole sets
+    bool ownWriteActive = false;         ///< a thread is writing a deferred notification
+    std::optional<WholeSet> queuedSet;   ///< the newest set waiting for either writer
+    /// Odd while a whole set is being written: the audio thread then leaves the core with the
+    /// set handed to it, instead of live values that are part old, part new.
+    std::atomic<std::uint32_t> wholeSetWrites{ 0 };
+    WholeParameterSetWriter parameterSetWriter{ *this };
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -342,6 +342,14 @@ void PluginProcessor::handOffAutoGrToManual(int lane, int band)
 
 void PluginProcessor::flushPendingAutoGrHandoffs()
 {
+    if (!beginOwnWrite())
+        return; // the timer tries again; a set being written clears what it covers
+    writePendingAutoGrHandoffs();
+    endOwnWrite();
+}
+
+void PluginProcessor::writePendingAutoGrHandoffs()
+{
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
         for (std::size_t band = 0; band < kBands; ++band)
@@ -380,6 +388,14 @@ bool PluginProcessor::channelListenResetIsPending() const noexcept
 }
 
 void PluginProcessor::flushPendingChannelListenReset()
+{
+    if (!beginOwnWrite())
+        return; // the timer tries again; a set being written brings its own channel listen
+    writePendingChannelListenReset();
+    endOwnWrite();
+}
+
+void PluginProcessor::writePendingChannelListenReset()
 {
     const auto reset = channelListenResetSequence.load();
     if (channelListenRequestSequence.load() >= reset || channelListenFlushedSequence.load() >= reset ||

@@ -125,7 +125,18 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     if (isDouble && samples > preparedBlockSize.load())
         return; // the scratch holds exactly the prepared size
 
-    core.setParameterSnapshot(blockSnapshot());
+    // While a whole set is being written the live values are part old, part new: the core keeps
+    // the set handed to it until the writing is over, and a snapshot taken across its start is
+    // not used either.
+    const std::uint32_t writes = wholeSetWrites.load(std::memory_order_acquire);
+    const bool wholeSetInProgress = (writes & 1u) != 0;
+    if (!wholeSetInProgress)
+    {
+        const VrelParameters& live = blockSnapshot();
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (wholeSetWrites.load(std::memory_order_relaxed) == writes)
+            core.setParameterSnapshot(live);
+    }
 
     // Main bus, processed in place; channels beyond the second stay as the host gave them.
     HostChannels<Sample> host;
@@ -182,7 +193,9 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     block.numSamples = samples;
     core.process(block);
 
-    serviceAutoGrAfterBlock(samples);
+    // The set being written clears the Auto GR state; steps meanwhile would fold into it.
+    if (!wholeSetInProgress)
+        serviceAutoGrAfterBlock(samples);
     updateLatencyFromCore();
 
     if constexpr (isDouble)
@@ -213,23 +226,13 @@ void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, ju
     clearUnusedOutputChannels(buffer);
 }
 
-void PluginProcessor::readRawValues(RawValues& values) const noexcept
-{
-    const auto schema = getVrelParameterSchema();
-    for (std::size_t row = 0; row < schema.size(); ++row)
-    {
-        const auto* raw = rawParameters[row];
-        const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
-        values[row] = std::bit_cast<std::uint32_t>(value);
-    }
-}
-
-VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values) noexcept
+template <typename RowValue>
+VrelParameters PluginProcessor::snapshotFromRows(RowValue&& valueOfRow) const noexcept
 {
     VrelParameters p = makeDefaultVrelParameters();
     const auto schema = getVrelParameterSchema();
     for (std::size_t row = 0; row < schema.size(); ++row)
-        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], std::bit_cast<float>(values[row])));
+        detail::assignParameterAtRow(p, row, sanitizeVrelPlainValue(schema[row], valueOfRow(row)));
     p.quality = 0;
 
     // A crossover parked at its limit opens the enabled outer band's edge.
@@ -243,6 +246,23 @@ VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values)
                 *hz = kOpenHighEdgeHz;
     return p;
 }
+
+void PluginProcessor::readRawValues(RawValues& values) const noexcept
+{
+    const auto schema = getVrelParameterSchema();
+    for (std::size_t row = 0; row < schema.size(); ++row)
+    {
+        const auto* raw = rawParameters[row];
+        const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
+        values[row] = std::bit_cast<std::uint32_t>(value);
+    }
+}
+
+VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values) const noexcept
+{
+    return snapshotFromRows([&values](std::size_t row) { return std::bit_cast<float>(values[row]); });
+}
+
 
 void PluginProcessor::applyRuntimeState(VrelParameters& p) const noexcept
 {
@@ -305,6 +325,23 @@ const VrelParameters& PluginProcessor::blockSnapshot() noexcept
     blockParameters = blockSanitizedValues;
     applyRuntimeState(blockParameters);
     return blockParameters;
+}
+
+VrelParameters PluginProcessor::heldSnapshot(const VrelParameters& parameters) const noexcept
+{
+    const auto schema = getVrelParameterSchema();
+    return snapshotFromRows(
+        [&](std::size_t row)
+        {
+            const auto& spec = schema[row];
+            const auto* parameter = hostParameters[row];
+            if (parameter == nullptr)
+                return spec.defaultValue;
+            // The parameter stores the value snapped to its range; the tree reads it back from
+            // the parameter's normalised value.
+            const float written = wholeSetNormalisedValue(parameters, row);
+            return parameter->convertFrom0to1(parameter->convertTo0to1(parameter->convertFrom0to1(written)));
+        });
 }
 
 void PluginProcessor::snapshotParametersToCore()

@@ -34,10 +34,11 @@ void PluginProcessor::setCurrentProgram(int index)
     if (index < 0 || index >= getNumPrograms())
         return;
     const auto& preset = detail::kFactoryPresets[static_cast<std::size_t>(index)];
-    currentProgram.store(index);
-    presetDisplayName = std::string(preset.name);
-    applyParametersToApvts(detail::makeFactoryPresetParameters(preset));
-    core.recallFactoryPreset(static_cast<unsigned>(index));
+    WholeSet set;
+    set.parameters = detail::makeFactoryPresetParameters(preset);
+    set.displayName = std::string(preset.name);
+    set.coreProgram = index;
+    writeWholeSet(std::move(set));
 }
 
 int PluginProcessor::programForName(std::string_view name)
@@ -50,52 +51,47 @@ int PluginProcessor::programForName(std::string_view name)
 
 juce::String PluginProcessor::getCurrentPresetDisplayName() const
 {
-    return presetDisplayName.empty() ? juce::String(kInitPresetDisplayName)
-                                     : detail::toJuceString(presetDisplayName);
+    const auto name = presetDisplayName();
+    return name.empty() ? juce::String(kInitPresetDisplayName) : detail::toJuceString(name);
+}
+
+std::string PluginProcessor::presetDisplayName() const
+{
+    const std::lock_guard lock(stateMutex);
+    return displayName;
 }
 
 void PluginProcessor::setCurrentPresetDisplayName(const juce::String& name)
 {
     const auto trimmed = name.trim();
-    if (trimmed.isEmpty() || trimmed.equalsIgnoreCase(kInitPresetDisplayName))
-    {
-        presetDisplayName.clear();
-        currentProgram.store(0);
-        return;
-    }
-    presetDisplayName = trimmed.toStdString();
-    currentProgram.store(programForName(presetDisplayName));
+    const bool init = trimmed.isEmpty() || trimmed.equalsIgnoreCase(kInitPresetDisplayName);
+    std::string stored = init ? std::string() : trimmed.toStdString();
+    const int program = init ? 0 : programForName(stored);
+    const std::lock_guard lock(stateMutex);
+    displayName = std::move(stored);
+    currentProgram.store(program);
 }
 
 void PluginProcessor::applyParametersToApvts(const VrelParameters& parameters)
 {
-    clearAutoGrRuntimeState(true);
-
-    // Schema order: a band's threshold and makeup are written before its Auto GR switch, the
-    // channel mode before channel listen.
-    const auto payload = VrelStateSerializer::makePayload(parameters, presetDisplayName);
-    for (const auto& entry : payload.entries)
-    {
-        const auto* spec = findVrelParameter(entry.id);
-        auto* parameter = apvts.getParameter(detail::toJuceString(entry.id));
-        if (spec != nullptr && parameter != nullptr)
-            parameter->setValueNotifyingHost(plainToVrelNormalizedValue(*spec, entry.value));
-    }
-
-    // The channel listen just written stands, also against a reset that the channel-mode write
-    // requested before it: the tree does not report a write that leaves the live value as it
-    // was, so that write would otherwise not count as a newer change.
-    if (channelListenParameter != nullptr)
-        recordChannelListenRequest(static_cast<float>(channelListenParameter->getIndex()));
-    snapshotParametersToCore();
+    WholeSet set;
+    set.parameters = parameters;
+    writeWholeSet(std::move(set));
 }
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    const auto snapshot = snapshotFromApvts();
-    core.handOverParameterSnapshot(snapshot); // the core holds what is saved
-    const auto text =
-        VrelStateSerializer::serialize(VrelStateSerializer::makePayload(snapshot, presetDisplayName));
+    std::string name;
+    VrelParameters values;
+    {
+        // The name and its values together: while a set is being written or waits, the set's
+        // own values.
+        const std::lock_guard lock(stateMutex);
+        name = displayName;
+        values = setWriterActive || queuedSet.has_value() ? candidateSnapshot : snapshotFromApvts();
+    }
+    core.handOverParameterSnapshot(values); // the core holds what is saved
+    const auto text = VrelStateSerializer::serialize(VrelStateSerializer::makePayload(values, name));
     destData.reset();
     destData.append(text.data(), text.size());
 }
@@ -105,17 +101,18 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const std::string text(static_cast<const char*>(data), static_cast<std::size_t>(sizeInBytes));
+    std::string text(static_cast<const char*>(data), static_cast<std::size_t>(sizeInBytes));
     auto payload = VrelStateSerializer::makeDefaultPayload();
     payload.entries.clear();
     payload.presetId.clear();
     if (!VrelStateSerializer::deserialize(text, payload).ok)
         return; // nothing changes and nothing is reported
 
-    presetDisplayName = payload.presetId; // as saved: no trimming, no init-name rule
-    currentProgram.store(programForName(presetDisplayName));
-    core.loadState(text);
-    applyParametersToApvts(VrelStateSerializer::makeParameters(payload));
+    WholeSet set;
+    set.parameters = VrelStateSerializer::makeParameters(payload);
+    set.displayName = std::move(payload.presetId); // as saved: no trimming, no init-name rule
+    set.coreStateText = std::move(text);
+    writeWholeSet(std::move(set));
     updateLatencyFromCore();
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -1,7 +1,9 @@
 // The audio thread against program changes, state loads and Auto GR switches made on other
 // threads, with the message thread sending the deferred notifications and reading what the
-// editor reads. Run under ThreadSanitizer by scripts/test.sh; any data race fails the run.
+// editor reads; programs, states and names from two threads at once. Run under ThreadSanitizer
+// by scripts/test.sh; any data race fails the run.
 #include "parameters/VrelParameterIds.h"
+#include "parameters/VrelStateSerializer.h"
 #include "plugin/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 
@@ -9,8 +11,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -156,8 +162,7 @@ TEST(PluginProcessorConcurrencyTest, ProgramsStatesAndSwitchesFromAHostThreadWhi
                 {
                     case 0: processor.setCurrentProgram(i % 20); break;
                     case 1:
-                        processor.setStateInformation(savedState.getData(),
-                                                      static_cast<int>(savedState.getSize()));
+                        test_support::loadChunk(processor, savedState);
                         break;
                     case 2: processor.getStateInformation(chunk); break;
                     case 3:
@@ -192,6 +197,147 @@ TEST(PluginProcessorConcurrencyTest, ProgramsStatesAndSwitchesFromAHostThreadWhi
     EXPECT_GT(audio.blocks.load(), 200);
     EXPECT_EQ(audio.nonFiniteBlocks.load(), 0);
     expectEveryHandOffSent(processor);
+}
+
+/// The preset name and the parameters of a state chunk.
+std::pair<std::string, VrelParameters> readChunk(const juce::MemoryBlock& chunk)
+{
+    VrelStatePayload payload = VrelStateSerializer::makeDefaultPayload();
+    const std::string text(static_cast<const char*>(chunk.getData()), chunk.getSize());
+    if (!VrelStateSerializer::deserialize(text, payload).ok)
+        return {};
+    return { payload.presetId, VrelStateSerializer::makeParameters(payload) };
+}
+
+/// Every name a chunk may carry in the test below, with the values that go with it.
+class NamedSets
+{
+public:
+    NamedSets()
+    {
+        for (int program = 0; program < 20; ++program)
+        {
+            PluginProcessor lone;
+            lone.setCurrentProgram(program);
+            add(lone);
+        }
+        userState(hostSession, 3, "Host Session A", { { ids::kneeDb, 10.0f }, { ids::outputTrimDb, -12.0f } });
+        userState(editorSlot, 12, "Editor Slot B",
+                  { { ids::channelMode, 2.0f }, { ids::msListen, 2.0f }, { ids::bypass, 1.0f } });
+    }
+
+    /// True when the chunk's name is one of the sets and its values are that set's.
+    bool holdsOneWholeSet(const juce::MemoryBlock& chunk) const
+    {
+        const auto [name, values] = readChunk(chunk);
+        for (const auto& [knownName, knownValues] : sets)
+            if (knownName == name)
+                return std::memcmp(&knownValues, &values, sizeof(VrelParameters)) == 0;
+        return false;
+    }
+
+    bool isKnownName(const juce::String& shown) const
+    {
+        for (const auto& set : sets)
+            if (shown.toStdString() == set.first)
+                return true;
+        return false;
+    }
+
+    juce::MemoryBlock hostSession;
+    juce::MemoryBlock editorSlot;
+
+private:
+    void add(PluginProcessor& processor)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation(chunk);
+        sets.push_back(readChunk(chunk));
+    }
+
+    void userState(juce::MemoryBlock& chunk, int program, const char* name,
+                   std::initializer_list<std::pair<std::string_view, float>> edits)
+    {
+        PluginProcessor lone;
+        lone.setCurrentProgram(program);
+        for (const auto& [id, value] : edits)
+            setPlainNotifying(lone, id, value);
+        lone.setCurrentPresetDisplayName(name);
+        lone.getStateInformation(chunk);
+        add(lone);
+    }
+
+    std::vector<std::pair<std::string, VrelParameters>> sets;
+};
+
+// The audio thread processes; a host thread saves and loads chunks and changes programs; the
+// message thread does what the editor does (program changes, A/B and paste loads, display-name
+// reads, state copies) and runs the timer. Every chunk saved on either thread is one whole set:
+// a name with the values that go with it. Under ThreadSanitizer, any data race fails the run.
+TEST(PluginProcessorConcurrencyTest, ProgramsStatesAndNamesFromEveryThreadSaveWholeSets)
+{
+    const NamedSets named;
+    PluginProcessor processor;
+    processor.prepareToPlay(kRate, kBlock);
+    AudioThread audio(processor);
+
+    std::atomic<int> brokenChunks{ 0 };
+    std::atomic<int> unknownNames{ 0 };
+    std::atomic<bool> hostDone{ false };
+    std::thread host(
+        [&]
+        {
+            juce::MemoryBlock chunk;
+            for (int i = 0; i < 160; ++i)
+            {
+                switch (i % 4)
+                {
+                    case 0: processor.setCurrentProgram(i % 20); break;
+                    case 1:
+                        test_support::loadChunk(processor, named.hostSession);
+                        break;
+                    default:
+                        processor.getStateInformation(chunk);
+                        if (!named.holdsOneWholeSet(chunk))
+                            brokenChunks.fetch_add(1);
+                        break;
+                }
+                if (i % 8 == 0)
+                    awaitBlocks(audio, 1);
+            }
+            hostDone.store(true);
+        });
+
+    juce::MemoryBlock copy;
+    for (int i = 0; !hostDone.load() || i < 40; ++i)
+    {
+        switch (i % 5)
+        {
+            case 0: processor.setCurrentProgram((i * 7) % 20); break;
+            case 1:
+                test_support::loadChunk(processor, named.editorSlot);
+                break;
+            case 2:
+                if (!named.isKnownName(processor.getCurrentPresetDisplayName()))
+                    unknownNames.fetch_add(1);
+                break;
+            default:
+                processor.getStateInformation(copy);
+                if (!named.holdsOneWholeSet(copy))
+                    brokenChunks.fetch_add(1);
+                break;
+        }
+        processor.timerCallback();
+        std::this_thread::yield();
+    }
+    host.join();
+    audio.stop();
+
+    EXPECT_EQ(brokenChunks.load(), 0);
+    EXPECT_EQ(unknownNames.load(), 0);
+    EXPECT_EQ(audio.nonFiniteBlocks.load(), 0);
+    processor.getStateInformation(copy);
+    EXPECT_TRUE(named.holdsOneWholeSet(copy));
 }
 
 TEST(PluginProcessorConcurrencyTest, AutomationOnTheAudioThreadAgainstTheTimer)

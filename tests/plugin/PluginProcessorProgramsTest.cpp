@@ -14,20 +14,10 @@ namespace tarvesh::dunmeresaucebuscomp
 namespace
 {
 namespace ids = param_ids;
+using test_support::loadText;
 using test_support::rawValue;
 using test_support::setPlainNotifying;
-
-std::string stateText(PluginProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-    return block.toString().toStdString();
-}
-
-void loadText(PluginProcessor& processor, const std::string& text)
-{
-    processor.setStateInformation(text.data(), static_cast<int>(text.size()));
-}
+using test_support::stateText;
 
 /// Every host parameter's live value, in schema order.
 std::vector<float> liveValues(PluginProcessor& processor)
@@ -161,7 +151,7 @@ TEST(PluginProcessorProgramsTest, StateKeepsTheSavedPresetNameAsItIs)
     PluginProcessor target;
     target.setCurrentProgram(3);
     loadText(target, text);
-    EXPECT_EQ(target.presetDisplayName, "-- init --");
+    EXPECT_EQ(target.presetDisplayName(), "-- init --");
     EXPECT_EQ(target.getCurrentPresetDisplayName(), "-- init --");
     EXPECT_EQ(target.getCurrentProgram(), 0);
 }

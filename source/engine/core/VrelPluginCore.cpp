@@ -38,9 +38,14 @@ VrelTelemetrySnapshot VrelPluginCore::telemetry(VrelTelemetrySnapshot& lastGood)
 void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexcept
 {
     // This snapshot is newer than anything another thread left waiting.
-    pendingParameters.discard();
-    // A host hands the same snapshot block after block: what it gives is in effect already.
-    if (lastSnapshotInEffect && std::memcmp(&lastSnapshot, &snapshot, sizeof(VrelParameters)) == 0)
+    NumberedParameters replaced;
+    const bool replacedHandOver = pendingParameters.take(replaced);
+    if (replacedHandOver)
+        takenHandOver = replaced.handOver;
+    // A host hands the same snapshot block after block: what it gives is in effect already
+    // (unless it just replaced a hand-over, whose number the published copy must carry).
+    if (!replacedHandOver && lastSnapshotInEffect &&
+        std::memcmp(&lastSnapshot, &snapshot, sizeof(VrelParameters)) == 0)
         return;
     lastSnapshot = snapshot;
     applyParameters(sanitize(snapshot));
@@ -49,7 +54,9 @@ void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexce
 
 void VrelPluginCore::handOverParameterSnapshot(const VrelParameters& snapshot) noexcept
 {
-    pendingParameters.handOver(sanitize(snapshot));
+    const VrelParameters sanitized = sanitize(snapshot);
+    const std::lock_guard lock(candidateMutex);
+    handOverLocked(sanitized);
 }
 
 void VrelPluginCore::loadState(const std::string& text)
@@ -60,14 +67,33 @@ void VrelPluginCore::loadState(const std::string& text)
     const VrelStateReadResult result = VrelStateSerializer::deserialize(text, payload);
     if (!result.ok)
         return;
+    const VrelParameters sanitized = sanitize(VrelStateSerializer::makeParameters(payload));
+    const std::lock_guard lock(candidateMutex);
     loadedStateMissingParameters.store(result.missingParameters, std::memory_order_relaxed);
-    presetName = payload.presetId;
-    handOverParameterSnapshot(VrelStateSerializer::makeParameters(payload));
+    currentPresetName = std::move(payload.presetId);
+    handOverLocked(sanitized);
 }
 
 std::string VrelPluginCore::saveState() const
 {
-    return VrelStateSerializer::serialize(VrelStateSerializer::makePayload(currentParameters(), presetName));
+    std::string name;
+    VrelParameters values;
+    {
+        // The audio thread never holds the lock, so the mirror is read without waiting on it
+        // for longer than one publish.
+        const std::lock_guard lock(candidateMutex);
+        name = currentPresetName;
+        const NumberedParameters inEffect = publishedParameters.read();
+        // Once a block has taken the newest hand-over, what is in effect is at least as new.
+        values = inEffect.handOver == candidate.handOver ? inEffect.parameters : candidate.parameters;
+    }
+    return VrelStateSerializer::serialize(VrelStateSerializer::makePayload(values, name));
+}
+
+std::string VrelPluginCore::presetName() const
+{
+    const std::lock_guard lock(candidateMutex);
+    return currentPresetName;
 }
 
 bool VrelPluginCore::recallFactoryPreset(unsigned int index)
@@ -75,28 +101,45 @@ bool VrelPluginCore::recallFactoryPreset(unsigned int index)
     if (index >= kFactoryPresetCount)
         return false;
     const detail::FactoryPreset& preset = detail::kFactoryPresets[index];
-    presetName = std::string(preset.name);
+    const VrelParameters sanitized = sanitize(detail::makeFactoryPresetParameters(preset));
+    std::string name(preset.name);
+    const std::lock_guard lock(candidateMutex);
+    currentPresetName = std::move(name);
     loadedStateMissingParameters.store(false, std::memory_order_relaxed);
-    handOverParameterSnapshot(detail::makeFactoryPresetParameters(preset));
+    handOverLocked(sanitized);
     return true;
+}
+
+void VrelPluginCore::handOverLocked(const VrelParameters& sanitized) noexcept
+{
+    std::uint32_t number = candidate.handOver + 1;
+    if (number == 0) // 0 stands for the starting defaults
+        number = 1;
+    candidate = { sanitized, number };
+    // One producer at a time (the lock), so the hand-over never waits for a free slot.
+    pendingParameters.handOver(candidate);
 }
 
 void VrelPluginCore::applyParameters(const VrelParameters& sanitized) noexcept
 {
-    // Other threads read the copy; it is only rewritten when the snapshot changed.
-    const bool changed = std::memcmp(&parameters, &sanitized, sizeof(VrelParameters)) != 0;
+    // Other threads read the copy; it is only rewritten when it changed.
+    const NumberedParameters next{ sanitized, takenHandOver };
+    const bool changed = std::memcmp(&parameters, &sanitized, sizeof(VrelParameters)) != 0 ||
+                         publishedHandOver != takenHandOver;
     parameters = sanitized;
+    publishedHandOver = takenHandOver;
     if (changed)
-        publishedParameters.publish(parameters);
+        publishedParameters.publish(next);
     signalPath.setParameters(parameters);
 }
 
 void VrelPluginCore::applyPendingSnapshot() noexcept
 {
-    VrelParameters waiting;
+    NumberedParameters waiting;
     if (!pendingParameters.take(waiting))
         return;
-    applyParameters(waiting);
+    takenHandOver = waiting.handOver;
+    applyParameters(waiting.parameters);
     lastSnapshotInEffect = false;
 }
 } // namespace tarvesh::dunmeresaucebuscomp

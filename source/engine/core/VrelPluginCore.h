@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -21,16 +22,17 @@ namespace tarvesh::dunmeresaucebuscomp
 /// Threads:
 /// - Audio thread: process; setParameterSnapshot (the per-block snapshot, applied at once);
 ///   telemetry, bandGainReductionDb and latencySamples.
-/// - Any other thread (message thread, the host's state thread): handOverParameterSnapshot,
-///   loadState and recallFactoryPreset hand their snapshot over without locks; it takes effect
-///   whole at the start of the next block, or in prepare or reset, whichever comes first. A
-///   later snapshot replaces one still waiting, and setParameterSnapshot on the audio thread
-///   replaces it too (the newest snapshot wins). Several threads may hand over at once.
+/// - Any non-audio thread, at any time, also several at once: handOverParameterSnapshot,
+///   loadState, recallFactoryPreset, saveState, presetName and currentParameters. A snapshot
+///   handed over takes effect whole at the start of the next block, or in prepare or reset,
+///   whichever comes first; a later snapshot replaces one still waiting, and setParameterSnapshot
+///   on the audio thread replaces it too (the newest snapshot wins). The preset name and the
+///   snapshot handed over with it change together under a short lock that only these non-audio
+///   calls take (never the audio thread, and never while calling out), so saveState always
+///   writes one whole candidate: the name with the newest values the core was given, whether or
+///   not a block has taken them yet.
 /// - The owning thread while no block is processing: prepare and reset (they apply a waiting
 ///   snapshot first).
-/// - Non-audio threads, one at a time: loadState, recallFactoryPreset and saveState (they share
-///   presetName, which the audio thread never touches); currentParameters and saveState read the
-///   parameters in effect through a lock-free copy, never `parameters` itself.
 /// - Any thread: telemetry, bandGainReductionDb, latencySamples, stateMissingParameters. Each
 ///   telemetry reader passes its own last good record.
 class VrelPluginCore
@@ -78,7 +80,8 @@ public:
     void setParameterSnapshot(const VrelParameters& snapshot) noexcept;
 
     /// Sanitizes the snapshot and hands it to the audio thread, where it takes effect whole at
-    /// the start of the next block (or in prepare or reset). No allocation. Any non-audio thread.
+    /// the start of the next block (or in prepare or reset); it goes with the current preset
+    /// name. No allocation. Any non-audio thread.
     void handOverParameterSnapshot(const VrelParameters& snapshot) noexcept;
 
     /// Every field made valid (see the table in the source): floats finite and within range,
@@ -90,8 +93,8 @@ public:
     /// Non-audio thread.
     void loadState(const std::string& text);
 
-    /// The state text of the parameters in effect and the preset name. Allocates. Non-audio
-    /// thread.
+    /// The state text of the preset name and the newest parameters the core was given (handed
+    /// over or applied), read together. Allocates. Non-audio thread.
     std::string saveState() const;
 
     /// Hands factory preset `index` (0..19) over, names it and clears the missing-parameters
@@ -99,7 +102,11 @@ public:
     bool recallFactoryPreset(unsigned int index);
 
     /// The parameters in effect (the last applied snapshot), read whole. Non-audio thread.
-    VrelParameters currentParameters() const noexcept { return publishedParameters.read(); }
+    VrelParameters currentParameters() const noexcept { return publishedParameters.read().parameters; }
+
+    /// The current preset's name: the one loadState or recallFactoryPreset set last. Allocates.
+    /// Non-audio thread.
+    std::string presetName() const;
 
     /// True when the last successfully loaded state lacked parameter ids. Any thread.
     bool stateMissingParameters() const noexcept
@@ -118,19 +125,40 @@ public:
     /// The snapshot in effect, always sanitized. Written and read by the thread that owns the
     /// engine (the audio thread while blocks run); other threads use currentParameters.
     VrelParameters parameters = makeDefaultVrelParameters();
-    /// The current preset's name. Non-audio threads only.
-    std::string presetName;
     std::atomic<bool> loadedStateMissingParameters{ false };
 
 private:
-    /// Stores an already sanitized snapshot, publishes its copy for other threads and hands it
-    /// to the signal path. Owning thread.
+    /// A sanitized snapshot and the number of the hand-over it came with (0: the defaults the
+    /// core starts with).
+    struct NumberedParameters
+    {
+        VrelParameters parameters;
+        std::uint32_t handOver;
+    };
+    static_assert(sizeof(NumberedParameters) == sizeof(VrelParameters) + sizeof(std::uint32_t),
+                  "no padding: the record is compared and copied as words");
+
+    /// Stores an already sanitized snapshot, publishes its copy (with the number of the last
+    /// hand-over taken) for other threads and hands it to the signal path. Owning thread.
     void applyParameters(const VrelParameters& sanitized) noexcept;
     /// Applies the snapshot waiting in the hand-over, if any. Owning thread.
     void applyPendingSnapshot() noexcept;
+    /// Numbers a sanitized snapshot, keeps it as the newest candidate and hands it over. Caller
+    /// holds candidateMutex.
+    void handOverLocked(const VrelParameters& sanitized) noexcept;
 
-    VrelSnapshotHandOver<VrelParameters> pendingParameters;
-    VrelSnapshotMirror<VrelParameters> publishedParameters{ makeDefaultVrelParameters() };
+    VrelSnapshotHandOver<NumberedParameters> pendingParameters;
+    VrelSnapshotMirror<NumberedParameters> publishedParameters{ NumberedParameters{ makeDefaultVrelParameters(), 0 } };
+    /// The number of the last hand-over the owning thread took (applied or replaced), and the
+    /// number published with the parameters in effect. Owning thread.
+    std::uint32_t takenHandOver = 0;
+    std::uint32_t publishedHandOver = 0;
+
+    /// Guards the preset name and the newest snapshot handed over with it. Taken only by
+    /// non-audio threads, never while calling out.
+    mutable std::mutex candidateMutex;
+    std::string currentPresetName;
+    NumberedParameters candidate{ makeDefaultVrelParameters(), 0 };
     /// The last snapshot setParameterSnapshot was given, and whether the parameters in effect
     /// are still the ones it made (no hand-over applied since). Owning thread.
     VrelParameters lastSnapshot{};

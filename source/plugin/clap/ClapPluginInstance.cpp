@@ -301,6 +301,8 @@ bool ClapPluginInstance::loadState(const clap_istream_t* stream)
         parameters->withoutReporting(
             [&] { processor->setStateInformation(chunk->data(), static_cast<int>(chunk->size())); });
     });
+    // This rescan also serves a whole set the processor wrote while loading.
+    rescanValuesPending.store(false);
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
     return true;
@@ -396,6 +398,20 @@ void ClapPluginInstance::requestMainThreadCallback()
 {
     if (host != nullptr && host->request_callback != nullptr)
         host->request_callback(host);
+}
+
+void ClapPluginInstance::writeWholeParameterSet(std::span<const ParameterWrite> writes)
+{
+    if (parameters == nullptr)
+        return;
+    parameters->withoutReporting([&] {
+        for (const auto& write : writes)
+            if (write.parameter != nullptr)
+                write.parameter->setValueNotifyingHost(write.normalisedValue);
+    });
+    // Values may only be rescanned on the host's main thread, which JUCE's thread need not be.
+    rescanValuesPending.store(true);
+    requestMainThreadCallback();
 }
 
 void ClapPluginInstance::audioProcessorChanged(juce::AudioProcessor* changed, const ChangeDetails& details)

@@ -5,6 +5,7 @@
 #include "plugin/clap/ClapEditorHost.h"
 #include "plugin/clap/ClapMessageLoop.h"
 #include "plugin/clap/ClapParameters.h"
+#include "plugin/WholeParameterSetSink.h"
 
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
@@ -25,8 +26,10 @@ namespace tarvesh::dunmeresaucebuscomp::clap
 /// and ports on the host's main thread (passed on to JUCE's message thread, which is the same
 /// thread whenever the host drives JUCE's loop); process, reset, start/stop and an active
 /// instance's parameter flush on the audio thread. The C tables of its extensions live in
-/// ClapPluginExtensions.cpp and forward here.
-class ClapPluginInstance final : private juce::AudioProcessorListener
+/// ClapPluginExtensions.cpp and forward here. A processor that writes whole parameter sets (a
+/// program, a state) finds it among its listeners as a WholeParameterSetSink: such a set
+/// reaches the host as one rescan of all values, never as one change event per parameter.
+class ClapPluginInstance final : public juce::AudioProcessorListener, public WholeParameterSetSink
 {
 public:
     /// A new instance for `host`; nothing of JUCE or the host is touched before init.
@@ -118,6 +121,9 @@ private:
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged(juce::AudioProcessor* changed, const ChangeDetails& details) override;
+    /// Writes the set without reporting its changes and asks the main thread to have the host
+    /// rescan every value. Any non-audio thread.
+    void writeWholeParameterSet(std::span<const ParameterWrite> writes) override;
 
     clap_plugin_t plugin{};
     const clap_host_t* host = nullptr;

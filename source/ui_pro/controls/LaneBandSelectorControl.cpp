@@ -1,6 +1,7 @@
 #include "ui_pro/controls/LaneBandSelectorControl.h"
 
 #include "ui_pro/controls/LaneBandSelectorControlPopup.h"
+#include "ui_pro/controls/OwnedPopupRemoval.h"
 
 #include <algorithm>
 #include <array>
@@ -342,12 +343,7 @@ void LaneBandSelectorControl::closePopup()
 
 void LaneBandSelectorControl::destroyPopup()
 {
-    // Moved out first, so nothing reaches the list through the member while it is deleted.
-    auto closing = std::move(popup);
-    if (closing == nullptr)
-        return;
-    if (auto* parent = closing->getParentComponent())
-        parent->removeChildComponent(closing.get());
+    removeAndDeletePopup(popup);
 }
 
 void LaneBandSelectorControl::selectPopupRow(PopupKind kind, int value)

@@ -1,6 +1,9 @@
 #include "ui_pro/controls/MenuControl.h"
 
 #include "ui_pro/controls/MenuControlPopup.h"
+#include "ui_pro/controls/OwnedPopupRemoval.h"
+#include "ui_pro/controls/PopupOverlay.h"
+#include "ui_pro/controls/PopupPlacement.h"
 #include "ui_pro/controls/RepaintOnChange.h"
 #include "ui_pro/style/Canvas.h"
 #include "ui_pro/style/MaterialPainters.h"
@@ -23,14 +26,6 @@ constexpr float kScaleTolerance = 0.001f;
 bool isChoosableKind(MenuItemKind kind)
 {
     return kind == MenuItemKind::Action || kind == MenuItemKind::Link || kind == MenuItemKind::Toggle;
-}
-
-/// The candidate raised to the lower limit, then lowered to the upper one only where the limits
-/// leave room (in a host too small for the panel the lower limit wins).
-int placeWithin(int candidate, int lowerLimit, int upperLimit)
-{
-    const int raised = std::max(candidate, lowerLimit);
-    return lowerLimit <= upperLimit ? std::min(raised, upperLimit) : raised;
 }
 
 } // namespace
@@ -127,30 +122,12 @@ void MenuControl::createPopupIfNeeded()
         popup = std::make_unique<Popup>(*this); // wants keyboard focus and takes every click
 
     auto* host = getPopupHost();
-    if (host == nullptr)
-        host = this;
-
-    if (popup->getParentComponent() != host)
-    {
-        if (auto* oldParent = popup->getParentComponent())
-            oldParent->removeChildComponent(popup.get());
-        host->addAndMakeVisible(*popup);
-    }
-
-    popup->setBounds(host->getLocalBounds());
-    popup->toFront(false);
-    if (popup->isShowing() || popup->isOnDesktop())
-        popup->grabKeyboardFocus();
+    coverHostWithOverlay(*popup, host != nullptr ? *host : *this);
 }
 
 void MenuControl::destroyPopup()
 {
-    if (popup == nullptr)
-        return;
-
-    if (auto* parent = popup->getParentComponent())
-        parent->removeChildComponent(popup.get());
-    popup.reset();
+    removeAndDeletePopup(popup);
 }
 
 juce::Component* MenuControl::getPopupHost() const

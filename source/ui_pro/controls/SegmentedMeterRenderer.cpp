@@ -90,16 +90,15 @@ void paintBar(juce::Graphics& g, juce::Rectangle<int> bounds, float level, int s
     if (! (peak > 0.001f))
         return;
 
-    const int markerOffset = juce::roundToInt((length - 1.0f) * style::unitRange(peak));
     g.setColour(style.peakColour.withAlpha(0.95f));
     if (horizontal)
     {
-        const int m = bounds.getX() + markerOffset - 1;
-        const int markerX = m >= bounds.getX() ? std::min(m, bounds.getRight() - 2) : bounds.getX();
+        const int markerX = SegmentedMeterRenderer::horizontalMarkerX(bounds, peak);
         g.fillRect(juce::Rectangle<int>(markerX, bounds.getY() - 2, 2, bounds.getHeight() + 4));
     }
     else
     {
+        const int markerOffset = juce::roundToInt((length - 1.0f) * style::unitRange(peak));
         const int m =
             direction == Direction::TopDown ? bounds.getY() + markerOffset - 1 : bounds.getBottom() - markerOffset - 1;
         const int markerY = m < bounds.getY() ? bounds.getY() : std::min(m, bounds.getBottom() - 2);
@@ -122,6 +121,13 @@ float SegmentedMeterRenderer::dbToNormalised(float db, float minDb, float maxDb)
     // Only a range wider than a float can hold gets here; double precision cannot overflow.
     const double position = (static_cast<double>(db) - minDb) / (static_cast<double>(maxDb) - minDb);
     return static_cast<float>(std::clamp(position, 0.0, 1.0));
+}
+
+int SegmentedMeterRenderer::horizontalMarkerX(juce::Rectangle<int> bounds, float position) noexcept
+{
+    const float span = static_cast<float>(std::max(0, bounds.getWidth() - 1));
+    const int m = bounds.getX() + juce::roundToInt(span * style::unitRange(position)) - 1;
+    return m >= bounds.getX() ? std::min(m, bounds.getRight() - 2) : bounds.getX();
 }
 
 juce::Colour SegmentedMeterRenderer::colourForNormalisedLevel(float level,

@@ -24,6 +24,10 @@ public:
     /// 0xffffd13f at 0.72, red 0xffff4d4f.
     static juce::Colour colourForNormalisedLevel(float level, SegmentedMeterStyle::Palette palette) noexcept;
 
+    /// Left edge of a 2 px marker at a position 0..1 (clamped, NaN counts as 0) along a
+    /// horizontal bar: one pixel left of the position, kept inside the bar where it fits.
+    static int horizontalMarkerX(juce::Rectangle<int> bounds, float position) noexcept;
+
     /// A bar filling from left to right: segmentCount segments (at least 1, at most kMaxSegments),
     /// round(level x count) of them lit; level and peak are 0..1; a peak above 0.001 draws a 2 px
     /// marker. Nothing for empty bounds.

@@ -1,6 +1,7 @@
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
 #include "ui_pro/controls/RepaintOnChange.h"
+#include "ui_pro/intelligence/GainReductionIntelligencePalette.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,21 +11,10 @@ namespace tarvesh::ui_pro
 namespace
 {
 
+using Palette = GainReductionIntelligencePalette;
+
 const juce::Colour kDefaultAccent { 0xfff67f2d };
 const juce::Colour kEditorBackground { 0xff0e1217 };
-const juce::Colour kEditorText { 0xfff2f4f6 };
-
-/// A profile the guidance rules can work with: named, finite edges, zones not inverted.
-bool isUsableProfile(const GainReductionProfileSpec& p)
-{
-    using Control = GainReductionIntelligenceControl;
-    if (p.id.isEmpty() || p.name.isEmpty())
-        return false;
-    for (const float edge : { p.rmsMinDb, p.rmsMaxDb, p.softPeakCeilingDb, p.crestMinDb, p.crestMaxDb })
-        if (! Control::isFinite(edge))
-            return false;
-    return p.rmsMinDb <= p.rmsMaxDb && p.crestMinDb <= p.crestMaxDb;
-}
 
 /// The text of a typed target read as a number: only digits, points and minus signs count, and
 /// what is left reads as 0 when it is no number.
@@ -54,7 +44,7 @@ GainReductionIntelligenceControl::GainReductionIntelligenceControl()
     targetValueEditor.setSelectAllWhenFocused(true);
     targetValueEditor.setJustification(juce::Justification::centred);
     targetValueEditor.setColour(juce::TextEditor::backgroundColourId, kEditorBackground.withAlpha(0.98f));
-    targetValueEditor.setColour(juce::TextEditor::textColourId, kEditorText);
+    targetValueEditor.setColour(juce::TextEditor::textColourId, Palette::primaryText);
     recolourTargetValueEditor();
     targetValueEditor.onReturnKey = [this] { commitTargetValueEdit(); };
     targetValueEditor.onEscapeKey = [this] { cancelTargetValueEdit(); };
@@ -65,6 +55,7 @@ GainReductionIntelligenceControl::GainReductionIntelligenceControl()
             cancelTargetValueEdit();
     };
     addChildComponent(targetValueEditor);
+    setUpProfileEditorFields();
 
     setWantsKeyboardFocus(true);
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -184,6 +175,8 @@ void GainReductionIntelligenceControl::setReadOnly(bool isReadOnly)
     readOnly = isReadOnly;
     if (readOnly)
     {
+        cancelProfileDeleteConfirmation();
+        cancelProfileEditor();
         cancelTargetValueEdit();
         endTargetDrag();
     }
@@ -193,7 +186,9 @@ void GainReductionIntelligenceControl::setReadOnly(bool isReadOnly)
 void GainReductionIntelligenceControl::setAccentColour(juce::Colour newAccent)
 {
     EffectInsetModulePanel::setAccentColour(newAccent);
+    profileMenuLookAndFeel.setAccentColour(newAccent);
     recolourTargetValueEditor();
+    recolourProfileEditorFields();
     repaint();
 }
 
@@ -215,10 +210,6 @@ bool GainReductionIntelligenceControl::triggerSetAutoThresholdEnabled(bool isEna
         onAutoThresholdEnabledChanged(isEnabled);
     repaint();
     return true;
-}
-
-void GainReductionIntelligenceControl::showProfileMenu()
-{
 }
 
 void GainReductionIntelligenceControl::beginTargetDrag(float mouseX)
@@ -288,9 +279,18 @@ void GainReductionIntelligenceControl::mouseDrag(const juce::MouseEvent& e)
 
 void GainReductionIntelligenceControl::mouseUp(const juce::MouseEvent& e)
 {
-    // An open overlay takes clicks only on its own buttons.
+    // An open overlay takes clicks only on its own two buttons.
     if (isOverlayShown())
+    {
+        const bool editing = profileEditorVisible;
+        const auto action = editing ? profileEditorSaveBounds() : profileDeleteConfirmBounds();
+        const auto cancel = editing ? profileEditorCancelBounds() : profileDeleteCancelBounds();
+        if (action.toFloat().contains(e.position))
+            editing ? commitProfileEditor() : confirmProfileDelete();
+        else if (cancel.toFloat().contains(e.position))
+            editing ? cancelProfileEditor() : cancelProfileDeleteConfirmation();
         return;
+    }
 
     const bool wasDragging = targetDragActive;
     endTargetDrag();
@@ -363,6 +363,7 @@ void GainReductionIntelligenceControl::resized()
 {
     if (targetValueEditor.isVisible())
         targetValueEditor.setBounds(getTargetReadoutBounds());
+    resizedProfileEditor();
 }
 
 void GainReductionIntelligenceControl::recolourTargetValueEditor()

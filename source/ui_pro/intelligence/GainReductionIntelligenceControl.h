@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,49 @@ namespace tarvesh::ui_pro
 class GainReductionIntelligenceControl : public controls::EffectInsetModulePanel
 {
 public:
+    /// The dark look of the profile menu: a gradient body, rounded highlight rows with an accent
+    /// bar and a drawn tick, all in the panel's accent. Message thread.
+    class PopupLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        /// The menu colours with the accent 0xfff67f2d.
+        PopupLookAndFeel();
+
+        /// Highlighted rows, their text, bar and outline, and the tick follow the accent.
+        void setAccentColour(juce::Colour newAccent);
+        juce::Colour getAccentColour() const noexcept { return accent; }
+
+        /// Paints the menu window's background over width x height pixels.
+        void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+        /// Paints one row or separator; shortcut, icon, sub-menu arrow and text colour are not shown.
+        void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                               bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                               const juce::String& text, const juce::String& shortcutKeyText,
+                               const juce::Drawable* icon, const juce::Colour* textColour) override;
+        /// Plain font of 12 x the platform font scale.
+        juce::Font getPopupMenuFont() override;
+        /// 0: rows start at the window edge.
+        int getPopupMenuBorderSize() override;
+
+    private:
+        juce::Colour accent { 0xfff67f2d };
+    };
+
+    /// The profile menu as built, with the profile ids its items 1..N stood for at that moment.
+    struct ProfileMenu
+    {
+        juce::PopupMenu menu;
+        std::vector<juce::String> profileIds;
+    };
+
+    /// Menu item ids of the three profile actions; items 1..N are the profiles in list order.
+    static constexpr int kSaveProfileItemId = 10001;
+    static constexpr int kEditProfileItemId = 10002;
+    static constexpr int kDeleteProfileItemId = 10003;
+    /// The seven profile editor fields: the name, then the six values in profile order.
+    static constexpr int kProfileNameField = 0;
+    static constexpr int kProfileValueFieldCount = 6;
+
     /// Layout 1, 0..12 dB, the eight factory profiles with "drum_bus" active, target 3 dB,
     /// 520 x 210 pixels.
     GainReductionIntelligenceControl();
@@ -78,8 +122,48 @@ public:
     bool triggerSetAutoThresholdEnabled(bool isEnabled);
     /// Like setProfile, and fires onProfileChanged when the active profile changed.
     void triggerProfileSelection(juce::String id);
-    /// Opens the profile menu from the selector.
+    /// Opens the profile menu under the selector (asynchronously); nothing while read-only, with
+    /// the selector hidden or without profiles.
     void showProfileMenu();
+    /// The profile menu of the current list: the profiles (the active one ticked, user profiles
+    /// after a separator), a separator and the three actions.
+    ProfileMenu buildProfileMenu();
+    /// Acts on a chosen menu item: a profile item selects the profile whose id the item stood
+    /// for when the menu was built, the action items run their action. Nothing while read-only
+    /// or for 0 and unknown results.
+    void handleProfileMenuResult(int result, const std::vector<juce::String>& profileIdsWhenBuilt);
+
+    // Profile editor and delete confirmation.
+
+    /// Opens the editor in create mode on a copy of the active profile named "<name> Custom".
+    void saveCurrentAsProfile();
+    /// Opens the editor in edit mode on the active profile when it is an editable user profile.
+    void editCurrentProfile();
+    /// Asks to delete the active profile when it is an editable user profile.
+    void deleteCurrentProfile();
+    /// A copy prepared for the editor: a new user id unless it keeps its user id in edit mode,
+    /// editable, shared, with the panel's current target as its default target.
+    GainReductionProfileSpec profileWithUserEdits(const GainReductionProfileSpec& profile, bool createNew) const;
+    /// Shows the editor with the profile's fields, the name focused and selected; closes the
+    /// confirmation and the target value editor and ends a drag first.
+    void beginProfileEditor(const GainReductionProfileSpec& profile, bool createNew);
+    /// Shows or hides the seven fields; hiding empties them.
+    void setProfileEditorVisible(bool shouldBeVisible);
+    /// Places the fields while the editor is shown.
+    void resizedProfileEditor();
+    /// Reads the fields (values limited to 0..12 dB), writes the profile to the file and, when
+    /// that worked, puts it in the list, makes it active, closes the editor and reports it.
+    void commitProfileEditor();
+    /// Closes the editor without saving.
+    void cancelProfileEditor();
+    /// Shows the delete confirmation for the profile; closes the editor and the target value
+    /// editor and ends a drag first.
+    void beginProfileDeleteConfirmation(const GainReductionProfileSpec& profile);
+    /// Deletes the pending profile from the file and, when that worked, from the list; "drum_bus"
+    /// becomes active.
+    void confirmProfileDelete();
+    /// Closes the confirmation without deleting.
+    void cancelProfileDeleteConfirmation();
     /// Opens the value editor on the target readout with the target, all text selected; nothing
     /// while the target cannot be edited or an overlay is open.
     void beginTargetValueEdit();
@@ -106,6 +190,20 @@ public:
     juce::Rectangle<int> getAutoThresholdBounds() const;
     /// The guidance sentence's area: the content below the target readout.
     juce::Rectangle<int> guidanceBounds() const;
+    /// The card of the profile editor and of the delete confirmation.
+    juce::Rectangle<int> profileEditorOverlayBounds() const;
+    /// The name field of the profile editor.
+    juce::Rectangle<int> profileEditorNameEditorBounds() const;
+    /// Value field 0..5 of the profile editor: two columns of three rows.
+    juce::Rectangle<int> profileEditorNumericEditorBounds(int fieldIndex) const;
+    /// The editor's SAVE or CREATE button.
+    juce::Rectangle<int> profileEditorSaveBounds() const;
+    /// The editor's CANCEL button.
+    juce::Rectangle<int> profileEditorCancelBounds() const;
+    /// The confirmation's DELETE button.
+    juce::Rectangle<int> profileDeleteConfirmBounds() const;
+    /// The confirmation's CANCEL button.
+    juce::Rectangle<int> profileDeleteCancelBounds() const;
 
     // Value mapping.
 
@@ -137,10 +235,14 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     /// Opens the value editor on a double-click on the target readout.
     void mouseDoubleClick(const juce::MouseEvent& e) override;
-    /// Frame and title, header buttons, statistics, meter and guidance.
+    /// Frame and title, header buttons, statistics, meter, guidance and an open overlay.
     void paint(juce::Graphics& g) override;
-    /// Keeps an open value editor on the target readout.
+    /// Keeps an open value editor on the target readout and the profile fields on their places.
     void resized() override;
+    /// The profile editor overlay over the panel.
+    void drawProfileEditor(juce::Graphics& g) const;
+    /// The delete confirmation overlay over the panel.
+    void drawProfileDeleteConfirmation(juce::Graphics& g) const;
 
     // Callbacks, fired by user gestures only.
 
@@ -171,8 +273,13 @@ public:
     float dragStartTargetDb = 3.0f;      ///< target at the start of a drag
     bool suppressTargetEditorFocusLoss = false; ///< true only while the panel hides the editor itself
     bool profileEditorVisible = false;             ///< the profile editor overlay
+    bool profileEditorCreatesNew = false;          ///< opened by "Save Current as Custom Profile..."
+    GainReductionProfileSpec profileBeingEdited;
+    std::array<juce::TextEditor, 1 + kProfileValueFieldCount> profileEditorFields; ///< name, then the values
     bool profileDeleteConfirmationVisible = false; ///< the delete confirmation overlay
+    GainReductionProfileSpec profilePendingDeletion;
     juce::TextEditor targetValueEditor;
+    PopupLookAndFeel profileMenuLookAndFeel;
 
 private:
     bool isFullLayout() const noexcept { return config.layout == 0; }
@@ -185,11 +292,18 @@ private:
     void endTargetDrag();
     void hideTargetValueEditor();
     void recolourTargetValueEditor();
+    void recolourProfileEditorFields();
+    void setUpProfileEditorFields();
+    bool isEditableUserProfile(const GainReductionProfileSpec& profile) const;
+    /// Closes the value editor and ends a running drag, as opening either overlay does.
+    void prepareForOverlay();
 
     // Painting (GainReductionIntelligenceControlPainting.cpp).
     static juce::Font boldFont(float points);
     static juce::Font regularFont(float points);
     static void drawButtonStyle(juce::Graphics& g, juce::Rectangle<int> area, juce::Colour outline);
+    static void drawTextLine(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                             juce::Justification justification);
     void paintAutoButton(juce::Graphics& g) const;
     void paintProfileSelector(juce::Graphics& g) const;
     void paintStatistics(juce::Graphics& g) const;
@@ -200,6 +314,11 @@ private:
     void paintTargetMarker(juce::Graphics& g, juce::Rectangle<float> meter) const;
     void paintTargetReadout(juce::Graphics& g) const;
     void paintGuidance(juce::Graphics& g) const;
+    // Overlays (GainReductionIntelligenceControlProfileEditorPainting.cpp).
+    void paintOverlayCard(juce::Graphics& g, juce::Colour top, juce::Colour middle, float middleStop,
+                          const juce::String& cardTitle) const;
+    void paintOverlayButtons(juce::Graphics& g, juce::Rectangle<int> cancel, juce::Rectangle<int> action,
+                             const juce::String& actionText) const;
 };
 
 } // namespace tarvesh::ui_pro

@@ -1,11 +1,13 @@
-// The layout of GainReductionIntelligenceControl and the mapping between gain reduction and the
-// meter's x axis.
+// The layout of GainReductionIntelligenceControl, its profile editor and delete confirmation, and
+// the mapping between gain reduction and the meter's x axis.
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
 #include "ui_pro/controls/PaddedContentBounds.h"
+#include "ui_pro/intelligence/ProfileOverlayCard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarvesh::ui_pro
 {
@@ -25,6 +27,16 @@ constexpr int kReadoutGap = 3;
 constexpr int kReadoutBottomGap = 31;
 constexpr int kReadoutPanelInset = 8;
 constexpr int kGuidanceGap = 8;
+constexpr int kOverlayInsetX = 10;
+constexpr int kOverlayInsetY = 9;
+constexpr int kFieldLabelWidth = 64;  ///< the "NAME" column
+constexpr int kValueLabelWidth = 72;  ///< a value field's label column
+constexpr int kUnitWidth = 22;        ///< the "dB" right of a value field
+constexpr int kValueRowPitch = 28;
+constexpr int kValueRowsGapAboveButtons = 4;
+constexpr int kValueFieldHeight = 21;
+constexpr int kOverlayButtonWidth = 116;
+constexpr int kOverlayButtonGap = 12;
 
 /// Hands out vertical steps from a height, each limited to what is left of it.
 class VerticalSteps
@@ -131,6 +143,89 @@ juce::Rectangle<int> GainReductionIntelligenceControl::getAutoThresholdBounds() 
     return { kHeaderLeft + available - width, kHeaderTop, width, headerButtonHeight() };
 }
 
+juce::Rectangle<int> GainReductionIntelligenceControl::profileEditorOverlayBounds() const
+{
+    return { kOverlayInsetX, kOverlayInsetY, std::max(getWidth() - 2 * kOverlayInsetX, 0),
+             std::max(getHeight() - 2 * kOverlayInsetY, 0) };
+}
+
+namespace
+{
+
+/// The row of both overlays' buttons: its top and height.
+std::pair<int, int> overlayButtonRow(const ProfileOverlayCard& layout)
+{
+    const int buttonSpace = std::min(layout.innerHeight, 28);
+    return { layout.card.getY() + 13 + layout.innerHeight - buttonSpace, std::max(buttonSpace - 2, 0) };
+}
+
+/// The right-hand button (SAVE, CREATE or DELETE).
+juce::Rectangle<int> overlayActionButton(const ProfileOverlayCard& layout)
+{
+    const auto [top, height] = overlayButtonRow(layout);
+    const int width = std::min(layout.innerWidth, kOverlayButtonWidth);
+    const int right = layout.contentLeft() + layout.innerWidth;
+    return { right - width, top, width, height };
+}
+
+/// CANCEL, left of the other button.
+juce::Rectangle<int> overlayCancelButton(const ProfileOverlayCard& layout)
+{
+    const auto [top, height] = overlayButtonRow(layout);
+    const int space = layout.innerWidth - std::min(layout.innerWidth, kOverlayButtonWidth + kOverlayButtonGap);
+    const int width = std::min(space, kOverlayButtonWidth);
+    const int right = layout.contentLeft() + space;
+    return { right - width, top, width, height };
+}
+
+} // namespace
+
+juce::Rectangle<int> GainReductionIntelligenceControl::profileEditorNameEditorBounds() const
+{
+    const auto layout = ProfileOverlayCard(profileEditorOverlayBounds());
+    const int labelWidth = std::min(layout.innerWidth, kFieldLabelWidth);
+    const int top = std::min(layout.innerHeight, 37);
+    return { layout.contentLeft() + labelWidth, layout.card.getY() + 13 + top, layout.innerWidth - labelWidth,
+             std::max(std::min(layout.innerHeight - top, 24) - 2, 0) };
+}
+
+juce::Rectangle<int> GainReductionIntelligenceControl::profileEditorNumericEditorBounds(int fieldIndex) const
+{
+    const auto layout = ProfileOverlayCard(profileEditorOverlayBounds());
+    const int index = std::clamp(fieldIndex, 0, kProfileValueFieldCount - 1);
+    const int column = layout.valueColumnWidth();
+    const int label = std::min(column, kValueLabelWidth);
+    const int unit = std::min(column - label, kUnitWidth);
+    const int x = layout.contentLeft() + label + (index % 2 == 1 ? column + 12 : 0);
+    const int firstRow = layout.card.getY() + 13 + std::min(layout.innerHeight, 67);
+    // Below about 218 px of panel height the rows at their full pitch would run into the
+    // buttons (at the natural 210 the last one covered SAVE); they close up instead, down to
+    // touching each other.
+    const int roomForPitch = overlayButtonRow(layout).first - kValueRowsGapAboveButtons - kValueFieldHeight - firstRow;
+    const int pitch = std::clamp(roomForPitch / 2, kValueFieldHeight, kValueRowPitch);
+    return { x, firstRow + pitch * (index / 2), column - label - unit, kValueFieldHeight };
+}
+
+juce::Rectangle<int> GainReductionIntelligenceControl::profileEditorSaveBounds() const
+{
+    return overlayActionButton(ProfileOverlayCard(profileEditorOverlayBounds()));
+}
+
+juce::Rectangle<int> GainReductionIntelligenceControl::profileEditorCancelBounds() const
+{
+    return overlayCancelButton(ProfileOverlayCard(profileEditorOverlayBounds()));
+}
+
+juce::Rectangle<int> GainReductionIntelligenceControl::profileDeleteConfirmBounds() const
+{
+    return profileEditorSaveBounds();
+}
+
+juce::Rectangle<int> GainReductionIntelligenceControl::profileDeleteCancelBounds() const
+{
+    return profileEditorCancelBounds();
+}
+
 juce::Rectangle<int> GainReductionIntelligenceControl::guidanceBounds() const
 {
     auto area = contentBounds();
@@ -144,9 +239,8 @@ juce::Rectangle<int> GainReductionIntelligenceControl::guidanceBounds() const
 
 float GainReductionIntelligenceControl::clampDisplayDb(float db) const
 {
-    if (! isFinite(db))
-        return config.displayMinDb;
-    return std::clamp(db, config.displayMinDb, config.displayMaxDb);
+    const float clamped = isFinite(db) ? std::clamp(db, config.displayMinDb, config.displayMaxDb) : config.displayMinDb;
+    return clamped + 0.0f; // + 0 turns -0 into 0, which would print as "-0.0"
 }
 
 float GainReductionIntelligenceControl::xToTargetDb(float x) const

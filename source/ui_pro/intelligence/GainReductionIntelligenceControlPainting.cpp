@@ -2,6 +2,8 @@
 // scale, zone, bar, peak line, marker and readout, and the guidance sentence.
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
+#include "ui_pro/controls/ReadoutFormatting.h"
+#include "ui_pro/intelligence/GainReductionIntelligencePalette.h"
 #include "ui_pro/style/Fonts.h"
 #include "ui_pro/style/PaintGuards.h"
 #include "ui_pro/style/PlatformScale.h"
@@ -14,32 +16,13 @@ namespace tarvesh::ui_pro
 namespace
 {
 
+using Palette = GainReductionIntelligencePalette;
+
 const juce::Colour kButtonFill { 0xff0e1217 };
-const juce::Colour kButtonOutline { 0xff23262a };
-const juce::Colour kSecondaryText { 0xffa5a8ad };
-const juce::Colour kPrimaryText { 0xfff2f4f6 };
-const juce::Colour kInactiveText { 0xff6e747b };
 const juce::Colour kMeterWell { 0xff050708 };
 const juce::Colour kMeterWellOutline { 0xff222a31 };
 const juce::Colour kMeterCell { 0xff141a20 };
 constexpr int kMeterCells = 32;
-
-/// A scale value as a whole number; "-0" never shows.
-juce::String wholeNumberText(double value)
-{
-    const double rounded = std::round(value) + 0.0;
-    if (std::abs(rounded) < 1.0e15)
-        return juce::String(static_cast<juce::int64>(rounded));
-    return juce::String(rounded);
-}
-
-/// One line of text in its box. The system's sans is wider than the panel's boxes allow for
-/// some texts ("TARGET 12.0 dB" in the readout); such a text is squeezed to fit rather than cut.
-void drawTextLine(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
-                  juce::Justification justification)
-{
-    g.drawFittedText(text, area, justification, 1);
-}
 
 /// A statistic as shown: one decimal and the unit, or dashes without a measurement.
 juce::String statisticText(float db, bool valid)
@@ -57,6 +40,14 @@ juce::Font GainReductionIntelligenceControl::boldFont(float points)
 juce::Font GainReductionIntelligenceControl::regularFont(float points)
 {
     return style::makeFont(points * style::platformFontScale());
+}
+
+// One line of text in its box. The system's sans is wider than the panel's boxes allow for some
+// texts ("TARGET 12.0 dB" in the readout); such a text is squeezed to fit rather than cut.
+void GainReductionIntelligenceControl::drawTextLine(juce::Graphics& g, const juce::String& text,
+                                                    juce::Rectangle<int> area, juce::Justification justification)
+{
+    g.drawFittedText(text, area, justification, 1);
 }
 
 void GainReductionIntelligenceControl::drawButtonStyle(juce::Graphics& g, juce::Rectangle<int> area,
@@ -107,14 +98,19 @@ void GainReductionIntelligenceControl::paint(juce::Graphics& g)
 
     if (! isMeterOnlyLayout() && config.showGuidance)
         paintGuidance(g);
+
+    if (profileEditorVisible)
+        drawProfileEditor(g);
+    else if (profileDeleteConfirmationVisible)
+        drawProfileDeleteConfirmation(g);
 }
 
 void GainReductionIntelligenceControl::paintAutoButton(juce::Graphics& g) const
 {
     const auto area = getAutoThresholdBounds();
-    drawButtonStyle(g, area, autoThresholdEnabled ? accentColour : kButtonOutline);
+    drawButtonStyle(g, area, autoThresholdEnabled ? accentColour : Palette::buttonOutline);
     g.setFont(boldFont(10.5f));
-    g.setColour(autoThresholdEnabled ? accentColour : kSecondaryText);
+    g.setColour(autoThresholdEnabled ? accentColour : Palette::secondaryText);
     drawTextLine(g, "AUTO", area, juce::Justification::centred);
 }
 
@@ -123,18 +119,18 @@ void GainReductionIntelligenceControl::paintProfileSelector(juce::Graphics& g) c
     const auto area = getProfileSelectorBounds();
     if (area.isEmpty())
         return;
-    drawButtonStyle(g, area, kButtonOutline);
+    drawButtonStyle(g, area, Palette::buttonOutline);
 
     auto row = area.withTrimmedLeft(8).withWidth(std::max(area.getWidth() - 16, 0));
     const auto label = row.removeFromLeft(std::min(row.getWidth(), 48));
     const auto arrow = row.removeFromRight(std::min(row.getWidth(), 18));
 
     g.setFont(boldFont(10.0f));
-    g.setColour(kSecondaryText);
+    g.setColour(Palette::secondaryText);
     drawTextLine(g, "Profile:", label, juce::Justification::centredLeft);
 
     g.setFont(regularFont(11.5f));
-    g.setColour(kPrimaryText);
+    g.setColour(Palette::primaryText);
     drawTextLine(g, getActiveProfileSpec().name, row, juce::Justification::centredLeft);
 
     if (arrow.isEmpty())
@@ -145,7 +141,7 @@ void GainReductionIntelligenceControl::paintProfileSelector(juce::Graphics& g) c
     chevron.startNewSubPath(cx - 4.0f, cy - 2.0f);
     chevron.lineTo(cx, cy + 2.0f);
     chevron.lineTo(cx + 4.0f, cy - 2.0f);
-    g.setColour(kSecondaryText.withAlpha(0.95f));
+    g.setColour(Palette::secondaryText.withAlpha(0.95f));
     g.strokePath(chevron,
                  juce::PathStrokeType(1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
@@ -171,19 +167,19 @@ void GainReductionIntelligenceControl::paintStatistics(juce::Graphics& g) const
         auto cell = i + 1 < std::size(columns) ? area.removeFromLeft(std::min(columnWidth, area.getWidth())) : area;
 
         g.setFont(boldFont(full ? 13.0f : 10.5f));
-        g.setColour(kSecondaryText);
+        g.setColour(Palette::secondaryText);
         drawTextLine(g, column.label, cell.removeFromTop(std::min(cell.getHeight(), full ? 18 : 14)),
                    juce::Justification::centred);
 
         g.setFont(regularFont(full ? 27.0f : 17.0f));
-        g.setColour(telemetryValid ? kPrimaryText : kInactiveText);
+        g.setColour(telemetryValid ? Palette::primaryText : Palette::inactiveText);
         drawTextLine(g, statisticText(column.valueDb, telemetryValid),
                    cell.removeFromTop(std::min(cell.getHeight(), full ? 34 : 22)), juce::Justification::centred);
 
         if (full)
         {
             g.setFont(regularFont(10.0f));
-            g.setColour(kSecondaryText);
+            g.setColour(Palette::secondaryText);
             drawTextLine(g, column.caption, cell, juce::Justification::centred);
         }
     }
@@ -192,14 +188,14 @@ void GainReductionIntelligenceControl::paintStatistics(juce::Graphics& g) const
 void GainReductionIntelligenceControl::paintScale(juce::Graphics& g, juce::Rectangle<float> meter) const
 {
     g.setFont(regularFont(9.5f));
-    g.setColour(kSecondaryText);
+    g.setColour(Palette::secondaryText);
     const int top = static_cast<int>(meter.getY()) - 18;
     for (const double value : meterScaleValues(config.displayMinDb, config.displayMaxDb))
     {
         // The last value may pass the maximum by a hair; the mapping pins it to the right end.
         const auto onRange = static_cast<float>(std::min(value, static_cast<double>(config.displayMaxDb)));
         const int x = static_cast<int>(std::lround(targetDbToX(onRange)));
-        drawTextLine(g, wholeNumberText(value), { x - 12, top, 24, 12 }, juce::Justification::centred);
+        drawTextLine(g, controls::wholeNumberText(value), { x - 12, top, 24, 12 }, juce::Justification::centred);
     }
 }
 
@@ -246,7 +242,7 @@ void GainReductionIntelligenceControl::paintGainReduction(juce::Graphics& g, juc
             style::withSizesClampedAtZero(mx + 2.0f, my + 4.0f, meter.getWidth() - 4.0f, meter.getHeight() - 8.0f);
         if (style::hasPaintableArea(placeholder))
         {
-            g.setColour(kInactiveText.withAlpha(0.15f));
+            g.setColour(Palette::inactiveText.withAlpha(0.15f));
             g.fillRoundedRectangle(placeholder, 3.0f);
         }
         return;
@@ -263,7 +259,7 @@ void GainReductionIntelligenceControl::paintGainReduction(juce::Graphics& g, juc
     }
 
     const float peakX = targetDbToX(peakGainReductionDb);
-    g.setColour(kPrimaryText.withAlpha(0.78f));
+    g.setColour(Palette::primaryText.withAlpha(0.78f));
     g.drawLine(peakX, my - 5.0f, peakX, meter.getBottom() + 5.0f, 1.25f);
 }
 
@@ -305,7 +301,7 @@ void GainReductionIntelligenceControl::paintGuidance(juce::Graphics& g) const
     const int textTop = std::min(textSpace, 5);
     const juce::Rectangle<int> text { area.getX(), area.getY() + 2 + textTop, area.getWidth(), textSpace - textTop };
     g.setFont(regularFont(isFullLayout() ? 13.0f : 11.0f));
-    g.setColour(telemetryValid ? kSecondaryText : kInactiveText);
+    g.setColour(telemetryValid ? Palette::secondaryText : Palette::inactiveText);
     g.drawFittedText(getGuidanceText(), text, juce::Justification::centredLeft, 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 namespace tarvesh::ui_pro
 {
 
@@ -22,5 +24,18 @@ struct GainReductionProfileSpec
     bool userEditable = false;      ///< the "custom" factory profile and every user profile
     juce::String scope { "shared" };
 };
+
+/// True when the guidance rules can work with the profile: it has an id and a name, finite zone,
+/// ceiling and crest edges, and neither range is inverted. The default target may hold any value.
+inline bool isUsableProfile(const GainReductionProfileSpec& profile)
+{
+    if (profile.id.isEmpty() || profile.name.isEmpty())
+        return false;
+    for (const float edge : { profile.rmsMinDb, profile.rmsMaxDb, profile.softPeakCeilingDb, profile.crestMinDb,
+                              profile.crestMaxDb })
+        if (! std::isfinite(edge))
+            return false;
+    return profile.rmsMinDb <= profile.rmsMaxDb && profile.crestMinDb <= profile.crestMaxDb;
+}
 
 } // namespace tarvesh::ui_pro

@@ -41,4 +41,12 @@ inline juce::Rectangle<float> withSizesClampedAtZero(float x, float y, float w, 
     return { x, y, w > 0.0f ? w : 0.0f, h > 0.0f ? h : 0.0f };
 }
 
+/// The rectangle inset by half a pixel, (x + 0.5, y + 0.5, w - 1, h - 1) with both sizes floored
+/// at 0: where a 1 px outline of an integer rectangle lands on whole pixels.
+inline juce::Rectangle<float> halfPixelInset(juce::Rectangle<int> r) noexcept
+{
+    return withSizesClampedAtZero(static_cast<float>(r.getX()) + 0.5f, static_cast<float>(r.getY()) + 0.5f,
+                                  static_cast<float>(r.getWidth()) - 1.0f, static_cast<float>(r.getHeight()) - 1.0f);
+}
+
 } // namespace tarvesh::ui_pro::style

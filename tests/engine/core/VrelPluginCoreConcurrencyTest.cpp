@@ -3,6 +3,7 @@
 #include "engine/core/VrelSnapshotMirror.h"
 
 #include "parameters/VrelFactoryPresets.h"
+#include "parameters/VrelStateSerializer.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,72 @@ TEST(VrelPluginCoreConcurrencyTest, HandedOverSnapshotsTakeEffectWholeAtTheStart
     EXPECT_EQ(blocksOutsideTheCandidates, 0);
     EXPECT_EQ(blocksNotConfiguredFromTheirSnapshot, 0);
     EXPECT_EQ(failures.load(), 0);
+}
+
+/// The preset name and the sanitized parameters of a saved state text.
+std::pair<std::string, VrelParameters> readSaved(const std::string& text)
+{
+    VrelStatePayload payload = VrelStateSerializer::makeDefaultPayload();
+    if (!VrelStateSerializer::deserialize(text, payload).ok)
+        return {};
+    return { payload.presetId, VrelPluginCore::sanitize(VrelStateSerializer::makeParameters(payload)) };
+}
+
+// Two threads recall presets, load a state and save while blocks run: every saved text carries a
+// name with the values that went with it, whether or not a block has taken them.
+TEST(VrelPluginCoreConcurrencyTest, SavedStatesCarryANameWithItsOwnValues)
+{
+    std::string state;
+    {
+        VrelPluginCore writer;
+        writer.recallFactoryPreset(2);
+        writer.setParameterSnapshot(twoDistantSnapshots()[1]);
+        state = writer.saveState();
+    }
+    // What each name saves on its own: two presets and the state (named after a third).
+    std::vector<std::pair<std::string, VrelParameters>> named;
+    for (unsigned int preset : { 1u, 5u })
+    {
+        VrelPluginCore lone;
+        lone.recallFactoryPreset(preset);
+        named.push_back(readSaved(lone.saveState()));
+    }
+    named.push_back(readSaved(state));
+    const auto holdsOneNamedSet = [&](const std::string& text)
+    {
+        const auto [name, values] = readSaved(text);
+        for (const auto& [knownName, knownValues] : named)
+            if (knownName == name)
+                return sameBits(knownValues, values);
+        return false;
+    };
+
+    constexpr int kBlock = 128;
+    VrelPluginCore core;
+    core.prepare(48000.0, kBlock);
+    const test_support::Signal programme = test_support::noiseSignal(5u, 0.5, kBlock);
+    std::atomic<int> running{ 2 };
+    std::atomic<int> broken{ 0 };
+    const auto producer = [&](unsigned int preset)
+    {
+        for (int i = 0; i < 150; ++i)
+        {
+            if (i % 3 == 0)
+                core.recallFactoryPreset(preset);
+            else if (i % 3 == 1)
+                core.loadState(state);
+            if (!holdsOneNamedSet(core.saveState()))
+                broken.fetch_add(1);
+        }
+        running.fetch_sub(1);
+    };
+    std::thread first(producer, 1u);
+    std::thread second(producer, 5u);
+    while (running.load() > 0)
+        test_support::runBlocks(core, programme, kBlock);
+    first.join();
+    second.join();
+    EXPECT_EQ(broken.load(), 0);
 }
 
 // Several producers hand over records whose words all carry one number; the consumer must only

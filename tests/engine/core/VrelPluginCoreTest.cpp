@@ -1,6 +1,7 @@
 #include "engine/core/VrelPluginCore.h"
 
 #include "parameters/VrelFactoryPresets.h"
+#include "parameters/VrelStateSerializer.h"
 #include "support/EngineHarness.h"
 #include "support/ParameterComparison.h"
 
@@ -245,7 +246,7 @@ TEST(VrelPluginCoreTest, RecallFactoryPresetHandsTheWholePresetOver)
         EXPECT_EQ(band.release, recalled.release);
         EXPECT_EQ(band.makeupDb, recalled.makeupGainDb);
     }
-    EXPECT_EQ(core.presetName, "No Nonsense Default");
+    EXPECT_EQ(core.presetName(), "No Nonsense Default");
 }
 
 TEST(VrelPluginCoreTest, APresetIndexAbove19ChangesNothing)
@@ -259,7 +260,7 @@ TEST(VrelPluginCoreTest, APresetIndexAbove19ChangesNothing)
     EXPECT_FALSE(core.recallFactoryPreset(4000000000u));
     runOneBlock(core);
     EXPECT_TRUE(sameParameters(before, core.currentParameters()));
-    EXPECT_EQ(core.presetName, "Parallel Drum Smash");
+    EXPECT_EQ(core.presetName(), "Parallel Drum Smash");
 }
 
 TEST(VrelPluginCoreTest, SavedStateLoadsBackWhole)
@@ -275,11 +276,65 @@ TEST(VrelPluginCoreTest, SavedStateLoadsBackWhole)
 
     VrelPluginCore target;
     target.loadState(text);
-    EXPECT_EQ(target.presetName, "M/S Center Hold");
+    EXPECT_EQ(target.presetName(), "M/S Center Hold");
     EXPECT_FALSE(target.stateMissingParameters());
     target.prepare(48000.0, 64);
     EXPECT_TRUE(sameParameters(source.currentParameters(), target.currentParameters()));
     EXPECT_EQ(target.saveState(), text);
+}
+
+// The name and the values handed over with it are saved together, also before any block has
+// taken the values, and values applied by a later block are saved with the name they went with.
+TEST(VrelPluginCoreTest, SavedStateHoldsTheNameWithItsValuesBeforeAnyBlock)
+{
+    VrelParameters edited = VrelPluginCore::sanitize(detail::makeFactoryPresetParameters(detail::kFactoryPresets[9]));
+    edited.kneeDb = 11.0f;
+    edited.bands[vrelBandIndex(0, 1)].makeupDb = -7.5f;
+    VrelPluginCore writer;
+    writer.setParameterSnapshot(edited);
+    writer.recallFactoryPreset(9);
+    writer.setParameterSnapshot(edited);
+    const std::string editedState = writer.saveState();
+
+    struct Case
+    {
+        const char* name;
+        void (*act)(VrelPluginCore&, const std::string&);
+        const char* presetName;
+        VrelParameters values;
+    };
+    const Case cases[] = {
+        { "a recalled preset", [](VrelPluginCore& core, const std::string&) { core.recallFactoryPreset(5); },
+          "Parallel Drum Smash",
+          VrelPluginCore::sanitize(detail::makeFactoryPresetParameters(detail::kFactoryPresets[5])) },
+        { "a loaded state", [](VrelPluginCore& core, const std::string& text) { core.loadState(text); },
+          "Vocal Bus Control", edited },
+        { "a preset, then a state",
+          [](VrelPluginCore& core, const std::string& text)
+          {
+              core.recallFactoryPreset(5);
+              core.loadState(text);
+          },
+          "Vocal Bus Control", edited },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VrelPluginCore core;
+        core.prepare(48000.0, 64);
+        runOneBlock(core);
+        c.act(core, editedState);
+
+        for (const char* when : { "before any block", "after a block" })
+        {
+            SCOPED_TRACE(when);
+            VrelStatePayload payload = VrelStateSerializer::makeDefaultPayload();
+            ASSERT_TRUE(VrelStateSerializer::deserialize(core.saveState(), payload).ok);
+            EXPECT_EQ(payload.presetId, c.presetName);
+            EXPECT_TRUE(sameParameters(VrelPluginCore::sanitize(VrelStateSerializer::makeParameters(payload)), c.values));
+            runOneBlock(core);
+        }
+    }
 }
 
 TEST(VrelPluginCoreTest, AStateThatDoesNotParseChangesNothing)
@@ -294,7 +349,7 @@ TEST(VrelPluginCoreTest, AStateThatDoesNotParseChangesNothing)
         core.loadState(text);
         core.reset();
         EXPECT_TRUE(sameParameters(before, core.currentParameters()));
-        EXPECT_EQ(core.presetName, "Classic Console Clamp");
+        EXPECT_EQ(core.presetName(), "Classic Console Clamp");
         EXPECT_FALSE(core.stateMissingParameters());
     }
 }

@@ -94,7 +94,7 @@ TEST(ClapWrapperModule, FactoryOffersOnePluginByItsId)
 TEST_F(ClapWrapperTest, ParametersDescribeThemselves)
 {
     const auto& params = host.params();
-    ASSERT_EQ(params.count(host.plugin()), 5u);
+    ASSERT_EQ(params.count(host.plugin()), 6u);
     struct Case
     {
         std::uint32_t index;
@@ -113,6 +113,7 @@ TEST_F(ClapWrapperTest, ParametersDescribeThemselves)
              Case{ 2, "Mode", "kbctest.mode", "Global", true, true, 0, 2, 0 },
              Case{ 3, "Action", "kbctest.action", "Global", true, true, 0, 1, 0 },
              Case{ 4, "Lane B Trim", "kbctest.lane_b.trim_db", "Lane B", false, false, -12, 12, 0 },
+             Case{ 5, "Preset", "kbctest.preset", "Global", true, true, 0, 1, 0 },
          })
     {
         SCOPED_TRACE(c.name);
@@ -129,7 +130,7 @@ TEST_F(ClapWrapperTest, ParametersDescribeThemselves)
         EXPECT_EQ(host.parameterValue(info.id), c.defaultValue);
     }
     clap_param_info_t info{};
-    EXPECT_FALSE(params.get_info(host.plugin(), 5, &info));
+    EXPECT_FALSE(params.get_info(host.plugin(), 6, &info));
     double value = 0;
     EXPECT_FALSE(params.get_value(host.plugin(), 12345, &value));
 }
@@ -431,6 +432,41 @@ TEST_P(ClapWrapperLoopTest, PluginChangesReachTheHostWithGestures)
     ASSERT_TRUE(host.runLoopUntil([&] { return host.flushRequests.load() > flushesBefore; }));
     host.process(block, InputEvents(), processOut);
     EXPECT_EQ(processOut.recorded().size(), expected.size());
+}
+
+// A whole parameter set the processor writes on JUCE's message thread (as a program change from
+// the editor) reaches the host as one rescan of every value on its main thread, with no change
+// events, whether the host is idle or processing.
+TEST_P(ClapWrapperLoopTest, WholeSetsReachTheHostAsOneRescan)
+{
+    ClapTestHost host(GetParam().services);
+    ASSERT_TRUE(host.create(testModule()));
+    ASSERT_TRUE(host.activate(kRate, kMaxFrames));
+    const clap_id presetSwitch = clapParameterId("kbctest.preset");
+    AudioBlock block{ constantChannels(2, 16, 0.0f), {}, {} };
+    OutputEvents out;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        InputEvents in;
+        in.addValue(clapParameterId("kbctest.gain_db"), 3.0);
+        in.addValue(presetSwitch, 1.0);
+        host.process(block, in, out);
+        const int rescans = host.valueRescans.load();
+        ASSERT_TRUE(host.runLoopUntil([&] { return host.valueRescans.load() > rescans; })) << "no rescan";
+        host.runLoopFor(std::chrono::milliseconds(40));
+        EXPECT_EQ(host.valueRescans.load(), rescans + 1);
+        host.process(block, InputEvents(), out);
+        host.params().flush(host.plugin(), InputEvents().list(), out.list());
+        EXPECT_TRUE(out.recorded().empty()) << "a whole set came as change events";
+
+        // The test processor's preset.
+        EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.gain_db")), -9.0);
+        EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.duck_db")), -30.0);
+        EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.lane_b.trim_db")), 2.5);
+        EXPECT_EQ(host.parameterValue(presetSwitch), 0.0);
+    }
 }
 
 TEST_P(ClapWrapperLoopTest, LoopRegistrationsFollowTheInstances)

@@ -1,9 +1,11 @@
 #include "ClapTestHost.h"
 #include "X11HostWindow.h"
 
+#include "parameters/VrelFactoryPresets.h"
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelProductId.h"
+#include "parameters/VrelStateSerializer.h"
 #include "parameters/VrelVendorUrl.h"
 #include "plugin/clap/ClapParameterIdentity.h"
 
@@ -218,6 +220,65 @@ TEST_F(KestovaBusCompClapTest, StateTravelsBetweenInstancesThroughShortStreams)
         EXPECT_EQ(other.parameterValue(idOf(row.id)), host.parameterValue(idOf(row.id))) << row.id;
     EXPECT_EQ(other.parameterValue(idOf(ids::kneeDb)), 6.0);
     EXPECT_EQ(other.valueRescans, 1);
+}
+
+/// A factory program as a CLAP host applies one: the program's state chunk.
+std::vector<std::byte> programChunk(std::size_t index)
+{
+    const auto& preset = detail::kFactoryPresets[index];
+    const std::string text = VrelStateSerializer::serialize(
+        VrelStateSerializer::makePayload(detail::makeFactoryPresetParameters(preset), preset.name));
+    const auto* bytes = reinterpret_cast<const std::byte*>(text.data());
+    return { bytes, bytes + text.size() };
+}
+
+// A program followed by edits, saved, then reopened as a host does: the program first, then the
+// session's state, then blocks that hand the plug-in whatever it reported meanwhile. The edits
+// hold in the plug-in, in what the host reads and in the state it saves, and the loads report
+// no values of their own: the host rescans each whole.
+TEST_F(KestovaBusCompClapTest, AProgramFollowedByEditsSurvivesSaveAndReopen)
+{
+    const auto program = programChunk(18);
+    ASSERT_TRUE(host.loadState(program));
+    setValues(host, { { ids::outputTrimDb, -12.0 }, { ids::bypass, 1.0 }, { ids::channelMode, 2.0 }, { ids::msListen, 2.0 } });
+    const auto session = host.saveState();
+
+    ClapTestHost reopened;
+    ASSERT_TRUE(reopened.create(productModule()));
+    ASSERT_TRUE(reopened.activate(kRate, kBlock));
+    ASSERT_TRUE(reopened.loadState(program));
+    ASSERT_TRUE(reopened.loadState(session));
+    reopened.runLoopFor(std::chrono::milliseconds(60)); // the plug-in's timers and callbacks
+    EXPECT_EQ(reopened.valueRescans, 2);
+    OutputEvents reported;
+    reopened.params().flush(reopened.plugin(), InputEvents().list(), reported.list());
+    for (int b = 0; b < 6; ++b)
+    {
+        InputEvents handedBack;
+        for (const auto& event : reported.recorded())
+            if (event.type == CLAP_EVENT_PARAM_VALUE)
+                handedBack.addValue(event.paramId, event.value);
+        EXPECT_TRUE(reported.recorded().empty()) << "block " << b << ": the plug-in reported changes of its own";
+        reported.clear();
+        AudioBlock block{ sineChannels(2, kBlock, 997.0, kRate, 0.25, static_cast<long>(b) * kBlock), {}, {} };
+        ASSERT_EQ(reopened.process(block, handedBack, reported), CLAP_PROCESS_CONTINUE);
+    }
+
+    for (const auto& row : getVrelParameterSchema())
+        EXPECT_EQ(reopened.parameterValue(idOf(row.id)), host.parameterValue(idOf(row.id))) << row.id;
+    EXPECT_EQ(reopened.parameterValue(idOf(ids::outputTrimDb)), -12.0);
+    EXPECT_EQ(reopened.parameterValue(idOf(ids::bypass)), 1.0);
+    EXPECT_EQ(reopened.parameterValue(idOf(ids::msListen)), 2.0);
+    const auto saved = reopened.saveState();
+    VrelStatePayload payload = VrelStateSerializer::makeDefaultPayload();
+    ASSERT_TRUE(VrelStateSerializer::deserialize(std::string(reinterpret_cast<const char*>(saved.data()), saved.size()),
+                                                 payload)
+                    .ok);
+    EXPECT_EQ(payload.presetId, "Limiter-Like Clamp");
+    const auto values = VrelStateSerializer::makeParameters(payload);
+    EXPECT_EQ(values.outputTrimDb, -12.0f);
+    EXPECT_EQ(values.bypass, 1);
+    EXPECT_EQ(values.thresholdDbfs, detail::makeFactoryPresetParameters(detail::kFactoryPresets[18]).thresholdDbfs);
 }
 
 TEST_F(KestovaBusCompClapTest, ChunksThatDoNotParseChangeNothing)

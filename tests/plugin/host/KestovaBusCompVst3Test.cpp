@@ -1,80 +1,33 @@
 // The shipped VST3 module, loaded from the build tree through JUCE's VST3 hosting as a host loads
 // it: factory and class info, buses, parameters, programs, state, and processing.
+#include "Vst3Host.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
+namespace tarvesh::dunmeresaucebuscomp::vst3::testing
+{
 namespace
 {
-constexpr double kRate = 48000.0;
 constexpr int kMaxBlock = 8192;
-
-juce::File bundle()
-{
-    return juce::File(KBC_VST3_BUNDLE);
-}
 
 /// Describes and creates instances of the module; one per test.
 class KestovaBusCompVst3Test : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bundle().isDirectory()) << bundle().getFullPathName();
-        format.findAllTypesForFile(descriptions, bundle().getFullPathName());
-        ASSERT_EQ(descriptions.size(), 1);
-    }
+    void SetUp() override { ASSERT_NE(host.description(), nullptr); }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*descriptions[0], kRate, 512, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() { return host.createInstance(); }
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
+    Vst3Host host;
 };
-
-/// The plug-in's own parameters: everything but the wrapper's host bypass and "Program".
-std::vector<juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& instance)
-{
-    std::vector<juce::AudioProcessorParameter*> own;
-    for (auto* parameter : instance.getParameters())
-        if (parameter != instance.getBypassParameter() && parameter->getName(128) != "Program")
-            own.push_back(parameter);
-    return own;
-}
-
-juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : ownParameters(instance))
-        if (parameter->getName(128) == name)
-            return parameter;
-    ADD_FAILURE() << "no parameter " << name;
-    return nullptr;
-}
-
-template <typename Sample>
-void fillSine(juce::AudioBuffer<Sample>& buffer, double amplitude, long start)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample(
-                c, i,
-                static_cast<Sample>(amplitude * std::sin(2.0 * std::numbers::pi * 997.0 *
-                                                         static_cast<double>(start + i) / kRate)));
-}
 
 TEST(KestovaBusCompVst3ModuleTest, ExportsTheEntryPointsAndItsFactoryInfo)
 {
@@ -118,7 +71,7 @@ TEST(KestovaBusCompVst3ModuleTest, ExportsTheEntryPointsAndItsFactoryInfo)
 
 TEST_F(KestovaBusCompVst3Test, DescribesItselfAsADynamicsEffect)
 {
-    const auto& d = *descriptions[0];
+    const auto& d = *host.description();
     EXPECT_EQ(d.name, "KestovaBusComp");
     EXPECT_EQ(d.manufacturerName, "Tarvesh");
     EXPECT_EQ(d.category, "Fx|Dynamics");
@@ -338,3 +291,4 @@ TEST_F(KestovaBusCompVst3Test, ADefaultInstancePassesAudioUnchanged)
     instance->releaseResources();
 }
 } // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::vst3::testing

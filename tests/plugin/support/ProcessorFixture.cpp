@@ -38,6 +38,23 @@ float heldPlainValue(PluginProcessor& processor, std::string_view id)
     return parameter.convertFrom0to1(parameter.getValue());
 }
 
+std::string stateText(PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return block.toString().toStdString();
+}
+
+void loadText(PluginProcessor& processor, const std::string& text)
+{
+    processor.setStateInformation(text.data(), static_cast<int>(text.size()));
+}
+
+void loadChunk(PluginProcessor& processor, const juce::MemoryBlock& chunk)
+{
+    processor.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+}
+
 template <typename Sample>
 void fillSine(juce::AudioBuffer<Sample>& buffer, double rate, double hz, double amplitude, long start)
 {

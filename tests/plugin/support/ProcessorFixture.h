@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string>
 #include <string_view>
 
 // Helpers that drive a PluginProcessor the way a host or an editor does.
@@ -21,6 +22,15 @@ float rawValue(PluginProcessor& processor, std::string_view id);
 
 /// The plain value the parameter object itself holds (set silently or not).
 float heldPlainValue(PluginProcessor& processor, std::string_view id);
+
+/// The processor's state chunk as text.
+std::string stateText(PluginProcessor& processor);
+
+/// Hands the processor a state chunk given as text, as a host or the editor does.
+void loadText(PluginProcessor& processor, const std::string& text);
+
+/// Hands the processor a state chunk, as a host or the editor does.
+void loadChunk(PluginProcessor& processor, const juce::MemoryBlock& chunk);
 
 /// Fills every channel with amplitude * sin(2 pi hz (start + i) / rate).
 template <typename Sample>

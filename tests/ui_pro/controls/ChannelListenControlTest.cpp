@@ -1,5 +1,6 @@
 #include "ui_pro/controls/ChannelListenControl.h"
 
+#include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
@@ -127,6 +128,7 @@ TEST_F(ChannelListenControlTest, ChoosingSideFromTheMenuReportsRightOrSide)
 {
     listen.setRoutingMode(RoutingMode::MidSide);
     uitest::SimulatedMouse mouse(listen);
+    uitest::makeActiveApplication(listen);
     mouse.click({ 75.0f, 14.0f });
 
     auto* modal = juce::ModalComponentManager::getInstance();

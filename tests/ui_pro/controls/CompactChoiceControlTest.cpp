@@ -1,5 +1,6 @@
 #include "ui_pro/controls/CompactChoiceControl.h"
 
+#include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
@@ -13,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvesh::ui_pro::controls
@@ -24,36 +26,6 @@ using Item = CompactChoiceControl::Item;
 
 const juce::Colour kAccent { 0xfff67f2d };
 
-/// The open pop-up menu window, or null when none opens in time.
-juce::Component* waitForMenu()
-{
-    auto* modal = juce::ModalComponentManager::getInstance();
-    if (! uitest::pumpUntil([modal] { return modal->getNumModalComponents() > 0; }, 2000))
-        return nullptr;
-    auto* window = modal->getModalComponent(0);
-    uitest::pumpUntil([window] { return window->isShowing(); }, 2000);
-    return window;
-}
-
-/// Closes every menu and lets the framework finish with them.
-void dismissMenus()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    auto* modal = juce::ModalComponentManager::getInstance();
-    uitest::pumpUntil([modal] { return modal->getNumModalComponents() == 0; }, 2000);
-}
-
-/// Bounds of the menu's rows, top to bottom.
-std::vector<juce::Rectangle<int>> menuRows(juce::Component& menuWindow)
-{
-    std::vector<juce::Rectangle<int>> rows;
-    for (auto* child : menuWindow.getChildren())
-        if (child->isVisible())
-            rows.push_back(child->getBounds());
-    std::sort(rows.begin(), rows.end(), [](auto a, auto b) { return a.getY() < b.getY(); });
-    return rows;
-}
-
 struct CompactChoiceFixture : ::testing::Test
 {
     CompactChoiceFixture()
@@ -62,7 +34,7 @@ struct CompactChoiceFixture : ::testing::Test
         choice.onChange = [this](int id) { reported.push_back(id); };
     }
 
-    ~CompactChoiceFixture() override { dismissMenus(); }
+    ~CompactChoiceFixture() override { uitest::dismissPopupMenus(); }
 
     CompactChoiceControl choice { "MODE" };
     std::vector<int> reported;
@@ -141,12 +113,13 @@ TEST_F(CompactChoiceControlTest, ClickOpensAMenuOfTheItemsWithTheSelectionTicked
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     choice.setSelectedId(20, juce::dontSendNotification);
     uitest::SimulatedMouse mouse(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
 
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_GE(menu->getWidth(), 140);
-    const auto rows = menuRows(*menu);
+    const auto rows = uitest::popupMenuRows(*menu);
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows)
         EXPECT_EQ(row.getHeight(), 25);
@@ -164,8 +137,9 @@ TEST_F(CompactChoiceControlTest, ChoosingFromTheMenuSelectsByPositionAndSkipsDis
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS", false }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
 
     // Down twice: the first row, then past the disabled one to the third.
@@ -181,8 +155,9 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" }, { 30, "Blend" } });
     uitest::SimulatedMouse mouse(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < 3; ++i)
         uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
@@ -190,7 +165,7 @@ TEST_F(CompactChoiceControlTest, ResultIsAppliedToTheListOfTheMomentItArrives)
     // The owner shortens the list while the menu is open: the third position names nothing now.
     choice.setItems({ { 40, "Other" }, { 50, "Another" } });
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     uitest::pumpMessages(30);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(choice.getSelectedId(), 40);
@@ -200,11 +175,12 @@ TEST_F(CompactChoiceControlTest, DismissedMenuChangesNothing)
 {
     choice.setItems({ { 10, "Peak" }, { 20, "RMS" } });
     uitest::SimulatedMouse mouse(choice);
+    uitest::makeActiveApplication(choice);
     mouse.click({ 50.0f, 14.0f });
-    auto* menu = waitForMenu();
+    auto* menu = uitest::waitForPopupMenu();
     ASSERT_NE(menu, nullptr);
     uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::escapeKey));
-    dismissMenus();
+    uitest::dismissPopupMenus();
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(choice.getSelectedId(), 10);
 }
@@ -241,19 +217,8 @@ TEST(CompactChoiceControlLifetime, DeletingTheControlWithItsMenuOpenDropsTheResu
     choice->setBounds(0, 0, 120, 28);
     choice->setItems({ { 1, "One" }, { 2, "Two" } });
     choice->onChange = [&reported](int id) { reported.push_back(id); };
-    choice->setVisible(true);
-    choice->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    choice->showMenu();
-    auto* menu = waitForMenu();
-    ASSERT_NE(menu, nullptr);
-    const juce::Component::SafePointer<juce::Component> safeMenu(menu);
-    uitest::pressKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
-
-    choice.reset();
-    if (safeMenu != nullptr)
-        uitest::pressKey(*safeMenu, juce::KeyPress(juce::KeyPress::returnKey));
-    dismissMenus();
-    uitest::pumpMessages(30);
+    ASSERT_TRUE(uitest::pickAfterTheOwnerIsDeleted(std::move(choice),
+                                                          [](CompactChoiceControl& owner) { owner.showMenu(); }));
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }

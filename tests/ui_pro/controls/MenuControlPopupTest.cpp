@@ -50,7 +50,6 @@ TEST(MenuControlPopupTest, RowHeightsAndPanelSizeFollowTheScale)
                        entry("t", MenuItemKind::Toggle, "Toggle"), entry("i", MenuItemKind::Info, "Info"),
                        entry("h", MenuItemKind::Header, "Header"), entry({}, MenuItemKind::Separator, {}),
                        entry("o", static_cast<MenuItemKind>(17), "Unknown kind") });
-    auto& popup = f.openPopup();
 
     struct Case
     {
@@ -67,6 +66,7 @@ TEST(MenuControlPopupTest, RowHeightsAndPanelSizeFollowTheScale)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.scale);
+        auto& popup = f.openPopup(); // emptying the items below closes (and deletes) it
         f.menu->setUiScaleFactor(c.scale);
         const auto panel = f.menu->getMenuPopupBounds();
         EXPECT_EQ(panel.getWidth(), c.panelWidth);

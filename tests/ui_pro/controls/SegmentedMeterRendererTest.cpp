@@ -298,6 +298,25 @@ TEST(SegmentedMeterRenderer, PeakMarkerIsTwoPixelsWideAndReachesBeyondTheBar)
     EXPECT_EQ(pixelAt(topDown, 8, 36).getAlpha(), 0);
 }
 
+TEST(SegmentedMeterRenderer, HorizontalMarkersStartOnePixelLeftOfTheirPositionInsideTheBar)
+{
+    struct Case
+    {
+        juce::Rectangle<int> bounds;
+        float position;
+        int x;
+    };
+    const Case cases[] = { { { 10, 0, 101, 8 }, 0.8f, 89 },  { { 10, 0, 101, 8 }, 0.0f, 10 },
+                           { { 10, 0, 101, 8 }, 1.0f, 109 }, { { 10, 0, 101, 8 }, kNaN, 10 },
+                           { { 10, 0, 101, 8 }, 2.0f, 109 }, { { 0, 0, 6, 8 }, 0.5f, 1 }, // 2.5 rounds to even 2
+                           { { 4, 0, 0, 8 }, 0.5f, 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bounds.getWidth() << " wide at " << c.position);
+        EXPECT_EQ(SegmentedMeterRenderer::horizontalMarkerX(c.bounds, c.position), c.x);
+    }
+}
+
 TEST(SegmentedMeterRenderer, DegenerateBarsAndArgumentsAreSafe)
 {
     const auto style = plainStyle();

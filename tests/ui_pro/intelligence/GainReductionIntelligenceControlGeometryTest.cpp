@@ -110,10 +110,12 @@ TEST(GainReductionIntelligenceGeometry, DegenerateSizesGiveNoNegativeRectangles)
             GainReductionIntelligenceControl panel;
             panel.setConfig({ layout, 0.0f, 12.0f, true, true, true, true });
             panel.setSize(size.x, size.y);
-            for (const auto r : { panel.contentBounds(), panel.statsBounds(), panel.getMeterBounds(),
-                                  panel.getTargetMarkerBounds(), panel.getTargetReadoutBounds(),
-                                  panel.getProfileSelectorBounds(), panel.getAutoThresholdBounds(),
-                                  panel.guidanceBounds() })
+            for (const auto r :
+                 { panel.contentBounds(), panel.statsBounds(), panel.getMeterBounds(), panel.getTargetMarkerBounds(),
+                   panel.getTargetReadoutBounds(), panel.getProfileSelectorBounds(), panel.getAutoThresholdBounds(),
+                   panel.guidanceBounds(), panel.profileEditorOverlayBounds(), panel.profileEditorNameEditorBounds(),
+                   panel.profileEditorNumericEditorBounds(0), panel.profileEditorNumericEditorBounds(5),
+                   panel.profileEditorSaveBounds(), panel.profileEditorCancelBounds() })
             {
                 EXPECT_GE(r.getWidth(), 0);
                 EXPECT_GE(r.getHeight(), 0);
@@ -125,6 +127,65 @@ TEST(GainReductionIntelligenceGeometry, DegenerateSizesGiveNoNegativeRectangles)
             EXPECT_FLOAT_EQ(panel.targetDbToX(6.0f), static_cast<float>(panel.getMeterBounds().getX()) +
                                                          0.5f * static_cast<float>(panel.getMeterBounds().getWidth()));
         }
+}
+
+TEST(GainReductionIntelligenceGeometry, ProfileOverlaysAtTheCompactSize)
+{
+    GainReductionIntelligenceControl panel; // 520 x 210
+    EXPECT_EQ(panel.profileEditorOverlayBounds(), Rect(10, 9, 500, 192));
+    EXPECT_EQ(panel.profileEditorNameEditorBounds(), Rect(90, 59, 404, 22));
+    // The rows close up from 28 to 24 px so that the last one ends 4 px above the buttons.
+    const Rect fields[] { { 98, 89, 134, 21 },  { 338, 89, 134, 21 },  { 98, 113, 134, 21 },
+                          { 338, 113, 134, 21 }, { 98, 137, 134, 21 }, { 338, 137, 134, 21 } };
+    for (int k = 0; k < 6; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(panel.profileEditorNumericEditorBounds(k), fields[k]);
+    }
+    EXPECT_EQ(panel.profileEditorSaveBounds(), Rect(378, 162, 116, 26));
+    EXPECT_EQ(panel.profileEditorCancelBounds(), Rect(250, 162, 116, 26));
+    EXPECT_EQ(panel.profileDeleteConfirmBounds(), panel.profileEditorSaveBounds());
+    EXPECT_EQ(panel.profileDeleteCancelBounds(), panel.profileEditorCancelBounds());
+}
+
+TEST(GainReductionIntelligenceGeometry, ValueRowsNeverRunIntoTheButtons)
+{
+    struct Case
+    {
+        int height;
+        int pitch;
+    };
+    for (const auto c : { Case { 260, 28 }, Case { 218, 28 }, Case { 217, 27 }, Case { 210, 24 }, Case { 200, 21 },
+                          Case { 120, 21 } })
+    {
+        SCOPED_TRACE(c.height);
+        GainReductionIntelligenceControl panel;
+        panel.setSize(520, c.height);
+        const auto first = panel.profileEditorNumericEditorBounds(0);
+        const auto last = panel.profileEditorNumericEditorBounds(5);
+        EXPECT_EQ(panel.profileEditorNumericEditorBounds(2).getY() - first.getY(), c.pitch);
+        EXPECT_EQ(last.getY() - first.getY(), 2 * c.pitch);
+        if (c.pitch > 21)
+        {
+            EXPECT_LE(last.getBottom(), panel.profileEditorSaveBounds().getY() - 4);
+        }
+    }
+}
+
+TEST(GainReductionIntelligenceGeometry, ProfileOverlaysGrowWithThePanel)
+{
+    GainReductionIntelligenceControl panel;
+    panel.setSize(640, 260);
+    EXPECT_EQ(panel.profileEditorOverlayBounds(), Rect(10, 9, 620, 242));
+    EXPECT_EQ(panel.profileEditorNameEditorBounds(), Rect(90, 59, 524, 22));
+    // Columns of (620 - 44) / 2 = 288: fields 288 - 72 - 22 wide, the right one 300 further.
+    EXPECT_EQ(panel.profileEditorNumericEditorBounds(0), Rect(98, 89, 194, 21));
+    EXPECT_EQ(panel.profileEditorNumericEditorBounds(3), Rect(398, 117, 194, 21));
+    EXPECT_EQ(panel.profileEditorSaveBounds(), Rect(498, 212, 116, 26));
+    EXPECT_EQ(panel.profileEditorCancelBounds(), Rect(370, 212, 116, 26));
+    // Field numbers outside 0..5 give the nearest field.
+    EXPECT_EQ(panel.profileEditorNumericEditorBounds(-1), panel.profileEditorNumericEditorBounds(0));
+    EXPECT_EQ(panel.profileEditorNumericEditorBounds(9), panel.profileEditorNumericEditorBounds(5));
 }
 
 TEST(GainReductionIntelligenceGeometry, ClampDisplayDb)

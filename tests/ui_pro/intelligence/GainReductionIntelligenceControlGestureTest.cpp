@@ -1,5 +1,6 @@
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
+#include "RecordingPanel.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"
@@ -17,56 +18,10 @@ namespace tarvesh::ui_pro
 namespace
 {
 
-using Events = std::vector<juce::String>;
+using intelligencetest::Events;
+using intelligencetest::RecordingPanel;
 
 const juce::ModifierKeys kShift { juce::ModifierKeys::shiftModifier };
-
-/// A panel with AUTO and the selector shown whose seven callbacks write what they saw into one
-/// event list ("changed 3.0", "auto on", ...).
-struct RecordingPanel
-{
-    RecordingPanel()
-    {
-        panel.setConfig({ 1, 0.0f, 12.0f, true, true, true, true });
-        panel.onProfileChanged = [this](juce::String id) { events.push_back("profile " + id); };
-        panel.onUserProfileSaved = [this](const GainReductionProfileSpec& p) { events.push_back("saved " + p.id); };
-        panel.onUserProfileDeleted = [this](juce::String id) { events.push_back("deleted " + id); };
-        panel.onTargetGestureBegin = [this] { events.push_back("begin"); };
-        panel.onTargetGainReductionChanged = [this](float db)
-        {
-            events.push_back("changed " + juce::String(db, 1));
-            changedValues.push_back(db);
-        };
-        panel.onTargetGestureEnd = [this] { events.push_back("end"); };
-        panel.onAutoThresholdEnabledChanged = [this](bool on) { events.push_back(on ? "auto on" : "auto off"); };
-    }
-
-    /// A point on the meter at the given fraction of its width, on its middle row.
-    juce::Point<float> meterAt(float fraction) const
-    {
-        const auto meter = panel.getMeterBounds().toFloat();
-        return { meter.getX() + meter.getWidth() * fraction, meter.getCentreY() };
-    }
-
-    juce::Point<float> readoutCentre() const { return panel.getTargetReadoutBounds().toFloat().getCentre(); }
-    juce::Point<float> autoCentre() const { return panel.getAutoThresholdBounds().toFloat().getCentre(); }
-    juce::Point<float> selectorCentre() const { return panel.getProfileSelectorBounds().toFloat().getCentre(); }
-
-    /// Opens the value editor with a double-click, types the text and presses the key.
-    void typeTarget(uitest::SimulatedMouse& mouse, const juce::String& text, int keyCode)
-    {
-        mouse.doubleClick(readoutCentre());
-        ASSERT_TRUE(panel.targetValueEditor.isVisible());
-        uitest::typeText(panel.targetValueEditor, text);
-        uitest::pressKey(panel.targetValueEditor, juce::KeyPress(keyCode));
-        // Return reaches the panel through a queued message.
-        uitest::pumpUntil([this] { return ! panel.targetValueEditor.isVisible(); });
-    }
-
-    GainReductionIntelligenceControl panel;
-    Events events;
-    std::vector<float> changedValues;
-};
 
 struct GainReductionIntelligenceGestureTest : ::testing::Test, RecordingPanel
 {
@@ -158,16 +113,14 @@ TEST_F(GainReductionIntelligenceGestureTest, ReleaseOverAutoAfterADragIsNoClick)
         EXPECT_FALSE(e.startsWith("auto"));
 }
 
-TEST_F(GainReductionIntelligenceGestureTest, ClickOnAutoTogglesItAndTheSelectorChangesNothingYet)
+TEST_F(GainReductionIntelligenceGestureTest, ClickOnAutoTogglesIt)
 {
     uitest::SimulatedMouse mouse(panel);
     mouse.click(autoCentre());
     EXPECT_TRUE(panel.autoThresholdEnabled);
     mouse.click(autoCentre());
     EXPECT_FALSE(panel.autoThresholdEnabled);
-    mouse.click(selectorCentre());
     EXPECT_EQ(events, Events({ "auto on", "auto off" }));
-    EXPECT_EQ(panel.activeProfileId, juce::String("drum_bus"));
 }
 
 TEST_F(GainReductionIntelligenceGestureTest, TypedTargetsAreFilteredSteppedAndClamped)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -81,7 +82,10 @@ TEST(GainReductionIntelligenceControl, NewPanelState)
 
     EXPECT_EQ(panel.targetValueEditor.getParentComponent(), &panel);
     EXPECT_FALSE(panel.targetValueEditor.isVisible());
-    EXPECT_EQ(panel.getNumChildComponents(), 1);
+    EXPECT_EQ(panel.getNumChildComponents(), 8); // the value editor and the seven profile fields
+    EXPECT_FALSE(panel.profileEditorCreatesNew);
+    EXPECT_TRUE(panel.profileBeingEdited.id.isEmpty());
+    EXPECT_TRUE(panel.profilePendingDeletion.id.isEmpty());
 }
 
 TEST(GainReductionIntelligenceControl, TargetValueEditorSetUp)
@@ -417,13 +421,16 @@ TEST(GainReductionIntelligenceControl, SetTargetGainReductionClampsWithoutSteppi
                          { "above", 20.0f, 12.0f },
                          { "below", -3.0f, 0.0f },
                          { "NaN", kNaN, 0.0f },
-                         { "infinite", kInf, 0.0f } };
+                         { "infinite", kInf, 0.0f },
+                         { "inside again", 5.0f, 5.0f },
+                         { "negative zero", -0.0f, 0.0f } };
     CountingPanel f;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         f.panel.setTargetGainReduction(c.requested);
         EXPECT_EQ(f.panel.targetGainReductionDb, c.stored);
+        EXPECT_FALSE(std::signbit(f.panel.targetGainReductionDb)); // "-0.0" must never show
     }
 
     f.panel.setTargetGainReduction(20.0f);

@@ -46,6 +46,7 @@ ClapTestProcessor::ClapTestProcessor()
     addParameter(laneBTrimDb = new juce::AudioParameterFloat(
                      { "kbctest.lane_b.trim_db", 1 }, "Lane B Trim", juce::NormalisableRange<float>(-12.0f, 12.0f, 0.5f),
                      0.0f, decibels().withAutomatable(false)));
+    addParameter(preset = new juce::AudioParameterBool({ "kbctest.preset", 1 }, "Preset", false));
     startTimer(20);
 }
 
@@ -104,8 +105,38 @@ void ClapTestProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::Mi
     process(buffer);
 }
 
+void ClapTestProcessor::addListener(juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::addListener(listener);
+    if (auto* sink = dynamic_cast<WholeParameterSetSink*>(listener))
+        wholeSetSink.store(sink);
+}
+
+void ClapTestProcessor::removeListener(juce::AudioProcessorListener* listener)
+{
+    WholeParameterSetSink* sink = dynamic_cast<WholeParameterSetSink*>(listener);
+    wholeSetSink.compare_exchange_strong(sink, nullptr);
+    juce::AudioProcessor::removeListener(listener);
+}
+
 void ClapTestProcessor::timerCallback()
 {
+    // Like a program change: a whole set, the switch that asked for it returned to off inside.
+    if (preset->get())
+    {
+        const ParameterWrite writes[]{
+            { gainDb, gainDb->convertTo0to1(kPresetGainDb) },
+            { duckDb, duckDb->convertTo0to1(kPresetDuckDb) },
+            { laneBTrimDb, laneBTrimDb->convertTo0to1(kPresetLaneBTrimDb) },
+            { preset, 0.0f },
+        };
+        if (auto* sink = wholeSetSink.load())
+            sink->writeWholeParameterSet(writes);
+        else
+            for (const auto& write : writes)
+                write.parameter->setValueNotifyingHost(write.normalisedValue);
+    }
+
     // Like an editor gesture followed by a deferred reset: the gain moves inside a gesture, the
     // switch returns to off without one.
     if (! action->get())

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <span>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+/// One value of a whole parameter set: a parameter of the processor and its new normalised value.
+struct ParameterWrite
+{
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalisedValue = 0.0f;
+};
+
+/// A format wrapper's way of taking a whole new set of parameter values from its processor (a
+/// program, a loaded state): every value is written so that the processor's own listeners see
+/// it, none is reported to the host as an edit, and the host is told once that all values
+/// changed. Hosts queue edit reports and replay them later, over values that came after them;
+/// a program or a state reported value by value therefore comes back over a newer state or
+/// newer edits.
+///
+/// A wrapper offers it by being a juce::AudioProcessorListener of the processor that also
+/// implements this interface. Threads: any non-audio thread, one whole set at a time.
+class WholeParameterSetSink
+{
+public:
+    virtual ~WholeParameterSetSink() = default;
+
+    /// Writes every value, in order, then tells the host that all values changed.
+    virtual void writeWholeParameterSet(std::span<const ParameterWrite> writes) = 0;
+};
+} // namespace tarvesh::dunmeresaucebuscomp

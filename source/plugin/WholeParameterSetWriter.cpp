@@ -1,0 +1,51 @@
+#include "plugin/WholeParameterSetWriter.h"
+
+#include "plugin/Vst3EditControllerSink.h"
+
+#include <algorithm>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+void WholeParameterSetWriter::listenerAdded(juce::AudioProcessorListener* listener)
+{
+    std::shared_ptr<WholeParameterSetSink> sink;
+    if (auto* offered = dynamic_cast<WholeParameterSetSink*>(listener))
+        sink = std::shared_ptr<WholeParameterSetSink>(std::shared_ptr<void>(), offered); // the wrapper owns it
+    else
+        sink = Vst3EditControllerSink::forListener(listener, processor);
+    if (sink == nullptr)
+        return;
+    const std::lock_guard lock(mutex);
+    entries.push_back({ listener, std::move(sink) });
+}
+
+void WholeParameterSetWriter::listenerRemoved(juce::AudioProcessorListener* listener)
+{
+    std::shared_ptr<WholeParameterSetSink> removed; // destroyed after the lock is released
+    const std::lock_guard lock(mutex);
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [listener](const Entry& entry) { return entry.listener == listener; });
+    if (found == entries.end())
+        return;
+    removed = std::move(found->sink);
+    entries.erase(found);
+}
+
+void WholeParameterSetWriter::write(std::span<const ParameterWrite> writes)
+{
+    std::shared_ptr<WholeParameterSetSink> sink;
+    {
+        const std::lock_guard lock(mutex);
+        if (!entries.empty())
+            sink = entries.back().sink;
+    }
+    if (sink != nullptr)
+    {
+        sink->writeWholeParameterSet(writes);
+        return;
+    }
+    for (const auto& write : writes)
+        if (write.parameter != nullptr)
+            write.parameter->setValueNotifyingHost(write.normalisedValue);
+}
+} // namespace tarvesh::dunmeresaucebuscomp
