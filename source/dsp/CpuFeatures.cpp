@@ -61,31 +61,33 @@ std::atomic<bool> wideMaskVectorsAllowed{true};
 
 int detail::findVectorTier() noexcept
 {
-    // A switch thrown meanwhile by another thread is worked in by going round again.
+    // A switch thrown meanwhile by another thread is worked in by going round again. The
+    // switches and the tier are ordered as one sequence (seq_cst): with relaxed order the store
+    // of a stale tier could land after the tier of the newer switch.
     for (;;)
     {
-        const bool wideAllowed = wideVectorsAllowed.load(std::memory_order_relaxed);
-        const bool masksAllowed = wideMaskVectorsAllowed.load(std::memory_order_relaxed);
+        const bool wideAllowed = wideVectorsAllowed.load();
+        const bool masksAllowed = wideMaskVectorsAllowed.load();
         const bool wide = wideAllowed && machineHasAvx2();
         const bool wideMasks = wide && masksAllowed && machineHasAvx512VlDqBw();
         const int tier = wideMasks ? 2 : (wide ? 1 : 0);
-        vectorTier.store(tier, std::memory_order_relaxed);
-        if (wideVectorsAllowed.load(std::memory_order_relaxed) == wideAllowed &&
-            wideMaskVectorsAllowed.load(std::memory_order_relaxed) == masksAllowed)
+        vectorTier.store(tier);
+        if (wideVectorsAllowed.load() == wideAllowed &&
+            wideMaskVectorsAllowed.load() == masksAllowed)
             return tier;
     }
 }
 
 bool allowWideVectors(bool allowed) noexcept
 {
-    const bool previous = wideVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+    const bool previous = wideVectorsAllowed.exchange(allowed);
     detail::findVectorTier();
     return previous;
 }
 
 bool allowWideMaskVectors(bool allowed) noexcept
 {
-    const bool previous = wideMaskVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+    const bool previous = wideMaskVectorsAllowed.exchange(allowed);
     detail::findVectorTier();
     return previous;
 }
