@@ -59,24 +59,36 @@ std::atomic<bool> wideVectorsAllowed{true};
 std::atomic<bool> wideMaskVectorsAllowed{true};
 } // namespace
 
-bool wideVectorsAvailable() noexcept
+int detail::findVectorTier() noexcept
 {
-    return wideVectorsAllowed.load(std::memory_order_relaxed) && machineHasAvx2();
+    // A switch thrown meanwhile by another thread is worked in by going round again. The
+    // switches and the tier are ordered as one sequence (seq_cst): with relaxed order the store
+    // of a stale tier could land after the tier of the newer switch.
+    for (;;)
+    {
+        const bool wideAllowed = wideVectorsAllowed.load();
+        const bool masksAllowed = wideMaskVectorsAllowed.load();
+        const bool wide = wideAllowed && machineHasAvx2();
+        const bool wideMasks = wide && masksAllowed && machineHasAvx512VlDqBw();
+        const int tier = wideMasks ? 2 : (wide ? 1 : 0);
+        vectorTier.store(tier);
+        if (wideVectorsAllowed.load() == wideAllowed &&
+            wideMaskVectorsAllowed.load() == masksAllowed)
+            return tier;
+    }
 }
 
 bool allowWideVectors(bool allowed) noexcept
 {
-    return wideVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
-}
-
-bool wideMaskVectorsAvailable() noexcept
-{
-    return wideMaskVectorsAllowed.load(std::memory_order_relaxed) && wideVectorsAvailable() &&
-           machineHasAvx512VlDqBw();
+    const bool previous = wideVectorsAllowed.exchange(allowed);
+    detail::findVectorTier();
+    return previous;
 }
 
 bool allowWideMaskVectors(bool allowed) noexcept
 {
-    return wideMaskVectorsAllowed.exchange(allowed, std::memory_order_relaxed);
+    const bool previous = wideMaskVectorsAllowed.exchange(allowed);
+    detail::findVectorTier();
+    return previous;
 }
 } // namespace tarvesh::dsp

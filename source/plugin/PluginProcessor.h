@@ -316,6 +316,18 @@ private:
     /// Finds a factory preset by its exact name; 0 when none matches.
     static int programForName(std::string_view name);
 
+    /// The live raw value of every schema row as its bit pattern (the row's default where the
+    /// tree has no parameter).
+    using RawValues = std::array<std::uint32_t, kVrelParameterCount>;
+    void readRawValues(RawValues& values) const noexcept;
+    /// The raw values sanitized into one record, with the crossover parking applied.
+    VrelParameters parametersFromRawValues(const RawValues& values) const noexcept;
+    /// The pending hand-off values, the runtime offsets and a pending channel-listen reset.
+    void applyRuntimeState(VrelParameters& parameters) const noexcept;
+    /// snapshotFromApvts for the block road, sanitizing again only the raw values that
+    /// changed since the last block. Audio thread.
+    const VrelParameters& blockSnapshot() noexcept;
+
     LaneBandArray<BandRows> bandRows{};
     std::size_t channelModeRow = kVrelParameterCount;
     /// The host parameter of each schema row, in schema order (null where the tree has none).
@@ -325,6 +337,12 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThreadId{ nullptr };
     /// The Auto GR step's own last good telemetry copy; audio thread only.
     VrelTelemetrySnapshot autoGrTelemetry{};
+    /// blockSnapshot's memory: the raw values of the last block and their sanitized record.
+    /// Audio thread only.
+    RawValues blockRawValues{};
+    bool blockRawValuesKnown = false;
+    VrelParameters blockSanitizedValues{};
+    VrelParameters blockParameters{};
 
     /// Guards the preset display name, the candidate set and the writer's bookkeeping. Taken
     /// only by non-audio threads, never while calling out.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -43,7 +45,20 @@ int channelModeCode(float value) noexcept
 {
     if (!std::isfinite(value))
         return 0;
+    // A whole value (what a choice parameter holds) is its own code, without the call to round.
+    const float limited = std::clamp(value, -1.0e6f, 1.0e6f);
+    const auto whole = static_cast<int>(limited);
+    if (static_cast<float>(whole) == limited)
+        return whole;
     return static_cast<int>(std::clamp(std::round(value), -1.0e6f, 1.0e6f));
+}
+
+/// Stores 0 unless the offset holds 0 already: only the audio thread sets an offset to anything
+/// else, so a 0 it reads stays 0 until it writes again.
+void clearOffset(std::atomic<float>& offset) noexcept
+{
+    if (std::bit_cast<std::uint32_t>(offset.load()) != 0u)
+        offset.store(0.0f);
 }
 
 /// Raises a sequence number to `value`; never lowers it, whichever thread stores last.
@@ -113,8 +128,8 @@ bool PluginProcessor::updateAutoThresholdForTarget(int lane, int band, float mea
         {
             if (mode != 0 && l != e)
                 continue;
-            runtimeMakeupOffsetDb[l][b].store(0.0f);
-            runtimeThresholdOffsetDb[l][b].store(0.0f);
+            clearOffset(runtimeMakeupOffsetDb[l][b]);
+            clearOffset(runtimeThresholdOffsetDb[l][b]);
         }
         return false;
     }

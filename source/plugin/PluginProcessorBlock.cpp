@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -131,7 +132,7 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     const bool wholeSetInProgress = (writes & 1u) != 0;
     if (!wholeSetInProgress)
     {
-        const VrelParameters live = snapshotFromApvts();
+        const VrelParameters& live = blockSnapshot();
         std::atomic_thread_fence(std::memory_order_acquire);
         if (wholeSetWrites.load(std::memory_order_relaxed) == writes)
             core.setParameterSnapshot(live);
@@ -246,16 +247,25 @@ VrelParameters PluginProcessor::snapshotFromRows(RowValue&& valueOfRow) const no
     return p;
 }
 
-VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+void PluginProcessor::readRawValues(RawValues& values) const noexcept
 {
     const auto schema = getVrelParameterSchema();
-    VrelParameters p = snapshotFromRows(
-        [&](std::size_t row)
-        {
-            const auto* raw = rawParameters[row];
-            return raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
-        });
+    for (std::size_t row = 0; row < schema.size(); ++row)
+    {
+        const auto* raw = rawParameters[row];
+        const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
+        values[row] = std::bit_cast<std::uint32_t>(value);
+    }
+}
 
+VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values) const noexcept
+{
+    return snapshotFromRows([&values](std::size_t row) { return std::bit_cast<float>(values[row]); });
+}
+
+
+void PluginProcessor::applyRuntimeState(VrelParameters& p) const noexcept
+{
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
         for (std::size_t band = 0; band < kBands; ++band)
@@ -289,7 +299,32 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
 
     if (channelListenResetIsPending())
         p.msListen = 0;
+}
+
+VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
+{
+    RawValues values{};
+    readRawValues(values);
+    VrelParameters p = parametersFromRawValues(values);
+    applyRuntimeState(p);
     return p;
+}
+
+const VrelParameters& PluginProcessor::blockSnapshot() noexcept
+{
+    // Sanitizing 90 values is the same work for the same values: it runs again only when one
+    // of them changed. The runtime state (offsets, hand-offs, a pending reset) is applied anew.
+    RawValues values{};
+    readRawValues(values);
+    if (!blockRawValuesKnown || values != blockRawValues)
+    {
+        blockRawValues = values;
+        blockRawValuesKnown = true;
+        blockSanitizedValues = parametersFromRawValues(values);
+    }
+    blockParameters = blockSanitizedValues;
+    applyRuntimeState(blockParameters);
+    return blockParameters;
 }
 
 VrelParameters PluginProcessor::heldSnapshot(const VrelParameters& parameters) const noexcept

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <thread>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -15,6 +18,7 @@ namespace
 {
 namespace ids = param_ids;
 using test_support::fillSine;
+using test_support::runSineBlocks;
 using test_support::hostParameter;
 using test_support::peakOf;
 using test_support::rawValue;
@@ -366,6 +370,49 @@ TEST(PluginProcessorBlockTest, SnapshotReadsChannelListenOffWhileItsResetIsPendi
     processor.timerCallback();
     EXPECT_FALSE(processor.channelListenResetIsPending());
     EXPECT_FLOAT_EQ(rawValue(processor, ids::msListen), 0.0f);
+}
+TEST(PluginProcessorBlockTest, EveryBlockHandsTheCoreTheSnapshotOfTheValuesLiveThen)
+{
+    // The block road sanitizes the raw values again only when one changed: after each step
+    // below, one block hands the core what a fresh snapshot gives just before it (every value
+    // of every row and the runtime offsets), also for steps that change no raw value. (The
+    // Auto GR step after the block may change the offsets again.)
+    PluginProcessor processor;
+    processor.prepareToPlay(kRate, kBlock);
+    const auto liveRaw = [&processor](std::string_view id) -> std::atomic<float>&
+    { return *processor.rawParameters[vrelParameterRowIndex(findVrelParameter(id))]; };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "nothing changed", [] {} },
+        { "a threshold", [&] { setPlainNotifying(processor, ids::bandMidAThresholdDb, -31.0f); } },
+        { "a switch", [&] { setPlainNotifying(processor, ids::bandLowEnable, 1.0f); } },
+        { "the same value again", [&] { setPlainNotifying(processor, ids::bandLowEnable, 1.0f); } },
+        { "a crossover to its parked limit", [&] { setPlainNotifying(processor, ids::crossoverALowMidHz, 40.0f); } },
+        { "a raw value not finite", [&] { liveRaw(ids::kneeDb).store(std::numeric_limits<float>::quiet_NaN()); } },
+        { "that raw value back", [&] { liveRaw(ids::kneeDb).store(6.0f); } },
+        { "a runtime offset alone", [&] { processor.runtimeThresholdOffsetDb[0][1].store(-2.5f); } },
+        { "a runtime offset back to 0", [&] { processor.runtimeThresholdOffsetDb[0][1].store(0.0f); } },
+        { "a channel mode", [&] { setPlainNotifying(processor, ids::channelMode, 1.0f); } },
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const VrelParameters expected = VrelPluginCore::sanitize(processor.snapshotFromApvts());
+        runSineBlocks(processor, 1, kBlock, kRate, 0.25);
+        const VrelParameters inEffect = processor.core.currentParameters();
+        for (std::size_t row = 0; row < kVrelParameterCount; ++row)
+            EXPECT_EQ(detail::valueAtRow(inEffect, row), detail::valueAtRow(expected, row)) << "row " << row;
+        for (std::size_t band = 0; band < inEffect.bands.size(); ++band)
+        {
+            EXPECT_EQ(inEffect.bands[band].autoThresholdOffsetDb, expected.bands[band].autoThresholdOffsetDb);
+            EXPECT_EQ(inEffect.bands[band].autoMakeupOffsetDb, expected.bands[band].autoMakeupOffsetDb);
+        }
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

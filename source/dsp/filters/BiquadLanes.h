@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace tarvesh::filters
 {
@@ -29,21 +30,12 @@ public:
     using Mask4 = typename tarvesh::dsp::VectorWidth<4>::Mask;
     static constexpr int kLanes = Lanes;
 
-    /// Copies coefficients, denormal offset and state of the sections into the lanes.
+    /// Copies coefficients, denormal offset and state of the sections into the lanes. Each
+    /// vector is built whole from its lanes' values (not written lane by lane in memory, which a
+    /// processor cannot forward to the vector reads that follow).
     [[gnu::always_inline]] void load(const std::array<const Biquad*, Lanes>& sections) noexcept
     {
-        for (int lane = 0; lane < Lanes; ++lane)
-        {
-            const Biquad& s = *sections[static_cast<std::size_t>(lane)];
-            b0[lane] = s.b0;
-            b1[lane] = s.b1;
-            b2[lane] = s.b2;
-            a1[lane] = s.a1;
-            a2[lane] = s.a2;
-            offset[lane] = s.denormalOffset;
-            z1[lane] = s.z1;
-            z2[lane] = s.z2;
-        }
+        loadEach(sections, std::make_index_sequence<Lanes>{});
     }
 
     /// Writes the lanes' state words back into the sections they were loaded from.
@@ -203,6 +195,19 @@ public:
 
 private:
     using StepInto = void (BiquadLanesOf::*)(const Float&, Float&) noexcept;
+
+    template <std::size_t... K>
+    [[gnu::always_inline]] void loadEach(const std::array<const Biquad*, Lanes>& s, std::index_sequence<K...>) noexcept
+    {
+        b0 = Float{ s[K]->b0... };
+        b1 = Float{ s[K]->b1... };
+        b2 = Float{ s[K]->b2... };
+        a1 = Float{ s[K]->a1... };
+        a2 = Float{ s[K]->a2... };
+        offset = Float{ s[K]->denormalOffset... };
+        z1 = Float{ s[K]->z1... };
+        z2 = Float{ s[K]->z2... };
+    }
 
     /// What the reference-form step gives for x.
     [[gnu::always_inline]] Float4 resultOf(StepInto stepInto, Float4 x) noexcept

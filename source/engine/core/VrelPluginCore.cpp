@@ -39,9 +39,17 @@ void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexce
 {
     // This snapshot is newer than anything another thread left waiting.
     NumberedParameters replaced;
-    if (pendingParameters.take(replaced))
+    const bool replacedHandOver = pendingParameters.take(replaced);
+    if (replacedHandOver)
         takenHandOver = replaced.handOver;
+    // A host hands the same snapshot block after block: what it gives is in effect already
+    // (unless it just replaced a hand-over, whose number the published copy must carry).
+    if (!replacedHandOver && lastSnapshotInEffect &&
+        std::memcmp(&lastSnapshot, &snapshot, sizeof(VrelParameters)) == 0)
+        return;
+    lastSnapshot = snapshot;
     applyParameters(sanitize(snapshot));
+    lastSnapshotInEffect = true;
 }
 
 void VrelPluginCore::handOverParameterSnapshot(const VrelParameters& snapshot) noexcept
@@ -132,5 +140,6 @@ void VrelPluginCore::applyPendingSnapshot() noexcept
         return;
     takenHandOver = waiting.handOver;
     applyParameters(waiting.parameters);
+    lastSnapshotInEffect = false;
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -159,5 +159,9 @@ private:
     mutable std::mutex candidateMutex;
     std::string currentPresetName;
     NumberedParameters candidate{ makeDefaultVrelParameters(), 0 };
+    /// The last snapshot setParameterSnapshot was given, and whether the parameters in effect
+    /// are still the ones it made (no hand-over applied since). Owning thread.
+    VrelParameters lastSnapshot{};
+    bool lastSnapshotInEffect = false;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -38,6 +38,7 @@ void VrelSignalPath::prepare(double newSampleRate, int newMaxBlockSize)
     for (auto& band : smoothedBandGainReductionDb)
         std::fill(std::begin(band), std::end(band), 0.0f);
     smoothingBlockSamples = 0;
+    engineConfigured = false;
 
     prepared = true;
     updateWrapperParameters();
@@ -57,6 +58,7 @@ void VrelSignalPath::reset() noexcept
     telemetryExchange.reset();
     for (auto& band : smoothedBandGainReductionDb)
         std::fill(std::begin(band), std::end(band), 0.0f);
+    engineConfigured = false;
     // The trims' reset drops their targets; the stored parameters still hold them.
     updateWrapperParameters();
 }

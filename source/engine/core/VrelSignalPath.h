@@ -252,6 +252,9 @@ private:
     /// The smoothing coefficient of the last block length, kept so equal blocks skip the exp.
     int smoothingBlockSamples = 0;
     float smoothingCoefficient = 0.0f;
+    /// The parameters configureEngine last ran from; false until it ran after prepare or reset.
+    VrelParameters configuredParameters{};
+    bool engineConfigured = false;
     /// The makeup gain of the last makeup value (bit pattern; 0 dB gives 1).
     std::uint32_t makeupGainMemoBits = 0;
     float makeupGainMemo = 1.0f;

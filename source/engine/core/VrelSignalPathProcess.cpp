@@ -56,8 +56,14 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], referenceBuffer[c].data(), n);
 
-    // Compression.
-    configureEngine();
+    // Compression. The stages' settings follow the parameters alone, so they are written again
+    // only when the parameters changed.
+    if (!engineConfigured || std::memcmp(&configuredParameters, &parameters, sizeof(VrelParameters)) != 0)
+    {
+        configureEngine();
+        configuredParameters = parameters;
+        engineConfigured = true;
+    }
     const CompressionStep step = decideCompression(channels, n, inputHadNonFinite);
     runCompressionStep(step, channels, n);
     lastCompressionStep = step;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -133,8 +134,26 @@ void VrelMultibandLaneCompressor::reset() noexcept
     clearState();
 }
 
+void VrelMultibandLaneCompressor::refreshUsableSettings() noexcept
+{
+    if (usableSettingsKnown && std::memcmp(&usableSettingsFrom, &bandSettings, sizeof bandSettings) == 0)
+        return;
+    for (int b = 0; b < kBands; ++b)
+        for (int l = 0; l < kLanes; ++l)
+            usableSettings[b][l] = sanitize(bandSettings[b][l]);
+    usableSettingsFrom = bandSettings;
+    usableSettingsKnown = true;
+}
+
 void VrelMultibandLaneCompressor::clearState() noexcept
 {
+    // Derived plans start afresh with the state (and the rate-derived poles) they depend on.
+    for (int b = 0; b < kBands; ++b)
+        for (int l = 0; l < kLanes; ++l)
+        {
+            restingMeasures[b][l].known = false;
+            stagePlanKnown[b][l] = false;
+        }
     for (auto& crossover : crossovers)
         crossover.reset();
     for (int b = 0; b < kBands; ++b)

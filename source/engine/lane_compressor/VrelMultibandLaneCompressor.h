@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
+#include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
@@ -181,6 +182,30 @@ public:
     };
     PerBandLane<StageBuffers> stageBuffers{};
     PerBandLane<VrelBandStagePlan> stagePlans{}; ///< the band stage's choices for the current block
+    /// Whether stagePlans[b][l] was made from its keys with the current poles (a plan is a pure
+    /// function of both, so equal keys reuse it).
+    PerBandLane<bool> stagePlanKnown{};
+
+    /// bandSettings made usable (sanitize) for the block; worked out again only when
+    /// bandSettings changed. Written by refreshUsableSettings.
+    PerBandLane<BandSettings> usableSettings{};
+
+    /// What measureBand derives from a band's usable settings while its static curve rests
+    /// (the curve's targets are those settings and none of its smoothers moves): the level and
+    /// peak curves, the total makeup and the conditioning factor. The next block with the same
+    /// settings reuses it, since a resting curve with unchanged targets stays as it is.
+    struct RestingMeasure
+    {
+        bool known = false;
+        BandSettings settings{};
+        VrelStaticCurveWrapper::Curve levelCurve{};
+        VrelStaticCurveWrapper::Curve peakCurve{};
+        float makeupDb = 0.0f;
+        float factor = 1.0f;
+    };
+    PerBandLane<RestingMeasure> restingMeasures{};
+    /// The ballistics' constants as their batch lays them out, kept from block to block.
+    VrelBallisticsLanes::ConstantsCache ballisticsConstants{};
 
     /// Mean gain reduction of every band and lane over the last block, dB, 0 or positive.
     PerBandLane<float> bandGainReductionDb{};
@@ -212,7 +237,14 @@ public:
     float pole30kHz = 0.0f;
     float pole40kHz = 0.0f;
 
+    /// Makes usableSettings current for bandSettings. Audio thread, at the start of a block.
+    void refreshUsableSettings() noexcept;
+
 private:
+    /// The bandSettings that usableSettings were made from; false before the first block.
+    PerBandLane<BandSettings> usableSettingsFrom{};
+    bool usableSettingsKnown = false;
+
     void clearState() noexcept;
     /// Bands first..last - 1: measurement, static curves, linking, conditioning, ballistics and
     /// the block's plans, then the band stage. Inputs already checked.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -45,7 +46,7 @@ void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
                                                            c.ballisticReleaseTraceS[band][l].data() };
         }
     }
-    VrelBallisticsLanes::advance(signals.data(), count, n);
+    VrelBallisticsLanes::advance(signals.data(), count, n, &c.ballisticsConstants);
 }
 
 /// After the ballistics: the mapped and drawn reductions, the VCA's peak reduction and the
@@ -55,7 +56,7 @@ void finishBand(Compressor& c, int band, int n) noexcept
     const auto b = static_cast<std::size_t>(band);
     for (std::size_t l = 0; l < Compressor::kLanes; ++l)
     {
-        const Compressor::BandSettings s = Compressor::sanitize(c.bandSettings[b][l]);
+        const Compressor::BandSettings& s = c.usableSettings[b][l];
         const float* staticGr = c.staticGainReductionDb[b][l].data();
         const VrelBallisticsWrapper& stage = c.ballistics[b][l];
 
@@ -77,7 +78,12 @@ void finishBand(Compressor& c, int band, int n) noexcept
                                                 stage.lowCrestProgram(0),
                                                 stage.mediumCrestProgram(0),
                                                 stage.highCrestProgram(0) };
-        c.stagePlans[b][l] = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+        // A plan depends on its inputs and the rate's poles only.
+        VrelBandStagePlan& plan = c.stagePlans[b][l];
+        if (c.stagePlanKnown[b][l] && std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0)
+            continue;
+        plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+        c.stagePlanKnown[b][l] = std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0;
     }
 }
 
@@ -146,6 +152,7 @@ void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
 {
     if (band < 0 || band >= kBands || n < 1 || n > maxBlockSize)
         return;
+    refreshUsableSettings();
     compressBands(band, band + 1, n);
 }
 
@@ -179,7 +186,6 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
 void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
 {
     const auto b = static_cast<std::size_t>(band);
-    const PerLane<BandSettings> settings{ sanitize(bandSettings[b][0]), sanitize(bandSettings[b][1]) };
 
     // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
     // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
@@ -189,20 +195,43 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     bool settled = true;
     for (std::size_t l = 0; l < kLanes; ++l)
     {
-        const BandSettings& s = settings[l];
-        VrelStaticCurveWrapper& curve = staticCurves[b][l];
-        curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
+        const BandSettings& s = usableSettings[b][l];
         MeasuredLane& lane = lanes[l];
-        settled = curve.settledCurve(lane.levelCurve, makeup[l]) && settled;
-        lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
-        lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
         lane.feed = bandDetector[b][l].data();
         lane.levelDb = detectorLevelDb[b][l].data();
         lane.peakLevelDb = peakLevelDb[b][l].data();
         lane.staticReductionDb = staticGainReductionDb[b][l].data();
         lane.peakReductionDb = peakGainReductionDb[b][l].data();
         lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
+
+        // Settings the resting curve and the ballistics already hold: setting them again would
+        // change nothing, and the curve stays at rest.
+        RestingMeasure& resting = restingMeasures[b][l];
+        if (resting.known && std::memcmp(&resting.settings, &s, sizeof s) == 0)
+        {
+            lane.levelCurve = resting.levelCurve;
+            lane.peakCurve = resting.peakCurve;
+            lane.factor = resting.factor;
+            makeup[l] = resting.makeupDb;
+            continue;
+        }
+
+        VrelStaticCurveWrapper& curve = staticCurves[b][l];
+        curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
+        const bool laneSettled = curve.settledCurve(lane.levelCurve, makeup[l]);
+        settled = laneSettled && settled;
+        lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
+        lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
         ballistics[b][l].setParams({ s.attack, s.release });
+        resting.known = laneSettled;
+        if (laneSettled)
+        {
+            resting.settings = s;
+            resting.levelCurve = lane.levelCurve;
+            resting.peakCurve = lane.peakCurve;
+            resting.factor = lane.factor;
+            resting.makeupDb = makeup[l];
+        }
     }
     const VrelGainReductionMap::MeasureRules rules{ kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale,
                                                     laneMode == 0 };

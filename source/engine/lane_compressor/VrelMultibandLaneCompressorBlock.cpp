@@ -49,6 +49,7 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
         return;
     const bool hasDetector = detectorLeft != nullptr && detectorRight != nullptr;
     const bool midSide = laneMode == 2;
+    refreshUsableSettings();
 
     // Lanes: left and right, or mid and side (encoding halves, decoding adds).
     PerLane<const float*> audio{ left, right };
@@ -91,7 +92,7 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
     {
         recombineLane(l, n);
         const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
-        const BandSettings mid = sanitize(bandSettings[1][l]);
+        const BandSettings& mid = usableSettings[1][l];
         voicingBlock[l] = { laneOutput[l].data(),
                             { mid.attack, mid.release, mid.ratio, mid.thresholdDb, mid.makeupDb,
                               analysis.analysed, analysis.mediumCrest, analysis.highCrest,
@@ -152,9 +153,9 @@ void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const 
     crossovers[lane].processBlock(target, block);
 
     // A lone active band takes the lane unsplit.
-    const bool lowNeutral = isNeutral(sanitize(bandSettings[0][lane]));
-    const bool midNeutral = isNeutral(sanitize(bandSettings[1][lane]));
-    const bool highNeutral = isNeutral(sanitize(bandSettings[2][lane]));
+    const bool lowNeutral = isNeutral(usableSettings[0][lane]);
+    const bool midNeutral = isNeutral(usableSettings[1][lane]);
+    const bool highNeutral = isNeutral(usableSettings[2][lane]);
     const double lowMid = lowMidHz[lane];
     const double midHigh = midHighHz[lane];
     int lone = -1;
@@ -191,7 +192,7 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
     std::array<const float*, kBands> dry{};
     for (int b = 0; b < kBands; ++b)
     {
-        const BandSettings s = sanitize(bandSettings[b][lane]);
+        const BandSettings& s = usableSettings[b][lane];
         gainTarget[b] = s.outputGain;
         mixTarget[b] = s.mix;
         gain[b] = smoothedOutputGain[b][lane];

@@ -132,6 +132,57 @@ TEST(VrelPluginCoreTest, AHandedOverSnapshotTakesEffectAtTheNextBlock)
     EXPECT_EQ(core.signalPath.trim.inputTargetDb, 6.0f);
 }
 
+TEST(VrelPluginCoreTest, TheHostsSnapshotRepeatedAfterAHandOverTakesEffectAgain)
+{
+    // The audio thread hands the same snapshot block after block; one handed over from another
+    // thread in between takes effect for one block, and the next repeat puts the host's back.
+    VrelPluginCore core;
+    core.prepare(48000.0, 64);
+    VrelParameters host = makeDefaultVrelParameters();
+    host.inputTrimDb = 3.0f;
+    host.bands[vrelBandIndex(1, 0)].thresholdDb = -20.0f;
+    VrelParameters other = host;
+    other.inputTrimDb = -9.0f;
+    other.bands[vrelBandIndex(1, 0)].thresholdDb = -35.0f;
+
+    core.setParameterSnapshot(host);
+    runOneBlock(core);
+    core.setParameterSnapshot(host);
+    core.handOverParameterSnapshot(other);
+    runOneBlock(core);
+    EXPECT_EQ(core.currentParameters().inputTrimDb, -9.0f);
+    EXPECT_EQ(core.signalPath.laneCompressor.bandSettings[1][0].thresholdDb, -35.0f);
+
+    core.setParameterSnapshot(host);
+    runOneBlock(core);
+    EXPECT_EQ(core.currentParameters().inputTrimDb, 3.0f);
+    EXPECT_EQ(core.signalPath.trim.inputTargetDb, 3.0f);
+    EXPECT_EQ(core.signalPath.laneCompressor.bandSettings[1][0].thresholdDb, -20.0f);
+}
+
+TEST(VrelPluginCoreTest, TheHostsRepeatedSnapshotReplacingAHandOverIsWhatIsSaved)
+{
+    // The audio thread's repeat of an unchanged snapshot replaces a hand-over still waiting;
+    // the saved state then holds the host's values, not the replaced ones.
+    VrelPluginCore core;
+    core.prepare(48000.0, 64);
+    VrelParameters host = makeDefaultVrelParameters();
+    host.kneeDb = 4.0f;
+    VrelParameters other = host;
+    other.kneeDb = 9.0f;
+
+    core.setParameterSnapshot(host);
+    runOneBlock(core);
+    core.handOverParameterSnapshot(other);
+    core.setParameterSnapshot(host);
+    runOneBlock(core);
+
+    VrelStatePayload payload = VrelStateSerializer::makeDefaultPayload();
+    ASSERT_TRUE(VrelStateSerializer::deserialize(core.saveState(), payload).ok);
+    EXPECT_EQ(VrelStateSerializer::makeParameters(payload).kneeDb, 4.0f);
+    EXPECT_EQ(core.signalPath.parameters.kneeDb, 4.0f);
+}
+
 TEST(VrelPluginCoreTest, PrepareAndResetApplyAWaitingSnapshot)
 {
     VrelPluginCore core;

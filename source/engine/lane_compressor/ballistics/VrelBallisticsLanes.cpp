@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -176,7 +177,7 @@ __m128 VrelBallisticsLanes::alphaFromSeconds4(__m128 seconds, __m128 rate) noexc
         Law::alphaFromSeconds(Law::splatInt(-1), std::bit_cast<Law::Float>(seconds), std::bit_cast<Law::Float>(rate)));
 }
 
-void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexcept
+void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, ConstantsCache* cache) noexcept
 {
     count = std::clamp(count, 0, kMaxSignals);
     if (signals == nullptr || count == 0)
@@ -201,11 +202,37 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n) noexc
     // Eight lanes pay off where they save a second group of four; the AVX-512 build of them
     // where the machine has it.
     const bool eightLanes = batched > narrow::Vector4::kWidth;
-    if (eightLanes && tarvesh::dsp::wideMaskVectorsAvailable())
-        wide512::advanceBatch(batch.data(), batched, n);
-    else if (eightLanes && tarvesh::dsp::wideVectorsAvailable())
-        wide::advanceBatch(batch.data(), batched, n);
+    const int tier = eightLanes ? tarvesh::dsp::detail::vectorTierNow() : 0;
+    // The cache serves this batch when the same build laid out the same stages' constants.
+    unsigned char* cached = nullptr;
+    bool cachedFresh = false;
+    if (cache != nullptr)
+    {
+        bool same = cache->tier == tier && cache->signals == batched;
+        for (int k = 0; k < batched && same; ++k)
+        {
+            const auto at = static_cast<std::size_t>(k);
+            same = cache->stages[at] == batch[at].stage && cache->constantsIds[at] == batch[at].stage->constantsId();
+        }
+        if (!same)
+        {
+            cache->tier = tier;
+            cache->signals = batched;
+            for (int k = 0; k < batched; ++k)
+            {
+                const auto at = static_cast<std::size_t>(k);
+                cache->stages[at] = batch[at].stage;
+                cache->constantsIds[at] = batch[at].stage->constantsId();
+            }
+        }
+        cached = cache->vectors;
+        cachedFresh = same;
+    }
+    if (tier == 2)
+        wide512::advanceBatch(batch.data(), batched, n, cached, cachedFresh);
+    else if (tier == 1)
+        wide::advanceBatch(batch.data(), batched, n, cached, cachedFresh);
     else
-        narrow::Law::advanceBatch(batch.data(), batched, n);
+        narrow::Law::advanceBatch(batch.data(), batched, n, cached, cachedFresh);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

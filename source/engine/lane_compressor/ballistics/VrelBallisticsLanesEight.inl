@@ -91,7 +91,7 @@ struct Vector8
 #include "engine/lane_compressor/ballistics/VrelBallisticsLanesLaw.inl"
 
 /// VrelBallisticsLanesLaw<Vector8>::advanceBatch, the one way in from baseline code.
-void advanceBatch(const Signal* batch, int batched, int n) noexcept
+void advanceBatch(const Signal* batch, int batched, int n, unsigned char* cached, bool cachedFresh) noexcept
 {
-    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n);
+    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n, cached, cachedFresh);
 }

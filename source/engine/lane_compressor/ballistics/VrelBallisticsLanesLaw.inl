@@ -181,6 +181,8 @@ struct VrelBallisticsLanesLaw
         std::array<const float*, kWidth> staticGainIn{}, detectorIn{}, referenceIn{}, peakLevelIn{}, peakGainIn{};
         std::array<float*, kWidth> gainOut{}, attackOut{}, releaseOut{};
 
+        // The constants of the stages' codes and rate, from autoAttack to anyReleaseOther: laid
+        // out once for a batch of unchanged stages (see VrelBallisticsLanes::ConstantsCache).
         // Codes.
         Mask autoAttack{}, autoRelease{}, release0{}, release2{}, release3{}, attack0{}, attackUpTo3{}, attackUpTo4{},
             punchyPair{}, punches{};
@@ -221,9 +223,13 @@ struct VrelBallisticsLanesLaw
         /// the compilers make of 512-bit moves.
         LaneState scratch{};
 
-        void load(const Signal* signals, int signalCount) noexcept
+        /// The signals' arrays, their stages' lane state, and the constants: from `cached` when
+        /// it holds this group's (laid out by an earlier block of the same stages), else lane by
+        /// lane, and then into `cached` when there is one.
+        void load(const Signal* signals, int signalCount, unsigned char* cached, bool cachedFresh) noexcept
         {
             count = signalCount;
+            const bool layOut = cached == nullptr || !cachedFresh;
             for (int k = 0; k < kWidth; ++k)
             {
                 const Signal& s = signals[k < count ? k : 0];
@@ -237,11 +243,29 @@ struct VrelBallisticsLanesLaw
                 gainOut[at] = s.gainDb;
                 attackOut[at] = s.attackTraceMs;
                 releaseOut[at] = s.releaseTraceS;
-                loadConstants(k, *s.stage);
-                setLane(k, s.stage->laneState[0]);
+                if (layOut)
+                    loadConstants(k, *s.stage);
             }
-            alphaRate = usableRate(rate);
+            setLanes();
+            if (layOut)
+            {
+                alphaRate = usableRate(rate);
+                if (cached != nullptr)
+                    std::memcpy(cached, constantsBegin(), kConstantsBytes);
+            }
+            else
+            {
+                std::memcpy(constantsBegin(), cached, kConstantsBytes);
+            }
         }
+
+        unsigned char* constantsBegin() noexcept
+        {
+            return reinterpret_cast<unsigned char*>(&autoAttack);
+        }
+
+        /// The bytes from the first constant to the last (declared one after the other).
+        static constexpr std::size_t kConstantsBytes = offsetof(Group, anyReleaseOther) + sizeof(bool) - offsetof(Group, autoAttack);
 
         void store() noexcept
         {
@@ -386,6 +410,62 @@ struct VrelBallisticsLanesLaw
         void setLane(int k, const LaneState& s) noexcept
         {
             transfer<false>(k, s);
+        }
+
+        /// Every lane's state from its stage, as transfer<false> copies it, each vector built
+        /// whole from its lanes' values (not written lane by lane in memory, which a processor
+        /// cannot forward to the vector reads that follow).
+        void setLanes() noexcept
+        {
+            // Every entry is set below: a cleared array would be a block clear (see scratch).
+            std::array<const LaneState*, kWidth> s;
+            for (int k = 0; k < kWidth; ++k)
+            {
+                const LaneState& state = stage[static_cast<std::size_t>(k)]->laneState[0];
+                s[static_cast<std::size_t>(k)] = &state;
+                laneRate[static_cast<std::size_t>(k)] = state.laneRate;
+                crestSumSquares[static_cast<std::size_t>(k)] = state.crestSumSquares;
+            }
+            setLanesOf(s, std::make_index_sequence<kWidth>{});
+        }
+
+        template <std::size_t... K>
+        void setLanesOf(const std::array<const LaneState*, kWidth>& s, std::index_sequence<K...>) noexcept
+        {
+            autoSmoothCoeff = Float{ s[K]->autoSmoothCoeff... };
+            autoAttackMs = Float{ s[K]->autoAttackMs... };
+            autoReleaseS = Float{ s[K]->autoReleaseS... };
+            gainDb = Float{ s[K]->gainDb... };
+            deepHoldSamples = Mask{ s[K]->deepHoldSamples... };
+            slowGainDb = Float{ s[K]->slowGainDb... };
+            slowGainPrimed = Mask{ (s[K]->slowGainPrimed ? -1 : 0)... };
+            releaseBaseS = Float{ s[K]->releaseBaseS... };
+            fastEnvDb = Float{ s[K]->fastEnvDb... };
+            shapeEnvDb = Float{ s[K]->shapeEnvDb... };
+            punchFloorDb = Float{ s[K]->punchFloorDb... };
+            peakEnvDb = Float{ s[K]->peakEnvDb... };
+            peakEnvSlowDb = Float{ s[K]->peakEnvSlowDb... };
+            punchSamples = Mask{ s[K]->punchSamples... };
+            punchArmed = Mask{ (s[K]->punchArmed ? -1 : 0)... };
+            crestPeak = Float{ s[K]->crestPeak... };
+            crestCount = Mask{ s[K]->crestCount... };
+            recoveryGainDb = Float{ s[K]->recoveryGainDb... };
+            envDb = Float{ s[K]->envDb... };
+            lastOutputDb = Float{ s[K]->lastOutputDb... };
+            quietSamples = Mask{ s[K]->quietSamples... };
+            recoverySamples = Mask{ s[K]->recoverySamples... };
+            deepAttackActive = Mask{ (s[K]->deepAttackActive ? -1 : 0)... };
+            lowCrestSignal = Mask{ (s[K]->lowCrestSignal ? -1 : 0)... };
+            lowCrestProgram = Mask{ (s[K]->lowCrestProgram ? -1 : 0)... };
+            mediumCrestProgram = Mask{ (s[K]->mediumCrestProgram ? -1 : 0)... };
+            highCrestProgram = Mask{ (s[K]->highCrestProgram ? -1 : 0)... };
+            heavyReductionSeen = Mask{ (s[K]->heavyReductionSeen ? -1 : 0)... };
+            recoveryActive = Mask{ (s[K]->recoveryActive ? -1 : 0)... };
+            recoveryUsesHeavy = Mask{ (s[K]->recoveryUsesHeavy ? -1 : 0)... };
+            attackMemoSeconds = Float{ s[K]->autoAttackAlpha.seconds... };
+            attackMemoAlpha = Float{ s[K]->autoAttackAlpha.alpha... };
+            releaseMemoSeconds = Float{ s[K]->releaseAlpha.seconds... };
+            releaseMemoAlpha = Float{ s[K]->releaseAlpha.alpha... };
         }
 
         /// Decides quietFree for the next n samples: every lane with its crest window complete, no
@@ -905,13 +985,16 @@ struct VrelBallisticsLanesLaw
 
     /// Advances `batched` signals that the batch can take (see VrelBallisticsLanes::advance),
     /// kWidth to a group.
-    static void advanceBatch(const Signal* batch, int batched, int n) noexcept
+    static void advanceBatch(const Signal* batch, int batched, int n, unsigned char* cached, bool cachedFresh) noexcept
     {
         std::array<Group, kMaxGroups> groups{};
         const int groupCount = (batched + kWidth - 1) / kWidth;
+        static_assert(kMaxGroups * Group::kConstantsBytes <= VrelBallisticsLanes::ConstantsCache::kBytes);
         for (int g = 0; g < groupCount; ++g)
         {
-            groups[static_cast<std::size_t>(g)].load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g));
+            groups[static_cast<std::size_t>(g)].load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g),
+                                                     cached != nullptr ? cached + g * Group::kConstantsBytes : nullptr,
+                                                     cachedFresh);
             groups[static_cast<std::size_t>(g)].planBlock(n);
         }
         bool autoA = false, fixedA = false, autoR = false, fixedR = false;

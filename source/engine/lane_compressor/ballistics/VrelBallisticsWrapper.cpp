@@ -1,6 +1,7 @@
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -96,6 +97,10 @@ float follow(float state, float target, float alpha) noexcept
 {
     return (1.0f - alpha) * target + alpha * state;
 }
+
+/// The source of VrelBallisticsWrapper::constantsId: numbers shared by every stage of the
+/// process, so no two sets of constants ever carry the same one.
+std::atomic<std::uint64_t> nextConstantsId{ 0 };
 
 template <typename Pointer>
 bool lanePointersPresent(const Pointer* pointers, int lanes) noexcept
@@ -193,9 +198,17 @@ void VrelBallisticsWrapper::recomputeFixedAlphas() noexcept
     deepSlowAttackAlpha = alphaFromSeconds(deepSlowAttackTimeS(a), fs);
     deepSlowAttackTraceMs = 1000.0f * deepSlowAttackTimeS(a);
     punchWindowSamples = samplesFor(lookup(kPunchWindowTimeS, a, 0.0f), fs);
+    // Last: the laws' constants read the rate's coefficients and the codes' just made.
+    currentLawConstants = makeLawConstants();
+    currentConstantsId = nextConstantsId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 VrelBallisticsWrapper::LawConstants VrelBallisticsWrapper::lawConstants() const noexcept
+{
+    return currentLawConstants;
+}
+
+VrelBallisticsWrapper::LawConstants VrelBallisticsWrapper::makeLawConstants() const noexcept
 {
     const int A = static_cast<int>(params.attack);
     const int R = static_cast<int>(params.release);

@@ -219,10 +219,15 @@ public:
     static float releaseTimeS(int releaseCode) noexcept;
     /// The block result for the current codes.
     Result makeResult(bool processed) const noexcept;
-    /// Recomputes the coefficients and windows that depend on the codes.
+    /// Recomputes the coefficients and windows that depend on the codes, and the laws' constants.
     void recomputeFixedAlphas() noexcept;
-    /// The constants of the per-sample laws for the current codes and rate.
+    /// The constants of the per-sample laws for the current codes and rate (worked out by
+    /// recomputeFixedAlphas whenever the codes or the rate change).
     LawConstants lawConstants() const noexcept;
+    /// Names the coefficients and constants the laws read (the rate's and the codes'): a new
+    /// number, never used before in the process, each time recomputeFixedAlphas works them out,
+    /// so equal numbers mean equal constants (a copy of a stage takes its number along).
+    std::uint64_t constantsId() const noexcept { return currentConstantsId; }
     /// Counts one sample of peak level (dB) into the onset crest window of a lane and classifies
     /// the window when it completes. Audio thread.
     void accumulateCrest(LaneState& lane, float peakDb) const noexcept;
@@ -267,6 +272,11 @@ public:
     std::array<LaneState, kMaxLanes> laneState{};
 
 private:
+    /// The constants of the per-sample laws from the codes and the rate's coefficients.
+    LawConstants makeLawConstants() const noexcept;
+    LawConstants currentLawConstants{};
+    std::uint64_t currentConstantsId = 0;
+
     void computeRateCoefficients() noexcept;
     void clearLane(LaneState& lane) const noexcept;
     bool blockIsUsable(const InputBlock& in, const OutputBlock& out) const noexcept;

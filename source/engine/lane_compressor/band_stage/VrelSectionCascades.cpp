@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <emmintrin.h>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -256,6 +257,24 @@ void runBatch(const Signal* signals, int count, int n) noexcept
     b.store();
 }
 
+/// Lane L of section holds section L % Depth of the cascade of owners[L / Depth], with zero
+/// offset; each vector is built whole from its lanes' values (not written lane by lane in
+/// memory, which a processor cannot forward to the vector reads that follow).
+template <int Depth, typename SectionLanes, std::size_t... L>
+[[gnu::always_inline]] inline void loadPipelined(SectionLanes& section, const Signal* const* owners,
+                                                 std::index_sequence<L...>) noexcept
+{
+    using Vector = typename SectionLanes::Float;
+    section.b0 = Vector{ owners[L / Depth]->coefficients[L % Depth].b0... };
+    section.b1 = Vector{ owners[L / Depth]->coefficients[L % Depth].b1... };
+    section.b2 = Vector{ owners[L / Depth]->coefficients[L % Depth].b2... };
+    section.a1 = Vector{ owners[L / Depth]->coefficients[L % Depth].a1... };
+    section.a2 = Vector{ owners[L / Depth]->coefficients[L % Depth].a2... };
+    section.offset = Vector{};
+    section.z1 = Vector{ owners[L / Depth]->state[L % Depth].z1... };
+    section.z2 = Vector{ owners[L / Depth]->state[L % Depth].z2... };
+}
+
 /// Cascades of Depth (2 or 4) sections, pipelined: a vector holds 4 / Depth signals, section k
 /// of a signal in its k-th lane. At step j the lane of section k filters sample j - k, taking
 /// what the lane of section k - 1 gave at the step before, so a signal's sections share one
@@ -278,16 +297,12 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     std::array<Float4, Vectors> y{};
     for (std::size_t v = 0; v < Vectors; ++v)
     {
-        Lanes section{};
         for (int h = 0; h < kPerVector; ++h)
         {
             const int at = static_cast<int>(v) * kPerVector + h;
-            const Signal& signal = signals[at < count ? at : 0];
-            owner[v][static_cast<std::size_t>(h)] = &signal;
-            for (int k = 0; k < Depth; ++k)
-                section.loadLane(h * Depth + k, signal.coefficients[k], signal.state[k].z1, signal.state[k].z2);
+            owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
         }
-        sections[v] = section;
+        loadPipelined<Depth>(sections[v], owner[v].data(), std::make_index_sequence<kWidth>{});
     }
 
     // The inputs of a step: each cascade's new sample in its first lane, the last output of the
@@ -379,15 +394,14 @@ struct WidePipeline
     WidePipeline(const Signal* signals, int count) noexcept
     {
         for (std::size_t v = 0; v < Vectors; ++v)
+        {
             for (int h = 0; h < 2; ++h)
             {
                 const int at = static_cast<int>(v) * 2 + h;
-                const Signal& signal = signals[at < count ? at : 0];
-                owner[v][static_cast<std::size_t>(h)] = &signal;
-                for (int k = 0; k < 4; ++k)
-                    sections[v].loadLane(h * 4 + k, signal.coefficients[k], signal.state[k].z1,
-                                         signal.state[k].z2);
+                owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
             }
+            loadPipelined<4>(sections[v], owner[v].data(), std::make_index_sequence<8>{});
+        }
     }
 
     /// One step of a vector of sections whose last outputs are y, for the cascades of owners:

@@ -596,26 +596,15 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         SectionBank::buildStages(bank, 3, bankImages[1]);
         SectionBank::buildStages(bank, 5, bankImages[2]);
         SectionBank::buildFreeRun(bank, bankImages[3]);
+        VrelVoicingFreeRun::buildImage(bankImages[3], freeRunImage);
         imagedBank = bank;
         bankImaged = true;
     }
     const auto loadShortcut = [&](SectionBank& filters)
-    {
-        if (shortcut == Shortcut::FiltersOnly)
-            filters.load(bankImages[3], lanes);
-        else
-            filters.load(bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes);
-    };
+    { filters.load(bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes); };
     const auto loadStages = [&](SectionBank& filters) { filters.load(bankImages[0], lanes); };
 
-    SectionBank filters;
-    if (shortcut == Shortcut::None)
-        loadStages(filters);
-    else
-        loadShortcut(filters);
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
-    const bool shared = shortcut == Shortcut::FiltersOnly &&
-                        filters.sharesFeedForward(SectionBank::FLimitA, SectionBank::kFreeLowPassEnd);
     GainCaches cache;
     SectionBank::Saved savedSections;
     std::array<std::array<float, kChunk>, kLanes> savedSamples;
@@ -646,60 +635,83 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         restoreSamples(from, to - from);
         runStages<true>(*this, lanes, block, plan, stages, cache, from, to);
     };
-
-    // A shortcut chunk: true when it computed what the stages would.
-    const auto runShortcut = [&](int from, int to)
+    // A chunk through the stages straight from and back to the lanes' state.
+    const auto runChunkFromLanes = [&](int from, int to)
     {
-        const int count = to - from;
-        if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
-            return false;
-        filters.save(savedSections);
-        if (shortcut == Shortcut::FiltersOnly)
-        {
-            const bool plain = VrelVoicingFreeRun::run(block, filters, from, to, shared, wide);
-            if (plain && filters.stateFinite())
-                return true;
-            filters.restore(savedSections);
-            return false;
-        }
-        const std::array<LaneState, kLanes> savedLanes = lanes;
-        saveSamples(from, count);
-        const bool plain = shortcut == Shortcut::LeadingFive
-                               ? runStages<false, 5>(*this, lanes, block, plan, filters, cache, from, to)
-                               : runStages<false, 3>(*this, lanes, block, plan, filters, cache, from, to);
-        if (plain && filters.stateFinite())
-            return true;
-        filters.restore(savedSections);
-        lanes = savedLanes;
-        restoreSamples(from, count);
-        return false;
-    };
-
-    // A filters-only block without a silence reset first tries all its chunks in one run,
-    // which saves the work around each chunk. It succeeds exactly when every chunk would: its
-    // checks hold for each chunk when they hold for the whole block, because once a section
-    // holds a non-finite state word it keeps one until a silence reset clears it.
-    const bool wholeBlockFirst =
-        shortcut == Shortcut::FiltersOnly && n > kChunk && !block[0].anyReset && !block[1].anyReset;
-    const int chunksFrom = wholeBlockFirst && runShortcut(0, n) ? n : 0;
-    for (int from = chunksFrom; from < n; from += kChunk)
-    {
-        const int to = std::min(n, from + kChunk);
-        if (shortcut == Shortcut::None)
-        {
-            runChunk(filters, from, to);
-            continue;
-        }
-        if (runShortcut(from, to))
-            continue;
-        filters.store();
         SectionBank stages;
         loadStages(stages);
         runChunk(stages, from, to);
         stages.store();
-        loadShortcut(filters);
+    };
+
+    if (shortcut == Shortcut::FiltersOnly)
+    {
+        // The filters-only run works on the lanes' state itself and writes it back only when it
+        // computed what the stages would: plain samples, a plain warm low-pass, finite state.
+        const auto runFilters = [&](int from, int to)
+        {
+            const int count = to - from;
+            if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+                return false;
+            const VrelVoicingFreeRun::Outcome outcome =
+                VrelVoicingFreeRun::run(block, freeRunImage, lanes, from, to, wide);
+            return outcome.plain && outcome.finite;
+        };
+        // A block without a silence reset first tries all its chunks in one run. It succeeds
+        // exactly when every chunk would: its checks hold for each chunk when they hold for the
+        // whole block, because once a section holds a non-finite state word it keeps one until a
+        // silence reset clears it.
+        const bool wholeBlockFirst = n > kChunk && !block[0].anyReset && !block[1].anyReset;
+        const int chunksFrom = wholeBlockFirst && runFilters(0, n) ? n : 0;
+        for (int from = chunksFrom; from < n; from += kChunk)
+        {
+            const int to = std::min(n, from + kChunk);
+            if (!runFilters(from, to))
+                runChunkFromLanes(from, to);
+        }
     }
-    filters.store();
+    else if (shortcut == Shortcut::None)
+    {
+        SectionBank stages;
+        loadStages(stages);
+        for (int from = 0; from < n; from += kChunk)
+            runChunk(stages, from, std::min(n, from + kChunk));
+        stages.store();
+    }
+    else
+    {
+        SectionBank filters;
+        loadShortcut(filters);
+        // A shortcut chunk: true when it computed what the stages would.
+        const auto runShortcut = [&](int from, int to)
+        {
+            const int count = to - from;
+            if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+                return false;
+            filters.save(savedSections);
+            const std::array<LaneState, kLanes> savedLanes = lanes;
+            saveSamples(from, count);
+            const bool plain = shortcut == Shortcut::LeadingFive
+                                   ? runStages<false, 5>(*this, lanes, block, plan, filters, cache, from, to)
+                                   : runStages<false, 3>(*this, lanes, block, plan, filters, cache, from, to);
+            if (plain && filters.stateFinite())
+                return true;
+            filters.restore(savedSections);
+            lanes = savedLanes;
+            restoreSamples(from, count);
+            return false;
+        };
+        for (int from = 0; from < n; from += kChunk)
+        {
+            const int to = std::min(n, from + kChunk);
+            if (runShortcut(from, to))
+                continue;
+            filters.store();
+            runChunkFromLanes(from, to);
+            loadShortcut(filters);
+        }
+        filters.store();
+    }
 
     const Coefficients* c = bank.data();
     std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };

@@ -3,6 +3,7 @@
 #include "engine/maths/VrelLaneCompressorMath.h"
 #include "engine/lane_compressor/voicing/VrelVoicingBankImage.h"
 #include "engine/lane_compressor/voicing/VrelVoicingBlockPlan.h"
+#include "engine/lane_compressor/voicing/VrelVoicingFreeRunImage.h"
 #include "engine/lane_compressor/voicing/VrelVoicingKeys.h"
 
 #include <array>
@@ -95,6 +96,8 @@ public:
     /// only) and the coefficients they were laid out from: a block whose bank differs in any
     /// bit lays them out again.
     std::array<VrelVoicingBankImage, 4> bankImages{};
+    /// The filters-only layout (bankImages[3]) in the filters-only run's own steps.
+    VrelVoicingFreeRunImage freeRunImage{};
     std::array<VrelLaneCompressorMath::Coefficients, kSectionCount> imagedBank{};
     bool bankImaged = false;
 

@@ -1,9 +1,12 @@
 #include "engine/lane_compressor/voicing/VrelVoicingFreeRun.h"
 
+#include "engine/lane_compressor/voicing/VrelVoicingSectionBank.h"
+
 #include "dsp/CpuFeatures.h"
 #include "dsp/VectorWidth.h"
 #include "dsp/WideVectorRegion.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -15,12 +18,14 @@ namespace
 using Bank = VrelVoicingSectionBank;
 using LaneBlocks = std::array<VrelLaneOutputVoicing::LaneBlock, VrelLaneOutputVoicing::kLanes>;
 
+using Image = VrelVoicingFreeRun::Image;
+using LaneStates = std::array<VrelLaneOutputVoicing::LaneState, VrelLaneOutputVoicing::kLanes>;
+
 /// The filters-only layout's groups two by two: the low-pass cascades side by side first (each
 /// step feeds the next), then the shelves with the low sections, the peaks with the second low
 /// sections and the plain sections with the air sections. Slots 0-3 of a pair come from the
 /// first group, slots 4-7 from the second.
-constexpr int kPairCount = 8;
-constexpr int kLowPassPairs = 5; ///< the pairs holding only low-passes come first
+constexpr int kPairCount = VrelVoicingFreeRun::kPairCount;
 constexpr std::array<std::pair<int, int>, kPairCount> kPairs{ {
     { Bank::FLimitA, Bank::FCascadeA },
     { Bank::FLimitA + 1, Bank::FCascadeA + 1 },
@@ -31,7 +36,6 @@ constexpr std::array<std::pair<int, int>, kPairCount> kPairs{ {
     { Bank::FPeaks, Bank::FLowB },
     { Bank::FPlain, Bank::FAir },
 } };
-static_assert(kPairs[kLowPassPairs - 1].second < Bank::kFreeLowPassEnd);
 static_assert(Bank::kFreeGroupCount == 2 * kPairCount);
 
 /// The slots of the pairs read by the sample loop: the warm low-pass output (V3c of both lanes)
@@ -56,86 +60,54 @@ struct Pairs
         Octet b0, b1, b2, a1, a2, z1, z2;
     };
 
-    /// A slot a silence reset zeroes.
-    struct ClearedSlot
-    {
-        int pair;
-        int slot;
-    };
-
-    /// The slots a silence reset of a lane zeroes. Only the first count are written and read, so
-    /// the others stay uninitialised rather than cleared as a block on every run.
-    struct Resets
-    {
-        std::array<ClearedSlot, VrelLaneOutputVoicing::kSectionCount> at;
-        int count = 0;
-    };
-
     std::array<Step, kPairCount> steps;
-    std::array<Resets, VrelLaneOutputVoicing::kLanes> resets;
+    const Image* image = nullptr;
 
-    /// Copies four slots into half h (0 or 1) of an octet, or back out.
-    template <typename Float4>
-    [[gnu::always_inline]] static void put(Octet& o, int h, const Float4& v) noexcept
-    {
-        static_assert(sizeof(Float4) == 16);
-        std::memcpy(reinterpret_cast<unsigned char*>(&o) + 16 * h, &v, 16);
-    }
-    template <typename Float4>
-    [[gnu::always_inline]] static void get(const Octet& o, int h, Float4& v) noexcept
-    {
-        std::memcpy(&v, reinterpret_cast<const unsigned char*>(&o) + 16 * h, 16);
-    }
+    /// Bytes per float of steps, and from a slot's z1 to its z2.
+    static constexpr int kZ1Byte = static_cast<int>(sizeof(float));
+    static constexpr int kZ2Distance = Image::kPairSlots * kZ1Byte;
 
-    [[gnu::always_inline]] void load(Bank& bank) noexcept
+    /// The image's coefficients with the lanes' state words in the slots that hold sections.
+    [[gnu::always_inline]] void load(const Image& from, const LaneStates& lanes) noexcept
     {
-        for (int p = 0; p < kPairCount; ++p)
+        static_assert(sizeof steps == sizeof from.steps, "a pair's words are the image's");
+        std::memcpy(&steps, &from.steps, sizeof steps);
+        image = &from;
+        auto* words = reinterpret_cast<unsigned char*>(&steps);
+        for (int k = 0; k < from.heldCount; ++k)
         {
-            Step& s = steps[static_cast<std::size_t>(p)];
-            const auto [first, second] = kPairs[static_cast<std::size_t>(p)];
-            for (int h = 0; h < 2; ++h)
-            {
-                const Bank::Lanes& g = bank.group(h == 0 ? first : second);
-                put(s.b0, h, g.b0);
-                put(s.b1, h, g.b1);
-                put(s.b2, h, g.b2);
-                put(s.a1, h, g.a1);
-                put(s.a2, h, g.a2);
-                put(s.z1, h, g.z1);
-                put(s.z2, h, g.z2);
-            }
-        }
-        for (int l = 0; l < VrelLaneOutputVoicing::kLanes; ++l)
-        {
-            Resets& r = resets[static_cast<std::size_t>(l)];
-            bank.forEachClearedSlot(l,
-                                    [&r](int group, int slot)
-                                    {
-                                        for (int p = 0; p < kPairCount; ++p)
-                                        {
-                                            const auto [first, second] = kPairs[static_cast<std::size_t>(p)];
-                                            if (group == first || group == second)
-                                                r.at[static_cast<std::size_t>(r.count++)] = {
-                                                    p, group == first ? slot : 4 + slot
-                                                };
-                                        }
-                                    });
+            const Image::Held h = from.held[static_cast<std::size_t>(k)];
+            const auto& section = lanes[static_cast<std::size_t>(h.lane)].sections[static_cast<std::size_t>(h.section)];
+            std::memcpy(words + kZ1Byte * h.z1At, &section.z1, sizeof(float));
+            std::memcpy(words + kZ1Byte * h.z1At + kZ2Distance, &section.z2, sizeof(float));
         }
     }
 
-    [[gnu::always_inline]] void store(Bank& bank) const noexcept
+    /// Writes the state words of the slots that hold sections back into the lanes.
+    [[gnu::always_inline]] void store(LaneStates& lanes) const noexcept
     {
-        for (int p = 0; p < kPairCount; ++p)
+        const auto* words = reinterpret_cast<const unsigned char*>(&steps);
+        for (int k = 0; k < image->heldCount; ++k)
         {
-            const Step& s = steps[static_cast<std::size_t>(p)];
-            const auto [first, second] = kPairs[static_cast<std::size_t>(p)];
-            for (int h = 0; h < 2; ++h)
-            {
-                Bank::Lanes& g = bank.group(h == 0 ? first : second);
-                get(s.z1, h, g.z1);
-                get(s.z2, h, g.z2);
-            }
+            const Image::Held h = image->held[static_cast<std::size_t>(k)];
+            auto& section = lanes[static_cast<std::size_t>(h.lane)].sections[static_cast<std::size_t>(h.section)];
+            std::memcpy(&section.z1, words + kZ1Byte * h.z1At, sizeof(float));
+            std::memcpy(&section.z2, words + kZ1Byte * h.z1At + kZ2Distance, sizeof(float));
         }
+    }
+
+    /// True when every state word of every slot (empty ones too) is finite.
+    [[gnu::always_inline]] bool stateFinite() const noexcept
+    {
+        Mask finite = ~Mask{};
+        const Vector zero{};
+        for (const Step& s : steps)
+            for (int k = 0; k < kParts; ++k)
+                finite &= ((s.z1[k] - s.z1[k]) == zero) & ((s.z2[k] - s.z2[k]) == zero);
+        bool all = true;
+        for (int k = 0; k < W; ++k)
+            all = all && finite[k] != 0;
+        return all;
     }
 
     /// One sample through pair p: out may be in. kShared: b0 x serves for b2 x.
@@ -157,10 +129,10 @@ struct Pairs
     /// Zeroes the state words of the slots a silence reset of lane l clears.
     [[gnu::always_inline]] void clear(int l) noexcept
     {
-        const Resets& r = resets[static_cast<std::size_t>(l)];
-        for (int k = 0; k < r.count; ++k)
+        const auto& cleared = image->cleared[static_cast<std::size_t>(l)];
+        for (int k = 0; k < image->clearedCount[static_cast<std::size_t>(l)]; ++k)
         {
-            const auto [p, slot] = r.at[static_cast<std::size_t>(k)];
+            const auto [p, slot] = cleared[static_cast<std::size_t>(k)];
             Step& s = steps[static_cast<std::size_t>(p)];
             s.z1[slot / W][slot % W] = 0.0f;
             s.z2[slot / W][slot % W] = 0.0f;
@@ -257,53 +229,111 @@ struct Pairs
 };
 
 template <int W, bool kShared>
-[[gnu::always_inline]] inline bool runAt(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+[[gnu::always_inline]] inline VrelVoicingFreeRun::Outcome runAt(const LaneBlocks& block, const Image& image,
+                                                                 LaneStates& lanes, int from, int to) noexcept
 {
     Pairs<W> pairs;
-    pairs.load(bank);
+    pairs.load(image, lanes);
     const bool plain = pairs.template run<kShared>(block, from, to);
-    pairs.store(bank);
-    return plain;
+    const bool finite = pairs.stateFinite();
+    if (plain && finite)
+        pairs.store(lanes);
+    return { plain, finite };
 }
 
-// The AVX2 forms, only called where wideVectorsAvailable says the machine has AVX2.
+template <int W>
+[[gnu::always_inline]] inline VrelVoicingFreeRun::Outcome runAt(const LaneBlocks& block, const Image& image,
+                                                                 LaneStates& lanes, int from, int to) noexcept
+{
+    return image.shared ? runAt<W, true>(block, image, lanes, from, to)
+                        : runAt<W, false>(block, image, lanes, from, to);
+}
+
+// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
 KBC_WIDE_VECTOR_REGION_BEGIN
-bool runWideShared(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+VrelVoicingFreeRun::Outcome runWide(const LaneBlocks& block, const Image& image, LaneStates& lanes, int from,
+                                    int to) noexcept
 {
-    return runAt<8, true>(block, bank, from, to);
-}
-
-bool runWideSeparate(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
-{
-    return runAt<8, false>(block, bank, from, to);
+    return runAt<8>(block, image, lanes, from, to);
 }
 KBC_WIDE_VECTOR_REGION_END
 
-// The same forms built for AVX-512 (still 256-bit vectors: 32 registers keep more of the eight
+// The same form built for AVX-512 (still 256-bit vectors: 32 registers keep more of the eight
 // pairs' words in registers), only called where wideMaskVectorsAvailable says yes.
 KBC_WIDE_MASK_VECTOR_REGION_BEGIN
 namespace wide512
 {
-bool runShared(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
+VrelVoicingFreeRun::Outcome run(const LaneBlocks& block, const Image& image, LaneStates& lanes, int from,
+                                int to) noexcept
 {
-    return runAt<8, true>(block, bank, from, to);
-}
-
-bool runSeparate(const LaneBlocks& block, Bank& bank, int from, int to) noexcept
-{
-    return runAt<8, false>(block, bank, from, to);
+    return runAt<8>(block, image, lanes, from, to);
 }
 } // namespace wide512
 KBC_WIDE_MASK_VECTOR_REGION_END
 } // namespace
 
-bool VrelVoicingFreeRun::run(const LaneBlocks& block, VrelVoicingSectionBank& bank, int from, int to, bool shared,
-                             bool wide) noexcept
+void VrelVoicingFreeRun::buildImage(const VrelVoicingBankImage& layout, Image& image) noexcept
+{
+    image = Image{};
+    for (int p = 0; p < kPairCount; ++p)
+    {
+        auto& step = image.steps[static_cast<std::size_t>(p)];
+        const auto [first, second] = kPairs[static_cast<std::size_t>(p)];
+        for (int h = 0; h < 2; ++h)
+        {
+            const int group = h == 0 ? first : second;
+            const tarvesh::filters::BiquadLanes& g = layout.groups[static_cast<std::size_t>(group)];
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                const auto at = static_cast<std::size_t>(4 * h + slot);
+                step[0][at] = g.b0[slot];
+                step[1][at] = g.b1[slot];
+                step[2][at] = g.b2[slot];
+                step[3][at] = g.a1[slot];
+                step[4][at] = g.a2[slot];
+                const VrelVoicingBankImage::Source source =
+                    layout.source[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)];
+                const int z1At = (p * Image::kPairWords + Image::kZ1Word) * Image::kPairSlots + 4 * h + slot;
+                if (source.lane >= 0)
+                    image.held[static_cast<std::size_t>(image.heldCount++)] = { static_cast<std::uint16_t>(z1At),
+                                                                                 source.lane, source.section };
+            }
+        }
+    }
+    for (std::size_t l = 0; l < image.cleared.size(); ++l)
+    {
+        const VrelVoicingBankImage::ResetList& list = layout.resets[l];
+        for (int k = 0; k < list.count; ++k)
+        {
+            const auto [group, slot] = list.slots[static_cast<std::size_t>(k)];
+            for (int p = 0; p < kPairCount; ++p)
+            {
+                const auto [first, second] = kPairs[static_cast<std::size_t>(p)];
+                if (group == first || group == second)
+                    image.cleared[l][static_cast<std::size_t>(image.clearedCount[l]++)] = {
+                        p, group == first ? slot : 4 + slot
+                    };
+            }
+        }
+    }
+    // b0 x serves for b2 x where every low-pass slot has b2 equal to b0 bit for bit.
+    bool shared = true;
+    for (int group = Bank::FLimitA; group < Bank::kFreeLowPassEnd; ++group)
+    {
+        const tarvesh::filters::BiquadLanes& g = layout.groups[static_cast<std::size_t>(group)];
+        for (int slot = 0; slot < 4; ++slot)
+            shared = shared && std::bit_cast<std::uint32_t>(g.b0[slot]) == std::bit_cast<std::uint32_t>(g.b2[slot]);
+    }
+    image.shared = shared;
+}
+
+VrelVoicingFreeRun::Outcome VrelVoicingFreeRun::run(const LaneBlocks& block, const Image& image, LaneStates& lanes,
+                                                    int from, int to, bool wide) noexcept
 {
     if (wide && tarvesh::dsp::wideMaskVectorsAvailable())
-        return shared ? wide512::runShared(block, bank, from, to) : wide512::runSeparate(block, bank, from, to);
+        return wide512::run(block, image, lanes, from, to);
     if (wide)
-        return shared ? runWideShared(block, bank, from, to) : runWideSeparate(block, bank, from, to);
-    return shared ? runAt<4, true>(block, bank, from, to) : runAt<4, false>(block, bank, from, to);
+        return runWide(block, image, lanes, from, to);
+    return runAt<4>(block, image, lanes, from, to);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -157,18 +157,6 @@ public:
         return kGuarded ? g.stepWithoutOffset(x) : g.stepWithoutOffsetUnguarded(x);
     }
 
-    /// True when every slot of groups first..last - 1 has b2 equal to b0 bit for bit.
-    bool sharesFeedForward(int first, int last) const noexcept
-    {
-        Mask4 same = ~Mask4{};
-        for (int g = first; g < last; ++g)
-        {
-            const Lanes& lanes = groups[static_cast<std::size_t>(g)];
-            same &= std::bit_cast<Mask4>(lanes.b0) == std::bit_cast<Mask4>(lanes.b2);
-        }
-        return (same[0] & same[1] & same[2] & same[3]) != 0;
-    }
-
     /// Zeroes the state words of every section a silence reset of lane clears (V3, V14 to V19).
     void clearAfterSilence(int lane) noexcept
     {
@@ -179,22 +167,6 @@ public:
             groups[static_cast<std::size_t>(group)].z1[slot] = 0.0f;
             groups[static_cast<std::size_t>(group)].z2[slot] = 0.0f;
         }
-    }
-
-    /// The four-slot vector step of a group (of either layout), for kernels that step groups
-    /// their own way and write the state words back here.
-    Lanes& group(int index) noexcept
-    {
-        return groups[static_cast<std::size_t>(index)];
-    }
-
-    /// Calls f(group, slot) for every slot a silence reset of lane zeroes.
-    template <typename F>
-    void forEachClearedSlot(int lane, F f) const noexcept
-    {
-        const ResetList& list = resets[static_cast<std::size_t>(lane)];
-        for (int k = 0; k < list.count; ++k)
-            f(list.slots[static_cast<std::size_t>(k)].first, list.slots[static_cast<std::size_t>(k)].second);
     }
 
     /// True when every state word of every slot is finite.

@@ -252,9 +252,12 @@ Stage::Params codes(int attack, int release)
 
 /// Runs `count` stages over n samples in blocks, the reference one by one through processBlock
 /// and the other through VrelBallisticsLanes, and compares every sample, trace and lane state.
-/// With quietRuns the stages get makeQuietRunFeed's programme instead of makeFeed's.
+/// With quietRuns the stages get makeQuietRunFeed's programme instead of makeFeed's. With a
+/// cache the batches keep their constants in it from block to block, and now and then the
+/// signals come in another order.
 void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool changeCodes, int n = 12000,
-                        int excessSamples = 0, bool gentle = false, bool quietRuns = false)
+                        int excessSamples = 0, bool gentle = false, bool quietRuns = false,
+                        Lanes::ConstantsCache* cache = nullptr)
 {
     std::mt19937 random(seed);
     const int count = static_cast<int>(codePairs.size());
@@ -320,7 +323,9 @@ void expectBitIdentical(const std::vector<int>& codePairs, unsigned seed, bool c
                                 actual[at].gainDb.data() + from, actual[at].attackMs.data() + from,
                                 actual[at].releaseS.data() + from });
         }
-        Lanes::advance(signals.data(), count, block);
+        if (cache != nullptr && std::uniform_int_distribution<int>(0, 7)(random) == 0)
+            std::rotate(signals.begin(), signals.begin() + 1, signals.end());
+        Lanes::advance(signals.data(), count, block, cache);
 
         for (int k = 0; k < count; ++k)
         {
@@ -395,6 +400,21 @@ TEST_P(VrelBallisticsLanesWidths, AnyNumberOfStagesAndChangingCodesMatchTheStage
         for (int k = 0; k < count; ++k)
             pairs.push_back((7 * count + 5 * k) % (kCodes * kCodes));
         expectBitIdentical(pairs, 77u + static_cast<unsigned>(count), true);
+    }
+}
+
+TEST_P(VrelBallisticsLanesWidths, ConstantsKeptBetweenBlocksFollowChangedCodesAndStagesBitForBit)
+{
+    // One cache through runs of every stage count: codes change between blocks, the stages come
+    // in another order now and then, and each run brings new stages.
+    Lanes::ConstantsCache cache;
+    for (int count = 1; count <= Lanes::kMaxSignals; ++count)
+    {
+        SCOPED_TRACE(count);
+        std::vector<int> pairs;
+        for (int k = 0; k < count; ++k)
+            pairs.push_back((11 * count + 3 * k) % (kCodes * kCodes));
+        expectBitIdentical(pairs, 300u + static_cast<unsigned>(count), true, 6000, 0, false, false, &cache);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/lane_compressor/voicing/VrelVoicingFreeRun.h"
+#include "engine/lane_compressor/voicing/VrelVoicingSectionBank.h"
 
 #include "support/WideVectorRuns.h"
 
@@ -49,8 +50,10 @@ TEST(VrelVoicingFreeRun, TheWarmLowPassStaysPlainOnlyWhileEachOutputIsBelowThePl
     voicing.prepare(48000.0);
     for (int s = Voicing::V3a; s <= Voicing::V3c; ++s)
         voicing.bank[static_cast<std::size_t>(s)] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    VrelVoicingBankImage image;
-    Bank::buildFreeRun(voicing.bank, image);
+    VrelVoicingBankImage layout;
+    Bank::buildFreeRun(voicing.bank, layout);
+    VrelVoicingFreeRun::Image image;
+    VrelVoicingFreeRun::buildImage(layout, image);
     constexpr int n = 24;
     const std::vector<int> activeTime(n, 0);
     std::vector<std::uint8_t> resets(n, 0);
@@ -73,9 +76,8 @@ TEST(VrelVoicingFreeRun, TheWarmLowPassStaysPlainOnlyWhileEachOutputIsBelowThePl
                 for (std::size_t l = 0; l < 2; ++l)
                     block[l] = { samples[l].data(), {}, activeTime.data(), resets.data(), reset && l == 1 };
                 std::array<Voicing::LaneState, 2> lanes{};
-                Bank bank;
-                bank.load(image, lanes);
-                EXPECT_EQ(VrelVoicingFreeRun::run(block, bank, 0, n, false, wide), rows[r].plain)
+                const VrelVoicingFreeRun::Outcome outcome = VrelVoicingFreeRun::run(block, image, lanes, 0, n, wide);
+                EXPECT_EQ(outcome.plain, rows[r].plain)
                     << "row " << r << " " << test_support::nameOf(tier) << " reset " << reset;
             }
         }
