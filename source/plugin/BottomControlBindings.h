@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     void applyActiveAccents(ui_pro::controls::LaneBandSelectorControl::ViewMode view, bool withBandColours);
     /// Configures the chart active bar's lane/band selector and installs its actions.
     void configureActiveSelector();
+    /// Shows the active band again on the selector, the accents, the global panel and the first
+    /// chart's overlay, without rebinding (a click on the band that is already active).
+    void showActiveBandAgain();
+    /// The view of the active lane in the current channel mode.
+    ui_pro::controls::LaneBandSelectorControl::ViewMode currentView() const;
+    /// The lane the band controls edit: lane A while Stereo Linked, else the active lane.
+    int parameterLane() const;
 
     PluginEditor& editor;
     int activeBand = 1;
@@ -61,5 +69,31 @@ public:
     juce::RangedAudioParameter* autoGrParameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> targetAttachment;
     std::unique_ptr<juce::ParameterAttachment> autoGrAttachment;
+
+    // Each side panel's second gain knob (shown for lane B) edits the same trim as its first.
+    std::unique_ptr<KnobParameterBinding> inputTrimSecondBinding;
+    std::unique_ptr<KnobParameterBinding> outputTrimSecondBinding;
+    /// Raised between a target gesture begun on `targetAttachment` and its end; a rebinding ends
+    /// the gesture first, and a later end then ends nothing.
+    bool targetGestureOpen = false;
+    /// What updateActiveReadout last showed (channel mode, lane, band), so an idle tick leaves
+    /// the displays whose setters always repaint alone; -1 after anything else touched them.
+    std::array<int, 3> shownReadout{ -1, -1, -1 };
+
+private:
+    juce::AudioProcessorValueTreeState& tree() const;
+    /// The fixed bindings of the bottom panel and the shell controls, in table order.
+    void bindFixedControls();
+    /// Installs the gain-reduction panel's target and AUTO callbacks.
+    void bindGainReductionPanel();
+    /// Tears down the band bindings, ending an open gesture of the old band first.
+    void unbindBandControls();
+    /// The channel-mode attachment's callback.
+    void showChannelMode(float plainValue);
+    /// Writes a channel mode as one complete gesture.
+    void writeChannelMode(int mode);
+    /// The view's selector mode, gain titles, watermark and overlays after a lane change.
+    void showLaneView(ui_pro::controls::LaneBandSelectorControl::ViewMode view, bool withBandColours);
+    void clearControlCallbacks();
 };
 } // namespace tarvesh::dunmeresaucebuscomp

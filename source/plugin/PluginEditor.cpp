@@ -172,6 +172,8 @@ PluginEditor::~PluginEditor()
     // No tick may reach members being destroyed, and the shell must not hold
     // content that goes before it does.
     stopTimer();
+    endCrossoverGestures(0);
+    endCrossoverGestures(1);
     master.clearChartContent();
     master.clearControlsContent();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VrelTelemetrySnapshot.h"
 #include "plugin/VrelBottomControls.h"
 #include "ui_pro/controls/CompressorChartComponent.h"
 #include "ui_pro/effect_editor_master/EffectEditorMaster.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -154,6 +156,17 @@ public:
     ABSlot activeAbSlot = ABSlot::A;
     int activeLaneForUi = 0;
     bool refreshingOverlays = false;
+
+    // The refresh cycle and the chart bindings.
+    /// Installs the overlay callbacks of one chart (0 `chartA`, lane A; 1 `chartB`, lane B).
+    void bindChartMultiband(ui_pro::controls::CompressorChartComponent& chart, int chartIndex);
+    /// Ends the crossover gestures that chart's drag began (nothing when none is open).
+    void endCrossoverGestures(int chartIndex);
+    /// The parameters whose gestures each chart's crossover drag began, ended exactly so even
+    /// when the channel mode changes mid-drag or the editor closes mid-drag.
+    std::array<std::vector<juce::RangedAudioParameter*>, 2> crossoverGestureParameters;
+    /// The editor's own last good telemetry picture, returned while the engine is writing.
+    VrelTelemetrySnapshot lastGoodTelemetry;
 
 private:
     /// Limits, fixed aspect and first size from the primary display.

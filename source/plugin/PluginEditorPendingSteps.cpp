@@ -5,10 +5,6 @@
 // header menu. Each is called where it belongs and does nothing for now.
 namespace tarvesh::dunmeresaucebuscomp
 {
-void PluginEditor::timerCallback()
-{
-}
-
 bool PluginEditor::keyPressed(const juce::KeyPress&)
 {
     return false;
@@ -34,35 +30,11 @@ void PluginEditor::configureMenuBindings()
 {
 }
 
-void PluginEditor::configureChartMultibandBindings()
-{
-}
-
-void PluginEditor::refreshMultibandOverlayFromParameters()
-{
-}
-
 void PluginEditor::refreshPresetRows()
 {
 }
 
 void PluginEditor::syncPresetDisplayFromProcessorState()
-{
-}
-
-void PluginEditor::refreshHeaderActionState()
-{
-}
-
-void PluginEditor::refreshFooterTelemetry()
-{
-}
-
-void PluginEditor::refreshGainReductionIntelligence()
-{
-}
-
-void PluginEditor::refreshChartMeters()
 {
 }
 

@@ -100,7 +100,8 @@ TEST_F(PluginEditorTest, HandsTheChartStackAndTheBottomPanelToTheShell)
         EXPECT_EQ(chart->getChannelWatermarkTitle(), "CHANNEL");
     }
     EXPECT_EQ(editor.chartA.getChannelWatermarkValue(), "STEREO");
-    EXPECT_EQ(editor.chartB.getChannelWatermarkValue(), "RIGHT");
+    // The first refresh names the hidden second chart after the linked view as well.
+    EXPECT_EQ(editor.chartB.getChannelWatermarkValue(), "STEREO");
 }
 
 TEST_F(PluginEditorTest, TheSidePanelsShowNoAutoButtonAndTheirLinkButtonsOnlyDisplay)
@@ -144,7 +145,7 @@ TEST_F(PluginEditorTest, ReportsTheHostParameterIndexOfABoundControlForItsParts)
     EXPECT_EQ(editor.getControlParameterIndex(knob.valueEditor), index) << "a child part reports its knob";
     EXPECT_EQ(editor.getControlParameterIndex(editor), -1);
     EXPECT_EQ(editor.getControlParameterIndex(editor.master), -1);
-    EXPECT_EQ(editor.getControlParameterIndex(editor.bottomControls->ratioKnob), -1);
+    EXPECT_EQ(editor.getControlParameterIndex(editor.master.powerButton), -1);
 
     // A property that is no index of this processor is passed over.
     knob.valueEditor.getProperties().set(ui_pro::plugin::hostParameterIndexProperty(), "oops");
@@ -349,6 +350,8 @@ TEST_F(PluginEditorTest, TheActiveLaneIsClampedToTheTwoLanes)
 TEST(PluginEditorLifetimeTest, ClosesWhileItsTimerRunsAndALaterEditorStartsAfresh)
 {
     PluginProcessor processor;
+    // Split lanes: Stereo Linked would send the active lane back to A on the first tick.
+    test_support::setPlainNotifying(processor, ids::channelMode, 1.0f);
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE(round);
