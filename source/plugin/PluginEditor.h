@@ -3,12 +3,14 @@
 #include "engine/core/VrelTelemetrySnapshot.h"
 #include "plugin/VrelBottomControls.h"
 #include "ui_pro/controls/CompressorChartComponent.h"
+#include "ui_pro/controls/MenuItem.h"
 #include "ui_pro/effect_editor_master/EffectEditorMaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,9 +104,9 @@ public:
     /// quarters of them.
     static WindowSizes windowSizesForWorkArea(juce::Rectangle<int> workArea);
 
-    // The refresh cycle, the chart and overlay bindings, the header actions, the keyboard
-    // shortcuts, presets, reset and the header menu: steps of construction and of the refresh
-    // that do nothing yet.
+    // Steps of construction (bindings of the presets, header actions, menu and charts) and of
+    // the 30 Hz refresh (overlays, preset rows, header buttons, footer, gain-reduction panel,
+    // chart meters).
     void configurePresetBindings();
     void configureUndoRedoBindings();
     void configureCopyPasteBindings();
@@ -131,6 +133,25 @@ public:
     /// Builds the header menu's items.
     void refreshMenuItems();
 
+    // Presets, the header menu, undo/redo and the shortcuts: what the steps above share.
+    /// Loads the program before the selector's current one (the last one from the first or from
+    /// none); nothing without programs.
+    void loadPreviousPreset();
+    /// Loads the program after the selector's current one (the first one from the last or from
+    /// none); nothing without programs.
+    void loadNextPreset();
+    /// Undoes the last step of the processor's undo manager, after recording the changes the
+    /// parameter tree still holds back (so the step just made is the one undone and the redo
+    /// history stays), then refreshes the header buttons.
+    void undoLastStep();
+    /// The same for redo.
+    void redoNextStep();
+    /// What the header menu does with a chosen item: reset, or open a link. Always false: the
+    /// menu closes.
+    bool handleMenuItem(const ui_pro::controls::MenuItem& item);
+    /// Opens a web address in the desktop's default browser.
+    static void openInDefaultBrowser(const juce::String& url);
+
     /// Creates the bindings of the bottom panel and of the shell controls that stand for
     /// parameters.
     void configureBottomControlBindings();
@@ -156,6 +177,8 @@ public:
     ABSlot activeAbSlot = ABSlot::A;
     int activeLaneForUi = 0;
     bool refreshingOverlays = false;
+    /// How the header menu opens its links: replaceable, so that tests never start a browser.
+    std::function<void(const juce::String& url)> openLink{ &PluginEditor::openInDefaultBrowser };
 
     // The refresh cycle and the chart bindings.
     /// Installs the overlay callbacks of one chart (0 `chartA`, lane A; 1 `chartB`, lane B).

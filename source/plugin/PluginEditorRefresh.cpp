@@ -128,12 +128,6 @@ void PluginEditor::timerCallback()
     refreshChartMeters();
 }
 
-void PluginEditor::refreshHeaderActionState()
-{
-    master.undoRedoControl.refreshState();
-    master.copyPasteControl.refreshState();
-}
-
 void PluginEditor::refreshFooterTelemetry()
 {
     const auto telemetry = pluginProcessor.core.telemetry(lastGoodTelemetry);

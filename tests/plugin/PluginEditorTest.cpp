@@ -67,7 +67,9 @@ TEST_F(PluginEditorTest, StartsWithItsInitialStateAndTheRefreshTimerRunning)
     EXPECT_EQ(editor.getActiveLaneForUi(), 0);
     EXPECT_EQ(editor.activeAbSlot, ABSlot::A);
     EXPECT_EQ(editor.stateClipboard.getSize(), 0u);
-    EXPECT_EQ(editor.abSlotStates[0].getSize() + editor.abSlotStates[1].getSize(), 0u);
+    // Both A/B slots hold the state the editor opened on.
+    EXPECT_FALSE(editor.abSlotStates[0].isEmpty());
+    EXPECT_EQ(editor.abSlotStates[0], editor.abSlotStates[1]);
     EXPECT_FALSE(editor.refreshingOverlays);
     EXPECT_TRUE(editor.getWantsKeyboardFocus());
     EXPECT_TRUE(editor.isTimerRunning());

@@ -1,0 +1,102 @@
+#include "X11EditorInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace tarvesh::dunmeresaucebuscomp::clap::testing
+{
+namespace
+{
+Display* connectionOf(void* display)
+{
+    return static_cast<Display*>(display);
+}
+} // namespace
+
+X11EditorInput::X11EditorInput() : display(XOpenDisplay(nullptr))
+{
+}
+
+X11EditorInput::~X11EditorInput()
+{
+    if (display != nullptr)
+        XCloseDisplay(connectionOf(display));
+}
+
+unsigned long X11EditorInput::editorWindowIn(unsigned long parent) const
+{
+    if (display == nullptr)
+        return 0;
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connectionOf(display), parent, &root, &parentOfParent, &children, &count) == 0)
+        return 0;
+    const Window first = count > 0 ? children[0] : 0;
+    if (children != nullptr)
+        XFree(children);
+    return first;
+}
+
+void X11EditorInput::click(unsigned long window, int x, int y) const
+{
+    if (display == nullptr)
+        return;
+    auto* connection = connectionOf(display);
+    XEvent event{};
+    auto& button = event.xbutton;
+    button.display = connection;
+    button.window = window;
+    button.root = DefaultRootWindow(connection);
+    button.x = x;
+    button.y = y;
+    button.same_screen = True;
+    button.button = Button1;
+    button.type = ButtonPress;
+    XSendEvent(connection, window, True, ButtonPressMask, &event);
+    button.type = ButtonRelease;
+    button.state = Button1Mask;
+    XSendEvent(connection, window, True, ButtonReleaseMask, &event);
+    XSync(connection, False);
+}
+
+void X11EditorInput::pressControlKey(unsigned long window, char letter, bool shift) const
+{
+    if (display == nullptr)
+        return;
+    auto* connection = connectionOf(display);
+    // As a keyboard sends them: the modifier keys go down first and come up last, and every
+    // event carries the modifiers held before it.
+    unsigned held = 0;
+    const auto send = [&](KeySym symbol, bool press) {
+        XEvent event{};
+        auto& key = event.xkey;
+        key.type = press ? KeyPress : KeyRelease;
+        key.display = connection;
+        key.window = window;
+        key.root = DefaultRootWindow(connection);
+        key.same_screen = True;
+        key.state = held;
+        key.keycode = XKeysymToKeycode(connection, symbol);
+        XSendEvent(connection, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+    };
+    send(XK_Control_L, true);
+    held |= ControlMask;
+    if (shift)
+    {
+        send(XK_Shift_L, true);
+        held |= ShiftMask;
+    }
+    send(static_cast<KeySym>(letter), true);
+    send(static_cast<KeySym>(letter), false);
+    if (shift)
+    {
+        send(XK_Shift_L, false);
+        held &= ~static_cast<unsigned>(ShiftMask);
+    }
+    send(XK_Control_L, false);
+    XSync(connection, False);
+}
+} // namespace tarvesh::dunmeresaucebuscomp::clap::testing

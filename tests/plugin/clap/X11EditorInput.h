@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// Mouse clicks and key presses sent as X11 events to a plug-in's editor window, the window the
+// plug-in put into a host window; kept apart so no test file sees Xlib's macros.
+namespace tarvesh::dunmeresaucebuscomp::clap::testing
+{
+class X11EditorInput
+{
+public:
+    /// Opens its own display connection; isOpen is false without an X server.
+    X11EditorInput();
+    ~X11EditorInput();
+
+    X11EditorInput(const X11EditorInput&) = delete;
+    X11EditorInput& operator=(const X11EditorInput&) = delete;
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    /// The first child window of the host window `parent` (the editor's own window), or 0.
+    unsigned long editorWindowIn(unsigned long parent) const;
+    /// A press and release of the left button at (x, y) of the window.
+    void click(unsigned long window, int x, int y) const;
+    /// A press and release of the key of the Latin letter `letter` (lower case) with Control
+    /// held, and Shift too when asked.
+    void pressControlKey(unsigned long window, char letter, bool shift = false) const;
+
+private:
+    void* display = nullptr;
+};
+} // namespace tarvesh::dunmeresaucebuscomp::clap::testing
