@@ -570,6 +570,8 @@ TEST_F(KestovaBusCompClapTest, EditorStaysOpenWhileTheChannelModeIsAutomatedAndC
     audioRunning = false;
     audio.join();
     EXPECT_EQ(nonFiniteBlocks.load(), 0);
+    // The plug-in holds the mode of the last block's automation.
+    EXPECT_EQ(host.parameterValue(idOf(ids::channelMode)), static_cast<double>(((blocks.load() - 1) / 4) % 3));
     host.deactivate();
 }
 } // namespace

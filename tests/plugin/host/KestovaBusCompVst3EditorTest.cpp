@@ -37,10 +37,13 @@ public:
         thread = std::thread([this] { run(); });
     }
 
-    ~AudioThread()
+    ~AudioThread() { stop(); }
+
+    void stop()
     {
         running.store(false);
-        thread.join();
+        if (thread.joinable())
+            thread.join();
     }
 
     AudioThread(const AudioThread&) = delete;
@@ -162,7 +165,11 @@ TEST(KestovaBusCompVst3EditorTest, StaysOpenWhileTheChannelModeIsAutomatedAndClo
                 editor.reset(); // closed while the host automates and processes
                 runMessageLoopFor(50);
             }
+            audio.stop();
             EXPECT_EQ(audio.nonFiniteBlocks.load(), 0);
+            // The plug-in holds the mode of the last block's automation.
+            EXPECT_FLOAT_EQ(savedState(*instance).values["vrel.channel_mode"],
+                            static_cast<float>(((audio.blocks.load() - 1) / 4) % 3));
         }
         if (editor != nullptr)
         {
