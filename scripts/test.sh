@@ -37,12 +37,15 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 # ThreadSanitizer tree: the framework, the core and the plug-in built with TSan, but only the
 # concurrency tests are built and run: the core's (snapshot hand-over, telemetry, meter
-# snapshot), the processor's and the CLAP wrapper's (through both CLAP message-loop modes).
+# snapshot), the processor's, the CLAP wrapper's (through both CLAP message-loop modes) and the
+# editor's refresh against the audio thread, which opens windows on a virtual X server.
 configure_tree build-tsan "${sanitized[@]}" -DKBC_SANITIZE=thread \
     -DKBC_WITH_JUCE=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$jobs" \
-    --target kbc_concurrency_tests kbc_plugin_concurrency_tests kbc_clap_concurrency_tests
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=error
+    --target kbc_concurrency_tests kbc_plugin_concurrency_tests kbc_clap_concurrency_tests \
+    kbc_plugin_editor_concurrency_tests
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=error
 
 # Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a
 # minute, seeded with the default and the factory preset states (written by the build). Any

@@ -35,7 +35,16 @@ protected:
     PluginProcessor processor;
     std::unique_ptr<PluginEditor> editor = std::make_unique<PluginEditor>(processor);
 
+    static constexpr double kRate = 48000.0;
+    static constexpr int kBlock = 512;
+
     void tick() { editor->timerCallback(); }
+    /// As a host does before it sends blocks: without it the processor passes nothing through.
+    void prepare()
+    {
+        processor.setRateAndBufferSizeDetails(kRate, kBlock);
+        processor.prepareToPlay(kRate, kBlock);
+    }
     void setMode(int mode)
     {
         setPlainNotifying(processor, ids::channelMode, static_cast<float>(mode));
@@ -60,25 +69,27 @@ TEST_F(PluginEditorRefreshTest, BeforePreparationTheFooterShows48kHzAndFixedRead
 
 TEST_F(PluginEditorRefreshTest, ClipWarnsOnlyTheOutputChannelAtTheMainPeakAndNeverClamp)
 {
-    // A loud sine clips the output: both channels then sit at the main peak.
-    setPlainNotifying(processor, ids::outputTrimDb, 24.0f);
-    test_support::runSineBlocks(processor, 8, 512, 48000.0, 0.9);
+    // The left channel clips the output; the right one stays 12 dB below it.
+    prepare();
+    setPlainNotifying(processor, ids::outputTrimDb, 12.0f);
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        test_support::fillSine(buffer, kRate, 1000.0, 0.9, static_cast<long>(block) * kBlock);
+        buffer.applyGain(1, 0, kBlock, 0.25f);
+        processor.processBlock(buffer, midi);
+    }
+    VrelTelemetrySnapshot lastGood;
+    const auto telemetry = processor.core.telemetry(lastGood);
+    ASSERT_TRUE(telemetry.outputClipped);
+    ASSERT_LT(telemetry.channelOutputPeakDb[1], telemetry.outputPeakDb - 6.0f);
+
     tick();
     const auto& meters = editor->master.getFooter().getOutputMeters();
-    for (int row = 0; row < 2; ++row)
-        EXPECT_NE(meters.getMeter(row).getWarning(), SmallMeter::PeakWarning::Clamp);
+    EXPECT_EQ(meters.getMeter(0).getWarning(), SmallMeter::PeakWarning::Clip);
+    EXPECT_EQ(meters.getMeter(1).getWarning(), SmallMeter::PeakWarning::None);
 
-    // The pure rule of the warning, through the footer setters the refresh uses.
-    VrelTelemetrySnapshot telemetry;
-    telemetry.outputClipped = true;
-    telemetry.outputPeakDb = -0.1f;
-    telemetry.channelOutputPeakDb = { -0.1f, -3.0f };
-    const auto warningFor = [&](float db) {
-        return telemetry.outputClipped && db >= telemetry.outputPeakDb ? SmallMeter::PeakWarning::Clip
-                                                                       : SmallMeter::PeakWarning::None;
-    };
-    EXPECT_EQ(warningFor(telemetry.channelOutputPeakDb[0]), SmallMeter::PeakWarning::Clip);
-    EXPECT_EQ(warningFor(telemetry.channelOutputPeakDb[1]), SmallMeter::PeakWarning::None);
     processor.releaseResources();
 }
 
@@ -210,7 +221,11 @@ TEST_F(PluginEditorRefreshTest, AnIdleTickRepaintsOnlyTheFooterMetersHeaderButto
         tick();
         auto& shell = editor->master;
         auto& controls = *editor->bottomControls;
+        // The containers count every repaint of anything inside them.
         std::vector<std::pair<const char*, juce::Component*>> quiet{
+            { "bottom panel", &controls },
+            { "input panel", &shell.inputPanel },
+            { "output panel", &shell.outputPanel },
             { "gain-reduction panel", &controls.grIntelligence },
             { "GAIN", &controls.gainKnob },
             { "THRESHOLD", &controls.thresholdKnob },
@@ -224,6 +239,9 @@ TEST_F(PluginEditorRefreshTest, AnIdleTickRepaintsOnlyTheFooterMetersHeaderButto
         std::vector<std::unique_ptr<ui_pro::uitest::RepaintCounter>> counters;
         for (auto& entry : quiet)
             counters.push_back(std::make_unique<ui_pro::uitest::RepaintCounter>(*entry.second));
+        // Attaching a counter repaints its component once, which its container's counter sees.
+        for (auto& counter : counters)
+            counter->reset();
         for (int i = 0; i < 3; ++i)
             tick();
         for (std::size_t i = 0; i < quiet.size(); ++i)
@@ -238,7 +256,7 @@ TEST_F(PluginEditorRefreshTest, Gallery)
     setPlainNotifying(processor, ids::bandHighEnable, 1.0f);
     setPlainNotifying(processor, ids::bandMidAThresholdDb, -18.0f);
     setPlainNotifying(processor, ids::bandMidBThresholdDb, -24.0f);
-    test_support::runSineBlocks(processor, 4, 512, 48000.0, 0.5);
+    prepare();
     struct Shot
     {
         int mode;
@@ -250,6 +268,7 @@ TEST_F(PluginEditorRefreshTest, Gallery)
     {
         setMode(shot.mode);
         editor->setActiveLaneForUi(shot.lane);
+        test_support::runSineBlocks(processor, 8, kBlock, kRate, 0.5); // levels of this mode's lanes
         for (int i = 0; i < 10; ++i)
             tick();
         EXPECT_TRUE(ui_pro::uitest::writeGalleryPicture(*editor, "PluginEditorRefresh", shot.name));

@@ -517,5 +517,62 @@ TEST_F(KestovaBusCompClapTest, EditorOpensResizesAndClosesInAHostWindow)
     audio.join();
     host.deactivate();
 }
+
+// The host automates the channel mode through Stereo Linked, L/R and M/S in its process calls
+// while the editor is shown and refreshing; then the editor is destroyed in the middle of it.
+TEST_F(KestovaBusCompClapTest, EditorStaysOpenWhileTheChannelModeIsAutomatedAndClosesMidProcessing)
+{
+    X11HostWindow parent;
+    if (! parent.isOpen())
+        GTEST_SKIP() << "no X display";
+    const auto& gui = host.gui();
+    const auto* plugin = host.plugin();
+    ASSERT_TRUE(host.activate(kRate, kBlock));
+    std::atomic<bool> audioRunning{ true };
+    std::atomic<int> blocks{ 0 };
+    std::atomic<int> nonFiniteBlocks{ 0 };
+    std::thread audio([&] {
+        AudioBlock block;
+        OutputEvents out;
+        for (int b = 0; audioRunning.load(); ++b)
+        {
+            InputEvents in;
+            if (b % 4 == 0) // every fourth block the next mode: 0 Stereo Linked, 1 L/R, 2 M/S
+                in.addValue(idOf(ids::channelMode), static_cast<double>((b / 4) % 3));
+            block.input = sineChannels(2, kBlock, 1000.0, kRate, 0.5, static_cast<long>(b) * kBlock);
+            host.process(block, in, out);
+            out.clear();
+            for (const auto& channel : block.output)
+                if (! std::isfinite(rms(channel)))
+                    nonFiniteBlocks.fetch_add(1);
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    ASSERT_TRUE(gui.create(plugin, CLAP_WINDOW_API_X11, false));
+    const clap_window_t window = parent.clapWindow();
+    ASSERT_TRUE(gui.set_parent(plugin, &window));
+    ASSERT_TRUE(gui.show(plugin));
+    // Long enough for the editor's 30 Hz refresh to see each mode several times.
+    EXPECT_TRUE(host.runLoopUntil([&] { return blocks.load() >= 48; }, std::chrono::milliseconds(10000)));
+    host.runLoopFor(std::chrono::milliseconds(200));
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ASSERT_TRUE(gui.get_size(plugin, &width, &height));
+    EXPECT_EQ(width, 1440u);
+    EXPECT_EQ(height, 710u);
+    EXPECT_GE(parent.childCount(), 1u);
+
+    gui.destroy(plugin); // closed while the host automates and processes
+    host.runLoopFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(gui.get_size(plugin, &width, &height));
+    audioRunning = false;
+    audio.join();
+    EXPECT_EQ(nonFiniteBlocks.load(), 0);
+    // The plug-in holds the mode of the last block's automation.
+    EXPECT_EQ(host.parameterValue(idOf(ids::channelMode)), static_cast<double>(((blocks.load() - 1) / 4) % 3));
+    host.deactivate();
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::clap::testing

@@ -1,6 +1,6 @@
 // The shipped VST3 module's editor, opened through JUCE's VST3 hosting on the (virtual) X display
-// as a host opens it: its first size, host resizes, hide and show, and closing and reopening it
-// while the audio thread runs.
+// as a host opens it: its first size, host resizes, hide and show, closing and reopening it
+// while the audio thread runs, and staying open while the host automates the channel mode.
 #include "Vst3Host.h"
 
 #include "ui_pro/support/XErrorTolerance.h"
@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 {
@@ -24,6 +26,57 @@ void runMessageLoopFor(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+/// Processes blocks of a sine on its own thread until destroyed, as a host's audio thread does;
+/// `automate` (may be empty) runs before every block, as the host's automation of that block.
+class AudioThread
+{
+public:
+    explicit AudioThread(juce::AudioPluginInstance& instanceToRun, std::function<void(int block)> automate = {})
+        : instance(instanceToRun), automation(std::move(automate))
+    {
+        thread = std::thread([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running.store(false);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    std::atomic<int> blocks{ 0 };
+    std::atomic<int> nonFiniteBlocks{ 0 };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer(instance.getTotalNumInputChannels(), kBlock);
+        juce::MidiBuffer midi;
+        for (int block = 0; running.load(); ++block)
+        {
+            if (automation)
+                automation(block);
+            fillSine(buffer, 0.5, static_cast<long>(block) * kBlock);
+            instance.processBlock(buffer, midi);
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                if (! std::isfinite(buffer.getMagnitude(channel, 0, kBlock)))
+                    nonFiniteBlocks.fetch_add(1);
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::function<void(int)> automation;
+    std::atomic<bool> running{ true };
+    std::thread thread;
+};
+
 TEST(KestovaBusCompVst3EditorTest, OpensResizesAndClosesWhileAudioRuns)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -34,19 +87,7 @@ TEST(KestovaBusCompVst3EditorTest, OpensResizesAndClosesWhileAudioRuns)
     ASSERT_NE(instance, nullptr);
     ASSERT_TRUE(instance->hasEditor());
 
-    std::atomic<bool> audioRunning{ true };
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(instance->getTotalNumInputChannels(), kBlock);
-        juce::MidiBuffer midi;
-        long start = 0;
-        while (audioRunning.load())
-        {
-            fillSine(buffer, 0.5, start);
-            instance->processBlock(buffer, midi);
-            start += kBlock;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    AudioThread audio(*instance);
 
     for (int round = 0; round < 2; ++round)
     {
@@ -83,8 +124,60 @@ TEST(KestovaBusCompVst3EditorTest, OpensResizesAndClosesWhileAudioRuns)
         editor.reset(); // closed while shown, with the audio running
         runMessageLoopFor(30);
     }
-    audioRunning = false;
-    audio.join();
+}
+
+// The host automates the channel mode through Stereo Linked, L/R and M/S on the audio thread
+// while the editor is open and refreshing (its lane charts stack and unstack, its bindings
+// follow the mode); then the editor closes in the middle of it.
+TEST(KestovaBusCompVst3EditorTest, StaysOpenWhileTheChannelModeIsAutomatedAndClosesMidProcessing)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    ui_pro::uitest::tolerateXErrors();
+    Vst3Host host;
+    auto instance = host.createInstance(kBlock);
+    ASSERT_NE(instance, nullptr);
+    auto* channelMode = parameterNamed(*instance, "Channel Mode");
+    ASSERT_NE(channelMode, nullptr);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        editor->setVisible(true);
+        editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        {
+            // Every fourth block moves to the next mode: 0, 0.5, 1 are Stereo Linked, L/R, M/S.
+            AudioThread audio(*instance, [channelMode](int block) {
+                if (block % 4 == 0)
+                    channelMode->setValue(static_cast<float>((block / 4) % 3) * 0.5f);
+            });
+            // Long enough for the editor's 30 Hz refresh to see each mode several times.
+            for (int slice = 0; slice < 20 || audio.blocks.load() < 48; ++slice)
+                runMessageLoopFor(20);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_NE(editor->getPeer(), nullptr);
+            EXPECT_EQ(editor->getHeight(), 710);
+            if (round == 1)
+            {
+                instance->editorBeingDeleted(editor.get());
+                editor.reset(); // closed while the host automates and processes
+                runMessageLoopFor(50);
+            }
+            audio.stop();
+            EXPECT_EQ(audio.nonFiniteBlocks.load(), 0);
+            // The plug-in holds the mode of the last block's automation.
+            EXPECT_FLOAT_EQ(savedState(*instance).values["vrel.channel_mode"],
+                            static_cast<float>(((audio.blocks.load() - 1) / 4) % 3));
+        }
+        if (editor != nullptr)
+        {
+            instance->editorBeingDeleted(editor.get());
+            editor.reset();
+            runMessageLoopFor(30);
+        }
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::vst3::testing
