@@ -345,16 +345,23 @@ void VrelGainReductionMap::ballisticLookupBlock(const float* in, float ratio, fl
 void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio,
                                            float* mapped, int n) noexcept
 {
+    SegmentHints hints;
+    mapAndDrawBlock(reduction, target, draw, ratio, mapped, n, hints);
+}
+
+void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio,
+                                           float* mapped, int n, SegmentHints& hints) noexcept
+{
     withBallisticTable(ratio,
-                       [reduction, target, draw, ratio, mapped, n](const auto& table)
+                       [reduction, target, draw, ratio, mapped, n, &hints](const auto& table)
                        {
                            float* const g = reduction; // locals: the stores cannot alias them
                            const float* const t = target;
                            float* const m = mapped;
                            int j = 0;
                            if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
-                               j = wide::mapAndDrawVectors(table, g, t, draw, m, n);
-                           j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j);
+                               j = wide::mapAndDrawVectors(table, g, t, draw, m, n, hints);
+                           j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j, hints);
                            for (; j < n; ++j)
                            {
                                const float v = g[j];
