@@ -361,7 +361,8 @@ void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target
                            int j = 0;
                            if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
                                j = wide::mapAndDrawVectors(table, g, t, draw, m, n, hints);
-                           j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j, hints);
+                           if (j + narrow::Lanes::kWidth <= n) // else no vector is left for it
+                               j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j, hints);
                            for (; j < n; ++j)
                            {
                                const float v = g[j];
@@ -416,7 +417,9 @@ void measureTogether(const VrelGainReductionMap::MeasuredLane* lanes, const Vrel
     int j = 0;
     if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
         j = wide::measureVectors<kCount>(lanes, rules, share, 0, n);
-    j = narrow::measureVectors<kCount>(lanes, rules, share, j, n);
+    // The narrow kernel lays out its curves before its first vector: only when one is left.
+    if (j + narrow::Lanes::kWidth <= n)
+        j = narrow::measureVectors<kCount>(lanes, rules, share, j, n);
     for (; j < n; ++j)
         measureSample(lanes, kCount, rules, j);
 }
