@@ -187,6 +187,8 @@ public:
     bool updateAutoThresholdForTarget(int lane, int band, float measuredGrDb, float elapsedSeconds) noexcept;
     /// The Auto GR step after a processed block of `numSamples`. Audio thread.
     void serviceAutoGrAfterBlock(int numSamples) noexcept;
+    /// The Auto GR step of a band whose switch is off (see updateAutoThresholdForTarget).
+    void settleAutoGrOff(std::size_t lane, std::size_t band, int mode) noexcept;
 
     // Programs and state.
     /// The preset display name, "-- init --" when there is none. Any non-audio thread.
@@ -317,9 +319,10 @@ private:
     static int programForName(std::string_view name);
 
     /// The live raw value of every schema row as its bit pattern (the row's default where the
-    /// tree has no parameter).
+    /// tree has no parameter), stored over `values`; true when any of them differs from the
+    /// pattern it replaced (one pass for reading and comparing).
     using RawValues = std::array<std::uint32_t, kVrelParameterCount>;
-    void readRawValues(RawValues& values) const noexcept;
+    bool readRawValues(RawValues& values) const noexcept;
     /// The raw values sanitized into one record, with the crossover parking applied.
     VrelParameters parametersFromRawValues(const RawValues& values) const noexcept;
     /// The pending hand-off values, the runtime offsets and a pending channel-listen reset.

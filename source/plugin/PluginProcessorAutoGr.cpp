@@ -100,9 +100,34 @@ void PluginProcessor::serviceAutoGrAfterBlock(int numSamples) noexcept
     const int lanes = mode != kUnreadable && mode != 0 ? 2 : 1; // Stereo Linked steers lane A only
     const auto blockSeconds = static_cast<float>(static_cast<double>(numSamples) / rate);
 
+    // A band whose switch is off needs neither its measured reduction nor the rest of the step.
+    const int laneMode = mode == kUnreadable ? 0 : mode;
     for (int lane = 0; lane < lanes; ++lane)
         for (int band = 0; band < kBands; ++band)
-            updateAutoThresholdForTarget(lane, band, core.bandGainReductionDb(band, lane), blockSeconds);
+        {
+            const auto e = static_cast<std::size_t>(lane == 1 && laneMode != 0 ? 1 : 0);
+            const auto b = static_cast<std::size_t>(band);
+            if (!(liveValue(bandRows[e][b].autoGr) >= 0.5f))
+                settleAutoGrOff(e, b, laneMode);
+            else
+                updateAutoThresholdForTarget(lane, band, core.bandGainReductionDb(band, lane), blockSeconds);
+        }
+}
+
+void PluginProcessor::settleAutoGrOff(std::size_t lane, std::size_t band, int mode) noexcept
+{
+    // Offsets are cleared only once the band is off: while its hand-off is under way (or its
+    // switch listener has not run yet) they are still to be folded into the parameters.
+    const int state = autoGrSwitchState[lane][band].load();
+    if (state == kSwitchOn || state == kSwitchHandingOff)
+        return;
+    for (std::size_t l = 0; l < kLanes; ++l)
+    {
+        if (mode != 0 && l != lane)
+            continue;
+        clearOffset(runtimeMakeupOffsetDb[l][band]);
+        clearOffset(runtimeThresholdOffsetDb[l][band]);
+    }
 }
 
 bool PluginProcessor::updateAutoThresholdForTarget(int lane, int band, float measuredGrDb,
@@ -119,18 +144,7 @@ bool PluginProcessor::updateAutoThresholdForTarget(int lane, int band, float mea
 
     if (!(liveValue(rows.autoGr) >= 0.5f))
     {
-        // Offsets are cleared only once the band is off: while its hand-off is under way (or
-        // its switch listener has not run yet) they are still to be folded into the parameters.
-        const int state = autoGrSwitchState[e][b].load();
-        if (state == kSwitchOn || state == kSwitchHandingOff)
-            return false;
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            if (mode != 0 && l != e)
-                continue;
-            clearOffset(runtimeMakeupOffsetDb[l][b]);
-            clearOffset(runtimeThresholdOffsetDb[l][b]);
-        }
+        settleAutoGrOff(e, b, mode);
         return false;
     }
 

@@ -247,15 +247,19 @@ VrelParameters PluginProcessor::snapshotFromRows(RowValue&& valueOfRow) const no
     return p;
 }
 
-void PluginProcessor::readRawValues(RawValues& values) const noexcept
+bool PluginProcessor::readRawValues(RawValues& values) const noexcept
 {
     const auto schema = getVrelParameterSchema();
+    std::uint32_t differs = 0;
     for (std::size_t row = 0; row < schema.size(); ++row)
     {
         const auto* raw = rawParameters[row];
         const float value = raw != nullptr ? raw->load(std::memory_order_relaxed) : schema[row].defaultValue;
-        values[row] = std::bit_cast<std::uint32_t>(value);
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        differs |= bits ^ values[row];
+        values[row] = bits;
     }
+    return differs != 0;
 }
 
 VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values) const noexcept
@@ -314,13 +318,10 @@ const VrelParameters& PluginProcessor::blockSnapshot() noexcept
 {
     // Sanitizing 90 values is the same work for the same values: it runs again only when one
     // of them changed. The runtime state (offsets, hand-offs, a pending reset) is applied anew.
-    RawValues values{};
-    readRawValues(values);
-    if (!blockRawValuesKnown || values != blockRawValues)
+    if (readRawValues(blockRawValues) || !blockRawValuesKnown)
     {
-        blockRawValues = values;
         blockRawValuesKnown = true;
-        blockSanitizedValues = parametersFromRawValues(values);
+        blockSanitizedValues = parametersFromRawValues(blockRawValues);
     }
     blockParameters = blockSanitizedValues;
     applyRuntimeState(blockParameters);

@@ -6,6 +6,7 @@
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
+#include "engine/lane_compressor/detection/VrelGainReductionMap.h"
 #include "engine/maths/VrelLaneCompressorMath.h"
 #include "engine/lane_compressor/voicing/VrelLaneOutputVoicing.h"
 #include "engine/lane_compressor/detection/VrelLaneProgramAnalysis.h"
@@ -167,6 +168,8 @@ public:
     PerBandLane<std::vector<float>> curveMakeupDb{};
     PerBandLane<std::vector<float>> ballisticGainReductionDb{};
     PerBandLane<std::vector<float>> mappedGainReductionDb{};
+    /// Where each band's ballistic-table searches ended in the last block (speed only).
+    PerBandLane<VrelGainReductionMap::SegmentHints> segmentHints{};
     PerBandLane<std::vector<float>> ballisticAttackTraceMs{};
     PerBandLane<std::vector<float>> ballisticReleaseTraceS{};
 

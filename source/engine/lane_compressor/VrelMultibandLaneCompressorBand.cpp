@@ -62,7 +62,7 @@ void finishBand(Compressor& c, int band, int n) noexcept
 
         // The mapped reduction, and the ballistic reduction drawn towards the static one.
         VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
-                                              c.mappedGainReductionDb[b][l].data(), n);
+                                              c.mappedGainReductionDb[b][l].data(), n, c.segmentHints[b][l]);
 
         const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
         const VrelBandStagePlan::Inputs inputs{ s.attack,

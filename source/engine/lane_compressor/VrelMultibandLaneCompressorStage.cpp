@@ -544,7 +544,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
         cascades[static_cast<std::size_t>(toneCount++)] = { bandAudio[b][l].data(),
                                                             stageBuffers[b][l].filtered.data(),
-                                                            tone.coefficients.data(), tone.state.data(),
+                                                            tone.coefficients.data(), tone.stateForProcessing(),
                                                             tone.toneSections };
     }
     runCascades(toneCount);

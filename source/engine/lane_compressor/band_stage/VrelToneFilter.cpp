@@ -26,7 +26,10 @@ void VrelToneFilter::design(double cutoffHz, int sections, double rate) noexcept
 
 void VrelToneFilter::clearState() noexcept
 {
+    if (stateClear)
+        return;
     state.fill({});
+    stateClear = true;
 }
 
 void VrelToneFilter::empty() noexcept

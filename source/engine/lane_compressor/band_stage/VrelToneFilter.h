@@ -20,8 +20,17 @@ public:
     /// to 1..24. Section k = 1..N has Q = 1 / (2 cos((2k - 1) pi / (4N))).
     void design(double cutoffHz, int sections, double rate) noexcept;
 
-    /// Zeroes every section's state words; the design stays.
+    /// Zeroes every section's state words; the design stays. Costs nothing while they are zero
+    /// already (a band without a tone case clears its filter in every block).
     void clearState() noexcept;
+
+    /// The state words for a run of the sections outside `process` (the block cascades);
+    /// afterwards they may hold signal.
+    VrelLaneCompressorMath::SectionState* stateForProcessing() noexcept
+    {
+        stateClear = false;
+        return state.data();
+    }
 
     /// No design and zero state: toneCutoffHz 0, toneSections 0.
     void empty() noexcept;
@@ -29,6 +38,7 @@ public:
     /// One sample through the designed sections. Audio thread.
     float process(float x) noexcept
     {
+        stateClear = false;
         float y = x;
         for (int k = 0; k < toneSections; ++k)
             y = VrelLaneCompressorMath::step(y, coefficients[static_cast<std::size_t>(k)],
@@ -40,5 +50,8 @@ public:
     std::array<VrelLaneCompressorMath::SectionState, kMaxSections> state{};
     double toneCutoffHz = 0.0; ///< design frequency in Hz, 0 = none
     int toneSections = 0;      ///< 0..24
+
+private:
+    bool stateClear = true; ///< every state word is zero (only process and stateForProcessing write them)
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -345,16 +345,24 @@ void VrelGainReductionMap::ballisticLookupBlock(const float* in, float ratio, fl
 void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio,
                                            float* mapped, int n) noexcept
 {
+    SegmentHints hints;
+    mapAndDrawBlock(reduction, target, draw, ratio, mapped, n, hints);
+}
+
+void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio,
+                                           float* mapped, int n, SegmentHints& hints) noexcept
+{
     withBallisticTable(ratio,
-                       [reduction, target, draw, ratio, mapped, n](const auto& table)
+                       [reduction, target, draw, ratio, mapped, n, &hints](const auto& table)
                        {
                            float* const g = reduction; // locals: the stores cannot alias them
                            const float* const t = target;
                            float* const m = mapped;
                            int j = 0;
                            if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
-                               j = wide::mapAndDrawVectors(table, g, t, draw, m, n);
-                           j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j);
+                               j = wide::mapAndDrawVectors(table, g, t, draw, m, n, hints);
+                           if (j + narrow::Lanes::kWidth <= n) // else no vector is left for it
+                               j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j, hints);
                            for (; j < n; ++j)
                            {
                                const float v = g[j];
@@ -409,7 +417,9 @@ void measureTogether(const VrelGainReductionMap::MeasuredLane* lanes, const Vrel
     int j = 0;
     if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
         j = wide::measureVectors<kCount>(lanes, rules, share, 0, n);
-    j = narrow::measureVectors<kCount>(lanes, rules, share, j, n);
+    // The narrow kernel lays out its curves before its first vector: only when one is left.
+    if (j + narrow::Lanes::kWidth <= n)
+        j = narrow::measureVectors<kCount>(lanes, rules, share, j, n);
     for (; j < n; ++j)
         measureSample(lanes, kCount, rules, j);
 }

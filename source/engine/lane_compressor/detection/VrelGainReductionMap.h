@@ -160,6 +160,19 @@ public:
     static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
                                 int n) noexcept;
 
+    /// Where a band's last mapped and drawn lookups ended in the ballistic table. A block that
+    /// starts its searches there (its reductions move little from one block to the next) skips
+    /// the full search of its first values; the results do not depend on it.
+    struct SegmentHints
+    {
+        std::uint32_t mapped = 0;
+        std::uint32_t drawn = 0;
+    };
+
+    /// mapAndDrawBlock, its searches starting at the hints and leaving them where they ended.
+    static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
+                                int n, SegmentHints& hints) noexcept;
+
     /// One lane of measureLanes: its two curves, its conditioning factor and its arrays of n
     /// values.
     struct MeasuredLane

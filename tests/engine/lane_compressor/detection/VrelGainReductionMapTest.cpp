@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -321,6 +322,39 @@ TEST(VrelGainReductionMap, MapAndDrawMatchesItsStepsBitForBit)
                         << ", at " << i;
                 }
             }
+    }
+}
+
+TEST(VrelGainReductionMap, MapAndDrawGivesTheSameBitsFromAnySegmentHint)
+{
+    // A hint only says where the searches start: from the first segment, the middle, the last
+    // and far beyond it the results are those of a call without hints, and the hints end where
+    // the last values lie, so a second block started there gives the same bits too.
+    const std::vector<float> walk = segmentWalk();
+    const std::vector<float> targets(walk.rbegin(), walk.rend());
+    const int n = static_cast<int>(walk.size());
+    for (const float ratio : { 2.0f, 20.0f, 4.0f })
+    {
+        std::vector<float> expectedReduction = walk;
+        std::vector<float> expectedMapped(walk.size());
+        Map::mapAndDrawBlock(expectedReduction.data(), targets.data(), 0.5f, ratio, expectedMapped.data(), n);
+        for (const std::uint32_t hint : { 0u, 11u, 22u, 1000u })
+        {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", hint " << hint);
+            Map::SegmentHints hints{ hint, hint };
+            for (int block = 0; block < 2; ++block)
+            {
+                std::vector<float> reduction = walk;
+                std::vector<float> mapped(walk.size());
+                Map::mapAndDrawBlock(reduction.data(), targets.data(), 0.5f, ratio, mapped.data(), n, hints);
+                for (std::size_t i = 0; i < walk.size(); ++i)
+                {
+                    ASSERT_TRUE(test_support::sameBits(mapped[i], expectedMapped[i])) << "block " << block << ", at " << i;
+                    ASSERT_TRUE(test_support::sameBits(reduction[i], expectedReduction[i]))
+                        << "block " << block << ", at " << i;
+                }
+            }
+        }
     }
 }
 
