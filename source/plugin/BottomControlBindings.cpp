@@ -207,7 +207,7 @@ void PluginEditor::BottomControlBindings::showChannelMode(float plainValue)
 {
     // Runs with updatingControls raised (the attachment raises it).
     auto& bar = editor.master.chartActiveBar;
-    const int mode = roundedChannelMode(plainValue);
+    const int mode = channelModeCode(plainValue);
     bar.linkButton.setToggleState(mode == kStereoLinkedMode, juce::dontSendNotification);
     bar.midSideButton.setToggleState(mode == kMidSideMode, juce::dontSendNotification);
     using RoutingMode = ChannelListenControl::RoutingMode;

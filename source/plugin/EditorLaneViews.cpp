@@ -23,14 +23,6 @@ float schemaLimit(std::string_view id, bool maximum, float fallback)
 }
 } // namespace
 
-int roundedChannelMode(float rawValue)
-{
-    // std::round rounds halves away from zero; the finiteness test keeps the cast defined.
-    if (! std::isfinite(rawValue) || std::abs(rawValue) > 1000.0f)
-        return kStereoLinkedMode;
-    return static_cast<int>(std::round(rawValue));
-}
-
 int channelModeOf(juce::AudioProcessorValueTreeState& tree)
 {
     // Read from the parameter itself: it holds a new value before any of its listeners run,
@@ -38,7 +30,7 @@ int channelModeOf(juce::AudioProcessorValueTreeState& tree)
     const auto* parameter = rangedParameter(tree, param_ids::channelMode);
     if (parameter == nullptr)
         return kStereoLinkedMode;
-    return roundedChannelMode(parameter->convertFrom0to1(parameter->getValue()));
+    return channelModeCode(parameter->convertFrom0to1(parameter->getValue()));
 }
 
 std::string bandParameterId(int band, int lane, std::string_view name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/ChannelModeCode.h"
 #include "ui_pro/controls/LaneBandSelectorControl.h"
 #include "ui_pro/controls/MultibandChartOverlay.h"
 #include "ui_pro/style/SignalLaneRole.h"
@@ -18,9 +19,6 @@ inline constexpr int kStereoLinkedMode = 0;
 inline constexpr int kLeftRightMode = 1;
 inline constexpr int kMidSideMode = 2;
 
-/// A channel-mode value rounded to the nearest whole number, halves away from zero; a
-/// non-finite value counts as Stereo Linked.
-int roundedChannelMode(float rawValue);
 /// The rounded "vrel.channel_mode"; Stereo Linked when the tree has none.
 int channelModeOf(juce::AudioProcessorValueTreeState& tree);
 

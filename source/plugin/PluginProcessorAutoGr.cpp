@@ -2,6 +2,7 @@
 // channel-listen reset that follows a channel-mode change, and the deferred host notifications.
 #include "parameters/VrelParameterIds.h"
 #include "plugin/BandAutoGrIds.h"
+#include "plugin/ChannelModeCode.h"
 #include "plugin/JuceText.h"
 #include "plugin/PluginProcessor.h"
 
@@ -37,20 +38,6 @@ float ratioForChoice(float choice) noexcept
         return kRatios[3];
     const float index = std::clamp(std::round(choice), 0.0f, 6.0f);
     return kRatios[static_cast<std::size_t>(index)];
-}
-
-/// A channel-mode value rounded (halves away from zero) to its integer code; a non-finite
-/// value counts as 0 (Stereo Linked).
-int channelModeCode(float value) noexcept
-{
-    if (!std::isfinite(value))
-        return 0;
-    // A whole value (what a choice parameter holds) is its own code, without the call to round.
-    const float limited = std::clamp(value, -1.0e6f, 1.0e6f);
-    const auto whole = static_cast<int>(limited);
-    if (static_cast<float>(whole) == limited)
-        return whole;
-    return static_cast<int>(std::clamp(std::round(value), -1.0e6f, 1.0e6f));
 }
 
 /// Stores 0 unless the offset holds 0 already: only the audio thread sets an offset to anything
