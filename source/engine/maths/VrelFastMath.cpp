@@ -29,6 +29,37 @@ __m128 patchLanes(__m128 value, __m128 in, int mask, Exact exact) noexcept
             values[lane] = exact(inputs[lane]);
     return _mm_load_ps(values);
 }
+
+/// The four-lane block forms: the form of every machine, and the rare path of the eight-lane one.
+void decibelsToGainNarrow(const float* db, float* gain, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(gain + i, VrelFastMath::decibelsToGain4(_mm_loadu_ps(db + i)));
+    if (i < n)
+    {
+        alignas(16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        std::copy(db + i, db + n, rest);
+        _mm_store_ps(rest, VrelFastMath::decibelsToGain4(_mm_load_ps(rest)));
+        std::copy(rest, rest + (n - i), gain + i);
+    }
+}
+
+void magnitudesToDecibelsNarrow(const float* magnitude, float* db, int n, float smallest, float floorDb) noexcept
+{
+    const auto levels = [smallest, floorDb](__m128 m)
+    { return VrelExactMath::levelsOfMagnitudes4(m, smallest, floorDb, VrelFastMath::gainToDecibels4); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(db + i, levels(_mm_loadu_ps(magnitude + i)));
+    if (i < n)
+    {
+        alignas(16) float rest[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        std::copy(magnitude + i, magnitude + n, rest);
+        _mm_store_ps(rest, levels(_mm_load_ps(rest)));
+        std::copy(rest, rest + (n - i), db + i);
+    }
+}
 } // namespace
 
 // The eight-lane block kernels: the same kernels as the four-lane forms, compiled for AVX2.
@@ -42,47 +73,115 @@ namespace wide
 
 using Wide = tarvesh::dsp::VectorLanes8;
 
-/// Replaces the lanes of value set in unusual (bits 0..7) by patch4 of in's lanes, four at a time.
-__m256 patchWide(__m256 value, __m256 in, int unusual, __m128 (*patch4)(__m128, __m128, int) noexcept) noexcept
+/// Lanes 0..count-1 set (count 1..7): the mask of a block's last, partial group of eight.
+__m256i tailMask(int count) noexcept
 {
-    return Wide::fromHalves(patch4(Wide::lowHalf(value), Wide::lowHalf(in), unusual & 15),
-                            patch4(Wide::highHalf(value), Wide::highHalf(in), unusual >> 4));
+    alignas(32) static constexpr std::int32_t kLanes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 8 - count));
 }
 
-/// decibelsToGainBlock's values from the first on, eight at a time; returns how many it did.
-int decibelsToGainWide(const float* db, float* gain, int n) noexcept
+/// decibelsToGainBlock's conversion of eight values; unusual gets the lanes it could not convert.
+struct GainKernel
 {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
+    [[gnu::always_inline]] __m256 operator()(__m256 db, int& unusual) const noexcept
     {
-        const __m256 x = Wide::load(db + i);
-        int unusual = 0;
-        __m256 g = wide::fastDecibelsToGain<Wide>(x, unusual);
-        if (unusual != 0) [[unlikely]]
-            g = patchWide(g, x, unusual, VrelFastMath::exactGains);
-        Wide::store(gain + i, g);
+        return wide::fastDecibelsToGain<Wide>(db, unusual);
     }
-    return i;
-}
+    void narrow(const float* db, float* gain, int n) const noexcept { decibelsToGainNarrow(db, gain, n); }
+};
 
-/// magnitudesToDecibelsBlock's values from the first on, eight at a time; returns how many it did.
-int magnitudesToDecibelsWide(const float* magnitude, float* db, int n, float smallest, float floorDb) noexcept
+/// magnitudesToDecibelsBlock's level rule for eight magnitudes; unusual gets the lanes it could
+/// not convert.
+struct LevelKernel
 {
-    const __m256 smallest8 = Wide::splat(smallest);
-    const __m256 floor8 = Wide::splat(floorDb);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
+    float smallest;
+    float floorDb;
+
+    [[gnu::always_inline]] __m256 operator()(__m256 m, int& unusual) const noexcept
     {
-        const __m256 m = Wide::load(magnitude + i);
         __m256 usable;
-        int unusual = 0;
-        __m256 converted = wide::fastLevelsOfMagnitudes<Wide>(m, smallest8, usable, unusual);
-        if (unusual != 0) [[unlikely]]
-            converted = patchWide(converted, Wide::bitOr(Wide::bitAnd(usable, m), Wide::bitAndNot(usable, Wide::splat(1.0f))),
-                                  unusual, VrelFastMath::exactDecibels);
-        Wide::store(db + i, wide::floorLevels<Wide>(converted, usable, floor8));
+        const __m256 converted = wide::fastLevelsOfMagnitudes<Wide>(m, Wide::splat(smallest), usable, unusual);
+        return wide::floorLevels<Wide>(converted, usable, Wide::splat(floorDb));
     }
-    return i;
+    void narrow(const float* m, float* db, int n) const noexcept
+    {
+        magnitudesToDecibelsNarrow(m, db, n, smallest, floorDb);
+    }
+};
+
+/// Where a pass over rows stopped: row `row` from value `at` on (row == rows: all done).
+struct Stop
+{
+    int row = 0;
+    int at = 0;
+};
+
+/// The rows' values from `from` on, eight at a time (the last partial group of a row through
+/// masked loads and stores, its spare lanes converting zeros), up to the first group with a
+/// lane the kernel could not convert, which is left unwritten. No call, so that the constants
+/// stay in registers and no stack frame is needed.
+template <class Kernel>
+[[gnu::always_inline]] inline Stop convertRows(const Kernel& kernel, const float* const* in, float* const* out,
+                                               int rows, int n, Stop from) noexcept
+{
+    for (int r = from.row; r < rows; ++r)
+    {
+        const float* x = in[r];
+        float* y = out[r];
+        int i = r == from.row ? from.at : 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            int unusual = 0;
+            const __m256 v = kernel(Wide::load(x + i), unusual);
+            if (unusual != 0) [[unlikely]]
+                return { r, i };
+            Wide::store(y + i, v);
+        }
+        if (i < n)
+        {
+            const __m256i mask = tailMask(n - i);
+            int unusual = 0;
+            const __m256 v = kernel(_mm256_maskload_ps(x + i, mask), unusual);
+            if (unusual != 0) [[unlikely]]
+                return { r, i };
+            _mm256_maskstore_ps(y + i, mask, v);
+        }
+    }
+    return { rows, 0 };
+}
+
+/// convertRows' rare path: each group it stopped at goes through the four-lane form (whose
+/// exact fallback converts the unusual lanes), and the pass goes on after it.
+template <class Kernel>
+[[gnu::noinline]] void convertRowsFrom(const Kernel& kernel, const float* const* in, float* const* out, int rows,
+                                       int n, Stop stop) noexcept
+{
+    while (stop.row < rows)
+    {
+        const int count = std::min(8, n - stop.at);
+        kernel.narrow(in[stop.row] + stop.at, out[stop.row] + stop.at, count);
+        stop = stop.at + 8 < n ? Stop{ stop.row, stop.at + 8 } : Stop{ stop.row + 1, 0 };
+        stop = convertRows(kernel, in, out, rows, n, stop);
+    }
+}
+
+template <class Kernel>
+void convertRowsWide(const Kernel& kernel, const float* const* in, float* const* out, int rows, int n) noexcept
+{
+    const Stop stop = convertRows(kernel, in, out, rows, n, Stop{});
+    if (stop.row < rows) [[unlikely]]
+        convertRowsFrom(kernel, in, out, rows, n, stop);
+}
+
+void decibelsToGainWide(const float* db, float* gain, int n) noexcept
+{
+    convertRowsWide(GainKernel{}, &db, &gain, 1, n);
+}
+
+void magnitudesToDecibelsWide(const float* const* magnitudes, float* const* db, int rows, int n, float smallest,
+                              float floorDb) noexcept
+{
+    convertRowsWide(LevelKernel{ smallest, floorDb }, magnitudes, db, rows, n);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
@@ -99,32 +198,27 @@ __m128 VrelFastMath::exactGains(__m128 value, __m128 db, int mask) noexcept
 
 void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noexcept
 {
-    int i = tarvesh::dsp::wideVectorsAvailable() ? decibelsToGainWide(db, gain, n) : 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(gain + i, decibelsToGain4(_mm_loadu_ps(db + i)));
-    if (i < n)
-    {
-        alignas(16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        std::copy(db + i, db + n, rest);
-        _mm_store_ps(rest, decibelsToGain4(_mm_load_ps(rest)));
-        std::copy(rest, rest + (n - i), gain + i);
-    }
+    if (tarvesh::dsp::wideVectorsAvailable())
+        decibelsToGainWide(db, gain, n);
+    else
+        decibelsToGainNarrow(db, gain, n);
 }
 
 void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
                                              float floorDb) noexcept
 {
-    int i = tarvesh::dsp::wideVectorsAvailable() ? magnitudesToDecibelsWide(magnitude, db, n, smallest, floorDb) : 0;
-    const auto levels = [smallest, floorDb](__m128 m)
-    { return VrelExactMath::levelsOfMagnitudes4(m, smallest, floorDb, gainToDecibels4); };
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(db + i, levels(_mm_loadu_ps(magnitude + i)));
-    if (i < n)
+    magnitudesToDecibelsRows(&magnitude, &db, 1, n, smallest, floorDb);
+}
+
+void VrelFastMath::magnitudesToDecibelsRows(const float* const* magnitudes, float* const* db, int rows, int n,
+                                            float smallest, float floorDb) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
     {
-        alignas(16) float rest[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-        std::copy(magnitude + i, magnitude + n, rest);
-        _mm_store_ps(rest, levels(_mm_load_ps(rest)));
-        std::copy(rest, rest + (n - i), db + i);
+        magnitudesToDecibelsWide(magnitudes, db, rows, n, smallest, floorDb);
+        return;
     }
+    for (int r = 0; r < rows; ++r)
+        magnitudesToDecibelsNarrow(magnitudes[r], db[r], n, smallest, floorDb);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

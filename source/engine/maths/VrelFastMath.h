@@ -39,6 +39,11 @@ public:
     static void magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
                                           float floorDb) noexcept;
 
+    /// magnitudesToDecibelsBlock of `rows` arrays of n values each (magnitudes[r] to db[r],
+    /// which may be the same array), with one set-up for them all.
+    static void magnitudesToDecibelsRows(const float* const* magnitudes, float* const* db, int rows, int n,
+                                         float smallest, float floorDb) noexcept;
+
     /// The approximations' constants.
     struct Constants
     {

@@ -8,7 +8,7 @@
 /// gainToDecibels4's approximation in every lane; unusualLanes gets the mask of the lanes whose
 /// gain is not a positive normal finite float (their result is replaced by the caller).
 template <class L>
-typename L::Float fastGainToDecibels(typename L::Float gain, int& unusualLanes) noexcept
+[[gnu::always_inline]] inline typename L::Float fastGainToDecibels(typename L::Float gain, int& unusualLanes) noexcept
 {
     using C = VrelFastMath::Constants;
     using Float = typename L::Float;
@@ -35,7 +35,7 @@ typename L::Float fastGainToDecibels(typename L::Float gain, int& unusualLanes) 
 /// decibelsToGain4's approximation in every lane; unusualLanes gets the mask of the lanes
 /// outside its domain (their result is replaced by the caller).
 template <class L>
-typename L::Float fastDecibelsToGain(typename L::Float db, int& unusualLanes) noexcept
+[[gnu::always_inline]] inline typename L::Float fastDecibelsToGain(typename L::Float db, int& unusualLanes) noexcept
 {
     using C = VrelFastMath::Constants;
     using Float = typename L::Float;
@@ -63,7 +63,7 @@ typename L::Float fastDecibelsToGain(typename L::Float db, int& unusualLanes) no
 /// (finite, not below smallest; the others converted as 1), before the floor rule (floorLevels)
 /// and before the caller replaces the unusualLanes that fastGainToDecibels could not convert.
 template <class L>
-typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float smallest, typename L::Float& usable,
+[[gnu::always_inline]] inline typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float smallest, typename L::Float& usable,
                                          int& unusualLanes) noexcept
 {
     using Float = typename L::Float;
@@ -77,7 +77,7 @@ typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float 
 /// floor (std::max(converted, floor) keeps converted unless converted < floor, as maxps(floor,
 /// converted) does, NaN included).
 template <class L>
-typename L::Float floorLevels(typename L::Float converted, typename L::Float usable, typename L::Float floorDb) noexcept
+[[gnu::always_inline]] inline typename L::Float floorLevels(typename L::Float converted, typename L::Float usable, typename L::Float floorDb) noexcept
 {
     return L::select(usable, L::max(floorDb, converted), floorDb);
 }

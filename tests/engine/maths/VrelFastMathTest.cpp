@@ -213,5 +213,53 @@ TEST(VrelFastMath, BlockFormsGiveTheVectorFormsBitsAtEveryWidthAndLength)
             GTEST_SKIP() << "no AVX2 on this machine: only the four-lane path ran";
     }
 }
+TEST(VrelFastMath, RowsFormGivesEveryRowTheBlockFormsBits)
+{
+    // Rows of hostile and usual values (one in place, one with an unusual lane in its last
+    // group only, one long enough for several groups) through one call, at every length up to
+    // 21 and with either width: each row gets what its own block call gives.
+    const std::vector<float> sweep = floatSweep(0x00fffffbu);
+    for (int length = 0; length <= 21; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::vector<std::vector<float>> rows;
+        for (std::size_t r = 0; r < 5; ++r)
+        {
+            std::vector<float> row;
+            for (int i = 0; i < length; ++i)
+                row.push_back(r == 2 ? 0.25f * static_cast<float>(i + 1)
+                                     : sweep[(r * 131 + static_cast<std::size_t>(i) * 17) % sweep.size()]);
+            if (r == 3 && length > 0)
+                row.back() = 0.0f; // taken as unusual only where smallest is not above it
+            rows.push_back(row);
+        }
+        for (const float smallest : { 1.0e-6f, 0.0f })
+        {
+            const auto runs = narrowAndWide(
+                [&]
+                {
+                    std::vector<std::vector<float>> out(rows.size(), std::vector<float>(rows[0].size(), 7.0f));
+                    out[1] = rows[1]; // converted in place
+                    std::vector<const float*> from;
+                    std::vector<float*> to;
+                    for (std::size_t r = 0; r < rows.size(); ++r)
+                    {
+                        from.push_back(r == 1 ? out[1].data() : rows[r].data());
+                        to.push_back(out[r].data());
+                    }
+                    F::magnitudesToDecibelsRows(from.data(), to.data(), static_cast<int>(rows.size()), length,
+                                                smallest, -120.0f);
+                    return out;
+                });
+            for (std::size_t r = 0; r < rows.size(); ++r)
+            {
+                std::vector<float> expected(rows[r].size());
+                F::magnitudesToDecibelsBlock(rows[r].data(), expected.data(), length, smallest, -120.0f);
+                ASSERT_TRUE(sameArrayBits(runs.narrow[r], expected)) << "row " << r;
+                ASSERT_TRUE(sameArrayBits(runs.wide[r], expected)) << "row " << r;
+            }
+        }
+    }
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

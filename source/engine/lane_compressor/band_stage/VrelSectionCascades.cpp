@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -20,6 +21,7 @@ using Lanes = tarvesh::filters::BiquadLanes;
 using Float4 = Lanes::Float4;
 using Mask4 = Lanes::Mask4;
 using Signal = VrelSectionCascades::Signal;
+using Coefficients = VrelSectionCascades::Coefficients;
 
 constexpr int kWidth = 4;
 constexpr int kMaxGroups = 2; // vector groups run side by side in one sample loop
@@ -257,12 +259,13 @@ void runBatch(const Signal* signals, int count, int n) noexcept
     b.store();
 }
 
-/// Lane L of section holds section L % Depth of the cascade of owners[L / Depth], with zero
-/// offset; each vector is built whole from its lanes' values (not written lane by lane in
-/// memory, which a processor cannot forward to the vector reads that follow).
+/// Lane L of section holds the coefficients of section L % Depth of the cascade of
+/// owners[L / Depth], with zero offset; each vector is built whole from its lanes' values (not
+/// written lane by lane in memory, which a processor cannot forward to the vector reads that
+/// follow). The state words are loaded apart (loadPipelinedState).
 template <int Depth, typename SectionLanes, std::size_t... L>
-[[gnu::always_inline]] inline void loadPipelined(SectionLanes& section, const Signal* const* owners,
-                                                 std::index_sequence<L...>) noexcept
+[[gnu::always_inline]] inline void loadPipelinedCoefficients(SectionLanes& section, const Signal* const* owners,
+                                                             std::index_sequence<L...>) noexcept
 {
     using Vector = typename SectionLanes::Float;
     section.b0 = Vector{ owners[L / Depth]->coefficients[L % Depth].b0... };
@@ -271,8 +274,65 @@ template <int Depth, typename SectionLanes, std::size_t... L>
     section.a1 = Vector{ owners[L / Depth]->coefficients[L % Depth].a1... };
     section.a2 = Vector{ owners[L / Depth]->coefficients[L % Depth].a2... };
     section.offset = Vector{};
-    section.z1 = Vector{ owners[L / Depth]->state[L % Depth].z1... };
-    section.z2 = Vector{ owners[L / Depth]->state[L % Depth].z2... };
+}
+
+/// loadPipelinedCoefficients for lanes whose cascades all use the coefficients c.
+template <int Depth, typename SectionLanes, std::size_t... L>
+[[gnu::always_inline]] inline void loadSharedCoefficients(SectionLanes& section, const Coefficients* c,
+                                                          std::index_sequence<L...>) noexcept
+{
+    using Vector = typename SectionLanes::Float;
+    section.b0 = Vector{ c[L % Depth].b0... };
+    section.b1 = Vector{ c[L % Depth].b1... };
+    section.b2 = Vector{ c[L % Depth].b2... };
+    section.a1 = Vector{ c[L % Depth].a1... };
+    section.a2 = Vector{ c[L % Depth].a2... };
+    section.offset = Vector{};
+}
+
+/// True when every signal uses the first one's coefficients (the band stage's shared filters):
+/// their vectors are then built once for all.
+bool coefficientsShared(const Signal* signals, int count) noexcept
+{
+    bool shared = true;
+    for (int s = 1; s < count; ++s)
+        shared = shared && signals[s].coefficients == signals[0].coefficients;
+    return shared;
+}
+
+// A cascade's state words lie in memory as z1, z2 of section 0, z1, z2 of section 1, ...
+static_assert(sizeof(VrelSectionCascades::SectionState) == 2 * sizeof(float));
+
+float* stateWords(const Signal* s, int section) noexcept
+{
+    return &s->state[section].z1;
+}
+
+/// The state words of a four-lane pipelined vector (lane h * Depth + k: section k of
+/// owners[h]), four pairs at a time: z1 from the even words, z2 from the odd ones.
+template <int Depth>
+void loadPipelinedState(Lanes& section, const Signal* const* owners) noexcept
+{
+    const __m128 first = _mm_loadu_ps(stateWords(owners[0], 0));
+    const __m128 second = _mm_loadu_ps(Depth == kWidth ? stateWords(owners[0], 2) : stateWords(owners[1], 0));
+    section.z1 = std::bit_cast<Float4>(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    section.z2 = std::bit_cast<Float4>(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+/// loadPipelinedState's inverse for the owners that are real signals (`real` of them, 1 or 2
+/// for two-section cascades): the z1, z2 pairs interleaved back.
+template <int Depth>
+void storePipelinedState(const Lanes& section, const Signal* const* owners, int real) noexcept
+{
+    if (real < 1)
+        return;
+    const auto z1 = std::bit_cast<__m128>(section.z1);
+    const auto z2 = std::bit_cast<__m128>(section.z2);
+    _mm_storeu_ps(stateWords(owners[0], 0), _mm_unpacklo_ps(z1, z2));
+    if (Depth == kWidth)
+        _mm_storeu_ps(stateWords(owners[0], 2), _mm_unpackhi_ps(z1, z2));
+    else if (real > 1)
+        _mm_storeu_ps(stateWords(owners[1], 0), _mm_unpackhi_ps(z1, z2));
 }
 
 /// Cascades of Depth (2 or 4) sections, pipelined: a vector holds 4 / Depth signals, section k
@@ -295,6 +355,9 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     std::array<std::array<const Signal*, kPerVector>, Vectors> owner{};
     std::array<Lanes, Vectors> sections;
     std::array<Float4, Vectors> y{};
+    const bool shared = coefficientsShared(signals, count);
+    if (shared)
+        loadSharedCoefficients<Depth>(sections[0], signals[0].coefficients, std::make_index_sequence<kWidth>{});
     for (std::size_t v = 0; v < Vectors; ++v)
     {
         for (int h = 0; h < kPerVector; ++h)
@@ -302,7 +365,11 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
             const int at = static_cast<int>(v) * kPerVector + h;
             owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
         }
-        loadPipelined<Depth>(sections[v], owner[v].data(), std::make_index_sequence<kWidth>{});
+        if (shared)
+            sections[v] = sections[0];
+        else
+            loadPipelinedCoefficients<Depth>(sections[v], owner[v].data(), std::make_index_sequence<kWidth>{});
+        loadPipelinedState<Depth>(sections[v], owner[v].data());
     }
 
     // The inputs of a step: each cascade's new sample in its first lane, the last output of the
@@ -360,17 +427,19 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     };
     tarvesh::filters::SectionPipeline::run<Depth>(n, edgeStep, steadySteps);
 
+    // Finite state words are those whose difference with themselves is zero, in every lane.
+    __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
     for (const Lanes& section : sections)
-        if (!section.stateFinite())
-            return false;
+    {
+        const auto z1 = std::bit_cast<__m128>(section.z1);
+        const auto z2 = std::bit_cast<__m128>(section.z2);
+        finite = _mm_and_ps(finite, _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(z1, z1), _mm_setzero_ps()),
+                                               _mm_cmpeq_ps(_mm_sub_ps(z2, z2), _mm_setzero_ps())));
+    }
+    if (_mm_movemask_ps(finite) != 15)
+        return false;
     for (std::size_t v = 0; v < Vectors; ++v)
-        for (int h = 0; h < kPerVector; ++h)
-            if (static_cast<int>(v) * kPerVector + h < count)
-                for (int k = 0; k < Depth; ++k)
-                {
-                    owner[v][static_cast<std::size_t>(h)]->state[k].z1 = sections[v].z1[h * Depth + k];
-                    owner[v][static_cast<std::size_t>(h)]->state[k].z2 = sections[v].z2[h * Depth + k];
-                }
+        storePipelinedState<Depth>(sections[v], owner[v].data(), count - static_cast<int>(v) * kPerVector);
     return true;
 }
 
@@ -393,6 +462,9 @@ struct WidePipeline
 
     WidePipeline(const Signal* signals, int count) noexcept
     {
+        const bool shared = coefficientsShared(signals, count);
+        if (shared)
+            loadSharedCoefficients<4>(sections[0], signals[0].coefficients, std::make_index_sequence<8>{});
         for (std::size_t v = 0; v < Vectors; ++v)
         {
             for (int h = 0; h < 2; ++h)
@@ -400,8 +472,29 @@ struct WidePipeline
                 const int at = static_cast<int>(v) * 2 + h;
                 owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
             }
-            loadPipelined<4>(sections[v], owner[v].data(), std::make_index_sequence<8>{});
+            if (shared)
+                sections[v] = sections[0];
+            else
+                loadPipelinedCoefficients<4>(sections[v], owner[v].data(), std::make_index_sequence<8>{});
+            loadState(sections[v], owner[v]);
         }
+    }
+
+    /// The state words of two four-section cascades (eight words each): z1 from the even
+    /// words, z2 from the odd ones, the first cascade's in lanes 0..3. The shuffle takes two
+    /// words of each cascade per 128 bits; the permute puts each cascade's four together.
+    static void loadState(Lanes8& section, const std::array<const Signal*, 2>& owners) noexcept
+    {
+        const __m256 first = _mm256_loadu_ps(stateWords(owners[0], 0));
+        const __m256 second = _mm256_loadu_ps(stateWords(owners[1], 0));
+        section.z1 = (Float8)inCascadeOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        section.z2 = (Float8)inCascadeOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+
+    /// Swaps the middle two pairs of lanes (its own inverse).
+    static __m256 inCascadeOrder(__m256 v) noexcept
+    {
+        return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
     }
 
     /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
@@ -472,17 +565,29 @@ struct WidePipeline
     /// ended non-finite.
     bool store(int count) const noexcept
     {
+        // Finite state words are those whose difference with themselves is zero, in every lane.
+        __m256 finite = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
         for (const Lanes8& section : sections)
-            if (!section.stateFinite())
-                return false;
+        {
+            const auto z1 = (__m256)section.z1;
+            const auto z2 = (__m256)section.z2;
+            finite = _mm256_and_ps(finite,
+                                   _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(z1, z1), _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                                 _mm256_cmp_ps(_mm256_sub_ps(z2, z2), _mm256_setzero_ps(), _CMP_EQ_OQ)));
+        }
+        if (_mm256_movemask_ps(finite) != 0xff)
+            return false;
+        // loadState's inverse: each cascade's z1, z2 pairs interleaved back.
         for (std::size_t v = 0; v < Vectors; ++v)
-            for (int h = 0; h < 2; ++h)
-                if (static_cast<int>(v) * 2 + h < count)
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        owner[v][static_cast<std::size_t>(h)]->state[k].z1 = sections[v].z1[h * 4 + k];
-                        owner[v][static_cast<std::size_t>(h)]->state[k].z2 = sections[v].z2[h * 4 + k];
-                    }
+        {
+            const __m256 z1 = inCascadeOrder((__m256)sections[v].z1);
+            const __m256 z2 = inCascadeOrder((__m256)sections[v].z2);
+            const int first = static_cast<int>(v) * 2;
+            if (first < count)
+                _mm256_storeu_ps(stateWords(owner[v][0], 0), _mm256_unpacklo_ps(z1, z2));
+            if (first + 1 < count)
+                _mm256_storeu_ps(stateWords(owner[v][1], 0), _mm256_unpackhi_ps(z1, z2));
+        }
         return true;
     }
 };
@@ -524,20 +629,21 @@ int pipelinedDepth(const Signal* signals, int count, int n) noexcept
     const int depth = signals[0].sections;
     if (depth != 2 && depth != 4)
         return 0;
-    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
-    for (int s = 0; s < count; ++s)
-    {
+    for (int s = 1; s < count; ++s)
         if (signals[s].sections != depth)
             return 0;
-        const auto out = reinterpret_cast<std::uintptr_t>(signals[s].output);
+    // Two arrays of n floats overlap when their starts lie less than n floats apart: in
+    // unsigned arithmetic, out - in + (bytes - 1) < 2 bytes - 1 (one compare per pair).
+    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
+    const std::uintptr_t span = 2 * bytes - 1;
+    bool overlap = false;
+    for (int s = 0; s < count; ++s)
+    {
+        const auto out = reinterpret_cast<std::uintptr_t>(signals[s].output) + (bytes - 1);
         for (int t = 0; t < count; ++t)
-        {
-            const auto in = reinterpret_cast<std::uintptr_t>(signals[t].input);
-            if (out < in + bytes && in < out + bytes)
-                return 0;
-        }
+            overlap |= out - reinterpret_cast<std::uintptr_t>(signals[t].input) < span;
     }
-    return depth;
+    return overlap ? 0 : depth;
 }
 
 /// The pipelined run of a batch of 1..8 signals (see runPipelined).

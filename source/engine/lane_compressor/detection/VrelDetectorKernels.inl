@@ -13,9 +13,24 @@ typename L::Float usableLevelLanes(typename L::Float db) noexcept
     return L::bitAnd(finite, L::greaterOrEqual(db, L::splat(VrelDetectorWrapper::kFloorDb)));
 }
 
-/// The parts of the mean-square step that do not depend on the running value, from the first
-/// sample on, L::kWidth at a time: |x| to magnitudes and gain x squareOf(x) to weighted.
-/// Returns how many samples it did.
+/// The parts of the mean-square step that do not depend on the running value for L::kWidth
+/// samples x: |x| to magnitudes and gains x squareOf(x) to weighted.
+template <class L>
+[[gnu::always_inline]] inline void weighSquaresOf(typename L::Float x, typename L::Float gains,
+                                                  typename L::Float& magnitudes,
+                                                  typename L::Float& weighted) noexcept
+{
+    using Float = typename L::Float;
+    const Float m = L::abs(x);
+    magnitudes = m;
+    // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
+    const Float finite = L::equal(L::sub(x, x), L::zero());
+    const Float large = L::greater(m, L::splat(kLargestSquaredMagnitude));
+    const Float square = L::select(large, L::splat(kSquareCeiling), L::mul(x, x));
+    weighted = L::mul(gains, L::bitAnd(finite, square));
+}
+
+/// weighSquaresOf from the first sample on, L::kWidth at a time. Returns how many samples it did.
 template <class L>
 int weighSquaresLanes(const float* samples, float gain, float* magnitudes, float* weighted, int count) noexcept
 {
@@ -24,38 +39,35 @@ int weighSquaresLanes(const float* samples, float gain, float* magnitudes, float
     int i = 0;
     for (; i + L::kWidth <= count; i += L::kWidth)
     {
-        const Float x = L::load(samples + i);
-        const Float m = L::abs(x);
+        Float m;
+        Float w;
+        weighSquaresOf<L>(L::load(samples + i), gains, m, w);
         L::store(magnitudes + i, m);
-        // squareOf: 0 where x is not finite, the ceiling above the largest squared magnitude.
-        const Float finite = L::equal(L::sub(x, x), L::zero());
-        const Float large = L::greater(m, L::splat(kLargestSquaredMagnitude));
-        const Float square = L::select(large, L::splat(kSquareCeiling), L::mul(x, x));
-        L::store(weighted + i, L::mul(gains, L::bitAnd(finite, square)));
+        L::store(weighted + i, w);
     }
     return i;
 }
 
-/// blendDb of the samples from the first on, L::kWidth at a time, non-finite results replaced
-/// by the floor. Returns how many samples it did.
+/// blendDb of L::kWidth samples, non-finite results replaced by the floor.
+template <class L>
+[[gnu::always_inline]] inline typename L::Float blendOf(typename L::Float peak, typename L::Float rms) noexcept
+{
+    using Float = typename L::Float;
+    const Float peakTerm = L::select(usableLevelLanes<L>(peak), L::mul(L::splat(0.65f), peak), L::splat(-78.0f));
+    // std::max(a, b) keeps a unless a < b: max(b, a) does the same, NaN and signed zeros included.
+    const Float body = L::max(rms, L::sub(peak, L::splat(3.5f)));
+    const Float bodyTerm = L::select(usableLevelLanes<L>(body), L::mul(L::splat(0.35f), body), L::splat(-42.0f));
+    const Float sum = L::add(peakTerm, bodyTerm);
+    const Float finite = L::equal(L::sub(sum, sum), L::zero());
+    return L::select(finite, sum, L::splat(VrelDetectorWrapper::kFloorDb));
+}
+
+/// blendOf the samples from the first on, L::kWidth at a time. Returns how many samples it did.
 template <class L>
 int blendLevelsLanes(const float* peakDb, const float* rmsDb, float* level, int n) noexcept
 {
-    using Float = typename L::Float;
     int i = 0;
     for (; i + L::kWidth <= n; i += L::kWidth)
-    {
-        const Float peak = L::load(peakDb + i);
-        const Float rms = L::load(rmsDb + i);
-        const Float peakTerm =
-            L::select(usableLevelLanes<L>(peak), L::mul(L::splat(0.65f), peak), L::splat(-78.0f));
-        // std::max(a, b) keeps a unless a < b: max(b, a) does the same, NaN and signed zeros included.
-        const Float body = L::max(rms, L::sub(peak, L::splat(3.5f)));
-        const Float bodyTerm =
-            L::select(usableLevelLanes<L>(body), L::mul(L::splat(0.35f), body), L::splat(-42.0f));
-        const Float sum = L::add(peakTerm, bodyTerm);
-        const Float finite = L::equal(L::sub(sum, sum), L::zero());
-        L::store(level + i, L::select(finite, sum, L::splat(VrelDetectorWrapper::kFloorDb)));
-    }
+        L::store(level + i, blendOf<L>(L::load(peakDb + i), L::load(rmsDb + i)));
     return i;
 }

@@ -147,14 +147,28 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
 {
     if (numSamples <= 0 || jobs == nullptr)
         return;
+    // measure writes the levels of lanes with an array straight into it.
+    const auto levelsWritten = [](int, int, const float*, int) {};
+    // The usual call: at most kMaxJobs different detectors, each job with level arrays.
+    bool oneBatch = jobCount <= kMaxJobs;
+    for (int j = 0; oneBatch && j < jobCount; ++j)
+    {
+        oneBatch = jobs[j].detector != nullptr && jobs[j].levelsDb != nullptr;
+        for (int k = 0; oneBatch && k < j; ++k)
+            oneBatch = jobs[k].detector != jobs[j].detector;
+    }
+    if (oneBatch)
+    {
+        measure(jobs, jobCount, numSamples, levelsWritten);
+        return;
+    }
     // Batches of different detectors: a detector met again starts a new batch, so that it
     // continues from the state its earlier job left.
     std::array<LevelsJob, kMaxJobs> batch{};
     int count = 0;
     const auto runBatch = [&]
     {
-        // measure writes the levels of lanes with an array straight into it.
-        measure(batch.data(), count, numSamples, [](int, int, const float*, int) {});
+        measure(batch.data(), count, numSamples, levelsWritten);
         count = 0;
     };
     for (int j = 0; j < jobCount; ++j)
@@ -171,27 +185,6 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
         runBatch();
 }
 
-// The squares and the blend eight samples at a time: the same kernels compiled for AVX2.
-KBC_WIDE_VECTOR_REGION_BEGIN
-namespace
-{
-namespace wide
-{
-#include "engine/lane_compressor/detection/VrelDetectorKernels.inl"
-} // namespace wide
-
-int weighSquaresWide(const float* samples, float gain, float* magnitudes, float* weighted, int count) noexcept
-{
-    return wide::weighSquaresLanes<tarvesh::dsp::VectorLanes8>(samples, gain, magnitudes, weighted, count);
-}
-
-int blendLevelsWide(const float* peakDb, const float* rmsDb, float* level, int n) noexcept
-{
-    return wide::blendLevelsLanes<tarvesh::dsp::VectorLanes8>(peakDb, rmsDb, level, n);
-}
-} // namespace
-KBC_WIDE_VECTOR_REGION_END
-
 namespace
 {
 /// One lane's running mean square and the chunk arrays it fills.
@@ -204,18 +197,111 @@ struct MeanSquareLane
     float* meanSquares = nullptr;
 };
 
-/// The parts of the mean-square step that do not depend on the running value, four samples at
-/// a time: |x| to magnitudes and (1 - k) squareOf(x) to weighted (as the step computes them).
-void weighSquares(const float* samples, float coefficient, float* magnitudes, float* weighted, int count) noexcept
+/// One lane's blend: its peak and RMS levels in, its levels out (may be either of them).
+struct BlendRow
 {
-    const float gain = 1.0f - coefficient;
-    int i = tarvesh::dsp::wideVectorsAvailable() ? weighSquaresWide(samples, gain, magnitudes, weighted, count) : 0;
-    i += weighSquaresLanes<tarvesh::dsp::VectorLanes4>(samples + i, gain, magnitudes + i, weighted + i, count - i);
-    for (; i < count; ++i)
+    const float* peakDb = nullptr;
+    const float* rmsDb = nullptr;
+    float* level = nullptr;
+};
+} // namespace
+
+// The squares and the blend eight samples at a time: the same kernels compiled for AVX2, with
+// one call for every lane of a chunk; a lane's last partial group of eight goes through masked
+// loads and stores (its spare lanes compute on zeros and are never written).
+KBC_WIDE_VECTOR_REGION_BEGIN
+namespace
+{
+namespace wide
+{
+#include "engine/lane_compressor/detection/VrelDetectorKernels.inl"
+} // namespace wide
+
+using Wide = tarvesh::dsp::VectorLanes8;
+
+/// Lanes 0..count-1 set (count 1..7).
+__m256i tailMask(int count) noexcept
+{
+    alignas(32) static constexpr std::int32_t kLanes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 8 - count));
+}
+
+/// weighSquares of samples start..start + n - 1 of every lane.
+void weighSquaresWide(const MeanSquareLane* lanes, int count, int start, int n) noexcept
+{
+    for (int r = 0; r < count; ++r)
     {
-        magnitudes[i] = std::fabs(samples[i]);
-        weighted[i] = gain * squareOf(samples[i]);
+        const MeanSquareLane& lane = lanes[r];
+        const float* samples = lane.samples + start;
+        const float gain = 1.0f - lane.coefficient;
+        const int i = wide::weighSquaresLanes<Wide>(samples, gain, lane.magnitudes, lane.meanSquares, n);
+        if (i < n)
+        {
+            const __m256i mask = tailMask(n - i);
+            __m256 m;
+            __m256 w;
+            wide::weighSquaresOf<Wide>(_mm256_maskload_ps(samples + i, mask), Wide::splat(gain), m, w);
+            _mm256_maskstore_ps(lane.magnitudes + i, mask, m);
+            _mm256_maskstore_ps(lane.meanSquares + i, mask, w);
+        }
     }
+}
+
+/// The blend of n samples of every row.
+void blendLevelsWide(const BlendRow* rows, int count, int n) noexcept
+{
+    for (int r = 0; r < count; ++r)
+    {
+        const BlendRow& row = rows[r];
+        const int i = wide::blendLevelsLanes<Wide>(row.peakDb, row.rmsDb, row.level, n);
+        if (i < n)
+        {
+            const __m256i mask = tailMask(n - i);
+            _mm256_maskstore_ps(row.level + i, mask,
+                                wide::blendOf<Wide>(_mm256_maskload_ps(row.peakDb + i, mask),
+                                                    _mm256_maskload_ps(row.rmsDb + i, mask)));
+        }
+    }
+}
+} // namespace
+KBC_WIDE_VECTOR_REGION_END
+
+namespace
+{
+/// The parts of the mean-square step that do not depend on the running value, for samples
+/// start..start + n - 1 of every lane: |x| to its magnitudes and (1 - k) squareOf(x) to its
+/// meanSquares (as the step computes them).
+void weighSquares(const MeanSquareLane* lanes, int count, int start, int n) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+    {
+        weighSquaresWide(lanes, count, start, n);
+        return;
+    }
+    for (int r = 0; r < count; ++r)
+    {
+        const MeanSquareLane& lane = lanes[r];
+        const float* samples = lane.samples + start;
+        const float gain = 1.0f - lane.coefficient;
+        int i = weighSquaresLanes<tarvesh::dsp::VectorLanes4>(samples, gain, lane.magnitudes, lane.meanSquares, n);
+        for (; i < n; ++i)
+        {
+            lane.magnitudes[i] = std::fabs(samples[i]);
+            lane.meanSquares[i] = gain * squareOf(samples[i]);
+        }
+    }
+}
+
+/// The blends of n samples of every row (levelsOf in Blend mode, one call for them all).
+void blendLevels(const BlendRow* rows, int count, int n) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+    {
+        blendLevelsWide(rows, count, n);
+        return;
+    }
+    for (int r = 0; r < count; ++r)
+        VrelDetectorWrapper::levelsOf(2, rows[r].peakDb, rows[r].rmsDb, rows[r].level, n);
 }
 
 /// Advances kLanes mean squares over a chunk whose weighted squares weighSquares left in each
@@ -295,7 +381,6 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
     // value.
     std::array<std::array<float, kChunk>, kMaxLanes> peakDb;
     std::array<std::array<float, kChunk>, kMaxLanes> rmsDb;
-    std::array<float, kChunk> level;
     std::array<MeanSquareLane, kMaxLanes> meanSquares{};
     int rows = 0;
     for (int j = 0; j < count; ++j)
@@ -309,17 +394,22 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
     if (rows == 0)
         return;
 
+    // Per chunk, each pass runs once for every lane of every job, so that its set-up is paid
+    // once: the weighted squares, the mean squares side by side (recursions), their roots, the
+    // dB conversions (the approximation's in one call), then the blends. The lanes' peak levels
+    // and levels go straight to the jobs' arrays where they have them; separate lanes and jobs
+    // write separate arrays, so the order of the passes changes no value.
+    std::array<const float*, 2 * kMaxLanes> fastFrom;
+    std::array<float*, 2 * kMaxLanes> fastTo;
+    std::array<BlendRow, kMaxLanes> blends;
+    std::array<BlendRow, kMaxLanes> levelRows; // every lane's level arrays, for the sink
     for (int start = 0; start < numSamples; start += kChunk)
     {
         const int n = std::min(kChunk, numSamples - start);
-        // The mean squares are recursions: every lane of every job runs side by side. The dB
-        // conversions then run as blocks.
-        for (int r = 0; r < rows; ++r)
-        {
-            const MeanSquareLane& lane = meanSquares[static_cast<std::size_t>(r)];
-            weighSquares(lane.samples + start, lane.coefficient, lane.magnitudes, lane.meanSquares, n);
-        }
+        weighSquares(meanSquares.data(), rows, start, n);
         advanceMeanSquaresOf<kMaxLanes>(meanSquares.data(), rows, n);
+        int fast = 0;
+        int blendCount = 0;
         int row = 0;
         for (int j = 0; j < count; ++j)
         {
@@ -327,16 +417,20 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
             const VrelDetectorWrapper& d = *job.detector;
             const int mode = d.current.mode;
             const bool needsRms = mode == 1 || mode == 2;
-            const auto toDb = [&d](const float* magnitudes, float* db, int length)
+            const auto toDb = [&](float* from, float* to)
             {
-                if (d.exactLevels)
-                    VrelExactMath::magnitudesToDecibelsBlock(magnitudes, db, length, kSilentMagnitude, kFloorDb);
+                if (!d.exactLevels)
+                {
+                    fastFrom[static_cast<std::size_t>(fast)] = from;
+                    fastTo[static_cast<std::size_t>(fast++)] = to;
+                }
                 else
-                    VrelFastMath::magnitudesToDecibelsBlock(magnitudes, db, length, kSilentMagnitude, kFloorDb);
+                {
+                    VrelExactMath::magnitudesToDecibelsBlock(from, to, n, kSilentMagnitude, kFloorDb);
+                }
             };
             for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
             {
-                // The peak levels and the levels go straight to the job's arrays where it has them.
                 float* peakOut = job.peakLevelsDb != nullptr ? job.peakLevelsDb[c] : nullptr;
                 float* levelOut = job.levelsDb != nullptr ? job.levelsDb[c] : nullptr;
                 float* peak = peakDb[static_cast<std::size_t>(row)].data();
@@ -344,24 +438,40 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
                 if (needsRms)
                 {
                     rootsInPlace(rms, n);
-                    toDb(rms, rms, n);
+                    toDb(rms, rms);
                 }
                 if (peakOut != nullptr)
                 {
-                    toDb(peak, peakOut + start, n);
+                    toDb(peak, peakOut + start);
                     peak = peakOut + start;
                 }
                 else if (mode != 1)
                 {
-                    toDb(peak, peak, n);
+                    toDb(peak, peak);
                 }
                 else
                 {
                     std::fill(peak, peak + n, kFloorDb);
                 }
-                float* levels = levelOut != nullptr ? levelOut + start : level.data();
-                levelsOf(mode, peak, rms, levels, n);
-                sink(c, start, levels, n);
+                // Without a level array the levels take the place of the RMS levels.
+                BlendRow& levels = levelRows[static_cast<std::size_t>(row)];
+                levels = { peak, rms, levelOut != nullptr ? levelOut + start : rms };
+                if (mode == 2)
+                    blends[static_cast<std::size_t>(blendCount++)] = levels;
+            }
+        }
+        VrelFastMath::magnitudesToDecibelsRows(fastFrom.data(), fastTo.data(), fast, n, kSilentMagnitude, kFloorDb);
+        blendLevels(blends.data(), blendCount, n);
+        row = 0;
+        for (int j = 0; j < count; ++j)
+        {
+            const int mode = jobs[j].detector->current.mode;
+            for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
+            {
+                const BlendRow& levels = levelRows[static_cast<std::size_t>(row)];
+                if (mode != 2)
+                    levelsOf(mode, levels.peakDb, levels.rmsDb, levels.level, n);
+                sink(c, start, levels.level, n);
             }
         }
     }
@@ -388,8 +498,13 @@ void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* r
         break;
     case 2:
     {
-        int i = tarvesh::dsp::wideVectorsAvailable() ? blendLevelsWide(peakDb, rmsDb, level, n) : 0;
-        i += blendLevelsLanes<tarvesh::dsp::VectorLanes4>(peakDb + i, rmsDb + i, level + i, n - i);
+        if (tarvesh::dsp::wideVectorsAvailable())
+        {
+            const BlendRow row{ peakDb, rmsDb, level };
+            blendLevelsWide(&row, 1, n);
+            break;
+        }
+        int i = blendLevelsLanes<tarvesh::dsp::VectorLanes4>(peakDb, rmsDb, level, n);
         for (; i < n; ++i)
             level[i] = finiteOrFloor(blendDb(peakDb[i], rmsDb[i]));
         break;

@@ -59,9 +59,11 @@ Designs<kSignals> designsOf()
 constexpr int kSamples = 1500;
 
 /// Runs signals with the given section counts side by side, in blocks of `block` samples with
-/// signal `inPlace` (none when out of range) filtered in place.
+/// signal `inPlace` (none when out of range) filtered in place; with `shared` every signal uses
+/// the first one's coefficients (the same array, as the band stage's filters do).
 template <std::size_t kSignals>
-Filtered<kSignals> runSideBySide(const std::array<int, kSignals>& sectionCounts, int block, std::size_t inPlace)
+Filtered<kSignals> runSideBySide(const std::array<int, kSignals>& sectionCounts, int block, std::size_t inPlace,
+                                 bool shared = false)
 {
     const Designs<kSignals> designs = designsOf<kSignals>();
     std::array<std::vector<float>, kSignals> input{};
@@ -77,8 +79,8 @@ Filtered<kSignals> runSideBySide(const std::array<int, kSignals>& sectionCounts,
         for (std::size_t s = 0; s < kSignals; ++s)
         {
             const float* in = (s == inPlace ? result.output[s].data() : input[s].data()) + start;
-            signals[s] = { in, result.output[s].data() + start, designs[s].data(), result.state[s].data(),
-                           sectionCounts[s] };
+            signals[s] = { in, result.output[s].data() + start, designs[shared ? 0 : s].data(),
+                           result.state[s].data(), sectionCounts[s] };
         }
         Cascades::run(signals.data(), static_cast<int>(kSignals), std::min(block, kSamples - start));
     }
@@ -105,7 +107,7 @@ void expectSameBits(const Filtered<kSignals>& actual, const Filtered<kSignals>& 
 /// Runs signals side by side (see runSideBySide) and section by section, and compares.
 template <std::size_t kSignals>
 void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts, int block = 500,
-                              std::size_t inPlace = 3)
+                              std::size_t inPlace = 3, bool shared = false)
 {
     const Designs<kSignals> designs = designsOf<kSignals>();
     Filtered<kSignals> expected;
@@ -114,10 +116,10 @@ void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts, in
         expected.output[s] = hostileSignal(static_cast<int>(s), kSamples);
         for (float& x : expected.output[s])
             for (int k = 0; k < sectionCounts[s]; ++k)
-                x = M::step(x, designs[s][static_cast<std::size_t>(k)],
+                x = M::step(x, designs[shared ? 0 : s][static_cast<std::size_t>(k)],
                             expected.state[s][static_cast<std::size_t>(k)]);
     }
-    expectSameBits(runSideBySide(sectionCounts, block, inPlace), expected);
+    expectSameBits(runSideBySide(sectionCounts, block, inPlace, shared), expected);
 }
 
 TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
@@ -159,6 +161,27 @@ TEST(VrelSectionCascades, PipelinedCascadesMatchSectionBySectionStepsBitForBit)
         expectCascadesMatchSteps(std::array<int, 6>{ 2, 2, 2, 2, 2, 2 }, block, kNone);
         expectCascadesMatchSteps(std::array<int, 7>{ 2, 2, 2, 2, 2, 2, 2 }, block, kNone);
         expectCascadesMatchSteps(std::array<int, 9>{ 4, 4, 4, 4, 4, 4, 4, 4, 4 }, block, kNone);
+    }
+}
+
+TEST(VrelSectionCascades, PipelinedCascadesSharingCoefficientsMatchSectionBySectionSteps)
+{
+    // The band stage's filters: every band and lane runs the same coefficient array on its own
+    // state, whose vectors the pipeline builds once; with the wide kernels and without.
+    constexpr std::size_t kNone = 99;
+    for (const bool wide : { false, true })
+    {
+        SCOPED_TRACE(wide ? "wide kernels" : "four-lane kernels");
+        const test_support::WideVectorsScope scope(wide);
+        for (const int block : { 1, 3, 64, 512 })
+        {
+            SCOPED_TRACE(block);
+            expectCascadesMatchSteps(std::array<int, 2>{ 4, 4 }, block, kNone, true);
+            expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, kNone, true);
+            expectCascadesMatchSteps(std::array<int, 7>{ 4, 4, 4, 4, 4, 4, 4 }, block, kNone, true);
+            expectCascadesMatchSteps(std::array<int, 5>{ 2, 2, 2, 2, 2 }, block, kNone, true);
+            expectCascadesMatchSteps(std::array<int, 6>{ 2, 2, 2, 2, 2, 2 }, block, kNone, true);
+        }
     }
 }
 TEST(VrelSectionCascades, WidePipelineMatchesFourLanePipelineBitForBit)
