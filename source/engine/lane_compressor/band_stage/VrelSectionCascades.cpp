@@ -335,6 +335,19 @@ void storePipelinedState(const Lanes& section, const Signal* const* owners, int 
         _mm_storeu_ps(stateWords(owners[1], 0), _mm_unpackhi_ps(z1, z2));
 }
 
+/// The lanes of a four-lane pipelined vector (section lane % Depth) that hold a sample at the
+/// first steps (j = 0 .. Depth - 2: sections k <= j) and the last (j = n .. n + Depth - 2:
+/// sections k > j - n) of a block of at least Depth - 1 samples.
+template <int Depth>
+constexpr std::array<Mask4, Depth - 1> edgeLanes(bool last) noexcept
+{
+    const auto holds = [last](int j, int lane) { return (last ? lane % Depth > j : lane % Depth <= j) ? -1 : 0; };
+    std::array<Mask4, Depth - 1> masks{};
+    for (int j = 0; j < Depth - 1; ++j)
+        masks[static_cast<std::size_t>(j)] = Mask4{ holds(j, 0), holds(j, 1), holds(j, 2), holds(j, 3) };
+    return masks;
+}
+
 /// Cascades of Depth (2 or 4) sections, pipelined: a vector holds 4 / Depth signals, section k
 /// of a signal in its k-th lane. At step j the lane of section k filters sample j - k, taking
 /// what the lane of section k - 1 gave at the step before, so a signal's sections share one
@@ -351,6 +364,8 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
 {
     constexpr int kPerVector = kWidth / Depth;
     static_assert(Depth * kPerVector == kWidth);
+    static constexpr std::array<Mask4, Depth - 1> kFirstSteps = edgeLanes<Depth>(false);
+    static constexpr std::array<Mask4, Depth - 1> kLastSteps = edgeLanes<Depth>(true);
     // The signal of each run of Depth lanes; a spare run repeats signal 0.
     std::array<std::array<const Signal*, kPerVector>, Vectors> owner{};
     std::array<Lanes, Vectors> sections;
@@ -393,14 +408,10 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
         for (int h = 0; h < kPerVector; ++h)
             owner[v][static_cast<std::size_t>(h)]->output[at] = y[v][h * Depth + Depth - 1];
     };
-    const auto edgeStep = [&](int j) noexcept
+    // A step at the block's edges: only the lanes set in active (those holding a sample of the
+    // block) keep their new state.
+    const auto activeEdgeStep = [&](int j, Mask4 active) noexcept
     {
-        Mask4 active{};
-        for (int lane = 0; lane < kWidth; ++lane)
-        {
-            const int k = lane % Depth;
-            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, k, n) ? -1 : 0;
-        }
         for (std::size_t v = 0; v < Vectors; ++v)
         {
             Lanes& section = sections[v];
@@ -415,6 +426,13 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
                 emit(v, j - (Depth - 1));
         }
     };
+    const auto edgeStep = [&](int j) noexcept
+    {
+        Mask4 active{};
+        for (int lane = 0; lane < kWidth; ++lane)
+            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, lane % Depth, n) ? -1 : 0;
+        activeEdgeStep(j, active);
+    };
 
     const auto steadySteps = [&](int from, int to) noexcept
     {
@@ -425,7 +443,21 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
                 emit(v, j - (Depth - 1));
             }
     };
-    tarvesh::filters::SectionPipeline::run<Depth>(n, edgeStep, steadySteps);
+    if (n >= Depth - 1)
+    {
+        // The steps of SectionPipeline::run, with the lanes of the edge steps known beforehand:
+        // at the first steps j the sections k <= j hold a sample, at the last (n + j) those
+        // above j.
+        for (int j = 0; j < Depth - 1; ++j)
+            activeEdgeStep(j, kFirstSteps[static_cast<std::size_t>(j)]);
+        steadySteps(Depth - 1, n);
+        for (int j = 0; j < Depth - 1; ++j)
+            activeEdgeStep(n + j, kLastSteps[static_cast<std::size_t>(j)]);
+    }
+    else
+    {
+        tarvesh::filters::SectionPipeline::run<Depth>(n, edgeStep, steadySteps);
+    }
 
     // Finite state words are those whose difference with themselves is zero, in every lane.
     __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -448,6 +480,11 @@ KBC_WIDE_VECTOR_REGION_BEGIN
 using Lanes8 = tarvesh::filters::BiquadLanesOf<8>;
 using Float8 = Lanes8::Float;
 using Mask8 = Lanes8::Mask;
+
+template <int Vectors>
+struct WideEdgeStep;
+template <int Vectors>
+struct WideSteadySteps;
 
 /// runPipelined<4, Vectors4> with two cascades in each eight-lane vector: the four sections of
 /// one cascade in lanes 0..3, of the next in lanes 4..7 (an odd count leaves lanes 4..7 of the
@@ -537,6 +574,51 @@ struct WidePipeline
         }
     }
 
+    /// 0 or -1: whether section k holds a sample at edge step J of a block of at least three
+    /// samples (the first steps, j = J: sections k <= J; the last, j = n + J: sections k > J).
+    template <int J, bool kLast>
+    static constexpr std::int32_t holds(int k) noexcept
+    {
+        return (kLast ? k > J : k <= J) ? -1 : 0;
+    }
+
+    /// edgeStep with the lanes that hold a sample known beforehand (see holds).
+    template <int J, bool kLast>
+    [[gnu::always_inline]] void knownEdgeStep(int n) noexcept
+    {
+        constexpr Mask8 active{ holds<J, kLast>(0), holds<J, kLast>(1), holds<J, kLast>(2), holds<J, kLast>(3),
+                                holds<J, kLast>(0), holds<J, kLast>(1), holds<J, kLast>(2), holds<J, kLast>(3) };
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            const Float8 z1 = sections[v].z1;
+            const Float8 z2 = sections[v].z2;
+            stepVector(sections[v], y[v], owner[v], J, !kLast);
+            sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
+            sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
+            if (kLast)
+                emit(y[v], owner[v], n + J - 3);
+        }
+    }
+
+    /// The n + 3 steps of filters::SectionPipeline::run<4>, with the edge steps' lanes known
+    /// beforehand in blocks of at least three samples.
+    void run(int n) noexcept
+    {
+        if (n < 3)
+        {
+            tarvesh::filters::SectionPipeline::run<4>(n, WideEdgeStep<Vectors>{ *this, n },
+                                                      WideSteadySteps<Vectors>{ *this });
+            return;
+        }
+        knownEdgeStep<0, false>(n);
+        knownEdgeStep<1, false>(n);
+        knownEdgeStep<2, false>(n);
+        steadySteps(3, n);
+        knownEdgeStep<0, true>(n);
+        knownEdgeStep<1, true>(n);
+        knownEdgeStep<2, true>(n);
+    }
+
     /// The steps j in [from, to), in which every lane runs; on copies in locals, so that the
     /// state stays in registers while the outputs are written.
     void steadySteps(int from, int to) noexcept
@@ -614,9 +696,32 @@ template <int Vectors>
 bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
 {
     WidePipeline<Vectors> pipeline(signals, count);
-    tarvesh::filters::SectionPipeline::run<4>(n, WideEdgeStep<Vectors>{ pipeline, n },
-                                              WideSteadySteps<Vectors>{ pipeline });
+    pipeline.run(n);
     return pipeline.store(count);
+}
+
+/// True when an output of the 1..8 signals overlaps an input (arrays of n floats): four inputs
+/// per instruction. Two arrays overlap when their starts lie less than n floats apart.
+bool outputsOverlapInputsWide(const Signal* signals, int count, int n) noexcept
+{
+    const auto start = [](const float* p) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p)); };
+    const auto inputAt = [&](int t) { return start(signals[t < count ? t : 0].input); };
+    const __m256i firstInputs = _mm256_set_epi64x(inputAt(3), inputAt(2), inputAt(1), inputAt(0));
+    const __m256i lastInputs = _mm256_set_epi64x(inputAt(7), inputAt(6), inputAt(5), inputAt(4));
+    const long long bytes = static_cast<long long>(n) * static_cast<long long>(sizeof(float));
+    const __m256i above = _mm256_set1_epi64x(-bytes);
+    const __m256i below = _mm256_set1_epi64x(bytes);
+    __m256i overlap = _mm256_setzero_si256();
+    for (int s = 0; s < count; ++s)
+    {
+        const __m256i out = _mm256_set1_epi64x(start(signals[s].output));
+        const __m256i first = _mm256_sub_epi64(out, firstInputs);
+        const __m256i last = _mm256_sub_epi64(out, lastInputs);
+        overlap = _mm256_or_si256(
+            overlap, _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi64(first, above), _mm256_cmpgt_epi64(below, first)),
+                                     _mm256_and_si256(_mm256_cmpgt_epi64(last, above), _mm256_cmpgt_epi64(below, last))));
+    }
+    return _mm256_testz_si256(overlap, overlap) == 0;
 }
 
 KBC_WIDE_VECTOR_REGION_END
@@ -632,16 +737,19 @@ int pipelinedDepth(const Signal* signals, int count, int n) noexcept
     for (int s = 1; s < count; ++s)
         if (signals[s].sections != depth)
             return 0;
-    // Two arrays of n floats overlap when their starts lie less than n floats apart: in
-    // unsigned arithmetic, out - in + (bytes - 1) < 2 bytes - 1 (one compare per pair).
+    if (tarvesh::dsp::wideVectorsAvailable())
+        return outputsOverlapInputsWide(signals, count, n) ? 0 : depth;
+    // Two arrays of n floats overlap when their starts lie less than n floats apart.
     const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
-    const std::uintptr_t span = 2 * bytes - 1;
     bool overlap = false;
     for (int s = 0; s < count; ++s)
     {
-        const auto out = reinterpret_cast<std::uintptr_t>(signals[s].output) + (bytes - 1);
+        const auto out = reinterpret_cast<std::uintptr_t>(signals[s].output);
         for (int t = 0; t < count; ++t)
-            overlap |= out - reinterpret_cast<std::uintptr_t>(signals[t].input) < span;
+        {
+            const auto in = reinterpret_cast<std::uintptr_t>(signals[t].input);
+            overlap = overlap || (out < in + bytes && in < out + bytes);
+        }
     }
     return overlap ? 0 : depth;
 }

@@ -200,9 +200,9 @@ struct MeanSquareLane
 /// One lane's blend: its peak and RMS levels in, its levels out (may be either of them).
 struct BlendRow
 {
-    const float* peakDb = nullptr;
-    const float* rmsDb = nullptr;
-    float* level = nullptr;
+    const float* peakDb;
+    const float* rmsDb;
+    float* level;
 };
 } // namespace
 
@@ -243,6 +243,23 @@ void weighSquaresWide(const MeanSquareLane* lanes, int count, int start, int n) 
             wide::weighSquaresOf<Wide>(_mm256_maskload_ps(samples + i, mask), Wide::splat(gain), m, w);
             _mm256_maskstore_ps(lane.magnitudes + i, mask, m);
             _mm256_maskstore_ps(lane.meanSquares + i, mask, w);
+        }
+    }
+}
+
+/// The square roots of n mean squares (0 or normal positive) of every row, in place.
+void rootsWide(float* const* rows, int count, int n) noexcept
+{
+    for (int r = 0; r < count; ++r)
+    {
+        float* values = rows[r];
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            Wide::store(values + i, _mm256_sqrt_ps(Wide::load(values + i)));
+        if (i < n)
+        {
+            const __m256i mask = tailMask(n - i);
+            _mm256_maskstore_ps(values + i, mask, _mm256_sqrt_ps(_mm256_maskload_ps(values + i, mask)));
         }
     }
 }
@@ -290,6 +307,18 @@ void weighSquares(const MeanSquareLane* lanes, int count, int start, int n) noex
             lane.meanSquares[i] = gain * squareOf(samples[i]);
         }
     }
+}
+
+/// rootsInPlace of n values of every row.
+void roots(float* const* rows, int count, int n) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+    {
+        rootsWide(rows, count, n);
+        return;
+    }
+    for (int r = 0; r < count; ++r)
+        rootsInPlace(rows[r], n);
 }
 
 /// The blends of n samples of every row (levelsOf in Blend mode, one call for them all).
@@ -381,7 +410,7 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
     // value.
     std::array<std::array<float, kChunk>, kMaxLanes> peakDb;
     std::array<std::array<float, kChunk>, kMaxLanes> rmsDb;
-    std::array<MeanSquareLane, kMaxLanes> meanSquares{};
+    std::array<MeanSquareLane, kMaxLanes> meanSquares; // rows 0 .. rows - 1 written below
     int rows = 0;
     for (int j = 0; j < count; ++j)
         for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c)
@@ -396,11 +425,14 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
 
     // Per chunk, each pass runs once for every lane of every job, so that its set-up is paid
     // once: the weighted squares, the mean squares side by side (recursions), their roots, the
-    // dB conversions (the approximation's in one call), then the blends. The lanes' peak levels
+    // dB conversions (the approximation's in one call), then the levels. The lanes' peak levels
     // and levels go straight to the jobs' arrays where they have them; separate lanes and jobs
     // write separate arrays, so the order of the passes changes no value.
+    std::array<float*, kMaxLanes> rootRows;
     std::array<const float*, 2 * kMaxLanes> fastFrom;
     std::array<float*, 2 * kMaxLanes> fastTo;
+    std::array<const float*, 2 * kMaxLanes> exactFrom;
+    std::array<float*, 2 * kMaxLanes> exactTo;
     std::array<BlendRow, kMaxLanes> blends;
     std::array<BlendRow, kMaxLanes> levelRows; // every lane's level arrays, for the sink
     for (int start = 0; start < numSamples; start += kChunk)
@@ -408,7 +440,9 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
         const int n = std::min(kChunk, numSamples - start);
         weighSquares(meanSquares.data(), rows, start, n);
         advanceMeanSquaresOf<kMaxLanes>(meanSquares.data(), rows, n);
+        int rooted = 0;
         int fast = 0;
+        int exact = 0;
         int blendCount = 0;
         int row = 0;
         for (int j = 0; j < count; ++j)
@@ -419,15 +453,9 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
             const bool needsRms = mode == 1 || mode == 2;
             const auto toDb = [&](float* from, float* to)
             {
-                if (!d.exactLevels)
-                {
-                    fastFrom[static_cast<std::size_t>(fast)] = from;
-                    fastTo[static_cast<std::size_t>(fast++)] = to;
-                }
-                else
-                {
-                    VrelExactMath::magnitudesToDecibelsBlock(from, to, n, kSilentMagnitude, kFloorDb);
-                }
+                const auto at = static_cast<std::size_t>(d.exactLevels ? exact++ : fast++);
+                (d.exactLevels ? exactFrom : fastFrom)[at] = from;
+                (d.exactLevels ? exactTo : fastTo)[at] = to;
             };
             for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
             {
@@ -437,7 +465,7 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
                 float* rms = rmsDb[static_cast<std::size_t>(row)].data();
                 if (needsRms)
                 {
-                    rootsInPlace(rms, n);
+                    rootRows[static_cast<std::size_t>(rooted++)] = rms;
                     toDb(rms, rms);
                 }
                 if (peakOut != nullptr)
@@ -460,7 +488,10 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
                     blends[static_cast<std::size_t>(blendCount++)] = levels;
             }
         }
+        roots(rootRows.data(), rooted, n);
         VrelFastMath::magnitudesToDecibelsRows(fastFrom.data(), fastTo.data(), fast, n, kSilentMagnitude, kFloorDb);
+        for (std::size_t e = 0; e < static_cast<std::size_t>(exact); ++e)
+            VrelExactMath::magnitudesToDecibelsBlock(exactFrom[e], exactTo[e], n, kSilentMagnitude, kFloorDb);
         blendLevels(blends.data(), blendCount, n);
         row = 0;
         for (int j = 0; j < count; ++j)
