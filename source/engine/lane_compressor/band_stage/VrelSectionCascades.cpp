@@ -367,12 +367,13 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     static constexpr std::array<Mask4, Depth - 1> kFirstSteps = edgeLanes<Depth>(false);
     static constexpr std::array<Mask4, Depth - 1> kLastSteps = edgeLanes<Depth>(true);
     // The signal of each run of Depth lanes; a spare run repeats signal 0.
-    std::array<std::array<const Signal*, kPerVector>, Vectors> owner{};
+    std::array<std::array<const Signal*, kPerVector>, Vectors> owner;
     std::array<Lanes, Vectors> sections;
     std::array<Float4, Vectors> y{};
     const bool shared = coefficientsShared(signals, count);
+    Lanes common;
     if (shared)
-        loadSharedCoefficients<Depth>(sections[0], signals[0].coefficients, std::make_index_sequence<kWidth>{});
+        loadSharedCoefficients<Depth>(common, signals[0].coefficients, std::make_index_sequence<kWidth>{});
     for (std::size_t v = 0; v < Vectors; ++v)
     {
         for (int h = 0; h < kPerVector; ++h)
@@ -380,11 +381,21 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
             const int at = static_cast<int>(v) * kPerVector + h;
             owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
         }
+        Lanes& section = sections[v];
         if (shared)
-            sections[v] = sections[0];
+        {
+            section.b0 = common.b0;
+            section.b1 = common.b1;
+            section.b2 = common.b2;
+            section.a1 = common.a1;
+            section.a2 = common.a2;
+            section.offset = common.offset;
+        }
         else
-            loadPipelinedCoefficients<Depth>(sections[v], owner[v].data(), std::make_index_sequence<kWidth>{});
-        loadPipelinedState<Depth>(sections[v], owner[v].data());
+        {
+            loadPipelinedCoefficients<Depth>(section, owner[v].data(), std::make_index_sequence<kWidth>{});
+        }
+        loadPipelinedState<Depth>(section, owner[v].data());
     }
 
     // The inputs of a step: each cascade's new sample in its first lane, the last output of the
@@ -493,15 +504,17 @@ struct WideSteadySteps;
 template <int Vectors>
 struct WidePipeline
 {
-    std::array<std::array<const Signal*, 2>, Vectors> owner{};
-    std::array<Lanes8, Vectors> sections{};
-    std::array<Float8, Vectors> y{};
+    // Written whole by the constructor (no clearing first: a block copy, see WideVectorRegion.h).
+    std::array<std::array<const Signal*, 2>, Vectors> owner;
+    std::array<Lanes8, Vectors> sections;
+    std::array<Float8, Vectors> y;
 
     WidePipeline(const Signal* signals, int count) noexcept
     {
         const bool shared = coefficientsShared(signals, count);
+        Lanes8 common;
         if (shared)
-            loadSharedCoefficients<4>(sections[0], signals[0].coefficients, std::make_index_sequence<8>{});
+            loadSharedCoefficients<4>(common, signals[0].coefficients, std::make_index_sequence<8>{});
         for (std::size_t v = 0; v < Vectors; ++v)
         {
             for (int h = 0; h < 2; ++h)
@@ -509,11 +522,22 @@ struct WidePipeline
                 const int at = static_cast<int>(v) * 2 + h;
                 owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
             }
+            Lanes8& section = sections[v];
             if (shared)
-                sections[v] = sections[0];
+            {
+                section.b0 = common.b0;
+                section.b1 = common.b1;
+                section.b2 = common.b2;
+                section.a1 = common.a1;
+                section.a2 = common.a2;
+                section.offset = common.offset;
+            }
             else
-                loadPipelinedCoefficients<4>(sections[v], owner[v].data(), std::make_index_sequence<8>{});
-            loadState(sections[v], owner[v]);
+            {
+                loadPipelinedCoefficients<4>(section, owner[v].data(), std::make_index_sequence<8>{});
+            }
+            loadState(section, owner[v]);
+            y[v] = Float8{};
         }
     }
 
@@ -586,15 +610,16 @@ struct WidePipeline
     template <int J, bool kLast>
     [[gnu::always_inline]] void knownEdgeStep(int n) noexcept
     {
-        constexpr Mask8 active{ holds<J, kLast>(0), holds<J, kLast>(1), holds<J, kLast>(2), holds<J, kLast>(3),
-                                holds<J, kLast>(0), holds<J, kLast>(1), holds<J, kLast>(2), holds<J, kLast>(3) };
+        // Bit L set for the lanes that keep their new state (lane L: section L % 4).
+        constexpr int kActive = (holds<J, kLast>(0) & 0x11) | (holds<J, kLast>(1) & 0x22) |
+                                (holds<J, kLast>(2) & 0x44) | (holds<J, kLast>(3) & 0x88);
         for (std::size_t v = 0; v < Vectors; ++v)
         {
             const Float8 z1 = sections[v].z1;
             const Float8 z2 = sections[v].z2;
             stepVector(sections[v], y[v], owner[v], J, !kLast);
-            sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
-            sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
+            sections[v].z1 = (Float8)_mm256_blend_ps((__m256)z1, (__m256)sections[v].z1, kActive);
+            sections[v].z2 = (Float8)_mm256_blend_ps((__m256)z2, (__m256)sections[v].z2, kActive);
             if (kLast)
                 emit(y[v], owner[v], n + J - 3);
         }
@@ -701,25 +726,25 @@ bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
 }
 
 /// True when an output of the 1..8 signals overlaps an input (arrays of n floats): four inputs
-/// per instruction. Two arrays overlap when their starts lie less than n floats apart.
+/// per instruction. Two arrays overlap when their starts lie less than n floats apart, that is
+/// when out - in + (bytes - 1) < 2 bytes - 1 unsigned; with the sign bit flipped (added to the
+/// output's start) the signed compare of AVX2 decides it.
 bool outputsOverlapInputsWide(const Signal* signals, int count, int n) noexcept
 {
     const auto start = [](const float* p) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p)); };
     const auto inputAt = [&](int t) { return start(signals[t < count ? t : 0].input); };
     const __m256i firstInputs = _mm256_set_epi64x(inputAt(3), inputAt(2), inputAt(1), inputAt(0));
     const __m256i lastInputs = _mm256_set_epi64x(inputAt(7), inputAt(6), inputAt(5), inputAt(4));
-    const long long bytes = static_cast<long long>(n) * static_cast<long long>(sizeof(float));
-    const __m256i above = _mm256_set1_epi64x(-bytes);
-    const __m256i below = _mm256_set1_epi64x(bytes);
+    const auto bytes = static_cast<std::uint64_t>(n) * sizeof(float);
+    constexpr std::uint64_t kSign = std::uint64_t{ 1 } << 63;
+    const __m256i span = _mm256_set1_epi64x(static_cast<long long>((2 * bytes - 1) ^ kSign));
     __m256i overlap = _mm256_setzero_si256();
     for (int s = 0; s < count; ++s)
     {
-        const __m256i out = _mm256_set1_epi64x(start(signals[s].output));
-        const __m256i first = _mm256_sub_epi64(out, firstInputs);
-        const __m256i last = _mm256_sub_epi64(out, lastInputs);
-        overlap = _mm256_or_si256(
-            overlap, _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi64(first, above), _mm256_cmpgt_epi64(below, first)),
-                                     _mm256_and_si256(_mm256_cmpgt_epi64(last, above), _mm256_cmpgt_epi64(below, last))));
+        const auto from = static_cast<std::uint64_t>(start(signals[s].output)) + (bytes - 1);
+        const __m256i out = _mm256_set1_epi64x(static_cast<long long>(from ^ kSign));
+        overlap = _mm256_or_si256(overlap, _mm256_or_si256(_mm256_cmpgt_epi64(span, _mm256_sub_epi64(out, firstInputs)),
+                                                           _mm256_cmpgt_epi64(span, _mm256_sub_epi64(out, lastInputs))));
     }
     return _mm256_testz_si256(overlap, overlap) == 0;
 }

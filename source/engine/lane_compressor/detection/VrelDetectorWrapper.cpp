@@ -407,19 +407,34 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
 
     // Scratch rows, one per measured lane of every job (written before they are read); the
     // mean square runs in every mode so a switch to RMS or Blend continues from the running
-    // value.
+    // value. Each row's plan: its lane, mode, conversion and the job's arrays for it.
+    struct RowPlan
+    {
+        float* peakOut;  ///< the job's peak levels of the lane, or null
+        float* levelOut; ///< the job's levels of the lane, or null
+        int lane;
+        int mode;
+        bool exact;
+    };
     std::array<std::array<float, kChunk>, kMaxLanes> peakDb;
     std::array<std::array<float, kChunk>, kMaxLanes> rmsDb;
     std::array<MeanSquareLane, kMaxLanes> meanSquares; // rows 0 .. rows - 1 written below
+    std::array<RowPlan, kMaxLanes> plans;
     int rows = 0;
     for (int j = 0; j < count; ++j)
+    {
+        const LevelsJob& job = jobs[j];
+        const VrelDetectorWrapper& d = *job.detector;
         for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c)
         {
             const auto row = static_cast<std::size_t>(rows++);
-            const Channel& state = jobs[j].detector->channelState[static_cast<std::size_t>(c)];
-            meanSquares[row] = { jobs[j].channels[c], state.rmsCoefficient, state.meanSquare, peakDb[row].data(),
+            const Channel& state = d.channelState[static_cast<std::size_t>(c)];
+            meanSquares[row] = { job.channels[c], state.rmsCoefficient, state.meanSquare, peakDb[row].data(),
                                  rmsDb[row].data() };
+            plans[row] = { job.peakLevelsDb != nullptr ? job.peakLevelsDb[c] : nullptr,
+                           job.levelsDb != nullptr ? job.levelsDb[c] : nullptr, c, d.current.mode, d.exactLevels };
         }
+    }
     if (rows == 0)
         return;
 
@@ -444,66 +459,53 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
         int fast = 0;
         int exact = 0;
         int blendCount = 0;
-        int row = 0;
-        for (int j = 0; j < count; ++j)
+        for (int r = 0; r < rows; ++r)
         {
-            const LevelsJob& job = jobs[j];
-            const VrelDetectorWrapper& d = *job.detector;
-            const int mode = d.current.mode;
-            const bool needsRms = mode == 1 || mode == 2;
+            const RowPlan& plan = plans[static_cast<std::size_t>(r)];
             const auto toDb = [&](float* from, float* to)
             {
-                const auto at = static_cast<std::size_t>(d.exactLevels ? exact++ : fast++);
-                (d.exactLevels ? exactFrom : fastFrom)[at] = from;
-                (d.exactLevels ? exactTo : fastTo)[at] = to;
+                const auto at = static_cast<std::size_t>(plan.exact ? exact++ : fast++);
+                (plan.exact ? exactFrom : fastFrom)[at] = from;
+                (plan.exact ? exactTo : fastTo)[at] = to;
             };
-            for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
+            float* peak = peakDb[static_cast<std::size_t>(r)].data();
+            float* rms = rmsDb[static_cast<std::size_t>(r)].data();
+            if (plan.mode == 1 || plan.mode == 2)
             {
-                float* peakOut = job.peakLevelsDb != nullptr ? job.peakLevelsDb[c] : nullptr;
-                float* levelOut = job.levelsDb != nullptr ? job.levelsDb[c] : nullptr;
-                float* peak = peakDb[static_cast<std::size_t>(row)].data();
-                float* rms = rmsDb[static_cast<std::size_t>(row)].data();
-                if (needsRms)
-                {
-                    rootRows[static_cast<std::size_t>(rooted++)] = rms;
-                    toDb(rms, rms);
-                }
-                if (peakOut != nullptr)
-                {
-                    toDb(peak, peakOut + start);
-                    peak = peakOut + start;
-                }
-                else if (mode != 1)
-                {
-                    toDb(peak, peak);
-                }
-                else
-                {
-                    std::fill(peak, peak + n, kFloorDb);
-                }
-                // Without a level array the levels take the place of the RMS levels.
-                BlendRow& levels = levelRows[static_cast<std::size_t>(row)];
-                levels = { peak, rms, levelOut != nullptr ? levelOut + start : rms };
-                if (mode == 2)
-                    blends[static_cast<std::size_t>(blendCount++)] = levels;
+                rootRows[static_cast<std::size_t>(rooted++)] = rms;
+                toDb(rms, rms);
             }
+            if (plan.peakOut != nullptr)
+            {
+                toDb(peak, plan.peakOut + start);
+                peak = plan.peakOut + start;
+            }
+            else if (plan.mode != 1)
+            {
+                toDb(peak, peak);
+            }
+            else
+            {
+                std::fill(peak, peak + n, kFloorDb);
+            }
+            // Without a level array the levels take the place of the RMS levels.
+            BlendRow& levels = levelRows[static_cast<std::size_t>(r)];
+            levels = { peak, rms, plan.levelOut != nullptr ? plan.levelOut + start : rms };
+            if (plan.mode == 2)
+                blends[static_cast<std::size_t>(blendCount++)] = levels;
         }
         roots(rootRows.data(), rooted, n);
         VrelFastMath::magnitudesToDecibelsRows(fastFrom.data(), fastTo.data(), fast, n, kSilentMagnitude, kFloorDb);
         for (std::size_t e = 0; e < static_cast<std::size_t>(exact); ++e)
             VrelExactMath::magnitudesToDecibelsBlock(exactFrom[e], exactTo[e], n, kSilentMagnitude, kFloorDb);
         blendLevels(blends.data(), blendCount, n);
-        row = 0;
-        for (int j = 0; j < count; ++j)
+        for (int r = 0; r < rows; ++r)
         {
-            const int mode = jobs[j].detector->current.mode;
-            for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c, ++row)
-            {
-                const BlendRow& levels = levelRows[static_cast<std::size_t>(row)];
-                if (mode != 2)
-                    levelsOf(mode, levels.peakDb, levels.rmsDb, levels.level, n);
-                sink(c, start, levels.level, n);
-            }
+            const RowPlan& plan = plans[static_cast<std::size_t>(r)];
+            const BlendRow& levels = levelRows[static_cast<std::size_t>(r)];
+            if (plan.mode != 2)
+                levelsOf(plan.mode, levels.peakDb, levels.rmsDb, levels.level, n);
+            sink(plan.lane, start, levels.level, n);
         }
     }
     int row = 0;
