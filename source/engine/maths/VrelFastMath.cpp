@@ -109,6 +109,23 @@ struct LevelKernel
     }
 };
 
+/// The arrays of convertRows: one pair (in, out) or rows of them.
+struct OneRow
+{
+    const float* in;
+    float* out;
+    const float* input(int) const noexcept { return in; }
+    float* output(int) const noexcept { return out; }
+};
+
+struct RowArrays
+{
+    const float* const* in;
+    float* const* out;
+    const float* input(int r) const noexcept { return in[r]; }
+    float* output(int r) const noexcept { return out[r]; }
+};
+
 /// Where a pass over rows stopped: row `row` from value `at` on (row == rows: all done).
 struct Stop
 {
@@ -120,14 +137,13 @@ struct Stop
 /// masked loads and stores, its spare lanes converting zeros), up to the first group with a
 /// lane the kernel could not convert, which is left unwritten. No call, so that the constants
 /// stay in registers and no stack frame is needed.
-template <class Kernel>
-[[gnu::always_inline]] inline Stop convertRows(const Kernel& kernel, const float* const* in, float* const* out,
-                                               int rows, int n, Stop from) noexcept
+template <class Kernel, class Rows>
+[[gnu::always_inline]] inline Stop convertRows(const Kernel& kernel, Rows arrays, int rows, int n, Stop from) noexcept
 {
     for (int r = from.row; r < rows; ++r)
     {
-        const float* x = in[r];
-        float* y = out[r];
+        const float* x = arrays.input(r);
+        float* y = arrays.output(r);
         int i = r == from.row ? from.at : 0;
         for (; i + 8 <= n; i += 8)
         {
@@ -152,36 +168,40 @@ template <class Kernel>
 
 /// convertRows' rare path: each group it stopped at goes through the four-lane form (whose
 /// exact fallback converts the unusual lanes), and the pass goes on after it.
-template <class Kernel>
-[[gnu::noinline]] void convertRowsFrom(const Kernel& kernel, const float* const* in, float* const* out, int rows,
-                                       int n, Stop stop) noexcept
+template <class Kernel, class Rows>
+[[gnu::noinline]] void convertRowsFrom(Kernel kernel, Rows arrays, int rows, int n, Stop stop) noexcept
 {
     while (stop.row < rows)
     {
         const int count = std::min(8, n - stop.at);
-        kernel.narrow(in[stop.row] + stop.at, out[stop.row] + stop.at, count);
+        kernel.narrow(arrays.input(stop.row) + stop.at, arrays.output(stop.row) + stop.at, count);
         stop = stop.at + 8 < n ? Stop{ stop.row, stop.at + 8 } : Stop{ stop.row + 1, 0 };
-        stop = convertRows(kernel, in, out, rows, n, stop);
+        stop = convertRows(kernel, arrays, rows, n, stop);
     }
 }
 
-template <class Kernel>
-void convertRowsWide(const Kernel& kernel, const float* const* in, float* const* out, int rows, int n) noexcept
+template <class Kernel, class Rows>
+void convertRowsWide(Kernel kernel, Rows arrays, int rows, int n) noexcept
 {
-    const Stop stop = convertRows(kernel, in, out, rows, n, Stop{});
+    const Stop stop = convertRows(kernel, arrays, rows, n, Stop{});
     if (stop.row < rows) [[unlikely]]
-        convertRowsFrom(kernel, in, out, rows, n, stop);
+        convertRowsFrom(kernel, arrays, rows, n, stop);
 }
 
 void decibelsToGainWide(const float* db, float* gain, int n) noexcept
 {
-    convertRowsWide(GainKernel{}, &db, &gain, 1, n);
+    convertRowsWide(GainKernel{}, OneRow{ db, gain }, 1, n);
 }
 
 void magnitudesToDecibelsWide(const float* const* magnitudes, float* const* db, int rows, int n, float smallest,
                               float floorDb) noexcept
 {
-    convertRowsWide(LevelKernel{ smallest, floorDb }, magnitudes, db, rows, n);
+    convertRowsWide(LevelKernel{ smallest, floorDb }, RowArrays{ magnitudes, db }, rows, n);
+}
+
+void magnitudesToDecibelsWide(const float* magnitude, float* db, int n, float smallest, float floorDb) noexcept
+{
+    convertRowsWide(LevelKernel{ smallest, floorDb }, OneRow{ magnitude, db }, 1, n);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
@@ -207,7 +227,10 @@ void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noex
 void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,
                                              float floorDb) noexcept
 {
-    magnitudesToDecibelsRows(&magnitude, &db, 1, n, smallest, floorDb);
+    if (tarvesh::dsp::wideVectorsAvailable())
+        magnitudesToDecibelsWide(magnitude, db, n, smallest, floorDb);
+    else
+        magnitudesToDecibelsNarrow(magnitude, db, n, smallest, floorDb);
 }
 
 void VrelFastMath::magnitudesToDecibelsRows(const float* const* magnitudes, float* const* db, int rows, int n,
