@@ -492,20 +492,23 @@ using Lanes8 = tarvesh::filters::BiquadLanesOf<8>;
 using Float8 = Lanes8::Float;
 using Mask8 = Lanes8::Mask;
 
-template <int Vectors>
+template <int Depth, int Vectors>
 struct WideEdgeStep;
-template <int Vectors>
+template <int Depth, int Vectors>
 struct WideSteadySteps;
 
-/// runPipelined<4, Vectors4> with two cascades in each eight-lane vector: the four sections of
-/// one cascade in lanes 0..3, of the next in lanes 4..7 (an odd count leaves lanes 4..7 of the
-/// last vector to repeat the first signal, see runPipelined). Every lane performs the float
-/// operations of its four-lane counterpart on the same values in the same order.
-template <int Vectors>
+/// runPipelined<Depth, ...> with 8 / Depth cascades in each eight-lane vector: the sections of
+/// cascade h in lanes h * Depth .. h * Depth + Depth - 1 (spare cascades of the last vector
+/// repeat the first signal, see runPipelined). Every lane performs the float operations of its
+/// four-lane counterpart on the same values in the same order.
+template <int Depth, int Vectors>
 struct WidePipeline
 {
+    static_assert(Depth == 2 || Depth == 4);
+    static constexpr int kPer = 8 / Depth; ///< cascades per vector
+
     // Written whole by the constructor (no clearing first: a block copy, see WideVectorRegion.h).
-    std::array<std::array<const Signal*, 2>, Vectors> owner;
+    std::array<std::array<const Signal*, kPer>, Vectors> owner;
     std::array<Lanes8, Vectors> sections;
     std::array<Float8, Vectors> y;
 
@@ -514,12 +517,12 @@ struct WidePipeline
         const bool shared = coefficientsShared(signals, count);
         Lanes8 common;
         if (shared)
-            loadSharedCoefficients<4>(common, signals[0].coefficients, std::make_index_sequence<8>{});
+            loadSharedCoefficients<Depth>(common, signals[0].coefficients, std::make_index_sequence<8>{});
         for (std::size_t v = 0; v < Vectors; ++v)
         {
-            for (int h = 0; h < 2; ++h)
+            for (int h = 0; h < kPer; ++h)
             {
-                const int at = static_cast<int>(v) * 2 + h;
+                const int at = static_cast<int>(v) * kPer + h;
                 owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
             }
             Lanes8& section = sections[v];
@@ -534,49 +537,81 @@ struct WidePipeline
             }
             else
             {
-                loadPipelinedCoefficients<4>(section, owner[v].data(), std::make_index_sequence<8>{});
+                loadPipelinedCoefficients<Depth>(section, owner[v].data(), std::make_index_sequence<8>{});
             }
             loadState(section, owner[v]);
             y[v] = Float8{};
         }
     }
 
-    /// The state words of two four-section cascades (eight words each): z1 from the even
-    /// words, z2 from the odd ones, the first cascade's in lanes 0..3. The shuffle takes two
-    /// words of each cascade per 128 bits; the permute puts each cascade's four together.
-    static void loadState(Lanes8& section, const std::array<const Signal*, 2>& owners) noexcept
+    /// The state words of the vector's cascades: z1 from the even words, z2 from the odd ones.
+    /// Four sections: two cascades of eight words; the shuffle takes two words of each per 128
+    /// bits, the permute puts each cascade's four together. Two sections: four cascades of four
+    /// words, the first and third in one vector, the second and fourth in the other; the shuffle
+    /// alone puts them in order.
+    static void loadState(Lanes8& section, const std::array<const Signal*, kPer>& owners) noexcept
     {
-        const __m256 first = _mm256_loadu_ps(stateWords(owners[0], 0));
-        const __m256 second = _mm256_loadu_ps(stateWords(owners[1], 0));
+        __m256 first;
+        __m256 second;
+        if constexpr (Depth == 4)
+        {
+            first = _mm256_loadu_ps(stateWords(owners[0], 0));
+            second = _mm256_loadu_ps(stateWords(owners[1], 0));
+        }
+        else
+        {
+            first = joined(stateWords(owners[0], 0), stateWords(owners[2], 0));
+            second = joined(stateWords(owners[1], 0), stateWords(owners[3], 0));
+        }
         section.z1 = (Float8)inCascadeOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
         section.z2 = (Float8)inCascadeOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
     }
 
-    /// Swaps the middle two pairs of lanes (its own inverse).
+    /// Four words at low in lanes 0..3, four at high in lanes 4..7.
+    static __m256 joined(const float* low, const float* high) noexcept
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+    }
+
+    /// Four sections: swaps the middle two pairs of lanes (its own inverse); two: nothing.
     static __m256 inCascadeOrder(__m256 v) noexcept
     {
-        return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+        if constexpr (Depth == 4)
+            return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+        else
+            return v;
     }
 
     /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
     /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
     /// of the lane before into each other lane.
     [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y,
-                                                  const std::array<const Signal*, 2>& owners, int j,
+                                                  const std::array<const Signal*, kPer>& owners, int j,
                                                   bool inside) noexcept
     {
-        const float first = inside ? owners[0]->input[j] : 0.0f;
-        const float second = inside ? owners[1]->input[j] : 0.0f;
-        const Float8 samples{ first, 0.0f, 0.0f, 0.0f, second, 0.0f, 0.0f, 0.0f };
-        const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 1, 2, 12, 4, 5, 6);
-        section.stepWithoutOffsetUnguarded(x, y);
+        if constexpr (Depth == 4)
+        {
+            const float first = inside ? owners[0]->input[j] : 0.0f;
+            const float second = inside ? owners[1]->input[j] : 0.0f;
+            const Float8 samples{ first, 0.0f, 0.0f, 0.0f, second, 0.0f, 0.0f, 0.0f };
+            const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 1, 2, 12, 4, 5, 6);
+            section.stepWithoutOffsetUnguarded(x, y);
+        }
+        else
+        {
+            const Float8 samples{ inside ? owners[0]->input[j] : 0.0f, 0.0f, inside ? owners[1]->input[j] : 0.0f,
+                                  0.0f, inside ? owners[2]->input[j] : 0.0f, 0.0f,
+                                  inside ? owners[3]->input[j] : 0.0f, 0.0f };
+            const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 10, 2, 12, 4, 14, 6);
+            section.stepWithoutOffsetUnguarded(x, y);
+        }
     }
 
-    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<const Signal*, 2>& owners,
+    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<const Signal*, kPer>& owners,
                                             int at) noexcept
     {
-        owners[0]->output[at] = y[3];
-        owners[1]->output[at] = y[7];
+        for (int h = 0; h < kPer; ++h)
+            owners[static_cast<std::size_t>(h)]->output[at] = y[h * Depth + Depth - 1];
     }
 
     /// A step at the block's edges: only the lanes holding a sample of the block keep their
@@ -585,7 +620,7 @@ struct WidePipeline
     {
         Mask8 active{};
         for (int lane = 0; lane < 8; ++lane)
-            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, lane % 4, n) ? -1 : 0;
+            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, lane % Depth, n) ? -1 : 0;
         for (std::size_t v = 0; v < Vectors; ++v)
         {
             const Float8 z1 = sections[v].z1;
@@ -593,26 +628,29 @@ struct WidePipeline
             stepVector(sections[v], y[v], owner[v], j, j < n);
             sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
             sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
-            if (j >= 3)
-                emit(y[v], owner[v], j - 3);
+            if (j >= Depth - 1)
+                emit(y[v], owner[v], j - (Depth - 1));
         }
     }
 
-    /// 0 or -1: whether section k holds a sample at edge step J of a block of at least three
-    /// samples (the first steps, j = J: sections k <= J; the last, j = n + J: sections k > J).
+    /// Bit L set for the lanes (section L % Depth) that hold a sample at edge step J of a
+    /// block of at least Depth - 1 samples: at the first steps (j = J) the sections k <= J, at
+    /// the last (j = n + J) those above J.
     template <int J, bool kLast>
-    static constexpr std::int32_t holds(int k) noexcept
+    static constexpr int holdingLanes() noexcept
     {
-        return (kLast ? k > J : k <= J) ? -1 : 0;
+        int bits = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (kLast ? lane % Depth > J : lane % Depth <= J)
+                bits |= 1 << lane;
+        return bits;
     }
 
-    /// edgeStep with the lanes that hold a sample known beforehand (see holds).
+    /// edgeStep with the lanes that hold a sample known beforehand (see holdingLanes).
     template <int J, bool kLast>
     [[gnu::always_inline]] void knownEdgeStep(int n) noexcept
     {
-        // Bit L set for the lanes that keep their new state (lane L: section L % 4).
-        constexpr int kActive = (holds<J, kLast>(0) & 0x11) | (holds<J, kLast>(1) & 0x22) |
-                                (holds<J, kLast>(2) & 0x44) | (holds<J, kLast>(3) & 0x88);
+        constexpr int kActive = holdingLanes<J, kLast>();
         for (std::size_t v = 0; v < Vectors; ++v)
         {
             const Float8 z1 = sections[v].z1;
@@ -621,27 +659,34 @@ struct WidePipeline
             sections[v].z1 = (Float8)_mm256_blend_ps((__m256)z1, (__m256)sections[v].z1, kActive);
             sections[v].z2 = (Float8)_mm256_blend_ps((__m256)z2, (__m256)sections[v].z2, kActive);
             if (kLast)
-                emit(y[v], owner[v], n + J - 3);
+                emit(y[v], owner[v], n + J - (Depth - 1));
         }
     }
 
-    /// The n + 3 steps of filters::SectionPipeline::run<4>, with the edge steps' lanes known
-    /// beforehand in blocks of at least three samples.
+    /// The first or last Depth - 1 edge steps (J from J0 on).
+    template <bool kLast, int J = 0>
+    [[gnu::always_inline]] void knownEdgeSteps(int n) noexcept
+    {
+        if constexpr (J < Depth - 1)
+        {
+            knownEdgeStep<J, kLast>(n);
+            knownEdgeSteps<kLast, J + 1>(n);
+        }
+    }
+
+    /// The n + Depth - 1 steps of filters::SectionPipeline::run<Depth>, with the edge steps'
+    /// lanes known beforehand in blocks of at least Depth - 1 samples.
     void run(int n) noexcept
     {
-        if (n < 3)
+        if (n < Depth - 1)
         {
-            tarvesh::filters::SectionPipeline::run<4>(n, WideEdgeStep<Vectors>{ *this, n },
-                                                      WideSteadySteps<Vectors>{ *this });
+            tarvesh::filters::SectionPipeline::run<Depth>(n, WideEdgeStep<Depth, Vectors>{ *this, n },
+                                                          WideSteadySteps<Depth, Vectors>{ *this });
             return;
         }
-        knownEdgeStep<0, false>(n);
-        knownEdgeStep<1, false>(n);
-        knownEdgeStep<2, false>(n);
-        steadySteps(3, n);
-        knownEdgeStep<0, true>(n);
-        knownEdgeStep<1, true>(n);
-        knownEdgeStep<2, true>(n);
+        knownEdgeSteps<false>(n);
+        steadySteps(Depth - 1, n);
+        knownEdgeSteps<true>(n);
     }
 
     /// The steps j in [from, to), in which every lane runs; on copies in locals, so that the
@@ -659,7 +704,7 @@ struct WidePipeline
             for (std::size_t v = 0; v < Vectors; ++v)
             {
                 stepVector(local[v], last[v], owner[v], j, true);
-                emit(last[v], owner[v], j - 3);
+                emit(last[v], owner[v], j - (Depth - 1));
             }
         for (std::size_t v = 0; v < Vectors; ++v)
         {
@@ -689,11 +734,27 @@ struct WidePipeline
         {
             const __m256 z1 = inCascadeOrder((__m256)sections[v].z1);
             const __m256 z2 = inCascadeOrder((__m256)sections[v].z2);
-            const int first = static_cast<int>(v) * 2;
-            if (first < count)
-                _mm256_storeu_ps(stateWords(owner[v][0], 0), _mm256_unpacklo_ps(z1, z2));
-            if (first + 1 < count)
-                _mm256_storeu_ps(stateWords(owner[v][1], 0), _mm256_unpackhi_ps(z1, z2));
+            const __m256 even = _mm256_unpacklo_ps(z1, z2);
+            const __m256 odd = _mm256_unpackhi_ps(z1, z2);
+            const int first = static_cast<int>(v) * kPer;
+            if constexpr (Depth == 4)
+            {
+                if (first < count)
+                    _mm256_storeu_ps(stateWords(owner[v][0], 0), even);
+                if (first + 1 < count)
+                    _mm256_storeu_ps(stateWords(owner[v][1], 0), odd);
+            }
+            else
+            {
+                if (first < count)
+                    _mm_storeu_ps(stateWords(owner[v][0], 0), _mm256_castps256_ps128(even));
+                if (first + 1 < count)
+                    _mm_storeu_ps(stateWords(owner[v][1], 0), _mm256_castps256_ps128(odd));
+                if (first + 2 < count)
+                    _mm_storeu_ps(stateWords(owner[v][2], 0), _mm256_extractf128_ps(even, 1));
+                if (first + 3 < count)
+                    _mm_storeu_ps(stateWords(owner[v][3], 0), _mm256_extractf128_ps(odd, 1));
+            }
         }
         return true;
     }
@@ -701,26 +762,26 @@ struct WidePipeline
 
 /// The callables of filters::SectionPipeline::run for a WidePipeline (functions compiled for
 /// AVX2 that take and return no 256-bit vector, so run itself may be baseline code).
-template <int Vectors>
+template <int Depth, int Vectors>
 struct WideEdgeStep
 {
-    WidePipeline<Vectors>& pipeline;
+    WidePipeline<Depth, Vectors>& pipeline;
     int n;
     void operator()(int j) const noexcept { pipeline.edgeStep(j, n); }
 };
 
-template <int Vectors>
+template <int Depth, int Vectors>
 struct WideSteadySteps
 {
-    WidePipeline<Vectors>& pipeline;
+    WidePipeline<Depth, Vectors>& pipeline;
     void operator()(int from, int to) const noexcept { pipeline.steadySteps(from, to); }
 };
 
-/// runPipelined<4, 2 * Vectors - 1 or 2 * Vectors> on eight-lane vectors (see WidePipeline).
-template <int Vectors>
+/// runPipelined<Depth, ...> on eight-lane vectors (see WidePipeline).
+template <int Depth, int Vectors>
 bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
 {
-    WidePipeline<Vectors> pipeline(signals, count);
+    WidePipeline<Depth, Vectors> pipeline(signals, count);
     pipeline.run(n);
     return pipeline.store(count);
 }
@@ -783,9 +844,12 @@ int pipelinedDepth(const Signal* signals, int count, int n) noexcept
 bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
 {
     const int depth = pipelinedDepth(signals, count, n);
-    // Five or more four-section cascades fill three or four eight-lane vectors.
+    // Five or more four-section cascades fill three or four eight-lane vectors, three or more
+    // two-section cascades one or two.
     if (depth == 4 && count >= 5 && tarvesh::dsp::wideVectorsAvailable())
-        return count <= 6 ? runPipelinedWide<3>(signals, count, n) : runPipelinedWide<4>(signals, count, n);
+        return count <= 6 ? runPipelinedWide<4, 3>(signals, count, n) : runPipelinedWide<4, 4>(signals, count, n);
+    if (depth == 2 && count >= 3 && tarvesh::dsp::wideVectorsAvailable())
+        return count <= 4 ? runPipelinedWide<2, 1>(signals, count, n) : runPipelinedWide<2, 2>(signals, count, n);
     if (depth == 4)
     {
         switch (count)

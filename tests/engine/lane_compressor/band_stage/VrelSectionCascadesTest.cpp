@@ -187,9 +187,10 @@ TEST(VrelSectionCascades, PipelinedCascadesSharingCoefficientsMatchSectionBySect
 TEST(VrelSectionCascades, WidePipelineMatchesFourLanePipelineBitForBit)
 {
     // Four-section cascades that fill three or four eight-lane vectors (an odd count leaves half
-    // a vector spare), each section with its own design, over blocks shorter than the pipeline
-    // is deep and blocks that meet NaN, infinities, 1e30, subnormals and silence: the wide
-    // kernels give every output sample and state word the four-lane kernels give.
+    // a vector spare) and two-section cascades that fill one or two (with one to three spare
+    // quarters), each section with its own design, over blocks shorter than the pipeline is
+    // deep and blocks that meet NaN, infinities, 1e30, subnormals and silence: the wide kernels
+    // give every output sample and state word the four-lane kernels give.
     if (!test_support::machineHasWideVectors())
         GTEST_SKIP() << "no AVX2 on this machine";
     constexpr std::size_t kNone = 99;
@@ -206,6 +207,11 @@ TEST(VrelSectionCascades, WidePipelineMatchesFourLanePipelineBitForBit)
         expectBothWaysEqual(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block);
         expectBothWaysEqual(std::array<int, 7>{ 4, 4, 4, 4, 4, 4, 4 }, block);
         expectBothWaysEqual(std::array<int, 8>{ 4, 4, 4, 4, 4, 4, 4, 4 }, block);
+        expectBothWaysEqual(std::array<int, 3>{ 2, 2, 2 }, block);
+        expectBothWaysEqual(std::array<int, 4>{ 2, 2, 2, 2 }, block);
+        expectBothWaysEqual(std::array<int, 5>{ 2, 2, 2, 2, 2 }, block);
+        expectBothWaysEqual(std::array<int, 6>{ 2, 2, 2, 2, 2, 2 }, block);
+        expectBothWaysEqual(std::array<int, 8>{ 2, 2, 2, 2, 2, 2, 2, 2 }, block);
     }
 }
 
