@@ -74,14 +74,14 @@ namespace wide
 using Wide = tarvesh::dsp::VectorLanes8;
 
 /// Lanes 0..count-1 set (count 1..7): the mask of a block's last, partial group of eight.
-__m256i tailMask(int count) noexcept
+__m256i wideTailMask(int count) noexcept
 {
     alignas(32) static constexpr std::int32_t kLanes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 8 - count));
 }
 
 /// decibelsToGainBlock's conversion of eight values; unusual gets the lanes it could not convert.
-struct GainKernel
+struct WideGainKernel
 {
     [[gnu::always_inline]] __m256 operator()(__m256 db, int& unusual) const noexcept
     {
@@ -92,7 +92,7 @@ struct GainKernel
 
 /// magnitudesToDecibelsBlock's level rule for eight magnitudes; unusual gets the lanes it could
 /// not convert.
-struct LevelKernel
+struct WideLevelKernel
 {
     float smallest;
     float floorDb;
@@ -109,7 +109,7 @@ struct LevelKernel
     }
 };
 
-/// The arrays of convertRows: one pair (in, out) or rows of them.
+/// The arrays of the row conversions: one pair (in, out) or rows of them.
 struct OneRow
 {
     const float* in;
@@ -138,7 +138,8 @@ struct Stop
 /// lane the kernel could not convert, which is left unwritten. No call, so that the constants
 /// stay in registers and no stack frame is needed.
 template <class Kernel, class Rows>
-[[gnu::always_inline]] inline Stop convertRows(const Kernel& kernel, Rows arrays, int rows, int n, Stop from) noexcept
+[[gnu::always_inline]] inline Stop convertRowsWideUntilUnusual(const Kernel& kernel, Rows arrays, int rows, int n,
+                                                               Stop from) noexcept
 {
     for (int r = from.row; r < rows; ++r)
     {
@@ -155,7 +156,7 @@ template <class Kernel, class Rows>
         }
         if (i < n)
         {
-            const __m256i mask = tailMask(n - i);
+            const __m256i mask = wideTailMask(n - i);
             int unusual = 0;
             const __m256 v = kernel(_mm256_maskload_ps(x + i, mask), unusual);
             if (unusual != 0) [[unlikely]]
@@ -166,42 +167,42 @@ template <class Kernel, class Rows>
     return { rows, 0 };
 }
 
-/// convertRows' rare path: each group it stopped at goes through the four-lane form (whose
-/// exact fallback converts the unusual lanes), and the pass goes on after it.
+/// convertRowsWideUntilUnusual's rare path: each group it stopped at goes through the
+/// four-lane form (whose exact fallback converts the unusual lanes), and the pass goes on.
 template <class Kernel, class Rows>
-[[gnu::noinline]] void convertRowsFrom(Kernel kernel, Rows arrays, int rows, int n, Stop stop) noexcept
+[[gnu::noinline]] void convertRowsWideFrom(Kernel kernel, Rows arrays, int rows, int n, Stop stop) noexcept
 {
     while (stop.row < rows)
     {
         const int count = std::min(8, n - stop.at);
         kernel.narrow(arrays.input(stop.row) + stop.at, arrays.output(stop.row) + stop.at, count);
         stop = stop.at + 8 < n ? Stop{ stop.row, stop.at + 8 } : Stop{ stop.row + 1, 0 };
-        stop = convertRows(kernel, arrays, rows, n, stop);
+        stop = convertRowsWideUntilUnusual(kernel, arrays, rows, n, stop);
     }
 }
 
 template <class Kernel, class Rows>
 void convertRowsWide(Kernel kernel, Rows arrays, int rows, int n) noexcept
 {
-    const Stop stop = convertRows(kernel, arrays, rows, n, Stop{});
+    const Stop stop = convertRowsWideUntilUnusual(kernel, arrays, rows, n, Stop{});
     if (stop.row < rows) [[unlikely]]
-        convertRowsFrom(kernel, arrays, rows, n, stop);
+        convertRowsWideFrom(kernel, arrays, rows, n, stop);
 }
 
 void decibelsToGainWide(const float* db, float* gain, int n) noexcept
 {
-    convertRowsWide(GainKernel{}, OneRow{ db, gain }, 1, n);
+    convertRowsWide(WideGainKernel{}, OneRow{ db, gain }, 1, n);
 }
 
 void magnitudesToDecibelsWide(const float* const* magnitudes, float* const* db, int rows, int n, float smallest,
                               float floorDb) noexcept
 {
-    convertRowsWide(LevelKernel{ smallest, floorDb }, RowArrays{ magnitudes, db }, rows, n);
+    convertRowsWide(WideLevelKernel{ smallest, floorDb }, RowArrays{ magnitudes, db }, rows, n);
 }
 
 void magnitudesToDecibelsWide(const float* magnitude, float* db, int n, float smallest, float floorDb) noexcept
 {
-    convertRowsWide(LevelKernel{ smallest, floorDb }, OneRow{ magnitude, db }, 1, n);
+    convertRowsWide(WideLevelKernel{ smallest, floorDb }, OneRow{ magnitude, db }, 1, n);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END

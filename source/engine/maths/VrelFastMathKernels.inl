@@ -63,8 +63,9 @@ template <class L>
 /// (finite, not below smallest; the others converted as 1), before the floor rule (floorLevels)
 /// and before the caller replaces the unusualLanes that fastGainToDecibels could not convert.
 template <class L>
-[[gnu::always_inline]] inline typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float smallest, typename L::Float& usable,
-                                         int& unusualLanes) noexcept
+[[gnu::always_inline]] inline typename L::Float fastLevelsOfMagnitudes(typename L::Float m, typename L::Float smallest,
+                                                                      typename L::Float& usable,
+                                                                      int& unusualLanes) noexcept
 {
     using Float = typename L::Float;
     // Magnitudes that take the floor are replaced by 1 so that the conversion stays fast.
@@ -77,7 +78,8 @@ template <class L>
 /// floor (std::max(converted, floor) keeps converted unless converted < floor, as maxps(floor,
 /// converted) does, NaN included).
 template <class L>
-[[gnu::always_inline]] inline typename L::Float floorLevels(typename L::Float converted, typename L::Float usable, typename L::Float floorDb) noexcept
+[[gnu::always_inline]] inline typename L::Float floorLevels(typename L::Float converted, typename L::Float usable,
+                                                           typename L::Float floorDb) noexcept
 {
     return L::select(usable, L::max(floorDb, converted), floorDb);
 }

@@ -509,6 +509,8 @@ struct WidePipeline
 
     // Written whole by the constructor (no clearing first: a block copy, see WideVectorRegion.h).
     std::array<std::array<const Signal*, kPer>, Vectors> owner;
+    std::array<std::array<const float*, kPer>, Vectors> inputs;  ///< the owners' input arrays
+    std::array<std::array<float*, kPer>, Vectors> outputs;       ///< the owners' output arrays
     std::array<Lanes8, Vectors> sections;
     std::array<Float8, Vectors> y;
 
@@ -523,7 +525,10 @@ struct WidePipeline
             for (int h = 0; h < kPer; ++h)
             {
                 const int at = static_cast<int>(v) * kPer + h;
-                owner[v][static_cast<std::size_t>(h)] = &signals[at < count ? at : 0];
+                const Signal& signal = signals[at < count ? at : 0];
+                owner[v][static_cast<std::size_t>(h)] = &signal;
+                inputs[v][static_cast<std::size_t>(h)] = signal.input;
+                outputs[v][static_cast<std::size_t>(h)] = signal.output;
             }
             Lanes8& section = sections[v];
             if (shared)
@@ -586,32 +591,30 @@ struct WidePipeline
     /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
     /// of the lane before into each other lane.
     [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y,
-                                                  const std::array<const Signal*, kPer>& owners, int j,
+                                                  const std::array<const float*, kPer>& in, int j,
                                                   bool inside) noexcept
     {
         if constexpr (Depth == 4)
         {
-            const float first = inside ? owners[0]->input[j] : 0.0f;
-            const float second = inside ? owners[1]->input[j] : 0.0f;
+            const float first = inside ? in[0][j] : 0.0f;
+            const float second = inside ? in[1][j] : 0.0f;
             const Float8 samples{ first, 0.0f, 0.0f, 0.0f, second, 0.0f, 0.0f, 0.0f };
             const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 1, 2, 12, 4, 5, 6);
             section.stepWithoutOffsetUnguarded(x, y);
         }
         else
         {
-            const Float8 samples{ inside ? owners[0]->input[j] : 0.0f, 0.0f, inside ? owners[1]->input[j] : 0.0f,
-                                  0.0f, inside ? owners[2]->input[j] : 0.0f, 0.0f,
-                                  inside ? owners[3]->input[j] : 0.0f, 0.0f };
+            const Float8 samples{ inside ? in[0][j] : 0.0f, 0.0f, inside ? in[1][j] : 0.0f, 0.0f,
+                                  inside ? in[2][j] : 0.0f, 0.0f, inside ? in[3][j] : 0.0f, 0.0f };
             const Float8 x = __builtin_shufflevector(y, samples, 8, 0, 10, 2, 12, 4, 14, 6);
             section.stepWithoutOffsetUnguarded(x, y);
         }
     }
 
-    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<const Signal*, kPer>& owners,
-                                            int at) noexcept
+    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<float*, kPer>& out, int at) noexcept
     {
         for (int h = 0; h < kPer; ++h)
-            owners[static_cast<std::size_t>(h)]->output[at] = y[h * Depth + Depth - 1];
+            out[static_cast<std::size_t>(h)][at] = y[h * Depth + Depth - 1];
     }
 
     /// A step at the block's edges: only the lanes holding a sample of the block keep their
@@ -625,11 +628,11 @@ struct WidePipeline
         {
             const Float8 z1 = sections[v].z1;
             const Float8 z2 = sections[v].z2;
-            stepVector(sections[v], y[v], owner[v], j, j < n);
+            stepVector(sections[v], y[v], inputs[v], j, j < n);
             sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
             sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
             if (j >= Depth - 1)
-                emit(y[v], owner[v], j - (Depth - 1));
+                emit(y[v], outputs[v], j - (Depth - 1));
         }
     }
 
@@ -655,11 +658,11 @@ struct WidePipeline
         {
             const Float8 z1 = sections[v].z1;
             const Float8 z2 = sections[v].z2;
-            stepVector(sections[v], y[v], owner[v], J, !kLast);
+            stepVector(sections[v], y[v], inputs[v], J, !kLast);
             sections[v].z1 = (Float8)_mm256_blend_ps((__m256)z1, (__m256)sections[v].z1, kActive);
             sections[v].z2 = (Float8)_mm256_blend_ps((__m256)z2, (__m256)sections[v].z2, kActive);
             if (kLast)
-                emit(y[v], owner[v], n + J - (Depth - 1));
+                emit(y[v], outputs[v], n + J - (Depth - 1));
         }
     }
 
@@ -703,8 +706,8 @@ struct WidePipeline
         for (int j = from; j < to; ++j)
             for (std::size_t v = 0; v < Vectors; ++v)
             {
-                stepVector(local[v], last[v], owner[v], j, true);
-                emit(last[v], owner[v], j - (Depth - 1));
+                stepVector(local[v], last[v], inputs[v], j, true);
+                emit(last[v], outputs[v], j - (Depth - 1));
             }
         for (std::size_t v = 0; v < Vectors; ++v)
         {
@@ -723,9 +726,9 @@ struct WidePipeline
         {
             const auto z1 = (__m256)section.z1;
             const auto z2 = (__m256)section.z2;
-            finite = _mm256_and_ps(finite,
-                                   _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(z1, z1), _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                                 _mm256_cmp_ps(_mm256_sub_ps(z2, z2), _mm256_setzero_ps(), _CMP_EQ_OQ)));
+            const __m256 zero = _mm256_setzero_ps();
+            finite = _mm256_and_ps(finite, _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(z1, z1), zero, _CMP_EQ_OQ),
+                                                         _mm256_cmp_ps(_mm256_sub_ps(z2, z2), zero, _CMP_EQ_OQ)));
         }
         if (_mm256_movemask_ps(finite) != 0xff)
             return false;
@@ -804,8 +807,9 @@ bool outputsOverlapInputsWide(const Signal* signals, int count, int n) noexcept
     {
         const auto from = static_cast<std::uint64_t>(start(signals[s].output)) + (bytes - 1);
         const __m256i out = _mm256_set1_epi64x(static_cast<long long>(from ^ kSign));
-        overlap = _mm256_or_si256(overlap, _mm256_or_si256(_mm256_cmpgt_epi64(span, _mm256_sub_epi64(out, firstInputs)),
-                                                           _mm256_cmpgt_epi64(span, _mm256_sub_epi64(out, lastInputs))));
+        const __m256i first = _mm256_cmpgt_epi64(span, _mm256_sub_epi64(out, firstInputs));
+        const __m256i last = _mm256_cmpgt_epi64(span, _mm256_sub_epi64(out, lastInputs));
+        overlap = _mm256_or_si256(overlap, _mm256_or_si256(first, last));
     }
     return _mm256_testz_si256(overlap, overlap) == 0;
 }

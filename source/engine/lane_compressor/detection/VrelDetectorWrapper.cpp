@@ -220,7 +220,7 @@ namespace wide
 using Wide = tarvesh::dsp::VectorLanes8;
 
 /// Lanes 0..count-1 set (count 1..7).
-__m256i tailMask(int count) noexcept
+__m256i wideTailMask(int count) noexcept
 {
     alignas(32) static constexpr std::int32_t kLanes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 8 - count));
@@ -237,7 +237,7 @@ void weighSquaresWide(const MeanSquareLane* lanes, int count, int start, int n) 
         const int i = wide::weighSquaresLanes<Wide>(samples, gain, lane.magnitudes, lane.meanSquares, n);
         if (i < n)
         {
-            const __m256i mask = tailMask(n - i);
+            const __m256i mask = wideTailMask(n - i);
             __m256 m;
             __m256 w;
             wide::weighSquaresOf<Wide>(_mm256_maskload_ps(samples + i, mask), Wide::splat(gain), m, w);
@@ -258,7 +258,7 @@ void rootsWide(float* const* rows, int count, int n) noexcept
             Wide::store(values + i, _mm256_sqrt_ps(Wide::load(values + i)));
         if (i < n)
         {
-            const __m256i mask = tailMask(n - i);
+            const __m256i mask = wideTailMask(n - i);
             _mm256_maskstore_ps(values + i, mask, _mm256_sqrt_ps(_mm256_maskload_ps(values + i, mask)));
         }
     }
@@ -273,7 +273,7 @@ void blendLevelsWide(const BlendRow* rows, int count, int n) noexcept
         const int i = wide::blendLevelsLanes<Wide>(row.peakDb, row.rmsDb, row.level, n);
         if (i < n)
         {
-            const __m256i mask = tailMask(n - i);
+            const __m256i mask = wideTailMask(n - i);
             _mm256_maskstore_ps(row.level + i, mask,
                                 wide::blendOf<Wide>(_mm256_maskload_ps(row.peakDb + i, mask),
                                                     _mm256_maskload_ps(row.rmsDb + i, mask)));
