@@ -190,11 +190,11 @@ namespace
 /// One lane's running mean square and the chunk arrays it fills.
 struct MeanSquareLane
 {
-    const float* samples = nullptr;
-    float coefficient = 0.0f;
-    float meanSquare = 0.0f;
-    float* magnitudes = nullptr; ///< |x| of each sample
-    float* meanSquares = nullptr;
+    const float* samples;
+    float coefficient;
+    float meanSquare;
+    float* magnitudes; ///< |x| of each sample
+    float* meanSquares;
 };
 
 /// One lane's blend: its peak and RMS levels in, its levels out (may be either of them).
@@ -397,11 +397,12 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
         for (int c = 0; usable && c < lanes; ++c)
             usable = job.channels[c] != nullptr;
         const int given = std::clamp(job.channelCount, 0, kMaxChannels);
-        for (float* const* rows : { job.levelsDb, job.peakLevelsDb })
-            if (rows != nullptr)
-                for (int c = usable ? lanes : 0; c < given; ++c)
-                    if (rows[c] != nullptr)
-                        std::fill(rows[c], rows[c] + numSamples, kFloorDb);
+        if (!usable || lanes < given)
+            for (float* const* rows : { job.levelsDb, job.peakLevelsDb })
+                if (rows != nullptr)
+                    for (int c = usable ? lanes : 0; c < given; ++c)
+                        if (rows[c] != nullptr)
+                            std::fill(rows[c], rows[c] + numSamples, kFloorDb);
         measuredLanes[static_cast<std::size_t>(j)] = usable ? lanes : 0;
     }
 

@@ -86,8 +86,9 @@ public:
     /// processLevels of several jobs (a band's detector each), kMaxJobs different detectors per
     /// pass: the running mean squares of all their lanes advance side by side, so that the
     /// latencies of the recursions overlap. Every job gets exactly what its own processLevels
-    /// call, made in the jobs' order, would give; jobs without a detector are skipped. Audio
-    /// thread.
+    /// call, made in the jobs' order, would give, provided no job's level or peak array
+    /// overlaps another lane's (each pass runs for all lanes before the next); jobs without a
+    /// detector are skipped. Audio thread.
     static void processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept;
 
     /// 20 log10 of a magnitude in dB (computed in double), -120 for anything not finite or
