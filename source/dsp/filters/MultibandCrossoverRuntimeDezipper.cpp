@@ -702,7 +702,7 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // low band's all-pass. Same float operations per section, so the same bits.
     LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
     LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
-    if (dsp::wideVectorsAvailable() && !splitsInPlace(block))
+    if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
     {
         runWideSteadySteps(c0, c1, block);
         return;
@@ -889,6 +889,20 @@ void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noe
     target = newTarget;
     rampPosition = 0;
     ramping = true;
+}
+
+bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noexcept
+{
+    // The buffers are mostly the same from block to block.
+    const Block& c = inPlaceCheckedFor;
+    if (!(block.input0 == c.input0 && block.input1 == c.input1 && block.low0 == c.low0 && block.mid0 == c.mid0 &&
+          block.high0 == c.high0 && block.low1 == c.low1 && block.mid1 == c.mid1 && block.high1 == c.high1 &&
+          block.numSamples == c.numSamples))
+    {
+        inPlaceCheckedFor = block;
+        checkedSplitsInPlace = splitsInPlace(block);
+    }
+    return checkedSplitsInPlace;
 }
 
 bool MultibandCrossoverRuntimeDezipper::sameBits(const Target& a, const Target& b) noexcept

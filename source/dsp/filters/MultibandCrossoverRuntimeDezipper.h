@@ -156,6 +156,12 @@ private:
     Target lastRequest;
     Target lastSanitizedRequest;
     bool sanitizedRequestValid = false;
+    /// The buffers of the last block tested for a split in place (none at first) and the answer.
+    Block inPlaceCheckedFor;
+    bool checkedSplitsInPlace = false;
+
+    /// True when an output of block overlaps an input.
+    bool splitsInPlaceOf(const Block& block) noexcept;
 
     void processGlide(const Block& block) noexcept;
     void processSteady(const Block& block) noexcept;
