@@ -504,8 +504,12 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
 
     const Mask8 firstHalf{ -1, -1, -1, -1, 0, 0, 0, 0 };
     edgeStep(Float4{ block.input0[0], block.input0[0], block.input1[0], block.input1[0] }, firstHalf);
+    // With n a multiple of four, the last three samples and the last step (which takes no new
+    // sample) make one more chunk of four steps, through zeroStep (its input holds a zero).
+    const bool lastChunkHoldsEdge = n % 4 == 0;
+    const int lastSampleStep = lastChunkHoldsEdge ? n - 3 : n;
     int j = 1;
-    for (; j + 4 <= n; j += 4)
+    for (; j + 4 <= lastSampleStep; j += 4)
     {
         const Float4 in0 = load(block.input0 + j);
         const Float4 in1 = load(block.input1 + j);
@@ -513,6 +517,23 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
             signalChunk(in0, in1, j);
         else
             chunk(zeroStep, ignore, in0, in1, j);
+    }
+    if (lastChunkHoldsEdge)
+    {
+        // Inputs n - 3, n - 2, n - 1 and a zero.
+        const Float4 in0 = __builtin_shufflevector(load(block.input0 + n - 4), Float4{}, 1, 2, 3, 4);
+        const Float4 in1 = __builtin_shufflevector(load(block.input1 + n - 4), Float4{}, 1, 2, 3, 4);
+        const std::array<Float4, 4> pairs = pairsOf(in0, in1);
+        std::array<Float8, 4> bands;
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            firstStep(zeroStep, ignore, pairs[i]);
+            bands[i] = bandsOf(zeroStep, ignore);
+        }
+        edgeStep(pairs[3], ~firstHalf);
+        bands[3] = bandsOf(zeroStep, ignore);
+        storeBands(bands, n - 4);
+        return;
     }
     for (; j < n; ++j)
     {
