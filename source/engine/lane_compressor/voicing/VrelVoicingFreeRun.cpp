@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -60,39 +61,25 @@ constexpr std::array<std::array<VrelVoicingBankImage::Source, 8>, kPairCount> kP
     return sources;
 }();
 
-/// A section's two state words side by side, as they lie in memory.
-typedef float WordPair __attribute__((vector_size(8)));
-static_assert(sizeof(VrelLaneCompressorMath::SectionState) == sizeof(WordPair));
+static_assert(sizeof(VrelLaneCompressorMath::SectionState) == 2 * sizeof(float), "z1 and z2 side by side");
 
-/// The state words of the section slot `Slot` of pair `P` holds (zeros for an empty slot).
+/// True when slot `Slot` of pair `P` holds a section.
 template <std::size_t P, std::size_t Slot>
-[[gnu::always_inline]] inline WordPair wordsOf(const LaneStates& lanes) noexcept
+constexpr bool kHeld = kPairSources[P][Slot].lane >= 0;
+
+/// The state words (z1, z2) of the section slot `Slot` of pair `P` holds, as one 64-bit word.
+template <std::size_t P, std::size_t Slot>
+[[gnu::always_inline]] inline const __m64* wordsOf(const LaneStates& lanes) noexcept
 {
     constexpr VrelVoicingBankImage::Source source = kPairSources[P][Slot];
-    if constexpr (source.lane < 0)
-    {
-        return WordPair{};
-    }
-    else
-    {
-        WordPair words;
-        const auto& section =
-            lanes[static_cast<std::size_t>(source.lane)].sections[static_cast<std::size_t>(source.section)];
-        std::memcpy(&words, static_cast<const void*>(&section), sizeof words);
-        return words;
-    }
+    return reinterpret_cast<const __m64*>(
+        &lanes[static_cast<std::size_t>(source.lane)].sections[static_cast<std::size_t>(source.section)]);
 }
 
-/// Writes words into the section slot `Slot` of pair `P` holds (nothing for an empty slot).
 template <std::size_t P, std::size_t Slot>
-[[gnu::always_inline]] inline void putWords(LaneStates& lanes, WordPair words) noexcept
+[[gnu::always_inline]] inline __m64* wordsOf(LaneStates& lanes) noexcept
 {
-    constexpr VrelVoicingBankImage::Source source = kPairSources[P][Slot];
-    if constexpr (source.lane >= 0)
-    {
-        auto& section = lanes[static_cast<std::size_t>(source.lane)].sections[static_cast<std::size_t>(source.section)];
-        std::memcpy(static_cast<void*>(&section), &words, sizeof words);
-    }
+    return const_cast<__m64*>(wordsOf<P, Slot>(static_cast<const LaneStates&>(lanes)));
 }
 
 /// Eight slots of every pair in 8 / W vectors of W floats; one implementation for both widths
@@ -124,11 +111,16 @@ struct Pairs
                     sizeof v);
     }
 
-    /// Slots Slot and Slot + 1 of pair P as { z1, z2, z1, z2 }.
+    /// Slots Slot and Slot + 1 of pair P as { z1, z2, z1, z2 } (zeros for an empty slot).
     template <std::size_t P, std::size_t Slot>
     [[gnu::always_inline]] static Quad quadOf(const LaneStates& lanes) noexcept
     {
-        return __builtin_shufflevector(wordsOf<P, Slot>(lanes), wordsOf<P, Slot + 1>(lanes), 0, 1, 2, 3);
+        __m128 q = _mm_setzero_ps();
+        if constexpr (kHeld<P, Slot>)
+            q = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(wordsOf<P, Slot>(lanes))));
+        if constexpr (kHeld<P, Slot + 1>)
+            q = _mm_loadh_pi(q, wordsOf<P, Slot + 1>(lanes));
+        return q;
     }
 
     template <std::size_t P>
@@ -159,8 +151,10 @@ struct Pairs
     template <std::size_t P, std::size_t Slot>
     [[gnu::always_inline]] static void putQuad(LaneStates& lanes, Quad q) noexcept
     {
-        putWords<P, Slot>(lanes, __builtin_shufflevector(q, q, 0, 1));
-        putWords<P, Slot + 1>(lanes, __builtin_shufflevector(q, q, 2, 3));
+        if constexpr (kHeld<P, Slot>)
+            _mm_storel_pi(wordsOf<P, Slot>(lanes), q);
+        if constexpr (kHeld<P, Slot + 1>)
+            _mm_storeh_pi(wordsOf<P, Slot + 1>(lanes), q);
     }
 
     template <std::size_t P>
@@ -210,18 +204,26 @@ struct Pairs
         storePairs(lanes, std::make_index_sequence<kPairCount>{});
     }
 
-    /// True when every state word of every slot (empty ones too) is finite.
+    /// True when every state word of every slot (empty ones too) is finite: word - word is +0
+    /// for a finite word and NaN otherwise, and a sum of such values is NaN exactly when one is.
     [[gnu::always_inline]] bool stateFinite() const noexcept
     {
-        Mask finite = ~Mask{};
-        const Vector zero{};
-        for (const State& s : state)
-            for (int k = 0; k < kParts; ++k)
-                finite &= ((s.z1[k] - s.z1[k]) == zero) & ((s.z2[k] - s.z2[k]) == zero);
-        bool all = true;
-        for (int k = 0; k < W; ++k)
-            all = all && finite[k] != 0;
-        return all;
+        Vector sum{};
+        addDifferences(sum, std::make_index_sequence<kPairCount>{});
+        const Mask notFinite = sum != sum;
+        return !tarvesh::dsp::VectorWidth<W>::any(notFinite);
+    }
+
+    template <std::size_t... P>
+    [[gnu::always_inline]] void addDifferences(Vector& sum, std::index_sequence<P...>) const noexcept
+    {
+        (addDifferences(sum, state[P]), ...);
+    }
+
+    [[gnu::always_inline]] static void addDifferences(Vector& sum, const State& s) noexcept
+    {
+        for (int k = 0; k < kParts; ++k)
+            sum += (s.z1[k] - s.z1[k]) + (s.z2[k] - s.z2[k]);
     }
 
     /// One sample through pair p: out may be in. kShared: b0 x serves for b2 x.
@@ -300,6 +302,12 @@ struct Pairs
         const float* const y1 = block[1].samples;
         for (int j = from; j < to; ++j)
         {
+            // The coefficients stay where the image holds them, read by the steps that use them:
+            // an opaque copy of the pointer per sample keeps the compiler from copying them all
+            // to the stack before the loop (more vectors than registers).
+            const Image* opaque = image;
+            __asm__("" : "+r"(opaque));
+            image = opaque;
             Octet in;
             spread(y0[j], y1[j], in);
             Octet o;
