@@ -743,6 +743,8 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
 {
+    if (mode == Mode::ThreeBand)
+        return; // bands unchanged
     const int n = block.numSamples;
     for (int channel = 0; channel < 2; ++channel)
     {

@@ -237,13 +237,41 @@ void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const 
 
 void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
 {
+    float* out = laneOutput[lane].data();
+    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
+    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
+    // smooths towards +0 would land on +0.)
+    const auto same = [](float a, float b)
+    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    bool settled = true;
+#pragma GCC unroll 3
+    for (int b = 0; b < kBands; ++b)
+        settled = settled && same(smoothedOutputGain[b][lane], usableSettings[b][lane].outputGain) &&
+                  same(smoothedMix[b][lane], usableSettings[b][lane].mix);
+    if (settled)
+    {
+        // The smoothers keep their values.
+        static_assert(kBands == 3);
+        const std::array<const float*, 3> wet{ bandAudio[0][lane].data(), bandAudio[1][lane].data(),
+                                               bandAudio[2][lane].data() };
+        const std::array<const float*, 3> dry{ bandDry[0][lane].data(), bandDry[1][lane].data(),
+                                               bandDry[2][lane].data() };
+        const std::array<float, 3> gain{ smoothedOutputGain[0][lane], smoothedOutputGain[1][lane],
+                                         smoothedOutputGain[2][lane] };
+        const std::array<float, 3> mix{ smoothedMix[0][lane], smoothedMix[1][lane], smoothedMix[2][lane] };
+        if (mix[0] < 1.0f || mix[1] < 1.0f || mix[2] < 1.0f)
+            sumSettledBands<true>(wet, dry, gain, mix, out, n);
+        else
+            sumSettledBands<false>(wet, dry, gain, mix, out, n);
+        return;
+    }
+
     std::array<float, kBands> gainTarget;
     std::array<float, kBands> mixTarget;
     std::array<float, kBands> gain;
     std::array<float, kBands> mix;
     std::array<const float*, kBands> wet;
     std::array<const float*, kBands> dry;
-#pragma GCC unroll 3
     for (int b = 0; b < kBands; ++b)
     {
         const BandSettings& s = usableSettings[b][lane];
@@ -255,7 +283,6 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
         dry[b] = bandDry[b][lane].data();
     }
     const float coefficient = outputSmoothingCoefficient;
-    float* out = laneOutput[lane].data();
     // Sample j of the bands with the gains and mixes reached: mix, then the weighted sum.
     const auto bandSum = [&](int j)
     {
@@ -268,25 +295,6 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
         }
         return gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
     };
-    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
-    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
-    // smooths towards +0 would land on +0.)
-    const auto same = [](float a, float b)
-    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
-    bool settled = true;
-#pragma GCC unroll 3
-    for (int b = 0; b < kBands; ++b)
-        settled = settled && same(gain[b], gainTarget[b]) && same(mix[b], mixTarget[b]);
-    if (settled)
-    {
-        // The smoothers keep their values.
-        static_assert(kBands == 3);
-        if (mix[0] < 1.0f || mix[1] < 1.0f || mix[2] < 1.0f)
-            sumSettledBands<true>(wet, dry, gain, mix, out, n);
-        else
-            sumSettledBands<false>(wet, dry, gain, mix, out, n);
-        return;
-    }
     for (int j = 0; j < n; ++j)
     {
         for (int b = 0; b < kBands; ++b)
