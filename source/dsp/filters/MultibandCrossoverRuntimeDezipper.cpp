@@ -393,6 +393,7 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
 {
     using Float4 = BiquadLanes::Float4;
     using Mask8 = Lanes8::Mask;
+    using Mask4 = BiquadLanes::Mask4;
     const int n = block.numSamples;
     Float8 first{};
     // The steps after the first of a sample whose split the first step gave; returns its bands.
@@ -484,13 +485,12 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
     // output of the first step (its low half feeds the first step's high half at the next
     // sample, its high half the second step) or of the second step, so watching those outputs,
     // and the first step's input at the first sample, watches every section input with fewer
-    // compares.
-    const auto signalChunk = [&](Float4 in0, Float4 in1, int j) __attribute__((always_inline))
+    // compares. signalSamples takes the chunk's first `samples` pairs.
+    const auto signalSamples = [&](const std::array<Float4, 4>& pairs, std::size_t samples,
+                                   std::array<Float8, 4>& bands) __attribute__((always_inline))
     {
-        const std::array<Float4, 4> pairs = pairsOf(in0, in1);
-        std::array<Float8, 4> bands;
         watch(joined(pairs[0], lowHalf(first)));
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < samples; ++i)
         {
             signalStep(lanes[0], joined(pairs[i], lowHalf(first)), first);
             watch(first);
@@ -499,13 +499,18 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
             watch(mid);
             signalStep(lanes[2], mid, bands[i]);
         }
+    };
+    const auto signalChunk = [&](Float4 in0, Float4 in1, int j) __attribute__((always_inline))
+    {
+        std::array<Float8, 4> bands;
+        signalSamples(pairsOf(in0, in1), 4, bands);
         storeBands(bands, j - 1);
     };
 
     const Mask8 firstHalf{ -1, -1, -1, -1, 0, 0, 0, 0 };
     edgeStep(Float4{ block.input0[0], block.input0[0], block.input1[0], block.input1[0] }, firstHalf);
     // With n a multiple of four, the last three samples and the last step (which takes no new
-    // sample) make one more chunk of four steps, through zeroStep (its input holds a zero).
+    // sample) make one more chunk of four steps; the last step runs through zeroStep.
     const bool lastChunkHoldsEdge = n % 4 == 0;
     const int lastSampleStep = lastChunkHoldsEdge ? n - 3 : n;
     int j = 1;
@@ -525,10 +530,18 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
         const Float4 in1 = __builtin_shufflevector(load(block.input1 + n - 4), Float4{}, 1, 2, 3, 4);
         const std::array<Float4, 4> pairs = pairsOf(in0, in1);
         std::array<Float8, 4> bands;
-        for (std::size_t i = 0; i < 3; ++i)
+        const Mask4 samplesHeld{ -1, -1, -1, 0 };
+        if (!tarvesh::dsp::VectorWidth<4>::any(((in0 == Float4{}) | (in1 == Float4{})) & samplesHeld))
         {
-            firstStep(zeroStep, ignore, pairs[i]);
-            bands[i] = bandsOf(zeroStep, ignore);
+            signalSamples(pairs, 3, bands);
+        }
+        else
+        {
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                firstStep(zeroStep, ignore, pairs[i]);
+                bands[i] = bandsOf(zeroStep, ignore);
+            }
         }
         edgeStep(pairs[3], ~firstHalf);
         bands[3] = bandsOf(zeroStep, ignore);
