@@ -255,7 +255,8 @@ private:
     using StepInto = void (BiquadLanesOf::*)(const Float&, Float&) noexcept;
 
     static_assert(std::is_standard_layout_v<Biquad>);
-    static_assert(offsetof(Biquad, b1) == 1 * sizeof(float) && offsetof(Biquad, b2) == 2 * sizeof(float) &&
+    static_assert(offsetof(Biquad, b0) == 0 && offsetof(Biquad, b1) == 1 * sizeof(float) &&
+                      offsetof(Biquad, b2) == 2 * sizeof(float) &&
                       offsetof(Biquad, a1) == 3 * sizeof(float) && offsetof(Biquad, a2) == 4 * sizeof(float) &&
                       offsetof(Biquad, z1) == 5 * sizeof(float) && offsetof(Biquad, z2) == 6 * sizeof(float) &&
                       offsetof(Biquad, denormalOffset) == 7 * sizeof(float),
