@@ -5,8 +5,10 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <cstring>
+#include <type_traits>
 
 namespace tarvesh::filters
 {
@@ -30,21 +32,77 @@ public:
     using Mask4 = typename tarvesh::dsp::VectorWidth<4>::Mask;
     static constexpr int kLanes = Lanes;
 
-    /// Copies coefficients, denormal offset and state of the sections into the lanes. Each
-    /// vector is built whole from its lanes' values (not written lane by lane in memory, which a
-    /// processor cannot forward to the vector reads that follow).
+    /// Copies coefficients, denormal offset and state of the sections into the lanes: each
+    /// section's first eight words (b0, b1, b2, a1, a2, z1, z2, denormalOffset) read as one row,
+    /// the rows transposed into the lanes' vectors by shuffles (not written lane by lane in
+    /// memory, which a processor cannot forward to the vector reads that follow).
     [[gnu::always_inline]] void load(const std::array<const Biquad*, Lanes>& sections) noexcept
     {
-        loadEach(sections, std::make_index_sequence<Lanes>{});
+        if constexpr (Lanes == 4)
+        {
+            transposed(rowOf(sections[0], 0), rowOf(sections[1], 0), rowOf(sections[2], 0), rowOf(sections[3], 0),
+                       b0, b1, b2, a1);
+            transposed(rowOf(sections[0], 4), rowOf(sections[1], 4), rowOf(sections[2], 4), rowOf(sections[3], 4),
+                       a2, z1, z2, offset);
+        }
+        else
+        {
+            Float r0, r1, r2, r3, r4, r5, r6, r7;
+            std::memcpy(&r0, wordsOf(sections[0]), sizeof(Float));
+            std::memcpy(&r1, wordsOf(sections[1]), sizeof(Float));
+            std::memcpy(&r2, wordsOf(sections[2]), sizeof(Float));
+            std::memcpy(&r3, wordsOf(sections[3]), sizeof(Float));
+            std::memcpy(&r4, wordsOf(sections[4]), sizeof(Float));
+            std::memcpy(&r5, wordsOf(sections[5]), sizeof(Float));
+            std::memcpy(&r6, wordsOf(sections[6]), sizeof(Float));
+            std::memcpy(&r7, wordsOf(sections[7]), sizeof(Float));
+            // Within each 128-bit half: pairs of rows interleaved, then four rows' words side
+            // by side (words 0-3 in the low halves, 4-7 in the high halves of rows 0-3 and 4-7);
+            // the halves then join.
+            const Float t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Float t1 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+            const Float t2 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Float t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+            const Float t4 = __builtin_shufflevector(r4, r5, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Float t5 = __builtin_shufflevector(r4, r5, 2, 10, 3, 11, 6, 14, 7, 15);
+            const Float t6 = __builtin_shufflevector(r6, r7, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Float t7 = __builtin_shufflevector(r6, r7, 2, 10, 3, 11, 6, 14, 7, 15);
+            const Float q0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+            const Float q1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+            const Float q2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+            const Float q3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+            const Float q4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+            const Float q5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+            const Float q6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+            const Float q7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+            b0 = __builtin_shufflevector(q0, q4, 0, 1, 2, 3, 8, 9, 10, 11);
+            b1 = __builtin_shufflevector(q1, q5, 0, 1, 2, 3, 8, 9, 10, 11);
+            b2 = __builtin_shufflevector(q2, q6, 0, 1, 2, 3, 8, 9, 10, 11);
+            a1 = __builtin_shufflevector(q3, q7, 0, 1, 2, 3, 8, 9, 10, 11);
+            a2 = __builtin_shufflevector(q0, q4, 4, 5, 6, 7, 12, 13, 14, 15);
+            z1 = __builtin_shufflevector(q1, q5, 4, 5, 6, 7, 12, 13, 14, 15);
+            z2 = __builtin_shufflevector(q2, q6, 4, 5, 6, 7, 12, 13, 14, 15);
+            offset = __builtin_shufflevector(q3, q7, 4, 5, 6, 7, 12, 13, 14, 15);
+        }
     }
 
-    /// Writes the lanes' state words back into the sections they were loaded from.
+    /// Writes the lanes' state words back into the sections they were loaded from, each
+    /// section's two words as one pair.
     [[gnu::always_inline]] void storeState(const std::array<Biquad*, Lanes>& sections) const noexcept
     {
-        for (int lane = 0; lane < Lanes; ++lane)
+        if constexpr (Lanes == 4)
         {
-            sections[static_cast<std::size_t>(lane)]->z1 = z1[lane];
-            sections[static_cast<std::size_t>(lane)]->z2 = z2[lane];
+            storePairs(sections[0], sections[1], __builtin_shufflevector(z1, z2, 0, 4, 1, 5));
+            storePairs(sections[2], sections[3], __builtin_shufflevector(z1, z2, 2, 6, 3, 7));
+        }
+        else
+        {
+            const Float front = __builtin_shufflevector(z1, z2, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Float back = __builtin_shufflevector(z1, z2, 2, 10, 3, 11, 6, 14, 7, 15);
+            storePairs(sections[0], sections[1], __builtin_shufflevector(front, front, 0, 1, 2, 3));
+            storePairs(sections[2], sections[3], __builtin_shufflevector(back, back, 0, 1, 2, 3));
+            storePairs(sections[4], sections[5], __builtin_shufflevector(front, front, 4, 5, 6, 7));
+            storePairs(sections[6], sections[7], __builtin_shufflevector(back, back, 4, 5, 6, 7));
         }
     }
 
@@ -196,17 +254,50 @@ public:
 private:
     using StepInto = void (BiquadLanesOf::*)(const Float&, Float&) noexcept;
 
-    template <std::size_t... K>
-    [[gnu::always_inline]] void loadEach(const std::array<const Biquad*, Lanes>& s, std::index_sequence<K...>) noexcept
+    static_assert(std::is_standard_layout_v<Biquad>);
+    static_assert(offsetof(Biquad, b0) == 0 && offsetof(Biquad, b1) == 1 * sizeof(float) &&
+                      offsetof(Biquad, b2) == 2 * sizeof(float) &&
+                      offsetof(Biquad, a1) == 3 * sizeof(float) && offsetof(Biquad, a2) == 4 * sizeof(float) &&
+                      offsetof(Biquad, z1) == 5 * sizeof(float) && offsetof(Biquad, z2) == 6 * sizeof(float) &&
+                      offsetof(Biquad, denormalOffset) == 7 * sizeof(float),
+                  "a section's first eight words are the ones the lanes take, in this order");
+
+    typedef float WordPair __attribute__((vector_size(8)));
+
+    static const unsigned char* wordsOf(const Biquad* section) noexcept
     {
-        b0 = Float{ s[K]->b0... };
-        b1 = Float{ s[K]->b1... };
-        b2 = Float{ s[K]->b2... };
-        a1 = Float{ s[K]->a1... };
-        a2 = Float{ s[K]->a2... };
-        offset = Float{ s[K]->denormalOffset... };
-        z1 = Float{ s[K]->z1... };
-        z2 = Float{ s[K]->z2... };
+        return reinterpret_cast<const unsigned char*>(section);
+    }
+
+    /// Four words of section from word `first` on.
+    [[gnu::always_inline]] static Float4 rowOf(const Biquad* section, int first) noexcept
+    {
+        Float4 row;
+        std::memcpy(&row, wordsOf(section) + first * static_cast<int>(sizeof(float)), sizeof row);
+        return row;
+    }
+
+    /// The four rows r0..r3 as columns c0..c3.
+    [[gnu::always_inline]] static void transposed(Float4 r0, Float4 r1, Float4 r2, Float4 r3, Float4& c0, Float4& c1,
+                                                  Float4& c2, Float4& c3) noexcept
+    {
+        const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+        const Float4 t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+        const Float4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+        const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+        c0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        c1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        c2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        c3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    }
+
+    /// pairs = { z1, z2 of first, z1, z2 of second } into those sections.
+    [[gnu::always_inline]] static void storePairs(Biquad* first, Biquad* second, Float4 pairs) noexcept
+    {
+        const WordPair a = __builtin_shufflevector(pairs, pairs, 0, 1);
+        const WordPair b = __builtin_shufflevector(pairs, pairs, 2, 3);
+        std::memcpy(reinterpret_cast<unsigned char*>(first) + offsetof(Biquad, z1), &a, sizeof a);
+        std::memcpy(reinterpret_cast<unsigned char*>(second) + offsetof(Biquad, z1), &b, sizeof b);
     }
 
     /// What the reference-form step gives for x.

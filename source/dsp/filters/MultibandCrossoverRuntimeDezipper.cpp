@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,16 @@ auto sectionsOf(Crossover& c) noexcept
                                      &c.lowBandAllPass.highPass1, &c.lowBandAllPass.highPass2 };
 }
 
+/// The same sections as read-only pointers (what BiquadLanesOf::load takes).
+template <std::size_t N>
+[[gnu::always_inline]] inline std::array<const Biquad*, N> readOnly(const std::array<Biquad*, N>& sections) noexcept
+{
+    std::array<const Biquad*, N> out;
+    for (std::size_t k = 0; k < N; ++k)
+        out[k] = sections[k];
+    return out;
+}
+
 /// Sections of one four-lane step each, in the order the steps run.
 template <std::size_t Steps>
 using SectionGroups = std::array<std::array<Biquad*, 4>, Steps>;
@@ -71,12 +82,11 @@ SectionGroups<2> bandGroupsOf(LinkwitzRiley4ThreeBandCrossover& c) noexcept
 }
 
 template <std::size_t Steps>
-std::array<BiquadLanes, Steps> loadedLanes(const SectionGroups<Steps>& groups) noexcept
+[[gnu::always_inline]] inline void loadLanes(std::array<BiquadLanes, Steps>& lanes,
+                                             const SectionGroups<Steps>& groups) noexcept
 {
-    std::array<BiquadLanes, Steps> lanes;
     for (std::size_t g = 0; g < Steps; ++g)
-        lanes[g].load({ groups[g][0], groups[g][1], groups[g][2], groups[g][3] });
-    return lanes;
+        lanes[g].load(readOnly(groups[g]));
 }
 
 template <std::size_t Steps>
@@ -86,14 +96,21 @@ void storeLanes(const std::array<BiquadLanes, Steps>& lanes, const SectionGroups
         lanes[g].storeState(groups[g]);
 }
 
-/// True when an output of the block starts inside an input (a split in place).
+/// True when an output of the block overlaps an input (a split in place). Every pointer is set
+/// and numSamples is at least 1: two ranges of n floats overlap exactly when their starts lie
+/// less than n floats apart, one unsigned compare of the shifted difference.
 bool splitsInPlace(const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
 {
-    const int n = block.numSamples;
+    const auto bytes = static_cast<std::uintptr_t>(block.numSamples) * sizeof(float);
+    const auto overlap = [bytes](const float* a, const float* b)
+    {
+        const std::uintptr_t apart = reinterpret_cast<std::uintptr_t>(a) - reinterpret_cast<std::uintptr_t>(b);
+        return apart + (bytes - 1) < 2 * bytes - 1;
+    };
+    bool any = false;
     for (const float* output : { block.low0, block.mid0, block.high0, block.low1, block.mid1, block.high1 })
-        if (rangesOverlap(output, block.input0, n) || rangesOverlap(output, block.input1, n))
-            return true;
-    return false;
+        any = any | overlap(output, block.input0) | overlap(output, block.input1);
+    return any;
 }
 
 /// One sample of a steady split through step: lanes[0] and lanes[1] split the channels' inputs
@@ -253,18 +270,20 @@ template <typename LaneArray>
     return finite;
 }
 
-/// Splits a block over the loaded steps with split(lanes, pass) (see withStepsOf). The first
-/// pass leaves out the sections' guard against non-finite values; on samples with non-zero
-/// inputs it also leaves out the sections' silence test, watching every section input for a
-/// zero instead: with none, the test would have passed everywhere. When a section met a zero
-/// there, the block runs again from the loaded state with the silence test but still
+/// Splits a block over the steps load(lanes) gives with split(lanes, pass) (see withStepsOf).
+/// The first pass leaves out the sections' guard against non-finite values; on samples with
+/// non-zero inputs it also leaves out the sections' silence test, watching every section input
+/// for a zero instead: with none, the test would have passed everywhere. When a section met a
+/// zero there, the block runs again from the loaded state with the silence test but still
 /// unguarded; when that (or the first pass) leaves a non-finite state word (it stays once
 /// there), the block runs once more with the guard. store(lanes) gets the guarded result
-/// either way.
-template <typename LaneArray, typename Split, typename Store>
-[[gnu::always_inline]] inline void runPasses(const LaneArray& loaded, Split&& split, Store&& store) noexcept
+/// either way. The sections are loaded again for a repeated pass rather than kept in a copy:
+/// nothing writes them before store.
+template <typename LaneArray, typename Load, typename Split, typename Store>
+[[gnu::always_inline]] inline void runPasses(Load&& load, Split&& split, Store&& store) noexcept
 {
-    LaneArray lanes = loaded;
+    LaneArray lanes;
+    load(lanes);
     const bool signalOnly = split(lanes, Pass::Watched);
     if (signalOnly && allFinite(lanes))
     {
@@ -273,7 +292,7 @@ template <typename LaneArray, typename Split, typename Store>
     }
     if (!signalOnly)
     {
-        lanes = loaded;
+        load(lanes);
         split(lanes, Pass::Unguarded);
         if (allFinite(lanes))
         {
@@ -281,7 +300,7 @@ template <typename LaneArray, typename Split, typename Store>
             return;
         }
     }
-    lanes = loaded;
+    load(lanes);
     split(lanes, Pass::Guarded);
     store(lanes);
 }
@@ -314,7 +333,8 @@ void runSteadySteps(const SectionGroups<Steps>& groups,
                 splitSamples(block, !inPlace, byValue(signalStep), byValue(zeroStep), watch, lanes);
             });
     };
-    runPasses(loadedLanes(groups), split, [&groups](const auto& lanes) { storeLanes(lanes, groups); });
+    runPasses<std::array<BiquadLanes, Steps>>([&groups](auto& lanes) { loadLanes(lanes, groups); }, split,
+                                              [&groups](const auto& lanes) { storeLanes(lanes, groups); });
 }
 
 KBC_WIDE_VECTOR_REGION_BEGIN
@@ -331,15 +351,24 @@ using Float8 = Lanes8::Float;
 /// four-lane step on the same values in the same order.
 using WideSteps = std::array<Lanes8, 3>;
 
-/// The section of each lane of the wide steps.
-std::array<std::array<Biquad*, 8>, 3> wideGroupsOf(const SectionGroups<6>& groups) noexcept
+/// The section of each lane of wide step G (see WideSteps), for channels c0 and c1.
+template <std::size_t G>
+[[gnu::always_inline]] inline std::array<Biquad*, 8> wideSectionsOf(LinkwitzRiley4ThreeBandCrossover& c0,
+                                                                    LinkwitzRiley4ThreeBandCrossover& c1) noexcept
 {
-    std::array<std::array<Biquad*, 8>, 3> wide;
-    constexpr std::array<std::array<std::size_t, 2>, 3> kHalves{ { { 0, 1 }, { 2, 4 }, { 3, 5 } } };
-    for (std::size_t g = 0; g < 3; ++g)
-        for (std::size_t lane = 0; lane < 8; ++lane)
-            wide[g][lane] = groups[kHalves[g][lane / 4]][lane % 4];
-    return wide;
+    static_assert(G < 3);
+    if constexpr (G == 0)
+        return { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1, &c1.lowMidSplit.lowPass1,
+                 &c1.lowMidSplit.highPass1, &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                 &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 };
+    else if constexpr (G == 1)
+        return { &c0.midHighSplit.lowPass1, &c0.midHighSplit.highPass1, &c0.lowBandAllPass.lowPass1,
+                 &c0.lowBandAllPass.highPass1, &c1.midHighSplit.lowPass1, &c1.midHighSplit.highPass1,
+                 &c1.lowBandAllPass.lowPass1, &c1.lowBandAllPass.highPass1 };
+    else
+        return { &c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2, &c0.lowBandAllPass.lowPass2,
+                 &c0.lowBandAllPass.highPass2, &c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
+                 &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2 };
 }
 
 Float8 joined(BiquadLanes::Float4 low, BiquadLanes::Float4 high) noexcept
@@ -364,6 +393,7 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
 {
     using Float4 = BiquadLanes::Float4;
     using Mask8 = Lanes8::Mask;
+    using Mask4 = BiquadLanes::Mask4;
     const int n = block.numSamples;
     Float8 first{};
     // The steps after the first of a sample whose split the first step gave; returns its bands.
@@ -455,13 +485,12 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
     // output of the first step (its low half feeds the first step's high half at the next
     // sample, its high half the second step) or of the second step, so watching those outputs,
     // and the first step's input at the first sample, watches every section input with fewer
-    // compares.
-    const auto signalChunk = [&](Float4 in0, Float4 in1, int j) __attribute__((always_inline))
+    // compares. signalSamples takes the chunk's first `samples` pairs.
+    const auto signalSamples = [&](const std::array<Float4, 4>& pairs, std::size_t samples,
+                                   std::array<Float8, 4>& bands) __attribute__((always_inline))
     {
-        const std::array<Float4, 4> pairs = pairsOf(in0, in1);
-        std::array<Float8, 4> bands;
         watch(joined(pairs[0], lowHalf(first)));
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < samples; ++i)
         {
             signalStep(lanes[0], joined(pairs[i], lowHalf(first)), first);
             watch(first);
@@ -470,13 +499,22 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
             watch(mid);
             signalStep(lanes[2], mid, bands[i]);
         }
+    };
+    const auto signalChunk = [&](Float4 in0, Float4 in1, int j) __attribute__((always_inline))
+    {
+        std::array<Float8, 4> bands;
+        signalSamples(pairsOf(in0, in1), 4, bands);
         storeBands(bands, j - 1);
     };
 
     const Mask8 firstHalf{ -1, -1, -1, -1, 0, 0, 0, 0 };
     edgeStep(Float4{ block.input0[0], block.input0[0], block.input1[0], block.input1[0] }, firstHalf);
+    // With n a multiple of four, the last three samples and the last step (which takes no new
+    // sample) make one more chunk of four steps; the last step runs through zeroStep.
+    const bool lastChunkHoldsEdge = n % 4 == 0;
+    const int lastSampleStep = lastChunkHoldsEdge ? n - 3 : n;
     int j = 1;
-    for (; j + 4 <= n; j += 4)
+    for (; j + 4 <= lastSampleStep; j += 4)
     {
         const Float4 in0 = load(block.input0 + j);
         const Float4 in1 = load(block.input1 + j);
@@ -484,6 +522,31 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
             signalChunk(in0, in1, j);
         else
             chunk(zeroStep, ignore, in0, in1, j);
+    }
+    if (lastChunkHoldsEdge)
+    {
+        // Inputs n - 3, n - 2, n - 1 and a zero.
+        const Float4 in0 = __builtin_shufflevector(load(block.input0 + n - 4), Float4{}, 1, 2, 3, 4);
+        const Float4 in1 = __builtin_shufflevector(load(block.input1 + n - 4), Float4{}, 1, 2, 3, 4);
+        const std::array<Float4, 4> pairs = pairsOf(in0, in1);
+        std::array<Float8, 4> bands;
+        const Mask4 samplesHeld{ -1, -1, -1, 0 };
+        if (!tarvesh::dsp::VectorWidth<4>::any(((in0 == Float4{}) | (in1 == Float4{})) & samplesHeld))
+        {
+            signalSamples(pairs, 3, bands);
+        }
+        else
+        {
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                firstStep(zeroStep, ignore, pairs[i]);
+                bands[i] = bandsOf(zeroStep, ignore);
+            }
+        }
+        edgeStep(pairs[3], ~firstHalf);
+        bands[3] = bandsOf(zeroStep, ignore);
+        storeBands(bands, n - 4);
+        return;
     }
     for (; j < n; ++j)
     {
@@ -504,29 +567,30 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
     storeSample(bandsOf(zeroStep, ignore), n - 1);
 }
 
-/// The passes of runPasses over the wide steps, for a split that writes no input.
-void runWideSteadySteps(const SectionGroups<6>& groups,
+/// The passes of runPasses over the wide steps of channels c0 and c1 (see WideSteps), for a
+/// split that writes no input.
+void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4ThreeBandCrossover& c1,
                         const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
 {
-    const std::array<std::array<Biquad*, 8>, 3> wide = wideGroupsOf(groups);
-    WideSteps loaded;
-    for (std::size_t g = 0; g < 3; ++g)
+    // The section addresses are worked out where they are used: fixed offsets from c0 and c1.
+    const auto load = [&c0, &c1](WideSteps& lanes)
     {
-        std::array<const Biquad*, 8> sections;
-        std::copy(wide[g].begin(), wide[g].end(), sections.begin());
-        loaded[g].load(sections);
-    }
+        lanes[0].load(readOnly(wideSectionsOf<0>(c0, c1)));
+        lanes[1].load(readOnly(wideSectionsOf<1>(c0, c1)));
+        lanes[2].load(readOnly(wideSectionsOf<2>(c0, c1)));
+    };
     const auto split = [&block](WideSteps& lanes, Pass pass)
     {
         return withStepsOf<Lanes8::Mask>(pass, [&](auto&& signalStep, auto&& zeroStep, auto&& watch)
                                          { splitWide(block, signalStep, zeroStep, watch, lanes); });
     };
-    const auto store = [&wide](const WideSteps& lanes)
+    const auto store = [&c0, &c1](const WideSteps& lanes)
     {
-        for (std::size_t g = 0; g < 3; ++g)
-            lanes[g].storeState(wide[g]);
+        lanes[0].storeState(wideSectionsOf<0>(c0, c1));
+        lanes[1].storeState(wideSectionsOf<1>(c0, c1));
+        lanes[2].storeState(wideSectionsOf<2>(c0, c1));
     };
-    runPasses(loaded, split, store);
+    runPasses<WideSteps>(load, split, store);
 }
 
 KBC_WIDE_VECTOR_REGION_END
@@ -545,6 +609,7 @@ void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMax
     rampPosition = rampSamples;
     ramping = false;
     prepared = true;
+    sanitizedRequestValid = false;
     target = sanitizeTarget(sampleRate, initialTarget);
     configureCrossovers(target);
 }
@@ -566,7 +631,15 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
         return;
     assert(assertBlockContract(block));
 
-    const Target sanitized = sanitizeTarget(sampleRate, request);
+    // The sanitized target is a function of the request and the rate alone: a request equal to
+    // the last one bit for bit reuses its result.
+    if (!sanitizedRequestValid || !sameBits(request, lastRequest))
+    {
+        lastRequest = request;
+        lastSanitizedRequest = sanitizeTarget(sampleRate, request);
+        sanitizedRequestValid = true;
+    }
+    const Target& sanitized = lastSanitizedRequest;
     if (targetChanged(sanitized, target))
         beginRetune(sanitized);
 
@@ -663,6 +736,11 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // low band's all-pass. Same float operations per section, so the same bits.
     LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
     LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
+    if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
+    {
+        runWideSteadySteps(c0, c1, block);
+        return;
+    }
     const SectionGroups<2> sections0 = bandGroupsOf(c0);
     const SectionGroups<2> sections1 = bandGroupsOf(c1);
     const SectionGroups<6> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
@@ -673,14 +751,13 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
                                      sections0[1],
                                      sections1[0],
                                      sections1[1] } };
-    if (dsp::wideVectorsAvailable() && !splitsInPlace(block))
-        runWideSteadySteps(groups, block);
-    else
-        runSteadySteps(groups, block);
+    runSteadySteps(groups, block);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
 {
+    if (mode == Mode::ThreeBand)
+        return; // bands unchanged
     const int n = block.numSamples;
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -848,6 +925,29 @@ void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noe
     target = newTarget;
     rampPosition = 0;
     ramping = true;
+}
+
+bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noexcept
+{
+    // The buffers are mostly the same from block to block.
+    const Block& c = inPlaceCheckedFor;
+    if (!(block.input0 == c.input0 && block.input1 == c.input1 && block.low0 == c.low0 && block.mid0 == c.mid0 &&
+          block.high0 == c.high0 && block.low1 == c.low1 && block.mid1 == c.mid1 && block.high1 == c.high1 &&
+          block.numSamples == c.numSamples))
+    {
+        inPlaceCheckedFor = block;
+        checkedSplitsInPlace = splitsInPlace(block);
+    }
+    return checkedSplitsInPlace;
+}
+
+bool MultibandCrossoverRuntimeDezipper::sameBits(const Target& a, const Target& b) noexcept
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return a.mode == b.mode && bits(a.lowMidHz) == bits(b.lowMidHz) && bits(a.midHighHz) == bits(b.midHighHz) &&
+           bits(a.range.minHz) == bits(b.range.minHz) && bits(a.range.maxHz) == bits(b.range.maxHz) &&
+           bits(a.range.defaultLowMidHz) == bits(b.range.defaultLowMidHz) &&
+           bits(a.range.defaultMidHighHz) == bits(b.range.defaultMidHighHz);
 }
 
 bool MultibandCrossoverRuntimeDezipper::targetChanged(const Target& a, const Target& b) noexcept

@@ -98,6 +98,9 @@ public:
     /// Starts a glide from the cutoffs reached now to newTarget's edges.
     void beginRetune(const Target& newTarget) noexcept;
 
+    /// True when a and b hold the same mode and the same bits in every frequency.
+    static bool sameBits(const Target& a, const Target& b) noexcept;
+
     /// True when the modes differ or a frequency moved by 0.01 Hz or more.
     static bool targetChanged(const Target& a, const Target& b) noexcept;
 
@@ -149,6 +152,17 @@ public:
     bool prepared = false;
 
 private:
+    /// The last request processBlock sanitized and its result (valid until the next prepare).
+    Target lastRequest;
+    Target lastSanitizedRequest;
+    bool sanitizedRequestValid = false;
+    /// The buffers of the last block tested for a split in place (none at first) and the answer.
+    Block inPlaceCheckedFor;
+    bool checkedSplitsInPlace = false;
+
+    /// True when an output of block overlaps an input.
+    bool splitsInPlaceOf(const Block& block) noexcept;
+
     void processGlide(const Block& block) noexcept;
     void processSteady(const Block& block) noexcept;
     /// True when both channels' inputs, coefficients and state words are bit-identical.

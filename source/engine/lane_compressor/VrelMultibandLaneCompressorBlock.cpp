@@ -31,6 +31,59 @@ void zeroSamples(float* to, int n) noexcept
     std::memset(to, 0, static_cast<std::size_t>(n) * sizeof(float));
 }
 
+/// Four floats in one SSE register (the baseline vector width).
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 load4(const float* at) noexcept
+{
+    Float4 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void store4(float* at, Float4 v) noexcept
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+/// The output of settled bands (constant gains and mixes): for each sample the bands mixed with
+/// their dry signal where the mix is below 1, then gain 2 x band 2 + gain 1 x band 1 + gain 0 x
+/// band 0, four samples at a time with the same float operations in each lane. kMixed: some mix
+/// is below 1.
+template <bool kMixed>
+void sumSettledBands(const std::array<const float*, 3>& wet, const std::array<const float*, 3>& dry,
+                     const std::array<float, 3>& gain, const std::array<float, 3>& mix, float* out, int n) noexcept
+{
+    const bool mixed0 = kMixed && mix[0] < 1.0f;
+    const bool mixed1 = kMixed && mix[1] < 1.0f;
+    const bool mixed2 = kMixed && mix[2] < 1.0f;
+    const auto band = [&](int b, bool mixed, int j)
+    {
+        const float c = wet[static_cast<std::size_t>(b)][j];
+        if (!mixed)
+            return c;
+        const float d = dry[static_cast<std::size_t>(b)][j];
+        return d + (c - d) * mix[static_cast<std::size_t>(b)];
+    };
+    const auto band4 = [&](int b, bool mixed, int j)
+    {
+        const Float4 c = load4(wet[static_cast<std::size_t>(b)] + j);
+        if (!mixed)
+            return c;
+        const Float4 d = load4(dry[static_cast<std::size_t>(b)] + j);
+        const float m = mix[static_cast<std::size_t>(b)];
+        return d + (c - d) * Float4{ m, m, m, m };
+    };
+    const Float4 g0{ gain[0], gain[0], gain[0], gain[0] };
+    const Float4 g1{ gain[1], gain[1], gain[1], gain[1] };
+    const Float4 g2{ gain[2], gain[2], gain[2], gain[2] };
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        store4(out + j, g2 * band4(2, mixed2, j) + g1 * band4(1, mixed1, j) + g0 * band4(0, mixed0, j));
+    for (; j < n; ++j)
+        out[j] = gain[2] * band(2, mixed2, j) + gain[1] * band(1, mixed1, j) + gain[0] * band(0, mixed0, j);
+}
+
 /// One step of a 5 ms output smoother; within 1e-4 of its target it lands on it.
 float settle(float value, float target, float coefficient) noexcept
 {
@@ -184,12 +237,41 @@ void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const 
 
 void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
 {
-    std::array<float, kBands> gainTarget{};
-    std::array<float, kBands> mixTarget{};
-    std::array<float, kBands> gain{};
-    std::array<float, kBands> mix{};
-    std::array<const float*, kBands> wet{};
-    std::array<const float*, kBands> dry{};
+    float* out = laneOutput[lane].data();
+    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
+    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
+    // smooths towards +0 would land on +0.)
+    const auto same = [](float a, float b)
+    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    bool settled = true;
+#pragma GCC unroll 3
+    for (int b = 0; b < kBands; ++b)
+        settled = settled && same(smoothedOutputGain[b][lane], usableSettings[b][lane].outputGain) &&
+                  same(smoothedMix[b][lane], usableSettings[b][lane].mix);
+    if (settled)
+    {
+        // The smoothers keep their values.
+        static_assert(kBands == 3);
+        const std::array<const float*, 3> wet{ bandAudio[0][lane].data(), bandAudio[1][lane].data(),
+                                               bandAudio[2][lane].data() };
+        const std::array<const float*, 3> dry{ bandDry[0][lane].data(), bandDry[1][lane].data(),
+                                               bandDry[2][lane].data() };
+        const std::array<float, 3> gain{ smoothedOutputGain[0][lane], smoothedOutputGain[1][lane],
+                                         smoothedOutputGain[2][lane] };
+        const std::array<float, 3> mix{ smoothedMix[0][lane], smoothedMix[1][lane], smoothedMix[2][lane] };
+        if (mix[0] < 1.0f || mix[1] < 1.0f || mix[2] < 1.0f)
+            sumSettledBands<true>(wet, dry, gain, mix, out, n);
+        else
+            sumSettledBands<false>(wet, dry, gain, mix, out, n);
+        return;
+    }
+
+    std::array<float, kBands> gainTarget;
+    std::array<float, kBands> mixTarget;
+    std::array<float, kBands> gain;
+    std::array<float, kBands> mix;
+    std::array<const float*, kBands> wet;
+    std::array<const float*, kBands> dry;
     for (int b = 0; b < kBands; ++b)
     {
         const BandSettings& s = usableSettings[b][lane];
@@ -201,7 +283,6 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
         dry[b] = bandDry[b][lane].data();
     }
     const float coefficient = outputSmoothingCoefficient;
-    float* out = laneOutput[lane].data();
     // Sample j of the bands with the gains and mixes reached: mix, then the weighted sum.
     const auto bandSum = [&](int j)
     {
@@ -214,30 +295,14 @@ void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
         }
         return gain[2] * c[2] + gain[1] * c[1] + gain[0] * c[0];
     };
-    // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
-    // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
-    // smooths towards +0 would land on +0.)
-    const auto same = [](float a, float b)
-    { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
-    bool settled = true;
-    for (int b = 0; b < kBands; ++b)
-        settled = settled && same(gain[b], gainTarget[b]) && same(mix[b], mixTarget[b]);
-    if (settled)
+    for (int j = 0; j < n; ++j)
     {
-        for (int j = 0; j < n; ++j)
-            out[j] = bandSum(j);
-    }
-    else
-    {
-        for (int j = 0; j < n; ++j)
+        for (int b = 0; b < kBands; ++b)
         {
-            for (int b = 0; b < kBands; ++b)
-            {
-                gain[b] = settle(gain[b], gainTarget[b], coefficient);
-                mix[b] = settle(mix[b], mixTarget[b], coefficient);
-            }
-            out[j] = bandSum(j);
+            gain[b] = settle(gain[b], gainTarget[b], coefficient);
+            mix[b] = settle(mix[b], mixTarget[b], coefficient);
         }
+        out[j] = bandSum(j);
     }
     for (int b = 0; b < kBands; ++b)
     {

@@ -55,23 +55,7 @@ float activity(int t, const std::array<int, 4>& r) noexcept
     return 0.0f;
 }
 
-/// The row of the cubic-character table that applies to a block: y = (y + cubic y^3) x gain, or
-/// a V5 or V6 section times gain, then an optional clamp.
-struct CubicRow
-{
-    enum class Kind
-    {
-        None,
-        Polynomial,
-        FilterV5,
-        FilterV6,
-    };
-    Kind kind = Kind::None;
-    float cubic = 0.0f;
-    float gain = 1.0f;
-    bool clamped = false;
-    float limit = 0.0f;
-};
+using CubicRow = VrelLaneOutputVoicing::CubicRow;
 
 CubicRow polynomial(float cubic, float gain) noexcept
 {
@@ -263,25 +247,45 @@ bool leadsLaneUnchangedToWarm(const VrelLaneOutputVoicing& v, const BlockPlan& p
            positiveZero(plan.blendBTarget[l]) && warmAtZero;
 }
 
-/// True when the lead stages (the blends through the dark low-pass) leave a lane's plain samples
-/// unchanged: the blend weights and the low gain rest at +0 with targets of +0, the warm low-pass
-/// weight and the air cut are +0 and the dark low-pass does not apply. The filters of those stages still have to run.
-bool leadsLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
+/// True when a lane's blend weights and low gain rest at +0 (what leadsLaneUnchanged asks of
+/// its state).
+bool smoothersRestAtZero(const VrelLaneOutputVoicing::LaneState& s) noexcept
+{
+    return positiveZero(s.blendA) && positiveZero(s.blendB) && positiveZero(s.lowGainDb);
+}
+
+/// What leadsLaneUnchanged asks of the plan: blend and low gain targets of +0, a +0 air cut, no
+/// dark low-pass.
+bool planLeadsLaneUnchanged(const BlockPlan& plan, std::size_t l) noexcept
 {
     // The air cut is 1 - e where the warm weight is (1 - e) times a fade between 0 and 1, so
     // both are +0 together.
-    return positiveZero(s.blendA) && positiveZero(plan.blendATarget[l]) && positiveZero(s.blendB) &&
-           positiveZero(plan.blendBTarget[l]) && positiveZero(plan.airCut[l]) &&
-           positiveZero(s.lowGainDb) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l];
+    return positiveZero(plan.blendATarget[l]) && positiveZero(plan.blendBTarget[l]) &&
+           positiveZero(plan.airCut[l]) && positiveZero(plan.lowGainTarget[l]) && !plan.vE[l];
+}
+
+/// What leavesLaneUnchanged asks of the plan: planLeadsLaneUnchanged, and no ceiling or path.
+bool planLeavesLaneUnchanged(const BlockPlan& plan, std::size_t l) noexcept
+{
+    return planLeadsLaneUnchanged(plan, l) && !plan.vC[l] && !plan.airCeiling[l] && !plan.crestCeilings[l] &&
+           !plan.bright[l].k2 && !plan.limit[l].k3 && !plan.shortAttack[l].k4;
+}
+
+/// True when the lead stages (the blends through the dark low-pass) leave a lane's plain samples
+/// unchanged: the blend weights and the low gain rest at +0 with targets of +0, the warm low-pass
+/// weight and the air cut are +0 and the dark low-pass does not apply (leadsByPlan:
+/// planLeadsLaneUnchanged). The filters of those stages still have to run.
+bool leadsLaneUnchanged(bool leadsByPlan, const VrelLaneOutputVoicing::LaneState& s) noexcept
+{
+    return leadsByPlan && smoothersRestAtZero(s);
 }
 
 /// True when a lane's keys and resting smoothers leave its samples unchanged: the lead stages do
-/// (leadsLaneUnchanged) and no ceiling or path applies. The filter bank still has to run to
-/// keep its state.
-bool leavesLaneUnchanged(const BlockPlan& plan, const VrelLaneOutputVoicing::LaneState& s, std::size_t l) noexcept
+/// (leadsLaneUnchanged) and no ceiling or path applies (leavesByPlan: planLeavesLaneUnchanged).
+/// The filter bank still has to run to keep its state.
+bool leavesLaneUnchanged(bool leavesByPlan, const VrelLaneOutputVoicing::LaneState& s) noexcept
 {
-    return leadsLaneUnchanged(plan, s, l) && !plan.vC[l] && !plan.airCeiling[l] && !plan.crestCeilings[l] &&
-           !plan.bright[l].k2 && !plan.limit[l].k3 && !plan.shortAttack[l].k4;
+    return leavesByPlan && smoothersRestAtZero(s);
 }
 
 /// Below this magnitude a filter output or sample minus another is finite, so a blend by a zero
@@ -558,10 +562,21 @@ constexpr int kChunk = 128; // samples run unguarded before the state is checked
 
 void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
 {
-    if (!block[0].keys.sameBitsAs(planKeys[0]) || !block[1].keys.sameBitsAs(planKeys[1]))
+    const bool newPlan = !block[0].keys.sameBitsAs(planKeys[0]) || !block[1].keys.sameBitsAs(planKeys[1]);
+    if (newPlan)
     {
         blockPlan = BlockPlan(block[0].keys, block[1].keys);
         planKeys = { block[0].keys, block[1].keys };
+    }
+    if (newPlan || !planDerivedKnown)
+    {
+        planDerivedKnown = true;
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            planLeavesUnchanged[l] = planLeavesLaneUnchanged(blockPlan, l);
+            planLeadsUnchanged[l] = planLeadsLaneUnchanged(blockPlan, l);
+            cubicRows[l] = cubicRowOf(planKeys[l]);
+        }
     }
     const BlockPlan& plan = blockPlan;
     // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
@@ -583,9 +598,9 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         return *std::min_element(block[l].activeTime, block[l].activeTime + n);
     };
     Shortcut shortcut = Shortcut::None;
-    if (both([&](std::size_t l) { return leavesLaneUnchanged(plan, lanes[l], l); }))
+    if (both([&](std::size_t l) { return leavesLaneUnchanged(planLeavesUnchanged[l], lanes[l]); }))
         shortcut = Shortcut::FiltersOnly;
-    else if (both([&](std::size_t l) { return leadsLaneUnchanged(plan, lanes[l], l); }))
+    else if (both([&](std::size_t l) { return leadsLaneUnchanged(planLeadsUnchanged[l], lanes[l]); }))
         shortcut = Shortcut::LeadingFive;
     else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
         shortcut = Shortcut::LeadingThree;
@@ -719,7 +734,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     // Cubic character.
     for (std::size_t l = 0; l < kLanes; ++l)
     {
-        const CubicRow row = cubicRowOf(block[l].keys);
+        const CubicRow& row = cubicRows[l];
         if (row.kind == CubicRow::Kind::None)
             continue;
         float* yl = y[l];

@@ -92,6 +92,32 @@ public:
     VrelVoicingBlockPlan blockPlan{};
     std::array<Keys, kLanes> planKeys{};
 
+    /// The row of the cubic-character table that applies to a lane: y = (y + cubic y^3) x gain,
+    /// or a V5 or V6 section times gain, then an optional clamp.
+    struct CubicRow
+    {
+        enum class Kind
+        {
+            None,
+            Polynomial,
+            FilterV5,
+            FilterV6,
+        };
+        Kind kind = Kind::None;
+        float cubic = 0.0f;
+        float gain = 1.0f;
+        bool clamped = false;
+        float limit = 0.0f;
+    };
+
+    /// Worked out with the plan, from its keys alone: whether each lane's chain (or its lead
+    /// stages) leaves the samples unchanged once the lane's smoothers rest at +0, and each lane's
+    /// cubic-character row.
+    std::array<bool, kLanes> planLeavesUnchanged{};
+    std::array<bool, kLanes> planLeadsUnchanged{};
+    std::array<CubicRow, kLanes> cubicRows{};
+    bool planDerivedKnown = false;
+
     /// The section bank's layouts of `bank` (the stages with lead 0, 3 and 5, then filters
     /// only) and the coefficients they were laid out from: a block whose bank differs in any
     /// bit lays them out again.

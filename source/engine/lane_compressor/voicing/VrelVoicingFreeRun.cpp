@@ -7,8 +7,10 @@
 #include "dsp/WideVectorRegion.h"
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -44,84 +46,204 @@ static_assert(Bank::kFreeGroupCount == 2 * kPairCount);
 constexpr int kWarmSlotA = 6;
 constexpr int kWarmSlotB = 7;
 
+/// The lane and section of every slot of every pair (lane -1 where empty), fixed by the
+/// filters-only layout.
+constexpr std::array<std::array<VrelVoicingBankImage::Source, 8>, kPairCount> kPairSources = []
+{
+    constexpr Bank::FreeRunSources groups = Bank::freeRunSources();
+    std::array<std::array<VrelVoicingBankImage::Source, 8>, kPairCount> sources{};
+    for (std::size_t p = 0; p < kPairCount; ++p)
+        for (std::size_t slot = 0; slot < 4; ++slot)
+        {
+            sources[p][slot] = groups[static_cast<std::size_t>(kPairs[p].first)][slot];
+            sources[p][4 + slot] = groups[static_cast<std::size_t>(kPairs[p].second)][slot];
+        }
+    return sources;
+}();
+
+static_assert(sizeof(VrelLaneCompressorMath::SectionState) == 2 * sizeof(float), "z1 and z2 side by side");
+
+/// True when slot `Slot` of pair `P` holds a section.
+template <std::size_t P, std::size_t Slot>
+constexpr bool kHeld = kPairSources[P][Slot].lane >= 0;
+
+/// The state words (z1, z2) of the section slot `Slot` of pair `P` holds, as one 64-bit word.
+template <std::size_t P, std::size_t Slot>
+[[gnu::always_inline]] inline const __m64* wordsOf(const LaneStates& lanes) noexcept
+{
+    constexpr VrelVoicingBankImage::Source source = kPairSources[P][Slot];
+    return reinterpret_cast<const __m64*>(
+        &lanes[static_cast<std::size_t>(source.lane)].sections[static_cast<std::size_t>(source.section)]);
+}
+
+template <std::size_t P, std::size_t Slot>
+[[gnu::always_inline]] inline __m64* wordsOf(LaneStates& lanes) noexcept
+{
+    return const_cast<__m64*>(wordsOf<P, Slot>(static_cast<const LaneStates&>(lanes)));
+}
+
 /// Eight slots of every pair in 8 / W vectors of W floats; one implementation for both widths
-/// (see tarvesh::dsp::VectorWidth).
+/// (see tarvesh::dsp::VectorWidth). The coefficients are read from the image in place; only the
+/// state words are the run's own.
 template <int W>
 struct Pairs
 {
     using Vector = typename tarvesh::dsp::VectorWidth<W>::Float;
     using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
+    using Quad = typename tarvesh::dsp::VectorWidth<4>::Float;
     static constexpr int kParts = 8 / W;
     using Octet = Vector[kParts];
     using MaskOctet = Mask[kParts];
 
-    struct Step
+    struct State
     {
-        Octet b0, b1, b2, a1, a2, z1, z2;
+        Octet z1, z2;
     };
 
-    std::array<Step, kPairCount> steps;
+    std::array<State, kPairCount> state;
     const Image* image = nullptr;
 
-    /// Bytes per float of steps, and from a slot's z1 to its z2.
-    static constexpr int kZ1Byte = static_cast<int>(sizeof(float));
-    static constexpr int kZ2Distance = Image::kPairSlots * kZ1Byte;
+    /// The image's word `word` of pair p, slots W k onwards, into v (a 256-bit vector is never
+    /// returned: see tarvesh::dsp::VectorWidth).
+    [[gnu::always_inline]] void coefficient(int p, int word, int k, Vector& v) const noexcept
+    {
+        std::memcpy(&v, image->steps[static_cast<std::size_t>(p)][static_cast<std::size_t>(word)].data() + W * k,
+                    sizeof v);
+    }
 
-    /// The image's coefficients with the lanes' state words in the slots that hold sections.
+    /// Slots Slot and Slot + 1 of pair P as { z1, z2, z1, z2 } (zeros for an empty slot).
+    template <std::size_t P, std::size_t Slot>
+    [[gnu::always_inline]] static Quad quadOf(const LaneStates& lanes) noexcept
+    {
+        __m128 q = _mm_setzero_ps();
+        if constexpr (kHeld<P, Slot>)
+            q = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(wordsOf<P, Slot>(lanes))));
+        if constexpr (kHeld<P, Slot + 1>)
+            q = _mm_loadh_pi(q, wordsOf<P, Slot + 1>(lanes));
+        return q;
+    }
+
+    template <std::size_t P>
+    [[gnu::always_inline]] void loadPair(const LaneStates& lanes) noexcept
+    {
+        const Quad q0 = quadOf<P, 0>(lanes);
+        const Quad q1 = quadOf<P, 2>(lanes);
+        const Quad q2 = quadOf<P, 4>(lanes);
+        const Quad q3 = quadOf<P, 6>(lanes);
+        State& s = state[P];
+        if constexpr (W == 8)
+        {
+            const Vector a = __builtin_shufflevector(q0, q2, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Vector b = __builtin_shufflevector(q1, q3, 0, 1, 2, 3, 4, 5, 6, 7);
+            s.z1[0] = __builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14);
+            s.z2[0] = __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+        }
+        else
+        {
+            s.z1[0] = __builtin_shufflevector(q0, q1, 0, 2, 4, 6);
+            s.z2[0] = __builtin_shufflevector(q0, q1, 1, 3, 5, 7);
+            s.z1[1] = __builtin_shufflevector(q2, q3, 0, 2, 4, 6);
+            s.z2[1] = __builtin_shufflevector(q2, q3, 1, 3, 5, 7);
+        }
+    }
+
+    /// Writes quad's two slots (see quadOf) back.
+    template <std::size_t P, std::size_t Slot>
+    [[gnu::always_inline]] static void putQuad(LaneStates& lanes, Quad q) noexcept
+    {
+        if constexpr (kHeld<P, Slot>)
+            _mm_storel_pi(wordsOf<P, Slot>(lanes), q);
+        if constexpr (kHeld<P, Slot + 1>)
+            _mm_storeh_pi(wordsOf<P, Slot + 1>(lanes), q);
+    }
+
+    template <std::size_t P>
+    [[gnu::always_inline]] void storePair(LaneStates& lanes) const noexcept
+    {
+        const State& s = state[P];
+        if constexpr (W == 8)
+        {
+            const Vector a = __builtin_shufflevector(s.z1[0], s.z2[0], 0, 8, 1, 9, 4, 12, 5, 13);
+            const Vector b = __builtin_shufflevector(s.z1[0], s.z2[0], 2, 10, 3, 11, 6, 14, 7, 15);
+            putQuad<P, 0>(lanes, __builtin_shufflevector(a, a, 0, 1, 2, 3));
+            putQuad<P, 2>(lanes, __builtin_shufflevector(b, b, 0, 1, 2, 3));
+            putQuad<P, 4>(lanes, __builtin_shufflevector(a, a, 4, 5, 6, 7));
+            putQuad<P, 6>(lanes, __builtin_shufflevector(b, b, 4, 5, 6, 7));
+        }
+        else
+        {
+            putQuad<P, 0>(lanes, __builtin_shufflevector(s.z1[0], s.z2[0], 0, 4, 1, 5));
+            putQuad<P, 2>(lanes, __builtin_shufflevector(s.z1[0], s.z2[0], 2, 6, 3, 7));
+            putQuad<P, 4>(lanes, __builtin_shufflevector(s.z1[1], s.z2[1], 0, 4, 1, 5));
+            putQuad<P, 6>(lanes, __builtin_shufflevector(s.z1[1], s.z2[1], 2, 6, 3, 7));
+        }
+    }
+
+    template <std::size_t... P>
+    [[gnu::always_inline]] void loadPairs(const LaneStates& lanes, std::index_sequence<P...>) noexcept
+    {
+        (loadPair<P>(lanes), ...);
+    }
+
+    template <std::size_t... P>
+    [[gnu::always_inline]] void storePairs(LaneStates& lanes, std::index_sequence<P...>) const noexcept
+    {
+        (storePair<P>(lanes), ...);
+    }
+
+    /// The lanes' state words in the slots that hold sections, zeros in the others.
     [[gnu::always_inline]] void load(const Image& from, const LaneStates& lanes) noexcept
     {
-        static_assert(sizeof steps == sizeof from.steps, "a pair's words are the image's");
-        std::memcpy(&steps, &from.steps, sizeof steps);
         image = &from;
-        auto* words = reinterpret_cast<unsigned char*>(&steps);
-        for (int k = 0; k < from.heldCount; ++k)
-        {
-            const Image::Held h = from.held[static_cast<std::size_t>(k)];
-            const auto& section = lanes[static_cast<std::size_t>(h.lane)].sections[static_cast<std::size_t>(h.section)];
-            std::memcpy(words + kZ1Byte * h.z1At, &section.z1, sizeof(float));
-            std::memcpy(words + kZ1Byte * h.z1At + kZ2Distance, &section.z2, sizeof(float));
-        }
+        loadPairs(lanes, std::make_index_sequence<kPairCount>{});
     }
 
     /// Writes the state words of the slots that hold sections back into the lanes.
     [[gnu::always_inline]] void store(LaneStates& lanes) const noexcept
     {
-        const auto* words = reinterpret_cast<const unsigned char*>(&steps);
-        for (int k = 0; k < image->heldCount; ++k)
-        {
-            const Image::Held h = image->held[static_cast<std::size_t>(k)];
-            auto& section = lanes[static_cast<std::size_t>(h.lane)].sections[static_cast<std::size_t>(h.section)];
-            std::memcpy(&section.z1, words + kZ1Byte * h.z1At, sizeof(float));
-            std::memcpy(&section.z2, words + kZ1Byte * h.z1At + kZ2Distance, sizeof(float));
-        }
+        storePairs(lanes, std::make_index_sequence<kPairCount>{});
     }
 
-    /// True when every state word of every slot (empty ones too) is finite.
+    /// True when every state word of every slot (empty ones too) is finite: word - word is +0
+    /// for a finite word and NaN otherwise, and a sum of such values is NaN exactly when one is.
     [[gnu::always_inline]] bool stateFinite() const noexcept
     {
-        Mask finite = ~Mask{};
-        const Vector zero{};
-        for (const Step& s : steps)
-            for (int k = 0; k < kParts; ++k)
-                finite &= ((s.z1[k] - s.z1[k]) == zero) & ((s.z2[k] - s.z2[k]) == zero);
-        bool all = true;
-        for (int k = 0; k < W; ++k)
-            all = all && finite[k] != 0;
-        return all;
+        Vector sum{};
+        addDifferences(sum, std::make_index_sequence<kPairCount>{});
+        const Mask notFinite = sum != sum;
+        return !tarvesh::dsp::VectorWidth<W>::any(notFinite);
+    }
+
+    template <std::size_t... P>
+    [[gnu::always_inline]] void addDifferences(Vector& sum, std::index_sequence<P...>) const noexcept
+    {
+        (addDifferences(sum, state[P]), ...);
+    }
+
+    [[gnu::always_inline]] static void addDifferences(Vector& sum, const State& s) noexcept
+    {
+        for (int k = 0; k < kParts; ++k)
+            sum += (s.z1[k] - s.z1[k]) + (s.z2[k] - s.z2[k]);
     }
 
     /// One sample through pair p: out may be in. kShared: b0 x serves for b2 x.
     template <bool kShared>
     [[gnu::always_inline]] void step(int p, const Octet& in, Octet& out) noexcept
     {
-        Step& s = steps[static_cast<std::size_t>(p)];
+        State& s = state[static_cast<std::size_t>(p)];
         for (int k = 0; k < kParts; ++k)
         {
+            Vector b0, b1, b2, a1, a2;
+            coefficient(p, 0, k, b0);
+            coefficient(p, 1, k, b1);
+            coefficient(p, 2, k, b2);
+            coefficient(p, 3, k, a1);
+            coefficient(p, 4, k, a2);
             const Vector x = in[k];
-            const Vector b0x = s.b0[k] * x;
+            const Vector b0x = b0 * x;
             const Vector y = b0x + s.z1[k];
-            s.z1[k] = s.b1[k] * x - s.a1[k] * y + s.z2[k];
-            s.z2[k] = (kShared ? b0x : s.b2[k] * x) - s.a2[k] * y;
+            s.z1[k] = b1 * x - a1 * y + s.z2[k];
+            s.z2[k] = (kShared ? b0x : b2 * x) - a2 * y;
             out[k] = y;
         }
     }
@@ -133,7 +255,7 @@ struct Pairs
         for (int k = 0; k < image->clearedCount[static_cast<std::size_t>(l)]; ++k)
         {
             const auto [p, slot] = cleared[static_cast<std::size_t>(k)];
-            Step& s = steps[static_cast<std::size_t>(p)];
+            State& s = state[static_cast<std::size_t>(p)];
             s.z1[slot / W][slot % W] = 0.0f;
             s.z2[slot / W][slot % W] = 0.0f;
         }
@@ -180,6 +302,12 @@ struct Pairs
         const float* const y1 = block[1].samples;
         for (int j = from; j < to; ++j)
         {
+            // The coefficients stay where the image holds them, read by the steps that use them:
+            // an opaque copy of the pointer per sample keeps the compiler from copying them all
+            // to the stack before the loop (more vectors than registers).
+            const Image* opaque = image;
+            __asm__("" : "+r"(opaque));
+            image = opaque;
             Octet in;
             spread(y0[j], y1[j], in);
             Octet o;
@@ -291,12 +419,11 @@ void VrelVoicingFreeRun::buildImage(const VrelVoicingBankImage& layout, Image& i
                 step[2][at] = g.b2[slot];
                 step[3][at] = g.a1[slot];
                 step[4][at] = g.a2[slot];
-                const VrelVoicingBankImage::Source source =
-                    layout.source[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)];
-                const int z1At = (p * Image::kPairWords + Image::kZ1Word) * Image::kPairSlots + 4 * h + slot;
-                if (source.lane >= 0)
-                    image.held[static_cast<std::size_t>(image.heldCount++)] = { static_cast<std::uint16_t>(z1At),
-                                                                                 source.lane, source.section };
+                // The run fetches the state words at the places the filters-only layout gives.
+                assert(layout.source[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)].lane ==
+                       kPairSources[static_cast<std::size_t>(p)][at].lane);
+                assert(layout.source[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)].section ==
+                       kPairSources[static_cast<std::size_t>(p)][at].section);
             }
         }
     }

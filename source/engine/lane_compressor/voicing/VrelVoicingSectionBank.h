@@ -99,30 +99,20 @@ public:
     /// Lays out both lanes' sections in the filters-only layout (FreeGroup).
     static void buildFreeRun(const BankCoefficients& c, Image& image) noexcept
     {
-        build(c, image,
-             [](auto put)
-             {
-                 using V = Voicing;
-                 for (int l = 0; l < 2; ++l)
-                 {
-                     for (int s = 0; s < 5; ++s)
-                     {
-                         put(FLimitA + s, 2 * l, l, V::V14a + s);
-                         put(FLimitA + s, 2 * l + 1, l, V::V15a + s);
-                         put(FCascadeA + s, l, l, V::V16a + s);
-                     }
-                     for (int s = 0; s < 3; ++s)
-                         put(FCascadeA + s, 2 + l, l, V::V3a + s);
-                     put(FCascadeA + 3, 2 + l, l, V::V7);
-                     putBrightPaths(put, FShelves, l);
-                     put(FLowA, l, l, V::V18);
-                     put(FLowA, 2 + l, l, V::V1);
-                     put(FLowB, l, l, V::V19);
-                     put(FLowB, 2 + l, l, V::V2);
-                     put(FAir, l, l, V::V17);
-                     put(FAir, 2 + l, l, V::V4);
-                 }
-             });
+        build(c, image, [](auto put) { layOutFreeRun(put); });
+    }
+
+    /// The lane and section of every slot of the filters-only layout (lane -1 where empty): a
+    /// constant of the code, so the filters-only run can fetch and return the state words at
+    /// fixed places.
+    using FreeRunSources = std::array<std::array<Image::Source, 4>, kFreeGroupCount>;
+    static constexpr FreeRunSources freeRunSources() noexcept
+    {
+        FreeRunSources sources{};
+        layOutFreeRun([&sources](int group, int slot, int lane, int section)
+                      { sources[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] =
+                            { static_cast<std::int8_t>(lane), static_cast<std::int8_t>(section) }; });
+        return sources;
     }
 
     /// Loads both lanes' sections in a layout built by buildStages or buildFreeRun: its
@@ -225,6 +215,32 @@ private:
     static_assert(static_cast<int>(kGroupCount) == Image::kSteps);
     static_assert(static_cast<int>(Voicing::kSectionCount) == Image::kSections && Voicing::kLanes == Image::kLanes);
 
+    /// Calls put(group, slot, lane, section) for every section of the filters-only layout.
+    template <typename Put>
+    static constexpr void layOutFreeRun(Put put) noexcept
+    {
+        using V = Voicing;
+        for (int l = 0; l < 2; ++l)
+        {
+            for (int s = 0; s < 5; ++s)
+            {
+                put(FLimitA + s, 2 * l, l, V::V14a + s);
+                put(FLimitA + s, 2 * l + 1, l, V::V15a + s);
+                put(FCascadeA + s, l, l, V::V16a + s);
+            }
+            for (int s = 0; s < 3; ++s)
+                put(FCascadeA + s, 2 + l, l, V::V3a + s);
+            put(FCascadeA + 3, 2 + l, l, V::V7);
+            putBrightPaths(put, FShelves, l);
+            put(FLowA, l, l, V::V18);
+            put(FLowA, 2 + l, l, V::V1);
+            put(FLowB, l, l, V::V19);
+            put(FLowB, 2 + l, l, V::V2);
+            put(FAir, l, l, V::V17);
+            put(FAir, 2 + l, l, V::V4);
+        }
+    }
+
     /// Empties the image, then layOut calls put(group, slot, lane, section) for every section.
     template <typename Layout>
     static void build(const BankCoefficients& c, Image& image, Layout layOut) noexcept
@@ -248,7 +264,7 @@ private:
     /// Puts lane l's V8 and V9 into group first, V10 and V11 into the next and V12 and V13 into
     /// the one after (slots 2 l and 2 l + 1).
     template <typename Put>
-    static void putBrightPaths(Put put, int first, int l) noexcept
+    static constexpr void putBrightPaths(Put put, int first, int l) noexcept
     {
         for (int k = 0; k < 3; ++k)
         {
