@@ -8,7 +8,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -23,6 +25,31 @@ constexpr float kStaticDraw = 0.00556f;
 
 using Compressor = VrelMultibandLaneCompressor;
 using MeasuredLane = VrelGainReductionMap::MeasuredLane;
+
+/// memcmp(&a, &b, sizeof a) == 0, padding included, in words of eight bytes inline (the library's
+/// memcmp is a call for a few dozen bytes, and these compares run for every band and lane).
+template <typename T>
+bool sameBytes(const T& a, const T& b) noexcept
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    std::uint64_t differs = 0;
+    std::size_t at = 0;
+#pragma GCC unroll 16
+    for (; at + 8 <= sizeof(T); at += 8)
+    {
+        std::uint64_t u = 0;
+        std::uint64_t v = 0;
+        std::memcpy(&u, x + at, 8);
+        std::memcpy(&v, y + at, 8);
+        differs |= u ^ v;
+    }
+#pragma GCC unroll 8
+    for (; at < sizeof(T); ++at)
+        differs |= static_cast<std::uint64_t>(x[at] ^ y[at]);
+    return differs == 0;
+}
 
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
@@ -80,7 +107,7 @@ void finishBand(Compressor& c, int band, int n) noexcept
                                                 stage.highCrestProgram(0) };
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
-        if (c.stagePlanKnown[b][l] && std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0)
+        if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
             continue;
         plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
         c.stagePlanKnown[b][l] = std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0;
@@ -207,7 +234,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         // Settings the resting curve and the ballistics already hold: setting them again would
         // change nothing, and the curve stays at rest.
         RestingMeasure& resting = restingMeasures[b][l];
-        if (resting.known && std::memcmp(&resting.settings, &s, sizeof s) == 0)
+        if (resting.known && sameBytes(resting.settings, s))
         {
             lane.levelCurve = resting.levelCurve;
             lane.peakCurve = resting.peakCurve;

@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <limits>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
