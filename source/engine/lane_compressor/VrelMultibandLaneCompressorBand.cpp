@@ -85,7 +85,8 @@ void finishBand(Compressor& c, int band, int n) noexcept
     {
         const Compressor::BandSettings& s = c.usableSettings[b][l];
         const float* staticGr = c.staticGainReductionDb[b][l].data();
-        const VrelBallisticsWrapper& stage = c.ballistics[b][l];
+        // The crest classes of the stage's one lane (what its getters give for lane 0).
+        const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
 
         // The mapped reduction, and the ballistic reduction drawn towards the static one.
         VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
@@ -101,10 +102,10 @@ void finishBand(Compressor& c, int band, int n) noexcept
                                                 analysis.mediumCrest,
                                                 analysis.highCrest,
                                                 analysis.lowCrest,
-                                                stage.lowCrestSignal(0),
-                                                stage.lowCrestProgram(0),
-                                                stage.mediumCrestProgram(0),
-                                                stage.highCrestProgram(0) };
+                                                crest.lowCrestSignal,
+                                                crest.lowCrestProgram,
+                                                crest.mediumCrestProgram,
+                                                crest.highCrestProgram };
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
         if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))

@@ -184,7 +184,21 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
     if (signals == nullptr || count == 0)
         return;
 
-    // Usually the batch takes every signal as it comes.
+    // Usually the batch takes every signal as it comes, and the same signals as the block before.
+    const std::size_t signalBytes = static_cast<std::size_t>(count) * sizeof(Signal);
+    if (cache != nullptr && cache->wholeSignals == count &&
+        std::memcmp(signals, cache->lastSignals.data(), signalBytes) == 0)
+    {
+        // Their arrays are there and their stages distinct; prepare may have changed the rest.
+        bool whole = n >= 1;
+        for (int k = 0; k < count; ++k)
+            whole = whole && signals[k].stage->isPrepared() && n <= signals[k].stage->maxBlockSize();
+        if (whole)
+        {
+            advanceTogether(signals, count, n, cache, true);
+            return;
+        }
+    }
     bool whole = true;
     for (int k = 0; k < count && whole; ++k)
     {
@@ -192,9 +206,15 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
         for (int j = 0; j < k && whole; ++j)
             whole = signals[j].stage != signals[k].stage;
     }
+    if (cache != nullptr)
+    {
+        cache->wholeSignals = whole ? count : 0;
+        if (whole)
+            std::memcpy(cache->lastSignals.data(), signals, signalBytes);
+    }
     if (whole)
     {
-        advanceTogether(signals, count, n, cache);
+        advanceTogether(signals, count, n, cache, false);
         return;
     }
 
@@ -212,10 +232,11 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
             advanceAlone(signals[k], n);
     }
     if (batched > 0)
-        advanceTogether(batch.data(), batched, n, cache);
+        advanceTogether(batch.data(), batched, n, cache, false);
 }
 
-void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache) noexcept
+void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache,
+                                          bool sameSignals) noexcept
 {
     // Eight lanes pay off where they save a second group of four; the AVX-512 build of them
     // where the machine has it.
@@ -247,11 +268,13 @@ void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int 
         storage = cache->vectors;
         fresh = same;
     }
+    // Groups kept for the same signals hold their arrays already.
+    const bool arraysHeld = fresh && sameSignals;
     if (tier == 2)
-        wide512::advanceBatch(batch, batched, n, storage, fresh);
+        wide512::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
     else if (tier == 1)
-        wide::advanceBatch(batch, batched, n, storage, fresh);
+        wide::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
     else
-        narrow::Law::advanceBatch(batch, batched, n, storage, fresh);
+        narrow::Law::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

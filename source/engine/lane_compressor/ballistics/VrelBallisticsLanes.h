@@ -52,6 +52,10 @@ public:
         int signals = 0;
         std::array<const VrelBallisticsWrapper*, kMaxSignals> stages{};
         std::array<std::uint64_t, kMaxSignals> constantsIds{};
+        /// The last block's signals when the batch took every one of them as they came (their
+        /// count; 0 otherwise): the same signals again need no second look, but for the block size.
+        int wholeSignals = 0;
+        std::array<Signal, kMaxSignals> lastSignals{};
     };
 
     /// Does what processBlock(one-lane block of each signal, n, Advance) does for each of
@@ -68,6 +72,8 @@ public:
 
 private:
     /// advance for signals the batch takes, each stage once.
-    static void advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache) noexcept;
+    /// sameSignals: the batch is the cache's lastSignals.
+    static void advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache,
+                                bool sameSignals) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

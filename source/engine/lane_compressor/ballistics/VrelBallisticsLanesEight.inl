@@ -95,7 +95,7 @@ struct Vector8
 #include "engine/lane_compressor/ballistics/VrelBallisticsLanesLaw.inl"
 
 /// VrelBallisticsLanesLaw<Vector8>::advanceBatch, the one way in from baseline code.
-void advanceBatch(const Signal* batch, int batched, int n, unsigned char* storage, bool fresh) noexcept
+void advanceBatch(const Signal* batch, int batched, int n, unsigned char* storage, bool fresh, bool arraysHeld) noexcept
 {
-    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n, storage, fresh);
+    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
 }

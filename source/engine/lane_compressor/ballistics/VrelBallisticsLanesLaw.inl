@@ -231,10 +231,10 @@ struct VrelBallisticsLanesLaw
         /// these has not been touched since, and the vectors still hold its state.
         alignas(32) float written[kWidth][sizeof(LaneState) / sizeof(float)];
 
-        /// The signals' arrays, the constants (laid out again when layOut, else kept from an
-        /// earlier block of the same stages) and the stages' lane state (kept when the stages
-        /// still hold what the last block wrote).
-        void load(const Signal* signals, int signalCount, bool layOut) noexcept
+        /// The signals' arrays (unless held from the last block), the constants (laid out again
+        /// when layOut, else kept from an earlier block of the same stages) and the stages' lane
+        /// state (kept when the stages still hold what the last block wrote).
+        void load(const Signal* signals, int signalCount, bool layOut, bool arraysHeld) noexcept
         {
             count = signalCount;
             if (layOut)
@@ -242,7 +242,7 @@ struct VrelBallisticsLanesLaw
                 anyRelease0 = anyRelease2 = anyRelease3 = anyReleaseOther = false;
                 stateHeld = false;
             }
-            for (int k = 0; k < kWidth; ++k)
+            for (int k = 0; k < kWidth && !arraysHeld; ++k)
             {
                 const Signal& s = signals[k < count ? k : 0];
                 const auto at = static_cast<std::size_t>(k);
@@ -573,13 +573,21 @@ struct VrelBallisticsLanesLaw
             words[29] = releaseMemoSeconds;
             words[30] = releaseMemoAlpha;
             words[31] = Float{};
+            // Rows of spare lanes go to their own `written` rows, which nothing reads: every loop
+            // has a fixed count.
+            std::array<float*, kWidth> to;
+            for (int k = 0; k < kWidth; ++k)
+                to[static_cast<std::size_t>(k)] =
+                    k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : written[k];
+#pragma GCC unroll 4
             for (int w = 0; w < kStateWords; w += kWidth)
             {
                 Float rows[kWidth];
                 V::transpose(words + w, rows);
-                for (int k = 0; k < count; ++k)
+#pragma GCC unroll 8
+                for (int k = 0; k < kWidth; ++k)
                 {
-                    V::storeRow(wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) + w, rows[k]);
+                    V::storeRow(to[static_cast<std::size_t>(k)] + w, rows[k]);
                     V::storeRow(written[k] + w, rows[k]);
                 }
             }
@@ -605,30 +613,45 @@ struct VrelBallisticsLanesLaw
             const Mask settled = (crestCount >= crestWindow) & ~recoveryActive & (quietSamples >= splatInt(0));
             quietFree = bitsOf(settled) == kAllLanes;
             allSlowGainsPrimed = bitsOf(slowGainPrimed) == kAllLanes;
-            for (int k = 0; k < count && quietFree; ++k)
+            if (!quietFree)
+                return;
+            // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
+            // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
+            Float counts[kWidth];
+            const int whole = n - n % kWidth;
+            for (int k = 0; k < count; ++k)
             {
                 const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
-                // kWidth running counts (a true compare is -1), then the rest one by one in a
-                // vector register (a loop of plain floats would be vectorised with 512-bit
-                // registers under the AVX-512 target).
-                Mask counts = splatInt(0);
-                int i = 0;
-                for (; i + kWidth <= n; i += kWidth)
-                    counts = counts - (V::loadRow(peak + i) < splat(-80.0f));
-                __m128i rest = _mm_setzero_si128();
-                for (; i < n; ++i)
-                    rest = _mm_sub_epi32(rest, _mm_castps_si128(_mm_cmplt_ss(_mm_load_ss(peak + i), _mm_set_ss(-80.0f))));
-                int quietCount = _mm_cvtsi128_si32(rest);
-                for (int lane = 0; lane < kWidth; ++lane)
-                    quietCount += counts[lane];
-                // quietSamples is at least 0 here, so the difference cannot overflow.
-                quietFree = quietCount < crestWindow[k] - quietSamples[k];
+                Mask c = splatInt(0);
+                for (int i = 0; i < whole; i += kWidth)
+                    c = c - (V::loadRow(peak + i) < splat(-80.0f));
+                counts[k] = asWord(c);
+            }
+            // Spare lanes repeat the first.
+            for (int k = count; k < kWidth; ++k)
+                counts[k] = counts[0];
+            Float sums[kWidth];
+            V::transpose(counts, sums);
+            Mask quietCount = asMask(sums[0]);
+            for (int j = 1; j < kWidth; ++j)
+                quietCount = quietCount + asMask(sums[j]);
+            for (int i = whole; i < n; ++i)
+                quietCount = quietCount - (gather(peakLevelIn, i) < splat(-80.0f));
+            // quietSamples is at least 0 here, so the difference cannot overflow.
+            quietFree = bitsOf(quietCount < crestWindow - quietSamples) == kAllLanes;
+            // A lane whose last sample is not quiet ends the block with no quiet run.
+            const Mask endsQuiet = gather(peakLevelIn, n - 1) < splat(-80.0f);
+            quietSamplesAtEnd = splatInt(0);
+            if (!quietFree || bitsOf(endsQuiet) == 0) [[likely]]
+                return;
+            for (int k = 0; k < count; ++k)
+            {
+                const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
                 int run = 0;
                 while (run < n && peak[n - 1 - run] < -80.0f)
                     ++run;
                 quietSamplesAtEnd[k] = run == n ? quietSamples[k] + n : run;
             }
-            // Spare lanes repeat the first.
             for (int k = count; k < kWidth; ++k)
                 quietSamplesAtEnd[k] = quietSamplesAtEnd[0];
         }
@@ -1114,34 +1137,37 @@ struct VrelBallisticsLanesLaw
     /// Advances `batched` signals that the batch can take (see VrelBallisticsLanes::advance),
     /// kWidth to a group. With storage (a cache's), the groups live there from block to block:
     /// fresh, it holds the groups an earlier block left for the same stages and constants; else
-    /// they are made there anew.
-    static void advanceBatch(const Signal* batch, int batched, int n, unsigned char* storage, bool fresh) noexcept
+    /// they are made there anew. arraysHeld: fresh groups that hold these signals' arrays.
+    static void advanceBatch(const Signal* batch, int batched, int n, unsigned char* storage, bool fresh,
+                             bool arraysHeld) noexcept
     {
         static_assert(sizeof(Groups) <= VrelBallisticsLanes::ConstantsCache::kBytes &&
                       alignof(Groups) <= alignof(VrelBallisticsLanes::ConstantsCache));
         if (storage == nullptr)
         {
             Groups groups;
-            advanceGroups(groups, batch, batched, n, true, false);
+            advanceGroups(groups, batch, batched, n, true, false, false);
         }
         else if (fresh)
         {
-            advanceGroups(*std::launder(reinterpret_cast<Groups*>(storage)), batch, batched, n, false, true);
+            advanceGroups(*std::launder(reinterpret_cast<Groups*>(storage)), batch, batched, n, false, true,
+                          arraysHeld);
         }
         else
         {
-            advanceGroups(*new (storage) Groups, batch, batched, n, true, true);
+            advanceGroups(*new (storage) Groups, batch, batched, n, true, true, false);
         }
     }
 
-    static void advanceGroups(Groups& groups, const Signal* batch, int batched, int n, bool layOut, bool keep) noexcept
+    static void advanceGroups(Groups& groups, const Signal* batch, int batched, int n, bool layOut, bool keep,
+                              bool arraysHeld) noexcept
     {
         const int groupCount = (batched + kWidth - 1) / kWidth;
         bool autoA = false, fixedA = false, autoR = false, fixedR = false;
         for (int g = 0; g < groupCount; ++g)
         {
             Group& group = groups[static_cast<std::size_t>(g)];
-            group.load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g), layOut);
+            group.load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g), layOut, arraysHeld);
             group.planBlock(n);
             autoA = autoA || group.anyAutoAttack;
             fixedA = fixedA || group.anyFixedAttack;
