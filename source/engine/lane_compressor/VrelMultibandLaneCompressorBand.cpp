@@ -8,9 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -25,31 +23,6 @@ constexpr float kStaticDraw = 0.00556f;
 
 using Compressor = VrelMultibandLaneCompressor;
 using MeasuredLane = VrelGainReductionMap::MeasuredLane;
-
-/// memcmp(&a, &b, sizeof a) == 0, padding included, in words of eight bytes inline (the library's
-/// memcmp is a call for a few dozen bytes, and these compares run for every band and lane).
-template <typename T>
-bool sameBytes(const T& a, const T& b) noexcept
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    const auto* x = reinterpret_cast<const unsigned char*>(&a);
-    const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    std::uint64_t differs = 0;
-    std::size_t at = 0;
-#pragma GCC unroll 16
-    for (; at + 8 <= sizeof(T); at += 8)
-    {
-        std::uint64_t u = 0;
-        std::uint64_t v = 0;
-        std::memcpy(&u, x + at, 8);
-        std::memcpy(&v, y + at, 8);
-        differs |= u ^ v;
-    }
-#pragma GCC unroll 8
-    for (; at < sizeof(T); ++at)
-        differs |= static_cast<std::uint64_t>(x[at] ^ y[at]);
-    return differs == 0;
-}
 
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
@@ -76,21 +49,34 @@ void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
     VrelBallisticsLanes::advance(signals.data(), count, n, &c.ballisticsConstants);
 }
 
-/// After the ballistics: the mapped and drawn reductions, the VCA's peak reduction and the
-/// block's plan of every lane of one band.
-void finishBand(Compressor& c, int band, int n) noexcept
+/// After the ballistics: the mapped reduction, and the ballistic reduction drawn towards the
+/// static one, of every band and lane of bands first..last - 1.
+void mapAndDraw(Compressor& c, int first, int last, int n) noexcept
+{
+    std::array<VrelGainReductionMap::MapAndDrawLane, Compressor::kBands * Compressor::kLanes> lanes;
+    int count = 0;
+    for (int band = first; band < last; ++band)
+    {
+        const auto b = static_cast<std::size_t>(band);
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+            lanes[static_cast<std::size_t>(count++)] = { c.ballisticGainReductionDb[b][l].data(),
+                                                         c.staticGainReductionDb[b][l].data(),
+                                                         c.usableSettings[b][l].ratio,
+                                                         c.mappedGainReductionDb[b][l].data(),
+                                                         &c.segmentHints[b][l] };
+    }
+    VrelGainReductionMap::mapAndDrawLanes(lanes.data(), count, kStaticDraw, n);
+}
+
+/// The block's plan of every lane of one band.
+void finishBand(Compressor& c, int band) noexcept
 {
     const auto b = static_cast<std::size_t>(band);
     for (std::size_t l = 0; l < Compressor::kLanes; ++l)
     {
         const Compressor::BandSettings& s = c.usableSettings[b][l];
-        const float* staticGr = c.staticGainReductionDb[b][l].data();
         // The crest classes of the stage's one lane (what its getters give for lane 0).
         const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
-
-        // The mapped reduction, and the ballistic reduction drawn towards the static one.
-        VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
-                                              c.mappedGainReductionDb[b][l].data(), n, c.segmentHints[b][l]);
 
         const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
         const VrelBandStagePlan::Inputs inputs{ s.attack,
@@ -108,7 +94,7 @@ void finishBand(Compressor& c, int band, int n) noexcept
                                                 crest.highCrestProgram };
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
-        if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
+        if (c.stagePlanKnown[b][l] && std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0)
             continue;
         plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
         c.stagePlanKnown[b][l] = std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0;
@@ -206,8 +192,9 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
     for (int b = first; b < last; ++b)
         measureBand(b, n);
     advanceBallistics(*this, first, last, n);
+    mapAndDraw(*this, first, last, n);
     for (int b = first; b < last; ++b)
-        finishBand(*this, b, n);
+        finishBand(*this, b);
     shapeBands(first, last, n);
 }
 
@@ -235,7 +222,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         // Settings the resting curve and the ballistics already hold: setting them again would
         // change nothing, and the curve stays at rest.
         RestingMeasure& resting = restingMeasures[b][l];
-        if (resting.known && sameBytes(resting.settings, s))
+        if (resting.known && std::memcmp(&resting.settings, &s, sizeof s) == 0)
         {
             lane.levelCurve = resting.levelCurve;
             lane.peakCurve = resting.peakCurve;

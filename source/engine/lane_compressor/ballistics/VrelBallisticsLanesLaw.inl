@@ -270,7 +270,8 @@ struct VrelBallisticsLanesLaw
                 setLanes();
         }
 
-        /// True when every stage's lane state still has the bytes the last block wrote.
+        /// True when every stage's lane state still has the bytes the last block wrote in its
+        /// fields (padding, which copies of a LaneState need not keep, is left out).
         bool stagesUntouched() const noexcept
         {
             Mask differs = splatInt(0);
@@ -280,10 +281,25 @@ struct VrelBallisticsLanesLaw
                 const float* then = written[k];
 #pragma GCC unroll 8
                 for (int w = 0; w < kStateWords; w += kWidth)
-                    differs = differs | (asMask(V::loadRow(now + w)) != asMask(V::loadRow(then + w)));
+                {
+                    const Mask fields = asMask(V::loadRow(kFieldBits.data() + w));
+                    const Mask changed = asMask(V::loadRow(now + w)) ^ asMask(V::loadRow(then + w));
+                    differs = differs | ((changed & fields) != splatInt(0));
+                }
             }
             return bitsOf(differs) == 0;
         }
+
+        /// Per word of a LaneState, the bits that belong to a field (as float words, to be loaded
+        /// as rows): all but the padding after the two lone bools and at the end.
+        static constexpr std::array<float, sizeof(LaneState) / sizeof(float)> fieldBitsOf() noexcept
+        {
+            std::array<float, sizeof(LaneState) / sizeof(float)> bits{};
+            for (std::size_t w = 0; w < bits.size(); ++w)
+                bits[w] = std::bit_cast<float>(w == 7 || w == 15 ? 0xffu : w + 1 == bits.size() ? 0u : 0xffffffffu);
+            return bits;
+        }
+        alignas(32) static constexpr std::array<float, sizeof(LaneState) / sizeof(float)> kFieldBits = fieldBitsOf();
 
         void loadConstants(int k, const Stage& st) noexcept
         {
