@@ -24,6 +24,17 @@ constexpr float kStaticDraw = 0.00556f;
 using Compressor = VrelMultibandLaneCompressor;
 using MeasuredLane = VrelGainReductionMap::MeasuredLane;
 
+/// std::fill_n(to, n, value), four values a store (the compiler leaves the loop one by one).
+void fillWith(float* to, int n, float value) noexcept
+{
+    const __m128 four = _mm_set1_ps(value);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(to + j, four);
+    for (; j < n; ++j)
+        to[j] = value;
+}
+
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
 {
@@ -256,7 +267,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         return;
     }
     for (std::size_t l = 0; l < kLanes; ++l)
-        std::fill_n(curveMakeupDb[b][l].data(), n, makeup[l]);
+        fillWith(curveMakeupDb[b][l].data(), n, makeup[l]);
     VrelGainReductionMap::measureLanes(lanes, rules, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
