@@ -207,7 +207,7 @@ public:
         float factor = 1.0f;
     };
     PerBandLane<RestingMeasure> restingMeasures{};
-    /// The ballistics' constants as their batch lays them out, kept from block to block.
+    /// The ballistics' constants and lane state as their batch lays them out, kept from block to block.
     VrelBallisticsLanes::ConstantsCache ballisticsConstants{};
 
     /// Mean gain reduction of every band and lane over the last block, dB, 0 or positive.

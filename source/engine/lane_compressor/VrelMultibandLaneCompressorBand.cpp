@@ -24,6 +24,17 @@ constexpr float kStaticDraw = 0.00556f;
 using Compressor = VrelMultibandLaneCompressor;
 using MeasuredLane = VrelGainReductionMap::MeasuredLane;
 
+/// std::fill_n(to, n, value), four values a store (the compiler leaves the loop one by one).
+void fillWith(float* to, int n, float value) noexcept
+{
+    const __m128 four = _mm_set1_ps(value);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(to + j, four);
+    for (; j < n; ++j)
+        to[j] = value;
+}
+
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
 {
@@ -49,20 +60,34 @@ void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
     VrelBallisticsLanes::advance(signals.data(), count, n, &c.ballisticsConstants);
 }
 
-/// After the ballistics: the mapped and drawn reductions, the VCA's peak reduction and the
-/// block's plan of every lane of one band.
-void finishBand(Compressor& c, int band, int n) noexcept
+/// After the ballistics: the mapped reduction, and the ballistic reduction drawn towards the
+/// static one, of every band and lane of bands first..last - 1.
+void mapAndDraw(Compressor& c, int first, int last, int n) noexcept
+{
+    std::array<VrelGainReductionMap::MapAndDrawLane, Compressor::kBands * Compressor::kLanes> lanes;
+    int count = 0;
+    for (int band = first; band < last; ++band)
+    {
+        const auto b = static_cast<std::size_t>(band);
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+            lanes[static_cast<std::size_t>(count++)] = { c.ballisticGainReductionDb[b][l].data(),
+                                                         c.staticGainReductionDb[b][l].data(),
+                                                         c.usableSettings[b][l].ratio,
+                                                         c.mappedGainReductionDb[b][l].data(),
+                                                         &c.segmentHints[b][l] };
+    }
+    VrelGainReductionMap::mapAndDrawLanes(lanes.data(), count, kStaticDraw, n);
+}
+
+/// The block's plan of every lane of one band.
+void finishBand(Compressor& c, int band) noexcept
 {
     const auto b = static_cast<std::size_t>(band);
     for (std::size_t l = 0; l < Compressor::kLanes; ++l)
     {
         const Compressor::BandSettings& s = c.usableSettings[b][l];
-        const float* staticGr = c.staticGainReductionDb[b][l].data();
-        const VrelBallisticsWrapper& stage = c.ballistics[b][l];
-
-        // The mapped reduction, and the ballistic reduction drawn towards the static one.
-        VrelGainReductionMap::mapAndDrawBlock(c.ballisticGainReductionDb[b][l].data(), staticGr, kStaticDraw, s.ratio,
-                                              c.mappedGainReductionDb[b][l].data(), n, c.segmentHints[b][l]);
+        // The crest classes of the stage's one lane (what its getters give for lane 0).
+        const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
 
         const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
         const VrelBandStagePlan::Inputs inputs{ s.attack,
@@ -74,10 +99,10 @@ void finishBand(Compressor& c, int band, int n) noexcept
                                                 analysis.mediumCrest,
                                                 analysis.highCrest,
                                                 analysis.lowCrest,
-                                                stage.lowCrestSignal(0),
-                                                stage.lowCrestProgram(0),
-                                                stage.mediumCrestProgram(0),
-                                                stage.highCrestProgram(0) };
+                                                crest.lowCrestSignal,
+                                                crest.lowCrestProgram,
+                                                crest.mediumCrestProgram,
+                                                crest.highCrestProgram };
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
         if (c.stagePlanKnown[b][l] && std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0)
@@ -178,8 +203,9 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
     for (int b = first; b < last; ++b)
         measureBand(b, n);
     advanceBallistics(*this, first, last, n);
+    mapAndDraw(*this, first, last, n);
     for (int b = first; b < last; ++b)
-        finishBand(*this, b, n);
+        finishBand(*this, b);
     shapeBands(first, last, n);
 }
 
@@ -241,7 +267,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         return;
     }
     for (std::size_t l = 0; l < kLanes; ++l)
-        std::fill_n(curveMakeupDb[b][l].data(), n, makeup[l]);
+        fillWith(curveMakeupDb[b][l].data(), n, makeup[l]);
     VrelGainReductionMap::measureLanes(lanes, rules, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

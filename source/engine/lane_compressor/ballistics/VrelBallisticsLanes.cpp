@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -183,8 +184,42 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
     if (signals == nullptr || count == 0)
         return;
 
+    // Usually the batch takes every signal as it comes, and the same signals as the block before.
+    const std::size_t signalBytes = static_cast<std::size_t>(count) * sizeof(Signal);
+    if (cache != nullptr && cache->wholeSignals == count &&
+        std::memcmp(signals, cache->lastSignals.data(), signalBytes) == 0)
+    {
+        // Their arrays are there and their stages distinct; prepare may have changed the rest.
+        bool whole = n >= 1;
+        for (int k = 0; k < count; ++k)
+            whole = whole && signals[k].stage->isPrepared() && n <= signals[k].stage->maxBlockSize();
+        if (whole)
+        {
+            advanceTogether(signals, count, n, cache, true);
+            return;
+        }
+    }
+    bool whole = true;
+    for (int k = 0; k < count && whole; ++k)
+    {
+        whole = batchable(signals[k], n);
+        for (int j = 0; j < k && whole; ++j)
+            whole = signals[j].stage != signals[k].stage;
+    }
+    if (cache != nullptr)
+    {
+        cache->wholeSignals = whole ? count : 0;
+        if (whole)
+            std::memcpy(cache->lastSignals.data(), signals, signalBytes);
+    }
+    if (whole)
+    {
+        advanceTogether(signals, count, n, cache, false);
+        return;
+    }
+
     // Stages the batch takes; the others (and every stage listed twice) go alone, in order.
-    std::array<Signal, kMaxSignals> batch{};
+    std::array<Signal, kMaxSignals> batch;
     int batched = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -196,23 +231,28 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
         else
             advanceAlone(signals[k], n);
     }
-    if (batched == 0)
-        return;
+    if (batched > 0)
+        advanceTogether(batch.data(), batched, n, cache, false);
+}
 
+void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache,
+                                          bool sameSignals) noexcept
+{
     // Eight lanes pay off where they save a second group of four; the AVX-512 build of them
     // where the machine has it.
     const bool eightLanes = batched > narrow::Vector4::kWidth;
     const int tier = eightLanes ? tarvesh::dsp::detail::vectorTierNow() : 0;
-    // The cache serves this batch when the same build laid out the same stages' constants.
-    unsigned char* cached = nullptr;
-    bool cachedFresh = false;
+    // The cache serves this batch when the same build left its groups there for the same stages
+    // with the same constants.
+    unsigned char* storage = nullptr;
+    bool fresh = false;
     if (cache != nullptr)
     {
         bool same = cache->tier == tier && cache->signals == batched;
         for (int k = 0; k < batched && same; ++k)
         {
             const auto at = static_cast<std::size_t>(k);
-            same = cache->stages[at] == batch[at].stage && cache->constantsIds[at] == batch[at].stage->constantsId();
+            same = cache->stages[at] == batch[k].stage && cache->constantsIds[at] == batch[k].stage->constantsId();
         }
         if (!same)
         {
@@ -221,18 +261,20 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
             for (int k = 0; k < batched; ++k)
             {
                 const auto at = static_cast<std::size_t>(k);
-                cache->stages[at] = batch[at].stage;
-                cache->constantsIds[at] = batch[at].stage->constantsId();
+                cache->stages[at] = batch[k].stage;
+                cache->constantsIds[at] = batch[k].stage->constantsId();
             }
         }
-        cached = cache->vectors;
-        cachedFresh = same;
+        storage = cache->vectors;
+        fresh = same;
     }
+    // Groups kept for the same signals hold their arrays already.
+    const bool arraysHeld = fresh && sameSignals;
     if (tier == 2)
-        wide512::advanceBatch(batch.data(), batched, n, cached, cachedFresh);
+        wide512::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
     else if (tier == 1)
-        wide::advanceBatch(batch.data(), batched, n, cached, cachedFresh);
+        wide::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
     else
-        narrow::Law::advanceBatch(batch.data(), batched, n, cached, cachedFresh);
+        narrow::Law::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -38,30 +38,42 @@ public:
         float* releaseTraceS = nullptr;
     };
 
-    /// The per-stage constants of a batch as its vectors hold them, kept from one block to the
-    /// next by a caller that advances the same stages block after block: while the batch's
-    /// stages and their constants (VrelBallisticsWrapper::constantsId) stay the same, a block
-    /// fetches them in one copy instead of laying them out lane by lane again. Plain value; one
+    /// A batch's vectors kept from one block to the next by a caller that advances the same
+    /// stages block after block: while the batch's stages and their constants
+    /// (VrelBallisticsWrapper::constantsId) stay the same, a block finds the constants laid out
+    /// lane by lane already, and the lane state too while no stage's state changed outside the
+    /// batch (the stages' states are written after every block all the same). Plain value; one
     /// per series of batches, used on one thread at a time.
     struct ConstantsCache
     {
-        static constexpr std::size_t kBytes = 4096;
+        static constexpr std::size_t kBytes = 8192;
         alignas(64) unsigned char vectors[kBytes];
         int tier = -1; ///< the build that laid the vectors out; -1 while they hold nothing
         int signals = 0;
         std::array<const VrelBallisticsWrapper*, kMaxSignals> stages{};
         std::array<std::uint64_t, kMaxSignals> constantsIds{};
+        /// The last block's signals when the batch took every one of them as they came (their
+        /// count; 0 otherwise): the same signals again need no second look, but for the block size.
+        int wholeSignals = 0;
+        std::array<Signal, kMaxSignals> lastSignals{};
     };
 
     /// Does what processBlock(one-lane block of each signal, n, Advance) does for each of
     /// `count` signals (0..kMaxSignals) in turn. A signal the batch cannot take (a stage
     /// unprepared or listed twice, a missing array, n outside the stage's block size) goes
-    /// through processBlock itself. With a cache, the batch's constants come from it when it
-    /// holds them and go into it otherwise; the results are the same either way. Audio thread.
+    /// through processBlock itself. With a cache, the batch's constants and lane state come from
+    /// it when it holds them and go into it otherwise; the results are the same either way.
+    /// Audio thread.
     static void advance(const Signal* signals, int count, int n, ConstantsCache* cache = nullptr) noexcept;
 
     /// VrelBallisticsWrapper::alphaFromSeconds of the four lanes, bit for bit (seconds in s, rate
     /// in Hz). Any thread.
     static __m128 alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept;
+
+private:
+    /// advance for signals the batch takes, each stage once.
+    /// sameSignals: the batch is the cache's lastSignals.
+    static void advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache,
+                                bool sameSignals) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

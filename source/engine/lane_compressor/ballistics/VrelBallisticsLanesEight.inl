@@ -64,7 +64,9 @@ struct Vector8
     {
         // The rows go straight into the first shuffles: a copy loop would become a block copy,
         // which under an AVX-512 target the compilers make of 512-bit moves.
+        // Unrolled, so that the vectors stay in registers from the rows to the columns.
         __m256 t[8];
+#pragma GCC unroll 8
         for (int k = 0; k < 8; k += 2)
         {
             const __m256 even = __builtin_bit_cast(__m256, rows[k]);
@@ -73,6 +75,7 @@ struct Vector8
             t[k + 1] = _mm256_unpackhi_ps(even, odd);
         }
         __m256 q[8];
+#pragma GCC unroll 8
         for (int k = 0; k < 8; k += 4)
         {
             q[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
@@ -80,6 +83,7 @@ struct Vector8
             q[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
             q[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
         }
+#pragma GCC unroll 8
         for (int k = 0; k < 4; ++k)
         {
             columns[k] = __builtin_bit_cast(Float, _mm256_permute2f128_ps(q[k], q[k + 4], 0x20));
@@ -91,7 +95,7 @@ struct Vector8
 #include "engine/lane_compressor/ballistics/VrelBallisticsLanesLaw.inl"
 
 /// VrelBallisticsLanesLaw<Vector8>::advanceBatch, the one way in from baseline code.
-void advanceBatch(const Signal* batch, int batched, int n, unsigned char* cached, bool cachedFresh) noexcept
+void advanceBatch(const Signal* batch, int batched, int n, unsigned char* storage, bool fresh, bool arraysHeld) noexcept
 {
-    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n, cached, cachedFresh);
+    VrelBallisticsLanesLaw<Vector8>::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
 }

@@ -177,60 +177,72 @@ struct VrelBallisticsLanesLaw
     struct Group
     {
         int count = 0;
-        std::array<Stage*, kWidth> stage{};
-        std::array<const float*, kWidth> staticGainIn{}, detectorIn{}, referenceIn{}, peakLevelIn{}, peakGainIn{};
-        std::array<float*, kWidth> gainOut{}, attackOut{}, releaseOut{};
+        // Every vector below is set before it is read (no initialisers: a group is made for
+        // every block that has no cache, and clearing it would cost more than the block's work).
+        std::array<Stage*, kWidth> stage;
+        std::array<const float*, kWidth> staticGainIn, detectorIn, referenceIn, peakLevelIn, peakGainIn;
+        std::array<float*, kWidth> gainOut, attackOut, releaseOut;
 
-        // The constants of the stages' codes and rate, from autoAttack to anyReleaseOther: laid
-        // out once for a batch of unchanged stages (see VrelBallisticsLanes::ConstantsCache).
+        // The constants of the stages' codes and rate: laid out once for a batch of unchanged
+        // stages kept in a cache (see VrelBallisticsLanes::ConstantsCache).
         // Codes.
-        Mask autoAttack{}, autoRelease{}, release0{}, release2{}, release3{}, attack0{}, attackUpTo3{}, attackUpTo4{},
-            punchyPair{}, punches{};
+        Mask autoAttack, autoRelease, release0, release2, release3, attack0, attackUpTo3, attackUpTo4, punchyPair,
+            punches;
         // Constants of the rate and codes.
-        Float rate{}, alphaRate{}, fixedAttackAlpha{}, fixedAttackMs{}, fixedReleaseAlpha{}, fixedReleaseS{},
-            alphaAttackFast{}, alpha50ms{}, alpha520ms{}, alpha15ms{}, alpha150ms{}, alpha50msB{}, alpha7200ms{},
-            alpha35ms{}, alphaInstant{}, alpha200ms{}, alpha100ms{}, deepAttackAlpha{}, deepAttackTraceMs{},
-            deepSlowAttackAlpha{}, deepSlowAttackTraceMs{}, alphaPunchAttack{}, alphaPunchDecay{}, alphaRecovery{},
-            punchDepth{}, punchLimit{}, outScale{}, outTrim{}, fastEnvRiseAlpha{}, releaseFactorLow{},
-            releaseFactorSpan{}, recoveryDepth{}, recoveryHeavySpan{}, recoveryWindowF{};
-        Mask deepHoldWindow{}, crestWindow{}, recoveryWindow{}, punchWindow{};
+        Float rate, alphaRate, fixedAttackAlpha, fixedAttackMs, fixedReleaseAlpha, fixedReleaseS, alphaAttackFast,
+            alpha50ms, alpha520ms, alpha15ms, alpha150ms, alpha50msB, alpha7200ms, alpha35ms, alphaInstant,
+            alpha200ms, alpha100ms, deepAttackAlpha, deepAttackTraceMs, deepSlowAttackAlpha, deepSlowAttackTraceMs,
+            alphaPunchAttack, alphaPunchDecay, alphaRecovery, punchDepth, punchLimit, outScale, outTrim,
+            fastEnvRiseAlpha, releaseFactorLow, releaseFactorSpan, recoveryDepth, recoveryHeavySpan, recoveryWindowF;
+        Mask deepHoldWindow, crestWindow, recoveryWindow, punchWindow;
         // Whether any lane has these fixed release codes (other: 1, 2, 4 or 5).
         bool anyRelease0 = false, anyRelease2 = false, anyRelease3 = false, anyReleaseOther = false;
+        // Whether any lane has an automatic or a fixed attack or release code.
+        bool anyAutoAttack = false, anyFixedAttack = false, anyAutoRelease = false, anyFixedRelease = false;
 
         // Lane state.
-        std::array<float, kWidth> laneRate{};
-        std::array<double, kWidth> crestSumSquares{};
-        Float autoSmoothCoeff{}, autoAttackMs{}, autoReleaseS{}, gainDb{}, slowGainDb{}, releaseBaseS{}, fastEnvDb{},
-            shapeEnvDb{}, punchFloorDb{}, peakEnvDb{}, peakEnvSlowDb{}, crestPeak{}, recoveryGainDb{}, envDb{},
-            lastOutputDb{}, attackMemoSeconds{}, attackMemoAlpha{}, releaseMemoSeconds{}, releaseMemoAlpha{};
-        Mask deepHoldSamples{}, punchSamples{}, crestCount{}, quietSamples{}, recoverySamples{};
+        std::array<double, kWidth> crestSumSquares;
+        Float laneRate, autoSmoothCoeff, autoAttackMs, autoReleaseS, gainDb, slowGainDb, releaseBaseS, fastEnvDb,
+            shapeEnvDb, punchFloorDb, peakEnvDb, peakEnvSlowDb, crestPeak, recoveryGainDb, envDb, lastOutputDb,
+            attackMemoSeconds, attackMemoAlpha, releaseMemoSeconds, releaseMemoAlpha;
+        Mask deepHoldSamples, punchSamples, crestCount, quietSamples, recoverySamples;
         /// kWidth samples of the inputs and outputs, one vector (all lanes) per sample.
-        Float staticGainAt[kWidth]{}, detectorAt[kWidth]{}, referenceAt[kWidth]{}, peakLevelAt[kWidth]{},
-            peakGainAt[kWidth]{}, gainAt[kWidth]{}, attackAt[kWidth]{}, releaseAt[kWidth]{};
+        Float staticGainAt[kWidth], detectorAt[kWidth], referenceAt[kWidth], peakLevelAt[kWidth],
+            peakGainAt[kWidth], gainAt[kWidth], attackAt[kWidth], releaseAt[kWidth];
         /// True for a block in which no lane can complete or end a quiet stretch, count into its
         /// crest window or glide back from one (see planBlock): its quiet samples only count,
         /// which finishBlock does at once.
         bool quietFree = false;
         /// Each lane's quiet count after a quiet-free block.
-        Mask quietSamplesAtEnd{};
+        Mask quietSamplesAtEnd;
         /// True for a block that starts with every lane's slow gain primed (it then stays primed).
         bool allSlowGainsPrimed = false;
-        Mask slowGainPrimed{}, punchArmed{}, deepAttackActive{}, lowCrestSignal{}, lowCrestProgram{},
-            mediumCrestProgram{}, highCrestProgram{}, heavyReductionSeen{}, recoveryActive{}, recoveryUsesHeavy{};
+        Mask slowGainPrimed, punchArmed, deepAttackActive, lowCrestSignal, lowCrestProgram, mediumCrestProgram,
+            highCrestProgram, heavyReductionSeen, recoveryActive, recoveryUsesHeavy;
         /// One lane's state for the stage's own scalar code. Lane states go field by field
         /// between the vectors and a LaneState that already exists (this one or the stage's):
         /// a fresh or copied LaneState is a block clear or copy, which under an AVX-512 target
         /// the compilers make of 512-bit moves.
-        LaneState scratch{};
+        LaneState scratch;
+        /// True while the lane vectors hold the state whose bytes `written` keeps, as the last
+        /// block wrote it to the stages (only a group kept in a cache holds it).
+        bool stateHeld = false;
+        /// Each stage's LaneState bytes as the last block wrote them: a stage whose bytes are still
+        /// these has not been touched since, and the vectors still hold its state.
+        alignas(32) float written[kWidth][sizeof(LaneState) / sizeof(float)];
 
-        /// The signals' arrays, their stages' lane state, and the constants: from `cached` when
-        /// it holds this group's (laid out by an earlier block of the same stages), else lane by
-        /// lane, and then into `cached` when there is one.
-        void load(const Signal* signals, int signalCount, unsigned char* cached, bool cachedFresh) noexcept
+        /// The signals' arrays (unless held from the last block), the constants (laid out again
+        /// when layOut, else kept from an earlier block of the same stages) and the stages' lane
+        /// state (kept when the stages still hold what the last block wrote).
+        void load(const Signal* signals, int signalCount, bool layOut, bool arraysHeld) noexcept
         {
             count = signalCount;
-            const bool layOut = cached == nullptr || !cachedFresh;
-            for (int k = 0; k < kWidth; ++k)
+            if (layOut)
+            {
+                anyRelease0 = anyRelease2 = anyRelease3 = anyReleaseOther = false;
+                stateHeld = false;
+            }
+            for (int k = 0; k < kWidth && !arraysHeld; ++k)
             {
                 const Signal& s = signals[k < count ? k : 0];
                 const auto at = static_cast<std::size_t>(k);
@@ -246,32 +258,48 @@ struct VrelBallisticsLanesLaw
                 if (layOut)
                     loadConstants(k, *s.stage);
             }
-            setLanes();
             if (layOut)
             {
                 alphaRate = usableRate(rate);
-                if (cached != nullptr)
-                    std::memcpy(cached, constantsBegin(), kConstantsBytes);
+                anyAutoAttack = bitsOf(autoAttack) != 0;
+                anyFixedAttack = bitsOf(~autoAttack) != 0;
+                anyAutoRelease = bitsOf(autoRelease) != 0;
+                anyFixedRelease = bitsOf(~autoRelease) != 0;
             }
-            else
-            {
-                std::memcpy(constantsBegin(), cached, kConstantsBytes);
-            }
+            if (!stateHeld || !stagesUntouched())
+                setLanes();
         }
 
-        unsigned char* constantsBegin() noexcept
+        /// True when every stage's lane state still has the bytes the last block wrote in its
+        /// fields (padding, which copies of a LaneState need not keep, is left out).
+        bool stagesUntouched() const noexcept
         {
-            return reinterpret_cast<unsigned char*>(&autoAttack);
-        }
-
-        /// The bytes from the first constant to the last (declared one after the other).
-        static constexpr std::size_t kConstantsBytes = offsetof(Group, anyReleaseOther) + sizeof(bool) - offsetof(Group, autoAttack);
-
-        void store() noexcept
-        {
+            Mask differs = splatInt(0);
             for (int k = 0; k < count; ++k)
-                laneInto(k, stage[static_cast<std::size_t>(k)]->laneState[0]);
+            {
+                const float* now = wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]);
+                const float* then = written[k];
+#pragma GCC unroll 8
+                for (int w = 0; w < kStateWords; w += kWidth)
+                {
+                    const Mask fields = asMask(V::loadRow(kFieldBits.data() + w));
+                    const Mask changed = asMask(V::loadRow(now + w)) ^ asMask(V::loadRow(then + w));
+                    differs = differs | ((changed & fields) != splatInt(0));
+                }
+            }
+            return bitsOf(differs) == 0;
         }
+
+        /// Per word of a LaneState, the bits that belong to a field (as float words, to be loaded
+        /// as rows): all but the padding after the two lone bools and at the end.
+        static constexpr std::array<float, sizeof(LaneState) / sizeof(float)> fieldBitsOf() noexcept
+        {
+            std::array<float, sizeof(LaneState) / sizeof(float)> bits{};
+            for (std::size_t w = 0; w < bits.size(); ++w)
+                bits[w] = std::bit_cast<float>(w == 7 || w == 15 ? 0xffu : w + 1 == bits.size() ? 0u : 0xffffffffu);
+            return bits;
+        }
+        alignas(32) static constexpr std::array<float, sizeof(LaneState) / sizeof(float)> kFieldBits = fieldBitsOf();
 
         void loadConstants(int k, const Stage& st) noexcept
         {
@@ -363,7 +391,7 @@ struct VrelBallisticsLanesLaw
         template <bool kOut, typename State>
         void transfer(int k, State& s) noexcept
         {
-            move<kOut>(k, s.laneRate, laneRate[static_cast<std::size_t>(k)]);
+            move<kOut>(k, s.laneRate, laneRate);
             move<kOut>(k, s.autoSmoothCoeff, autoSmoothCoeff);
             move<kOut>(k, s.autoAttackMs, autoAttackMs);
             move<kOut>(k, s.autoReleaseS, autoReleaseS);
@@ -412,60 +440,181 @@ struct VrelBallisticsLanesLaw
             transfer<false>(k, s);
         }
 
-        /// Every lane's state from its stage, as transfer<false> copies it, each vector built
-        /// whole from its lanes' values (not written lane by lane in memory, which a processor
-        /// cannot forward to the vector reads that follow).
-        void setLanes() noexcept
+        // A lane's state moves between its stage and the vectors as the 32 words of its
+        // LaneState (the row of that lane): kWidth rows at a time, transposed into kWidth word
+        // vectors, instead of field by field. The words of the state, in LaneState's order:
+        static constexpr int kStateWords = static_cast<int>(sizeof(LaneState) / sizeof(float));
+        static_assert(sizeof(LaneState) == 128 && kStateWords % kWidth == 0 && alignof(LaneState) <= 8);
+        static_assert(offsetof(LaneState, laneRate) == 0 && offsetof(LaneState, autoSmoothCoeff) == 4 &&
+                      offsetof(LaneState, autoAttackMs) == 8 && offsetof(LaneState, autoReleaseS) == 12 &&
+                      offsetof(LaneState, gainDb) == 16 && offsetof(LaneState, deepHoldSamples) == 20 &&
+                      offsetof(LaneState, slowGainDb) == 24 && offsetof(LaneState, slowGainPrimed) == 28 &&
+                      offsetof(LaneState, releaseBaseS) == 32 && offsetof(LaneState, fastEnvDb) == 36 &&
+                      offsetof(LaneState, shapeEnvDb) == 40 && offsetof(LaneState, punchFloorDb) == 44 &&
+                      offsetof(LaneState, peakEnvDb) == 48 && offsetof(LaneState, peakEnvSlowDb) == 52 &&
+                      offsetof(LaneState, punchSamples) == 56 && offsetof(LaneState, punchArmed) == 60 &&
+                      offsetof(LaneState, crestSumSquares) == 64 && offsetof(LaneState, crestPeak) == 72 &&
+                      offsetof(LaneState, crestCount) == 76 && offsetof(LaneState, recoveryGainDb) == 80 &&
+                      offsetof(LaneState, envDb) == 84 && offsetof(LaneState, lastOutputDb) == 88 &&
+                      offsetof(LaneState, quietSamples) == 92 && offsetof(LaneState, recoverySamples) == 96 &&
+                      offsetof(LaneState, deepAttackActive) == 100 && offsetof(LaneState, lowCrestSignal) == 101 &&
+                      offsetof(LaneState, lowCrestProgram) == 102 && offsetof(LaneState, mediumCrestProgram) == 103 &&
+                      offsetof(LaneState, highCrestProgram) == 104 && offsetof(LaneState, heavyReductionSeen) == 105 &&
+                      offsetof(LaneState, recoveryActive) == 106 && offsetof(LaneState, recoveryUsesHeavy) == 107 &&
+                      offsetof(LaneState, autoAttackAlpha) == 108 && offsetof(LaneState, releaseAlpha) == 116);
+        static_assert(sizeof(bool) == 1 && sizeof(int) == sizeof(float) && sizeof(Stage::AlphaMemo) == 8);
+
+        static const float* wordsOf(const LaneState& s) noexcept
         {
-            // Every entry is set below: a cleared array would be a block clear (see scratch).
-            std::array<const LaneState*, kWidth> s;
-            for (int k = 0; k < kWidth; ++k)
-            {
-                const LaneState& state = stage[static_cast<std::size_t>(k)]->laneState[0];
-                s[static_cast<std::size_t>(k)] = &state;
-                laneRate[static_cast<std::size_t>(k)] = state.laneRate;
-                crestSumSquares[static_cast<std::size_t>(k)] = state.crestSumSquares;
-            }
-            setLanesOf(s, std::make_index_sequence<kWidth>{});
+            return reinterpret_cast<const float*>(&s);
         }
 
-        template <std::size_t... K>
-        void setLanesOf(const std::array<const LaneState*, kWidth>& s, std::index_sequence<K...>) noexcept
+        static float* wordsOf(LaneState& s) noexcept
         {
-            autoSmoothCoeff = Float{ s[K]->autoSmoothCoeff... };
-            autoAttackMs = Float{ s[K]->autoAttackMs... };
-            autoReleaseS = Float{ s[K]->autoReleaseS... };
-            gainDb = Float{ s[K]->gainDb... };
-            deepHoldSamples = Mask{ s[K]->deepHoldSamples... };
-            slowGainDb = Float{ s[K]->slowGainDb... };
-            slowGainPrimed = Mask{ (s[K]->slowGainPrimed ? -1 : 0)... };
-            releaseBaseS = Float{ s[K]->releaseBaseS... };
-            fastEnvDb = Float{ s[K]->fastEnvDb... };
-            shapeEnvDb = Float{ s[K]->shapeEnvDb... };
-            punchFloorDb = Float{ s[K]->punchFloorDb... };
-            peakEnvDb = Float{ s[K]->peakEnvDb... };
-            peakEnvSlowDb = Float{ s[K]->peakEnvSlowDb... };
-            punchSamples = Mask{ s[K]->punchSamples... };
-            punchArmed = Mask{ (s[K]->punchArmed ? -1 : 0)... };
-            crestPeak = Float{ s[K]->crestPeak... };
-            crestCount = Mask{ s[K]->crestCount... };
-            recoveryGainDb = Float{ s[K]->recoveryGainDb... };
-            envDb = Float{ s[K]->envDb... };
-            lastOutputDb = Float{ s[K]->lastOutputDb... };
-            quietSamples = Mask{ s[K]->quietSamples... };
-            recoverySamples = Mask{ s[K]->recoverySamples... };
-            deepAttackActive = Mask{ (s[K]->deepAttackActive ? -1 : 0)... };
-            lowCrestSignal = Mask{ (s[K]->lowCrestSignal ? -1 : 0)... };
-            lowCrestProgram = Mask{ (s[K]->lowCrestProgram ? -1 : 0)... };
-            mediumCrestProgram = Mask{ (s[K]->mediumCrestProgram ? -1 : 0)... };
-            highCrestProgram = Mask{ (s[K]->highCrestProgram ? -1 : 0)... };
-            heavyReductionSeen = Mask{ (s[K]->heavyReductionSeen ? -1 : 0)... };
-            recoveryActive = Mask{ (s[K]->recoveryActive ? -1 : 0)... };
-            recoveryUsesHeavy = Mask{ (s[K]->recoveryUsesHeavy ? -1 : 0)... };
-            attackMemoSeconds = Float{ s[K]->autoAttackAlpha.seconds... };
-            attackMemoAlpha = Float{ s[K]->autoAttackAlpha.alpha... };
-            releaseMemoSeconds = Float{ s[K]->releaseAlpha.seconds... };
-            releaseMemoAlpha = Float{ s[K]->releaseAlpha.alpha... };
+            return reinterpret_cast<float*>(&s);
+        }
+
+        // (Members, not lambdas: GCC compiles lambdas without the wide region's target.)
+        static Mask asMask(Float word) noexcept
+        {
+            return __builtin_bit_cast(Mask, word);
+        }
+
+        static Float asWord(Mask m) noexcept
+        {
+            return __builtin_bit_cast(Float, m);
+        }
+
+        /// The lanes where byte `at` (0..3) of the word holds a true bool.
+        static Mask boolAt(Float word, int at) noexcept
+        {
+            return (__builtin_bit_cast(Mask, word) & splatInt(0xff << (8 * at))) != splatInt(0);
+        }
+
+        /// The word of up to four bool masks, byte k from masks[k] (the other bytes 0).
+        static Float boolWord(Mask a, Mask b = Mask{}, Mask c = Mask{}, Mask d = Mask{}) noexcept
+        {
+            return __builtin_bit_cast(Float, (a & splatInt(1)) | (b & splatInt(0x100)) | (c & splatInt(0x10000)) |
+                                                 (d & splatInt(0x1000000)));
+        }
+
+        /// Every lane's state from its stage, as transfer<false> copies it.
+        void setLanes() noexcept
+        {
+            Float words[kStateWords];
+            for (int w = 0; w < kStateWords; w += kWidth)
+            {
+                Float rows[kWidth];
+#pragma GCC unroll 8
+                for (int k = 0; k < kWidth; ++k)
+                    rows[k] = V::loadRow(wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) + w);
+                V::transpose(rows, words + w);
+            }
+            laneRate = words[0];
+            autoSmoothCoeff = words[1];
+            autoAttackMs = words[2];
+            autoReleaseS = words[3];
+            gainDb = words[4];
+            deepHoldSamples = asMask(words[5]);
+            slowGainDb = words[6];
+            slowGainPrimed = boolAt(words[7], 0);
+            releaseBaseS = words[8];
+            fastEnvDb = words[9];
+            shapeEnvDb = words[10];
+            punchFloorDb = words[11];
+            peakEnvDb = words[12];
+            peakEnvSlowDb = words[13];
+            punchSamples = asMask(words[14]);
+            punchArmed = boolAt(words[15], 0);
+            crestPeak = words[18];
+            crestCount = asMask(words[19]);
+            recoveryGainDb = words[20];
+            envDb = words[21];
+            lastOutputDb = words[22];
+            quietSamples = asMask(words[23]);
+            recoverySamples = asMask(words[24]);
+            deepAttackActive = boolAt(words[25], 0);
+            lowCrestSignal = boolAt(words[25], 1);
+            lowCrestProgram = boolAt(words[25], 2);
+            mediumCrestProgram = boolAt(words[25], 3);
+            highCrestProgram = boolAt(words[26], 0);
+            heavyReductionSeen = boolAt(words[26], 1);
+            recoveryActive = boolAt(words[26], 2);
+            recoveryUsesHeavy = boolAt(words[26], 3);
+            attackMemoSeconds = words[27];
+            attackMemoAlpha = words[28];
+            releaseMemoSeconds = words[29];
+            releaseMemoAlpha = words[30];
+            for (int k = 0; k < kWidth; ++k)
+                crestSumSquares[static_cast<std::size_t>(k)] =
+                    stage[static_cast<std::size_t>(k)]->laneState[0].crestSumSquares;
+        }
+
+        /// Every stage's lane state from its lane, as transfer<true> copies it (the padding bytes
+        /// become 0), and the bytes written into `written`; keep: the group stays for the next
+        /// block (in a cache), and its vectors keep the state.
+        void store(bool keep) noexcept
+        {
+            // Set one by one: an initialised array would first be cleared whole.
+            Float words[kStateWords];
+            words[0] = laneRate;
+            words[1] = autoSmoothCoeff;
+            words[2] = autoAttackMs;
+            words[3] = autoReleaseS;
+            words[4] = gainDb;
+            words[5] = asWord(deepHoldSamples);
+            words[6] = slowGainDb;
+            words[7] = boolWord(slowGainPrimed);
+            words[8] = releaseBaseS;
+            words[9] = fastEnvDb;
+            words[10] = shapeEnvDb;
+            words[11] = punchFloorDb;
+            words[12] = peakEnvDb;
+            words[13] = peakEnvSlowDb;
+            words[14] = asWord(punchSamples);
+            words[15] = boolWord(punchArmed);
+            words[16] = Float{}; // crestSumSquares, written below
+            words[17] = Float{};
+            words[18] = crestPeak;
+            words[19] = asWord(crestCount);
+            words[20] = recoveryGainDb;
+            words[21] = envDb;
+            words[22] = lastOutputDb;
+            words[23] = asWord(quietSamples);
+            words[24] = asWord(recoverySamples);
+            words[25] = boolWord(deepAttackActive, lowCrestSignal, lowCrestProgram, mediumCrestProgram);
+            words[26] = boolWord(highCrestProgram, heavyReductionSeen, recoveryActive, recoveryUsesHeavy);
+            words[27] = attackMemoSeconds;
+            words[28] = attackMemoAlpha;
+            words[29] = releaseMemoSeconds;
+            words[30] = releaseMemoAlpha;
+            words[31] = Float{};
+            // Rows of spare lanes go to their own `written` rows, which nothing reads: every loop
+            // has a fixed count.
+            std::array<float*, kWidth> to;
+            for (int k = 0; k < kWidth; ++k)
+                to[static_cast<std::size_t>(k)] =
+                    k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : written[k];
+#pragma GCC unroll 4
+            for (int w = 0; w < kStateWords; w += kWidth)
+            {
+                Float rows[kWidth];
+                V::transpose(words + w, rows);
+#pragma GCC unroll 8
+                for (int k = 0; k < kWidth; ++k)
+                {
+                    V::storeRow(to[static_cast<std::size_t>(k)] + w, rows[k]);
+                    V::storeRow(written[k] + w, rows[k]);
+                }
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                LaneState& state = stage[static_cast<std::size_t>(k)]->laneState[0];
+                state.crestSumSquares = crestSumSquares[static_cast<std::size_t>(k)];
+                std::memcpy(written[k] + offsetof(LaneState, crestSumSquares) / sizeof(float), &state.crestSumSquares,
+                            sizeof(double));
+            }
+            stateHeld = keep;
         }
 
         /// Decides quietFree for the next n samples: every lane with its crest window complete, no
@@ -476,33 +625,49 @@ struct VrelBallisticsLanesLaw
         /// every sample is quiet) goes to quietSamplesAtEnd.
         void planBlock(int n) noexcept
         {
+            quietSamplesAtEnd = quietSamples;
             const Mask settled = (crestCount >= crestWindow) & ~recoveryActive & (quietSamples >= splatInt(0));
             quietFree = bitsOf(settled) == kAllLanes;
             allSlowGainsPrimed = bitsOf(slowGainPrimed) == kAllLanes;
-            for (int k = 0; k < count && quietFree; ++k)
+            if (!quietFree)
+                return;
+            // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
+            // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
+            Float counts[kWidth];
+            const int whole = n - n % kWidth;
+            for (int k = 0; k < count; ++k)
             {
                 const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
-                // kWidth running counts (a true compare is -1), then the rest one by one in a
-                // vector register (a loop of plain floats would be vectorised with 512-bit
-                // registers under the AVX-512 target).
-                Mask counts = splatInt(0);
-                int i = 0;
-                for (; i + kWidth <= n; i += kWidth)
-                    counts = counts - (V::loadRow(peak + i) < splat(-80.0f));
-                __m128i rest = _mm_setzero_si128();
-                for (; i < n; ++i)
-                    rest = _mm_sub_epi32(rest, _mm_castps_si128(_mm_cmplt_ss(_mm_load_ss(peak + i), _mm_set_ss(-80.0f))));
-                int quietCount = _mm_cvtsi128_si32(rest);
-                for (int lane = 0; lane < kWidth; ++lane)
-                    quietCount += counts[lane];
-                // quietSamples is at least 0 here, so the difference cannot overflow.
-                quietFree = quietCount < crestWindow[k] - quietSamples[k];
+                Mask c = splatInt(0);
+                for (int i = 0; i < whole; i += kWidth)
+                    c = c - (V::loadRow(peak + i) < splat(-80.0f));
+                counts[k] = asWord(c);
+            }
+            // Spare lanes repeat the first.
+            for (int k = count; k < kWidth; ++k)
+                counts[k] = counts[0];
+            Float sums[kWidth];
+            V::transpose(counts, sums);
+            Mask quietCount = asMask(sums[0]);
+            for (int j = 1; j < kWidth; ++j)
+                quietCount = quietCount + asMask(sums[j]);
+            for (int i = whole; i < n; ++i)
+                quietCount = quietCount - (gather(peakLevelIn, i) < splat(-80.0f));
+            // quietSamples is at least 0 here, so the difference cannot overflow.
+            quietFree = bitsOf(quietCount < crestWindow - quietSamples) == kAllLanes;
+            // A lane whose last sample is not quiet ends the block with no quiet run.
+            const Mask endsQuiet = gather(peakLevelIn, n - 1) < splat(-80.0f);
+            quietSamplesAtEnd = splatInt(0);
+            if (!quietFree || bitsOf(endsQuiet) == 0) [[likely]]
+                return;
+            for (int k = 0; k < count; ++k)
+            {
+                const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
                 int run = 0;
                 while (run < n && peak[n - 1 - run] < -80.0f)
                     ++run;
                 quietSamplesAtEnd[k] = run == n ? quietSamples[k] + n : run;
             }
-            // Spare lanes repeat the first.
             for (int k = count; k < kWidth; ++k)
                 quietSamplesAtEnd[k] = quietSamplesAtEnd[0];
         }
@@ -983,31 +1148,47 @@ struct VrelBallisticsLanesLaw
             runForRelease<Groups, false, true>(groups, n, autoR, fixedR);
     }
 
+    using Groups = std::array<Group, kMaxGroups>;
+
     /// Advances `batched` signals that the batch can take (see VrelBallisticsLanes::advance),
-    /// kWidth to a group.
-    static void advanceBatch(const Signal* batch, int batched, int n, unsigned char* cached, bool cachedFresh) noexcept
+    /// kWidth to a group. With storage (a cache's), the groups live there from block to block:
+    /// fresh, it holds the groups an earlier block left for the same stages and constants; else
+    /// they are made there anew. arraysHeld: fresh groups that hold these signals' arrays.
+    static void advanceBatch(const Signal* batch, int batched, int n, unsigned char* storage, bool fresh,
+                             bool arraysHeld) noexcept
     {
-        std::array<Group, kMaxGroups> groups{};
-        const int groupCount = (batched + kWidth - 1) / kWidth;
-        static_assert(kMaxGroups * Group::kConstantsBytes <= VrelBallisticsLanes::ConstantsCache::kBytes);
-        for (int g = 0; g < groupCount; ++g)
+        static_assert(sizeof(Groups) <= VrelBallisticsLanes::ConstantsCache::kBytes &&
+                      alignof(Groups) <= alignof(VrelBallisticsLanes::ConstantsCache));
+        if (storage == nullptr)
         {
-            groups[static_cast<std::size_t>(g)].load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g),
-                                                     cached != nullptr ? cached + g * Group::kConstantsBytes : nullptr,
-                                                     cachedFresh);
-            groups[static_cast<std::size_t>(g)].planBlock(n);
+            Groups groups;
+            advanceGroups(groups, batch, batched, n, true, false, false);
         }
+        else if (fresh)
+        {
+            advanceGroups(*std::launder(reinterpret_cast<Groups*>(storage)), batch, batched, n, false, true,
+                          arraysHeld);
+        }
+        else
+        {
+            advanceGroups(*new (storage) Groups, batch, batched, n, true, true, false);
+        }
+    }
+
+    static void advanceGroups(Groups& groups, const Signal* batch, int batched, int n, bool layOut, bool keep,
+                              bool arraysHeld) noexcept
+    {
+        const int groupCount = (batched + kWidth - 1) / kWidth;
         bool autoA = false, fixedA = false, autoR = false, fixedR = false;
         for (int g = 0; g < groupCount; ++g)
         {
-            const Group& group = groups[static_cast<std::size_t>(g)];
-            for (int k = 0; k < kWidth; ++k)
-            {
-                autoA = autoA || group.autoAttack[k] != 0;
-                fixedA = fixedA || group.autoAttack[k] == 0;
-                autoR = autoR || group.autoRelease[k] != 0;
-                fixedR = fixedR || group.autoRelease[k] == 0;
-            }
+            Group& group = groups[static_cast<std::size_t>(g)];
+            group.load(batch + kWidth * g, std::min(kWidth, batched - kWidth * g), layOut, arraysHeld);
+            group.planBlock(n);
+            autoA = autoA || group.anyAutoAttack;
+            fixedA = fixedA || group.anyFixedAttack;
+            autoR = autoR || group.anyAutoRelease;
+            fixedR = fixedR || group.anyFixedRelease;
         }
         if constexpr (kMaxGroups > 1)
         {
@@ -1023,7 +1204,7 @@ struct VrelBallisticsLanesLaw
         for (int g = 0; g < groupCount; ++g)
         {
             groups[static_cast<std::size_t>(g)].finishBlock();
-            groups[static_cast<std::size_t>(g)].store();
+            groups[static_cast<std::size_t>(g)].store(keep);
         }
     }
 };

@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <limits>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -352,24 +353,39 @@ void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target
 void VrelGainReductionMap::mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio,
                                            float* mapped, int n, SegmentHints& hints) noexcept
 {
-    withBallisticTable(ratio,
-                       [reduction, target, draw, ratio, mapped, n, &hints](const auto& table)
-                       {
-                           float* const g = reduction; // locals: the stores cannot alias them
-                           const float* const t = target;
-                           float* const m = mapped;
-                           int j = 0;
-                           if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
-                               j = wide::mapAndDrawVectors(table, g, t, draw, m, n, hints);
-                           if (j + narrow::Lanes::kWidth <= n) // else no vector is left for it
-                               j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j, hints);
-                           for (; j < n; ++j)
+    const MapAndDrawLane lane{ reduction, target, ratio, mapped, &hints };
+    mapAndDrawLanes(&lane, 1, draw, n);
+}
+
+void VrelGainReductionMap::mapAndDrawLanes(const MapAndDrawLane* lanes, int count, float draw, int n) noexcept
+{
+    int done = 0;
+    if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
+        done = wide::mapAndDrawLanesVectors(lanes, count, draw, n);
+    if (done == n)
+        return;
+    for (int k = 0; k < count; ++k)
+    {
+        const MapAndDrawLane& lane = lanes[k];
+        withBallisticTable(lane.ratio,
+                           [&lane, draw, n, done](const auto& table)
                            {
-                               const float v = g[j];
-                               m[j] = ballisticLookup(v, ratio);
-                               g[j] = ballisticLookup(v + (t[j] - v) * draw, ratio);
-                           }
-                       });
+                               float* const g = lane.reduction; // locals: the stores cannot alias them
+                               const float* const t = lane.target;
+                               float* const m = lane.mapped;
+                               const float ratio = lane.ratio;
+                               int j = done;
+                               if (j + narrow::Lanes::kWidth <= n) // else no vector is left for it
+                                   j += narrow::mapAndDrawVectors(table, g + j, t + j, draw, m + j, n - j,
+                                                                  *lane.hints);
+                               for (; j < n; ++j)
+                               {
+                                   const float v = g[j];
+                                   m[j] = ballisticLookup(v, ratio);
+                                   g[j] = ballisticLookup(v + (t[j] - v) * draw, ratio);
+                               }
+                           });
+    }
 }
 
 namespace

@@ -173,6 +173,20 @@ public:
     static void mapAndDrawBlock(float* reduction, const float* target, float draw, float ratio, float* mapped,
                                 int n, SegmentHints& hints) noexcept;
 
+    /// The arrays, ratio and hints of one lane of mapAndDrawLanes.
+    struct MapAndDrawLane
+    {
+        float* reduction = nullptr;
+        const float* target = nullptr;
+        float ratio = 1.0f;
+        float* mapped = nullptr;
+        SegmentHints* hints = nullptr;
+    };
+
+    /// mapAndDrawBlock(reduction, target, draw, ratio, mapped, n, *hints) of each of `count` lanes
+    /// in turn, with one set-up for all of them. A lane's arrays must not overlap another's.
+    static void mapAndDrawLanes(const MapAndDrawLane* lanes, int count, float draw, int n) noexcept;
+
     /// One lane of measureLanes: its two curves, its conditioning factor and its arrays of n
     /// values.
     struct MeasuredLane

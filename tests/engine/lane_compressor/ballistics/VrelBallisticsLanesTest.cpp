@@ -418,6 +418,95 @@ TEST_P(VrelBallisticsLanesWidths, ConstantsKeptBetweenBlocksFollowChangedCodesAn
     }
 }
 
+TEST_P(VrelBallisticsLanesWidths, LaneStateChangedBetweenBlocksWithACacheIsReadAgainBitForBit)
+{
+    // A cache keeps the lanes' state in its vectors from block to block: a stage whose state
+    // changes outside the batch (its own calls, or its fields written) must be read again.
+    struct Touch
+    {
+        const char* name;
+        void (*apply)(Stage&);
+    };
+    const Touch touches[] = {
+        { "gain written", [](Stage& s) { s.laneState[0].gainDb = -6.0f; } },
+        { "crest sum written", [](Stage& s) { s.laneState[0].crestSumSquares = 1.0e3; } },
+        { "flag written", [](Stage& s) { s.laneState[0].heavyReductionSeen = !s.laneState[0].heavyReductionSeen; } },
+        { "memo written", [](Stage& s) { s.laneState[0].releaseAlpha.seconds = kNaN; } },
+        { "reset", [](Stage& s) { s.reset(); } },
+        { "digital silence", [](Stage& s) { s.observeDigitalSilence(300); } },
+    };
+    for (const int count : { 3, 6 })
+    {
+        for (const Touch& touch : touches)
+        {
+            SCOPED_TRACE(std::string(touch.name) + ", " + std::to_string(count) + " stages");
+            std::mt19937 random(4100u + static_cast<unsigned>(count));
+            constexpr int kBlock = 64;
+            constexpr int kBlocks = 60;
+            std::vector<Stage> reference(static_cast<std::size_t>(count));
+            std::vector<Stage> batched(static_cast<std::size_t>(count));
+            std::vector<Feed> feeds;
+            for (int k = 0; k < count; ++k)
+            {
+                const auto at = static_cast<std::size_t>(k);
+                for (Stage* s : { &reference[at], &batched[at] })
+                {
+                    s->prepare(48000.0, 512, 1);
+                    s->setParams(codes((3 * k) % kCodes, (5 * k + 2) % kCodes));
+                }
+                feeds.push_back(makeFeed(random, kBlock * kBlocks, 0, false));
+            }
+            Lanes::ConstantsCache cache;
+            // Per stage: gain, attack trace and release trace of one block, one after the other.
+            std::vector<std::vector<float>> expected(static_cast<std::size_t>(count), std::vector<float>(3 * kBlock));
+            std::vector<std::vector<float>> actual = expected;
+            for (int block = 0; block < kBlocks; ++block)
+            {
+                if (block % 7 == 3)
+                {
+                    const auto k = static_cast<std::size_t>(block % count);
+                    touch.apply(reference[k]);
+                    touch.apply(batched[k]);
+                }
+                std::vector<Lanes::Signal> signals;
+                for (int k = 0; k < count; ++k)
+                {
+                    const auto at = static_cast<std::size_t>(k);
+                    const Feed& f = feeds[at];
+                    const auto from = static_cast<std::size_t>(block * kBlock);
+                    const float* staticIn[1] = { f.staticGainDb.data() + from };
+                    const float* detectorIn[1] = { f.detectorLevelDb.data() + from };
+                    const float* referenceIn[1] = { f.referenceLevelDb.data() + from };
+                    const float* peakLevelIn[1] = { f.peakLevelDb.data() + from };
+                    const float* peakGainIn[1] = { f.peakGainDb.data() + from };
+                    float* out = expected[at].data();
+                    float* gainOut[1] = { out };
+                    float* attackOut[1] = { out + kBlock };
+                    float* releaseOut[1] = { out + 2 * kBlock };
+                    reference[at].processBlock({ staticIn, detectorIn, referenceIn, 1, peakLevelIn, peakGainIn },
+                                               { gainOut, attackOut, releaseOut, 1 }, kBlock,
+                                               Stage::AdvancePolicy::Advance);
+                    float* mine = actual[at].data();
+                    signals.push_back({ &batched[at], staticIn[0], detectorIn[0], referenceIn[0], peakLevelIn[0],
+                                        peakGainIn[0], mine, mine + kBlock, mine + 2 * kBlock });
+                }
+                Lanes::advance(signals.data(), count, kBlock, &cache);
+                for (std::size_t k = 0; k < expected.size(); ++k)
+                    for (std::size_t j = 0; j < expected[k].size(); ++j)
+                        ASSERT_TRUE(same(expected[k][j], actual[k][j]))
+                            << "stage " << k << " value " << j << " of block " << block;
+                for (int k = 0; k < count; ++k)
+                {
+                    const auto at = static_cast<std::size_t>(k);
+                    const std::string differs = firstDifference(reference[at].laneState[0], batched[at].laneState[0]);
+                    ASSERT_TRUE(differs.empty()) << "stage " << k << " state field " << differs << " after block "
+                                                 << block;
+                }
+            }
+        }
+    }
+}
+
 TEST_P(VrelBallisticsLanesWidths, DenormalFlushAsInTheEngineKeepsTheStageBitForBit)
 {
     // The engine runs with denormals flushed: the stage and the lanes must still agree.

@@ -358,6 +358,46 @@ TEST(VrelGainReductionMap, MapAndDrawGivesTheSameBitsFromAnySegmentHint)
     }
 }
 
+TEST(VrelGainReductionMap, MapAndDrawOfSeveralLanesIsEachLaneAloneBitForBit)
+{
+    // Lanes of every table side by side, each with its own hints, over lengths with and without
+    // a narrow vector and a scalar tail: each lane as mapAndDrawBlock gives it alone.
+    const std::vector<float> walk = segmentWalk();
+    const std::vector<float> targets(walk.rbegin(), walk.rend());
+    const float ratios[] = { 2.0f, 20.0f, 4.0f, 2.0f, 1.5f };
+    constexpr std::size_t kLanes = std::size(ratios);
+    // Each lane starts at another place of the walk (up to 39 values in), with other hints.
+    for (const int n : { 1, 7, 12, 64, 67, static_cast<int>(walk.size()) - 40 })
+    {
+        SCOPED_TRACE(n);
+        std::array<std::vector<float>, kLanes> reduction, mapped, expectedReduction, expectedMapped;
+        std::array<Map::SegmentHints, kLanes> hints{}, expectedHints{};
+        std::array<Map::MapAndDrawLane, kLanes> lanes{};
+        for (std::size_t k = 0; k < kLanes; ++k)
+        {
+            const auto from = static_cast<std::ptrdiff_t>(k * 7 % 40);
+            reduction[k].assign(walk.begin() + from, walk.begin() + from + n);
+            mapped[k].assign(static_cast<std::size_t>(n), 0.0f);
+            expectedReduction[k] = reduction[k];
+            expectedMapped[k] = mapped[k];
+            hints[k] = { static_cast<std::uint32_t>(5 * k), static_cast<std::uint32_t>(3 * k) };
+            expectedHints[k] = hints[k];
+            Map::mapAndDrawBlock(expectedReduction[k].data(), targets.data(), 0.25f, ratios[k],
+                                 expectedMapped[k].data(), n, expectedHints[k]);
+            lanes[k] = { reduction[k].data(), targets.data(), ratios[k], mapped[k].data(), &hints[k] };
+        }
+        Map::mapAndDrawLanes(lanes.data(), static_cast<int>(kLanes), 0.25f, n);
+        for (std::size_t k = 0; k < kLanes; ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(std::memcmp(reduction[k].data(), expectedReduction[k].data(), reduction[k].size() * 4), 0);
+            EXPECT_EQ(std::memcmp(mapped[k].data(), expectedMapped[k].data(), mapped[k].size() * 4), 0);
+            EXPECT_EQ(hints[k].mapped, expectedHints[k].mapped);
+            EXPECT_EQ(hints[k].drawn, expectedHints[k].drawn);
+        }
+    }
+}
+
 /// Runs check(wide, record) with the wide kernels off, then on (skipped where the machine lacks
 /// AVX2). check records its outputs case by case, in the same order both times; the second
 /// run's must have the first run's bits.
