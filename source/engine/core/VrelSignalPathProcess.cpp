@@ -57,8 +57,8 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
         copyChannel(work[c], referenceBuffer[c].data(), n);
 
     // Compression. The stages' settings follow the parameters alone, so they are written again
-    // only when the parameters changed.
-    if (!engineConfigured || std::memcmp(&configuredParameters, &parameters, sizeof(VrelParameters)) != 0)
+    // only when the parameters changed (setParameters tells).
+    if (!engineConfigured)
     {
         configureEngine();
         configuredParameters = parameters;
