@@ -41,6 +41,8 @@ PluginProcessor::PluginProcessor()
         messageThreadId.store(juce::Thread::getCurrentThreadId());
 
     cacheRawParameters();
+    for (const VrelParameterSpec& spec : getVrelParameterSchema())
+        apvts.addParameterListener(detail::toJuceString(spec.id), &rawValueChanges);
     channelListenParameter = dynamic_cast<juce::AudioParameterChoice*>(
         apvts.getParameter(detail::toJuceString(param_ids::msListen)));
     channelModeRow = rowOf(param_ids::channelMode);
@@ -86,6 +88,8 @@ PluginProcessor::~PluginProcessor()
                                           this);
     apvts.removeParameterListener(detail::toJuceString(param_ids::msListen), this);
     apvts.removeParameterListener(detail::toJuceString(param_ids::channelMode), this);
+    for (const VrelParameterSpec& spec : getVrelParameterSchema())
+        apvts.removeParameterListener(detail::toJuceString(spec.id), &rawValueChanges);
 }
 
 const juce::String PluginProcessor::getName() const

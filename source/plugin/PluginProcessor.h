@@ -4,6 +4,7 @@
 #include "engine/core/VrelTelemetrySnapshot.h"
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelParameters.h"
+#include "plugin/RawParameterChangeCounter.h"
 #include "plugin/WholeParameterSetWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -218,6 +219,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     VrelPluginCore core;
     std::array<std::atomic<float>*, kVrelParameterCount> rawParameters{};
+    /// Counts every change of a live raw value (it listens to every host parameter).
+    RawParameterChangeCounter rawValueChanges;
     juce::AudioParameterChoice* channelListenParameter = nullptr;
     LaneBandArray<juce::RangedAudioParameter*> autoGrThresholdParameters{};
     LaneBandArray<juce::RangedAudioParameter*> autoGrMakeupParameters{};
@@ -340,9 +343,10 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThreadId{ nullptr };
     /// The Auto GR step's own last good telemetry copy; audio thread only.
     VrelTelemetrySnapshot autoGrTelemetry{};
-    /// blockSnapshot's memory: the raw values of the last block and their sanitized record.
-    /// Audio thread only.
+    /// blockSnapshot's memory: the raw values of the last block, the change count loaded before
+    /// them and their sanitized record. Audio thread only.
     RawValues blockRawValues{};
+    std::uint64_t blockRawValueChanges = 0;
     bool blockRawValuesKnown = false;
     VrelParameters blockSanitizedValues{};
     VrelParameters blockParameters{};

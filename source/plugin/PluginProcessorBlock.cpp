@@ -317,11 +317,18 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
 const VrelParameters& PluginProcessor::blockSnapshot() noexcept
 {
     // Sanitizing 90 values is the same work for the same values: it runs again only when one
-    // of them changed. The runtime state (offsets, hand-offs, a pending reset) is applied anew.
-    if (readRawValues(blockRawValues) || !blockRawValuesKnown)
+    // of them changed, and they are read again only when the change count moved (it is loaded
+    // before them, so a change it missed moves it again for a later block). The runtime state
+    // (offsets, hand-offs, a pending reset) is applied anew.
+    const std::uint64_t changes = rawValueChanges.count();
+    if (changes != blockRawValueChanges || !blockRawValuesKnown)
     {
-        blockRawValuesKnown = true;
-        blockSanitizedValues = parametersFromRawValues(blockRawValues);
+        blockRawValueChanges = changes;
+        if (readRawValues(blockRawValues) || !blockRawValuesKnown)
+        {
+            blockRawValuesKnown = true;
+            blockSanitizedValues = parametersFromRawValues(blockRawValues);
+        }
     }
     blockParameters = blockSanitizedValues;
     applyRuntimeState(blockParameters);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <limits>
 #include <thread>
 
@@ -379,8 +380,13 @@ TEST(PluginProcessorBlockTest, EveryBlockHandsTheCoreTheSnapshotOfTheValuesLiveT
     // Auto GR step after the block may change the offsets again.)
     PluginProcessor processor;
     processor.prepareToPlay(kRate, kBlock);
-    const auto liveRaw = [&processor](std::string_view id) -> std::atomic<float>&
-    { return *processor.rawParameters[vrelParameterRowIndex(findVrelParameter(id))]; };
+    // A raw value stored by hand is followed by the call the tree makes to the parameter's
+    // listeners after its own store.
+    const auto storeRaw = [&processor](std::string_view id, float value)
+    {
+        processor.rawParameters[vrelParameterRowIndex(findVrelParameter(id))]->store(value);
+        processor.rawValueChanges.parameterChanged(juce::String(), value);
+    };
     struct Step
     {
         const char* name;
@@ -392,8 +398,8 @@ TEST(PluginProcessorBlockTest, EveryBlockHandsTheCoreTheSnapshotOfTheValuesLiveT
         { "a switch", [&] { setPlainNotifying(processor, ids::bandLowEnable, 1.0f); } },
         { "the same value again", [&] { setPlainNotifying(processor, ids::bandLowEnable, 1.0f); } },
         { "a crossover to its parked limit", [&] { setPlainNotifying(processor, ids::crossoverALowMidHz, 40.0f); } },
-        { "a raw value not finite", [&] { liveRaw(ids::kneeDb).store(std::numeric_limits<float>::quiet_NaN()); } },
-        { "that raw value back", [&] { liveRaw(ids::kneeDb).store(6.0f); } },
+        { "a raw value not finite", [&] { storeRaw(ids::kneeDb, std::numeric_limits<float>::quiet_NaN()); } },
+        { "that raw value back", [&] { storeRaw(ids::kneeDb, 6.0f); } },
         { "a runtime offset alone", [&] { processor.runtimeThresholdOffsetDb[0][1].store(-2.5f); } },
         { "a runtime offset back to 0", [&] { processor.runtimeThresholdOffsetDb[0][1].store(0.0f); } },
         { "a channel mode", [&] { setPlainNotifying(processor, ids::channelMode, 1.0f); } },
@@ -413,6 +419,68 @@ TEST(PluginProcessorBlockTest, EveryBlockHandsTheCoreTheSnapshotOfTheValuesLiveT
             EXPECT_EQ(inEffect.bands[band].autoMakeupOffsetDb, expected.bands[band].autoMakeupOffsetDb);
         }
     }
+}
+
+TEST(PluginProcessorBlockTest, AChangeOfAnyRowFromAnyThreadReachesTheNextBlock)
+{
+    // The block road reads the raw values again only when their change count moved: every row
+    // must move it, set the ways the processor's callers set values (the host or the editor
+    // notifying, our CLAP wrapper storing and then telling the listeners, a state load), on
+    // another thread as well as on this one. (A value set silently does not reach the raw value
+    // at all until the listeners are told.)
+    PluginProcessor processor;
+    processor.prepareToPlay(kRate, kBlock);
+    runSineBlocks(processor, 1, kBlock, kRate, 0.25);
+    struct Road
+    {
+        const char* name;
+        bool otherThread;
+        std::function<void(juce::RangedAudioParameter&, float)> set;
+    };
+    const Road roads[] = {
+        { "notifying", false, [](auto& parameter, float value) { parameter.setValueNotifyingHost(value); } },
+        { "notifying from another thread", true,
+          [](auto& parameter, float value) { parameter.setValueNotifyingHost(value); } },
+        { "stored, then the listeners told", true,
+          [](auto& parameter, float value)
+          {
+              parameter.setValue(value);
+              parameter.sendValueChangedMessageToListeners(value);
+          } },
+    };
+    const auto expectInEffect = [&processor]
+    {
+        const VrelParameters expected = VrelPluginCore::sanitize(processor.snapshotFromApvts());
+        runSineBlocks(processor, 1, kBlock, kRate, 0.25);
+        const VrelParameters inEffect = processor.core.currentParameters();
+        for (std::size_t row = 0; row < kVrelParameterCount; ++row)
+            EXPECT_EQ(detail::valueAtRow(inEffect, row), detail::valueAtRow(expected, row)) << "row " << row;
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        for (std::size_t row = 0; row < kVrelParameterCount; ++row)
+        {
+            SCOPED_TRACE(row);
+            juce::RangedAudioParameter* parameter = &hostParameter(processor, getVrelParameterSchema()[row].id);
+            // Another valid value: a step away from the present one, inside the range.
+            const float now = parameter->getValue();
+            const float next = now < 0.5f ? 1.0f : 0.0f;
+            if (road.otherThread)
+                std::thread([&] { road.set(*parameter, next); }).join();
+            else
+                road.set(*parameter, next);
+            expectInEffect();
+        }
+    }
+
+    SCOPED_TRACE("a state load");
+    const std::string chunk = test_support::stateText(processor);
+    for (std::size_t row = 0; row < kVrelParameterCount; ++row)
+        hostParameter(processor, getVrelParameterSchema()[row].id).setValueNotifyingHost(0.5f);
+    runSineBlocks(processor, 1, kBlock, kRate, 0.25);
+    processor.setStateInformation(chunk.data(), static_cast<int>(chunk.size()));
+    expectInEffect();
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -213,7 +213,7 @@ void LevelAndGainReductionMeterCore::ingestLevels(const float* frames, int frame
     const double sumSquares = isOutput
                                   ? followPeaks<true>(frames, frameCount, channels, envelope, clipFound)
                                   : followPeaks<false>(frames, frameCount, channels, envelope, clipFound);
-    storeLevels(envelope.value, sumSquares, clipFound, frameCount, isOutput);
+    storeLevels(levelsDbOf({ envelope.value, sumSquares, clipFound }, frameCount, channels), clipFound, isOutput);
     publishSnapshot();
 }
 
@@ -221,24 +221,34 @@ void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, int
 {
     if (!prepared || frameCount < 1 || frameCount > kMaxBlockFrames)
         return;
+    applyLevels(measured, levelsDbOf(measured, frameCount, config.channels), frameCount, isOutput);
+}
+
+void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, const LevelsDb& levels, int frameCount,
+                                                 bool isOutput) noexcept
+{
+    if (!prepared || frameCount < 1 || frameCount > kMaxBlockFrames)
+        return;
     BallisticEnvelope& envelope = isOutput ? outputEnvelope : inputEnvelope;
     envelope.value = measured.envelope;
     // Only the output can clip.
-    storeLevels(measured.envelope, measured.sumSquares, isOutput && measured.clipFound, frameCount, isOutput);
+    storeLevels(levels, isOutput && measured.clipFound, isOutput);
 }
 
-void LevelAndGainReductionMeterCore::storeLevels(float envelope, double sumSquares, bool clipFound, int frameCount,
-                                                 bool isOutput) noexcept
+LevelAndGainReductionMeterCore::LevelsDb
+LevelAndGainReductionMeterCore::levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept
+{
+    // Non-finite samples count in the divisor: they were read as silence.
+    const double meanSquare = measured.sumSquares / (static_cast<double>(frameCount) * channels);
+    return { linearToDbfs(measured.envelope), linearToDbfs(static_cast<float>(std::sqrt(meanSquare))) };
+}
+
+void LevelAndGainReductionMeterCore::storeLevels(const LevelsDb& levels, bool clipFound, bool isOutput) noexcept
 {
     if (clipFound)
         clipped = clipInBlock = true;
-
-    // Non-finite samples count in the divisor: they were read as silence.
-    const double meanSquare = sumSquares / (static_cast<double>(frameCount) * config.channels);
-    const float peakDb = linearToDbfs(envelope);
-    const float rmsDb = linearToDbfs(static_cast<float>(std::sqrt(meanSquare)));
-    (isOutput ? outputPeakDb : inputPeakDb) = peakDb;
-    (isOutput ? outputRmsDb : inputRmsDb) = rmsDb;
+    (isOutput ? outputPeakDb : inputPeakDb) = levels.peakDb;
+    (isOutput ? outputRmsDb : inputRmsDb) = levels.rmsDb;
 }
 
 void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, int count) noexcept

@@ -25,6 +25,13 @@ namespace tarvesh::metering
 class LevelAndGainReductionMeterCore
 {
 public:
+    /// Largest ring a config may ask for, in bins.
+    static constexpr std::uint64_t kMaxHistoryBins = 16384;
+    /// An output sample must exceed this magnitude to count as a clip.
+    static constexpr float kClipThreshold = 1.0000001f;
+    /// Level that stands for silence, in dBFS.
+    static constexpr float kSilenceDb = -160.0f;
+
     /// One-pole peak follower: rises with the attack and falls with the release coefficient.
     struct BallisticEnvelope
     {
@@ -43,6 +50,13 @@ public:
         float envelope = 0.0f;
         double sumSquares = 0.0;
         bool clipFound = false;
+    };
+
+    /// The peak and RMS levels in dBFS that a block's LevelBlock gives.
+    struct LevelsDb
+    {
+        float peakDb = kSilenceDb;
+        float rmsDb = kSilenceDb;
     };
 
     /// One history ring slot: a HistoryBin guarded by its own sequence (odd while written).
@@ -77,12 +91,6 @@ public:
     static_assert(std::atomic<float>::is_always_lock_free, "meter words must be lock-free");
     static_assert(std::atomic<bool>::is_always_lock_free, "meter words must be lock-free");
 
-    /// Largest ring a config may ask for, in bins.
-    static constexpr std::uint64_t kMaxHistoryBins = 16384;
-    /// An output sample must exceed this magnitude to count as a clip.
-    static constexpr float kClipThreshold = 1.0000001f;
-    /// Level that stands for silence, in dBFS.
-    static constexpr float kSilenceDb = -160.0f;
 
     /// Unprepared core: every ingest is ignored and the snapshot holds the fresh values.
     LevelAndGainReductionMeterCore() noexcept;
@@ -107,6 +115,16 @@ public:
     /// PeakFollowerBank) as ingestInput (isOutput false) or ingestOutput would: envelope, peak and
     /// RMS levels, and for the output the clip flag. Publishes with the next advanceBlock. Writer thread.
     void applyLevels(const LevelBlock& measured, int frameCount, bool isOutput) noexcept;
+
+    /// The levels measured gives over frameCount frames of `channels` samples, as applyLevels
+    /// stores them: linearToDbfs of the envelope and of the root mean square (non-finite samples
+    /// count in the divisor).
+    static LevelsDb levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept;
+
+    /// applyLevels with the levels already worked out by levelsDbOf (for this core's channel
+    /// count and the same frameCount): a caller that meters the same block twice converts once.
+    /// Writer thread.
+    void applyLevels(const LevelBlock& measured, const LevelsDb& levels, int frameCount, bool isOutput) noexcept;
 
     /// Takes the sidechain envelope a smoothed follower reached outside the core over a block, as
     /// ingestSidechainPostFilter would. Publishes with the next advanceBlock. Writer thread.
@@ -263,7 +281,7 @@ private:
     /// for a block holding -0 after the limits, which the caller records one value at a time.
     bool recordGainReductionsTogether(const float* db, int count) noexcept;
     void ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept;
-    void storeLevels(float envelope, double sumSquares, bool clipFound, int frameCount, bool isOutput) noexcept;
+    void storeLevels(const LevelsDb& levels, bool clipFound, bool isOutput) noexcept;
     void storeSidechainEnvelope(float envelope) noexcept;
     void updateSidechainBin(float db) noexcept;
     void writeHistoryBins() noexcept;

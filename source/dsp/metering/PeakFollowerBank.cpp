@@ -56,7 +56,8 @@ void followWide(const PeakFollowerBank::Follower* followers, int count, int fram
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
 
-void PeakFollowerBank::run(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept
+void PeakFollowerBank::run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
+                           int* sameAs) noexcept
 {
     count = std::clamp(count, 0, kMaxFollowers);
     if (count == 0 || frameCount < 1)
@@ -86,6 +87,9 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     {
         for (int f = 0; f < count; ++f)
             outcomes[f] = { 0.0f, 0.0, false };
+        if (sameAs != nullptr)
+            for (int f = 0; f < count; ++f)
+                sameAs[f] = f;
         return;
     }
 
@@ -94,6 +98,7 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     // channel): it is measured once.
     std::array<Follower, kMaxFollowers> measured{};
     std::array<std::size_t, kMaxFollowers> measuredAs{};
+    std::array<int, kMaxFollowers> firstFollowerOf{};
     std::size_t measuredCount = 0;
     const auto sameState = [](const Envelope& a, const Envelope& b)
     {
@@ -112,7 +117,10 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
                  sameState(*measured[u].envelope, *follower.envelope)))
             ++u;
         if (u == measuredCount)
+        {
+            firstFollowerOf[measuredCount] = f;
             measured[measuredCount++] = follower;
+        }
         measuredAs[static_cast<std::size_t>(f)] = u;
     }
 
@@ -129,6 +137,8 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
         const Outcome& outcome = found[measuredAs[static_cast<std::size_t>(f)]];
         followers[f].envelope->value = outcome.envelope;
         outcomes[f] = outcome;
+        if (sameAs != nullptr)
+            sameAs[f] = firstFollowerOf[measuredAs[static_cast<std::size_t>(f)]];
     }
 }
 } // namespace tarvesh::metering

@@ -29,8 +29,11 @@ public:
 
     /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares
-    /// and clip finding to outcomes. Audio thread.
-    static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes) noexcept;
+    /// and clip finding to outcomes. When sameAs is given, sameAs[f] is the first follower whose
+    /// outcome follower f took over because it read the same channels from the same state (f
+    /// itself when it was measured on its own). Audio thread.
+    static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
+                    int* sameAs = nullptr) noexcept;
 
 };
 } // namespace tarvesh::metering

@@ -1,8 +1,12 @@
 #include "engine/core/VrelDspTelemetry.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -10,6 +14,34 @@ namespace
 {
 constexpr float kSilenceDb = -160.0f;
 constexpr std::uint8_t kMaxRouteCode = static_cast<std::uint8_t>(RuntimeRoute::Processed);
+/// The gain reduction's place among the float words.
+constexpr std::size_t kGainReductionWord = 12;
+/// A float word with all exponent bits set holds an infinity or a NaN.
+constexpr std::uint32_t kExponentBits = 0x7f800000u;
+/// The float words rounded up to whole four-word vectors.
+constexpr std::size_t kPaddedWords = 16;
+/// What sanitize makes of a non-finite float word: silence for a level, 0 for the gain reduction.
+alignas(16) constexpr auto kNonFiniteReplacement = []
+{
+    std::array<std::uint32_t, kPaddedWords> words{};
+    words.fill(std::bit_cast<std::uint32_t>(kSilenceDb));
+    words[kGainReductionWord] = std::bit_cast<std::uint32_t>(0.0f);
+    return words;
+}();
+
+// floatWordsOf copies the record's leading floats as they lie: they must be the fourteen float
+// fields in field order, without gaps.
+static_assert(offsetof(VrelTelemetrySnapshot, inputPeakDb) == 0);
+static_assert(offsetof(VrelTelemetrySnapshot, outputPeakDb) == 4);
+static_assert(offsetof(VrelTelemetrySnapshot, inputRmsDb) == 8);
+static_assert(offsetof(VrelTelemetrySnapshot, outputRmsDb) == 12);
+static_assert(offsetof(VrelTelemetrySnapshot, channelInputPeakDb) == 16);
+static_assert(offsetof(VrelTelemetrySnapshot, channelOutputPeakDb) == 24);
+static_assert(offsetof(VrelTelemetrySnapshot, laneInputRmsDb) == 32);
+static_assert(offsetof(VrelTelemetrySnapshot, laneOutputRmsDb) == 40);
+static_assert(offsetof(VrelTelemetrySnapshot, gainReductionDb) == 4 * kGainReductionWord);
+static_assert(offsetof(VrelTelemetrySnapshot, sidechainLevelDb) == 52);
+static_assert(sizeof(std::array<float, 2>) == 8);
 
 enum FlagBit : std::uint32_t
 {
@@ -80,16 +112,31 @@ VrelDspTelemetry::VrelDspTelemetry() noexcept
 
 void VrelDspTelemetry::publishAudioThread(const VrelTelemetrySnapshot& snapshot) noexcept
 {
-    const VrelTelemetrySnapshot clean = sanitize(snapshot);
-    const FloatWords words = floatWordsOf(clean);
-    const std::uint32_t packed = packFlagsAndCodes(clean);
+    // sanitize on the float words themselves, four at a time over a padded copy (the words past
+    // the fourteen are never stored): a word whose exponent bits are all set (an infinity or a
+    // NaN) becomes silence, or 0 for the gain reduction.
+    alignas(16) std::array<std::uint32_t, kPaddedWords> words{};
+    std::memcpy(words.data(), &snapshot, kFloatWords * sizeof(std::uint32_t));
+    const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
+    for (std::size_t i = 0; i < kPaddedWords; i += 4)
+    {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(words.data() + i));
+        const __m128i replacement =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kNonFiniteReplacement.data() + i));
+        const __m128i nonFinite = _mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent);
+        _mm_store_si128(reinterpret_cast<__m128i*>(words.data() + i),
+                        _mm_or_si128(_mm_andnot_si128(nonFinite, v), _mm_and_si128(nonFinite, replacement)));
+    }
+    VrelTelemetrySnapshot codes = snapshot;
+    sanitizeCodes(snapshot, codes);
+    const std::uint32_t packed = packFlagsAndCodes(codes);
 
     const std::uint64_t c = sequence.load(std::memory_order_relaxed);
     sequence.store((c + 1) | 1u, std::memory_order_relaxed);
     // Each word is stored with release: a reader that loads it (acquire) then also sees the odd
     // counter stored before it, so its closing counter check cannot pass on a mixed copy.
-    for (std::size_t i = 0; i < words.size(); ++i)
-        floatWords[i].store(words[i], std::memory_order_release);
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    { (floatWords[I].store(words[I], std::memory_order_release), ...); }(std::make_index_sequence<kFloatWords>{});
     packedFlagsAndCodes.store(packed, std::memory_order_release);
     sequence.store((c + 2) & ~std::uint64_t{ 1 }, std::memory_order_release);
 }
@@ -148,12 +195,17 @@ VrelTelemetrySnapshot VrelDspTelemetry::sanitize(const VrelTelemetrySnapshot& sn
     for (float* level : floatFields(out))
         *level = levelOrSilence(*level);
     out.gainReductionDb = std::isfinite(snapshot.gainReductionDb) ? snapshot.gainReductionDb : 0.0f;
+    sanitizeCodes(snapshot, out);
+    return out;
+}
+
+void VrelDspTelemetry::sanitizeCodes(const VrelTelemetrySnapshot& snapshot, VrelTelemetrySnapshot& out) noexcept
+{
     out.qualityCode = codeBelow(snapshot.qualityCode, 4);
     out.detectorSourceCode = codeBelow(snapshot.detectorSourceCode, 2);
     out.channelModeCode = codeBelow(snapshot.channelModeCode, 4);
     out.colorModeCode = codeBelow(snapshot.colorModeCode, 4);
     out.routeCode = snapshot.routeCode > kMaxRouteCode ? kMaxRouteCode : snapshot.routeCode;
-    return out;
 }
 
 std::uint32_t VrelDspTelemetry::packFlagsAndCodes(const VrelTelemetrySnapshot& s) noexcept
@@ -191,10 +243,9 @@ VrelTelemetrySnapshot VrelDspTelemetry::unpack(const FloatWords& words, std::uin
 
 VrelDspTelemetry::FloatWords VrelDspTelemetry::floatWordsOf(const VrelTelemetrySnapshot& snapshot) noexcept
 {
+    // The fourteen floats lead the record in word order (checked at the top of this file).
     FloatWords words{};
-    const auto fields = floatFields(snapshot);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        words[i] = floatToBits(*fields[i]);
+    std::memcpy(words.data(), &snapshot, sizeof(words));
     return words;
 }
 

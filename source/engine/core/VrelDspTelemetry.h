@@ -54,6 +54,8 @@ public:
     /// Non-finite levels give -160, a non-finite gain reduction 0, out-of-range codes 0 (the
     /// route 6); finite values pass unclamped.
     static VrelTelemetrySnapshot sanitize(const VrelTelemetrySnapshot& snapshot) noexcept;
+    /// The five codes of snapshot, limited as sanitize limits them, into out.
+    static void sanitizeCodes(const VrelTelemetrySnapshot& snapshot, VrelTelemetrySnapshot& out) noexcept;
     /// Flags in bits 0..3, then the quality, detector source, channel mode, colour mode and route
     /// codes in the 4-bit fields from bit 8 up.
     static std::uint32_t packFlagsAndCodes(const VrelTelemetrySnapshot& snapshot) noexcept;

@@ -211,6 +211,7 @@ public:
 
     // ---- members -----------------------------------------------------------------------------
 
+    /// Written through setParameters only (it tells the next block to configure the stages).
     VrelParameters parameters = makeDefaultVrelParameters();
     VrelInputOutputTrimWrapper trim;
     VrelSidechainWrapper sidechain;
@@ -252,7 +253,8 @@ private:
     /// The smoothing coefficient of the last block length, kept so equal blocks skip the exp.
     int smoothingBlockSamples = 0;
     float smoothingCoefficient = 0.0f;
-    /// The parameters configureEngine last ran from; false until it ran after prepare or reset.
+    /// The parameters configureEngine last ran from; false until it ran after prepare or reset,
+    /// and again whenever setParameters brings parameters that differ from them.
     VrelParameters configuredParameters{};
     bool engineConfigured = false;
     /// The makeup gain of the last makeup value (bit pattern; 0 dB gives 1).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -38,6 +39,11 @@ float limitedOr(float value, float fallback, float lo, float hi) noexcept
 void VrelSignalPath::setParameters(const VrelParameters& newParameters) noexcept
 {
     parameters = newParameters;
+    // The stages' settings follow the parameters alone: they are written again at the next block
+    // only when these differ from the ones they were written from. (Compared here, where a
+    // snapshot arrives, instead of at every block.)
+    if (engineConfigured && std::memcmp(&configuredParameters, &parameters, sizeof(VrelParameters)) != 0)
+        engineConfigured = false;
     updateWrapperParameters();
 }
 

@@ -32,8 +32,7 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     // Input: copy (mono fills both channels), repair and trim.
     copyMainTo(workBuffer, block.mainChannels, channels, n);
     const bool inputHadNonFinite = containsNonFinite(work.data(), channels, n);
-    safety.scanPreOutput(work.data(), channels, n);
-    safety.applyFinalSafety(work.data(), channels, n);
+    safety.runPass(work.data(), channels, n);
     trim.applyInputTrim(work.data(), channels, n);
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], dryBuffer[c].data(), n);
@@ -57,8 +56,8 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
         copyChannel(work[c], referenceBuffer[c].data(), n);
 
     // Compression. The stages' settings follow the parameters alone, so they are written again
-    // only when the parameters changed.
-    if (!engineConfigured || std::memcmp(&configuredParameters, &parameters, sizeof(VrelParameters)) != 0)
+    // only when the parameters changed (setParameters tells).
+    if (!engineConfigured)
     {
         configureEngine();
         configuredParameters = parameters;
@@ -107,8 +106,7 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
 
     for (int c = 0; c < channels; ++c)
         copyChannel(final[c], block.mainChannels[c], n);
-    safety.scanPreOutput(block.mainChannels, channels, n);
-    safety.applyFinalSafety(block.mainChannels, channels, n);
+    safety.runPass(block.mainChannels, channels, n);
 
     meterBlock(block);
     publishTelemetry(metering.snapshot(), blockState, route);

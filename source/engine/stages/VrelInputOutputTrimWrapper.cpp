@@ -25,26 +25,6 @@ bool channelsUsable(float* const* channels, int channelCount, int numSamples) no
     return true;
 }
 
-/// dB to linear gain in double precision; remembers the last conversion, because a trim holds
-/// one value for long stretches and its channels share each sample's gain.
-class TrimGain
-{
-public:
-    double operator()(float db) noexcept
-    {
-        if (db != lastDb)
-        {
-            lastDb = db;
-            lastGain = std::pow(10.0, static_cast<double>(db) / 20.0);
-        }
-        return lastGain;
-    }
-
-private:
-    float lastDb = std::numeric_limits<float>::quiet_NaN();
-    double lastGain = 1.0;
-};
-
 /// Multiplies numSamples samples of every channel from `offset` on by gain; a non-finite sample
 /// or product becomes 0.
 void applyGain(dynamics::AutoGainStaging& staging, float* const* channels, int channelCount, int offset,
@@ -95,7 +75,7 @@ void VrelInputOutputTrimWrapper::applyInputTrim(float* const* channels, int chan
                                                 const VrelTrimAutomationPoint* points,
                                                 int pointCount) noexcept
 {
-    processTrim(inputSmoother, inputStaging, inputTargetDb, channels, channelCount, numSamples, points,
+    processTrim(inputSmoother, inputStaging, inputGain, inputTargetDb, channels, channelCount, numSamples, points,
                 pointCount);
 }
 
@@ -103,8 +83,8 @@ void VrelInputOutputTrimWrapper::applyOutputTrim(float* const* channels, int cha
                                                  const VrelTrimAutomationPoint* points,
                                                  int pointCount) noexcept
 {
-    processTrim(outputSmoother, outputStaging, outputTargetDb, channels, channelCount, numSamples, points,
-                pointCount);
+    processTrim(outputSmoother, outputStaging, outputGain, outputTargetDb, channels, channelCount, numSamples,
+                points, pointCount);
 }
 
 float VrelInputOutputTrimWrapper::sanitizeTrimDb(float db) noexcept
@@ -112,8 +92,18 @@ float VrelInputOutputTrimWrapper::sanitizeTrimDb(float db) noexcept
     return std::isfinite(db) ? std::clamp(db, kMinTrimDb, kMaxTrimDb) : 0.0f;
 }
 
+double VrelInputOutputTrimWrapper::GainMemo::operator()(float db) noexcept
+{
+    if (db != lastDb)
+    {
+        lastDb = db;
+        lastGain = std::pow(10.0, static_cast<double>(db) / 20.0);
+    }
+    return lastGain;
+}
+
 void VrelInputOutputTrimWrapper::processTrim(smoothing::OnePoleSmoother& smoother,
-                                             dynamics::AutoGainStaging& staging, float targetDb,
+                                             dynamics::AutoGainStaging& staging, GainMemo& gainOf, float targetDb,
                                              float* const* channels, int channelCount, int numSamples,
                                              const VrelTrimAutomationPoint* points, int pointCount) noexcept
 {
@@ -121,7 +111,6 @@ void VrelInputOutputTrimWrapper::processTrim(smoothing::OnePoleSmoother& smoothe
         !detail::automationPointsUsable(points, pointCount, numSamples))
         return;
 
-    TrimGain gainOf;
     // A point's target holds for the rest of this block only; the stored target stays.
     detail::forEachAutomationSpan(
         points, pointCount, numSamples, [&](float value) { targetDb = sanitizeTrimDb(value); },

@@ -3,6 +3,8 @@
 #include "dsp/dynamics/AutoGainStaging.h"
 #include "dsp/smoothing/OnePoleSmoother.h"
 
+#include <limits>
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// A trim in dB that takes effect at a sample of a block.
@@ -55,8 +57,24 @@ public:
     float outputTargetDb = 0.0f;
 
 private:
+    /// dB to linear gain in double precision; remembers the last conversion, because a trim
+    /// holds one value for long stretches (across blocks too) and its channels share each
+    /// sample's gain.
+    class GainMemo
+    {
+    public:
+        double operator()(float db) noexcept;
+
+    private:
+        float lastDb = std::numeric_limits<float>::quiet_NaN();
+        double lastGain = 1.0;
+    };
+
     static void processTrim(smoothing::OnePoleSmoother& smoother, dynamics::AutoGainStaging& staging,
-                            float targetDb, float* const* channels, int channelCount, int numSamples,
-                            const VrelTrimAutomationPoint* points, int pointCount) noexcept;
+                            GainMemo& gainOf, float targetDb, float* const* channels, int channelCount,
+                            int numSamples, const VrelTrimAutomationPoint* points, int pointCount) noexcept;
+
+    GainMemo inputGain;
+    GainMemo outputGain;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -170,20 +170,37 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
         { out[1], nullptr, &laneCores[1].outputEnvelope },
     } };
     std::array<Bank::Outcome, followers.size()> found{};
-    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data());
+    std::array<int, followers.size()> sameAs{};
+    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data(), sameAs.data());
 
-    mainCore.applyLevels(found[0], n, false);
-    mainCore.applyLevels(found[1], n, true);
+    // A lane that is a channel (and a mono block's second channel) took over another core's
+    // measurement: the same envelope and sum give the same levels, converted once. (A follower
+    // only ever shares with one of the same channel count.)
+    using Core = metering::LevelAndGainReductionMeterCore;
+    constexpr std::size_t kSidechain = 2;
+    constexpr std::size_t kFirstMono = 3;
+    std::array<Core::LevelsDb, followers.size()> levels{};
+    for (std::size_t k = 0; k < followers.size(); ++k)
+    {
+        const auto twin = static_cast<std::size_t>(sameAs[k]);
+        if (k != kSidechain)
+            levels[k] = twin != k ? levels[twin] : Core::levelsDbOf(found[k], n, k < kFirstMono ? 2 : 1);
+    }
+
+    mainCore.applyLevels(found[0], levels[0], n, false);
+    mainCore.applyLevels(found[1], levels[1], n, true);
     mainCore.applySidechainEnvelope(found[2].envelope);
     mainCore.ingestGainReductionBlock(block.gainReductionDb, n);
     mainCore.advanceBlock(n);
-    std::size_t next = 3;
+    std::size_t next = kFirstMono;
     for (auto* cores : { &channelCores, &laneCores })
     {
         for (metering::LevelAndGainReductionMeterCore& core : *cores)
         {
-            core.applyLevels(found[next++], n, false);
-            core.applyLevels(found[next++], n, true);
+            core.applyLevels(found[next], levels[next], n, false);
+            ++next;
+            core.applyLevels(found[next], levels[next], n, true);
+            ++next;
             core.advanceBlock(n);
         }
     }
@@ -192,23 +209,22 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
 
 void VrelMeteringWrapper::refreshSnapshot(bool safetyActive) noexcept
 {
-    const metering::MeterCoreSnapshot main = mainCore.snapshot();
-    current.inputPeakDb = main.inputPeakDb;
-    current.outputPeakDb = main.outputPeakDb;
-    current.inputRmsDb = main.inputRmsDb;
-    current.outputRmsDb = main.outputRmsDb;
+    // The cores have just published their working values, and this thread is their writer: the
+    // values are what a fresh snapshot() of each would return, without the reader's round trip.
+    current.inputPeakDb = mainCore.inputPeakDb;
+    current.outputPeakDb = mainCore.outputPeakDb;
+    current.inputRmsDb = mainCore.inputRmsDb;
+    current.outputRmsDb = mainCore.outputRmsDb;
     for (std::size_t k = 0; k < 2; ++k)
     {
-        const metering::MeterCoreSnapshot channel = channelCores[k].snapshot();
-        current.channelInputPeakDb[k] = channel.inputPeakDb;
-        current.channelOutputPeakDb[k] = channel.outputPeakDb;
-        const metering::MeterCoreSnapshot lane = laneCores[k].snapshot();
-        current.laneInputRmsDb[k] = lane.inputRmsDb;
-        current.laneOutputRmsDb[k] = lane.outputRmsDb;
+        current.channelInputPeakDb[k] = channelCores[k].inputPeakDb;
+        current.channelOutputPeakDb[k] = channelCores[k].outputPeakDb;
+        current.laneInputRmsDb[k] = laneCores[k].inputRmsDb;
+        current.laneOutputRmsDb[k] = laneCores[k].outputRmsDb;
     }
-    current.sidechainLevelDb = main.sidechainLevelDb;
-    current.gainReductionDb = main.gainReductionDb;
-    current.outputClipped = main.clipped;
+    current.sidechainLevelDb = mainCore.sidechainLevelDb;
+    current.gainReductionDb = mainCore.gainReductionDb;
+    current.outputClipped = mainCore.clipped;
     current.safetyActive = safetyActive;
 }
 } // namespace tarvesh::dunmeresaucebuscomp

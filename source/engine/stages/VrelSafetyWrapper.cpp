@@ -242,8 +242,21 @@ bool VrelSafetyWrapper::validateBuffers(float* const* channels, int channelCount
 
 void VrelSafetyWrapper::scanPreOutput(float* const* channels, int channelCount, int numSamples) noexcept
 {
+    if (numSamples != 0 && validateBuffers(channels, channelCount, numSamples))
+        scanValidated(channels, channelCount, numSamples);
+}
+
+void VrelSafetyWrapper::runPass(float* const* channels, int channelCount, int numSamples) noexcept
+{
+    // The scan changes nothing that the validation looked at, so one validation serves both.
     if (numSamples == 0 || !validateBuffers(channels, channelCount, numSamples))
         return;
+    scanValidated(channels, channelCount, numSamples);
+    applyValidated(channels, channelCount, numSamples);
+}
+
+void VrelSafetyWrapper::scanValidated(float* const* channels, int channelCount, int numSamples) noexcept
+{
     // A trigger does the same whenever it comes within the scan, so each channel is scanned whole.
     for (int k = 0; k < channelCount; ++k)
     {
@@ -356,8 +369,12 @@ float VrelSafetyWrapper::nextGain() noexcept
 
 void VrelSafetyWrapper::applyFinalSafety(float* const* channels, int channelCount, int numSamples) noexcept
 {
-    if (numSamples == 0 || !validateBuffers(channels, channelCount, numSamples))
-        return;
+    if (numSamples != 0 && validateBuffers(channels, channelCount, numSamples))
+        applyValidated(channels, channelCount, numSamples);
+}
+
+void VrelSafetyWrapper::applyValidated(float* const* channels, int channelCount, int numSamples) noexcept
+{
 
     if (phase == RampState::Idle)
     {

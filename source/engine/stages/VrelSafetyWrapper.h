@@ -48,6 +48,9 @@ public:
     /// Audio thread.
     void applyFinalSafety(float* const* channels, int channelCount, int numSamples) noexcept;
 
+    /// One pass: scanPreOutput, then applyFinalSafety over the same channels. Audio thread.
+    void runPass(float* const* channels, int channelCount, int numSamples) noexcept;
+
     /// Starts or restarts the emergency mute from the present gain (the argument is not used).
     void trigger(tarvesh::dsp::EmergencyMutePhase requested) noexcept;
 
@@ -86,5 +89,8 @@ public:
 private:
     /// The gain of the next sample; advances the ramp by one sample.
     float nextGain() noexcept;
+    /// scanPreOutput and applyFinalSafety on channels that validateBuffers accepted.
+    void scanValidated(float* const* channels, int channelCount, int numSamples) noexcept;
+    void applyValidated(float* const* channels, int channelCount, int numSamples) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -270,6 +270,48 @@ TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)
     EXPECT_FALSE(found.clipFound);
 }
 
+TEST(PeakFollowerBank, NamesTheFollowerWhoseOutcomeEachOneTookOver)
+{
+    // Followers reading the same channels from equal states share one measurement; a follower
+    // with another state, other channels or silence on a resting envelope is its own.
+    const std::vector<float> left{ 0.5f, -0.25f, 0.125f };
+    const std::vector<float> right{ 0.1f, 0.2f, -0.3f };
+    std::array<Core::BallisticEnvelope, 6> envelopes{};
+    for (Core::BallisticEnvelope& e : envelopes)
+        e.prepare(48000.0, 5.0, 1300.0);
+    envelopes[4].value = 0.25f;
+    const std::array<Bank::Follower, 6> followers{ {
+        { left.data(), nullptr, &envelopes[0] },
+        { right.data(), nullptr, &envelopes[1] },
+        { left.data(), nullptr, &envelopes[2] },
+        { left.data(), right.data(), &envelopes[3] },
+        { left.data(), nullptr, &envelopes[4] },
+        { right.data(), nullptr, &envelopes[5] },
+    } };
+    std::array<Bank::Outcome, 6> found{};
+    std::array<int, 6> sameAs{};
+    sameAs.fill(-1);
+    Bank::run(followers.data(), 6, 3, found.data(), sameAs.data());
+    const std::array<int, 6> expected{ 0, 1, 0, 3, 4, 1 };
+    for (std::size_t f = 0; f < followers.size(); ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(sameAs[f], expected[f]);
+        const Bank::Outcome& twin = found[static_cast<std::size_t>(expected[f])];
+        EXPECT_EQ(bits(found[f].envelope), bits(twin.envelope));
+        EXPECT_EQ(found[f].sumSquares, twin.sumSquares);
+    }
+
+    // A silent block on resting envelopes: each follower is its own.
+    const std::vector<float> quiet(3, 0.0f);
+    std::array<Core::BallisticEnvelope, 2> resting{};
+    const std::array<Bank::Follower, 2> silent{ { { quiet.data(), nullptr, &resting[0] },
+                                                  { quiet.data(), nullptr, &resting[1] } } };
+    Bank::run(silent.data(), 2, 3, found.data(), sameAs.data());
+    EXPECT_EQ(sameAs[0], 0);
+    EXPECT_EQ(sameAs[1], 1);
+}
+
 TEST(LevelAndGainReductionMeterCore, GainReductionBlockEqualsOneIngestPerValue)
 {
     std::array<Core, 2> cores;

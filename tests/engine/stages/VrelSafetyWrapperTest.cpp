@@ -2,6 +2,7 @@
 
 #include "support/WideVectorRuns.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -279,6 +280,7 @@ TEST(VrelSafetyWrapper, UnusableCallsChangeNothing)
             safety.prepare(48000.0, 32);
         safety.scanPreOutput(c.channels, c.channelCount, c.numSamples);
         safety.applyFinalSafety(c.channels, c.channelCount, c.numSamples);
+        safety.runPass(c.channels, c.channelCount, c.numSamples);
         for (const float x : buffer)
             ASSERT_TRUE(std::isnan(x));
         EXPECT_FALSE(safety.telemetry().nonFiniteDetected);
@@ -430,6 +432,50 @@ TEST(VrelSafetyWrapper, ScanOfHostileBlocksFollowsTheSampleRule)
                         offset += n;
                     }
             }
+    }
+}
+
+TEST(VrelSafetyWrapper, RunPassIsAScanThenTheFinalSafety)
+{
+    // Blocks that start, hold and end the mute (NaN, over range, a sustained hot run, tiny
+    // results), on one and two channels: the pass changes samples and state exactly as the two
+    // calls do.
+    const auto block = [](int kind, int n)
+    {
+        std::vector<float> x(static_cast<std::size_t>(n), kind == 0 ? 0.25f : -0.9f);
+        if (kind == 1)
+            x[static_cast<std::size_t>(n / 2)] = std::numeric_limits<float>::quiet_NaN();
+        if (kind == 2)
+            x[3] = 80.0f;
+        if (kind == 3)
+            std::fill(x.begin(), x.end(), 1.0e-30f);
+        return x;
+    };
+    for (const int channelCount : { 1, 2 })
+    {
+        SCOPED_TRACE(channelCount);
+        VrelSafetyWrapper tested = makeSafety();
+        VrelSafetyWrapper reference = makeSafety();
+        for (int k = 0; k < 60; ++k)
+        {
+            const int n = 1 + (k * 37) % 512;
+            std::vector<float> a0 = block(k % 4, n);
+            std::vector<float> a1 = block((k + 1) % 4, n);
+            std::vector<float> b0 = a0;
+            std::vector<float> b1 = a1;
+            float* testedChannels[2] = { a0.data(), a1.data() };
+            float* referenceChannels[2] = { b0.data(), b1.data() };
+            tested.runPass(testedChannels, channelCount, n);
+            reference.scanPreOutput(referenceChannels, channelCount, n);
+            reference.applyFinalSafety(referenceChannels, channelCount, n);
+            expectSameState(tested, reference);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto at = static_cast<std::size_t>(i);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a0[at]), std::bit_cast<std::uint32_t>(b0[at])) << k;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a1[at]), std::bit_cast<std::uint32_t>(b1[at])) << k;
+            }
+        }
     }
 }
 
