@@ -188,6 +188,15 @@ public:
     /// Whether stagePlans[b][l] was made from its keys with the current poles (a plan is a pure
     /// function of both, so equal keys reuse it).
     PerBandLane<bool> stagePlanKnown{};
+    /// The band stage's makeup, level offset and pump gains of each band and lane, remembered
+    /// from block to block (a dB value that holds still costs no exponential; speed only).
+    struct StageGainCaches
+    {
+        VrelDecibelGainCache makeup{};
+        VrelDecibelGainCache offset{};
+        VrelDecibelGainCache pump{};
+    };
+    PerBandLane<StageGainCaches> stageGainCaches{};
 
     /// bandSettings made usable (sanitize) for the block; worked out again only when
     /// bandSettings changed. Written by refreshUsableSettings.

@@ -256,6 +256,101 @@ float shapedBandAt(const float* low, const float* filtered, const float* detail,
     return low[j] + dl + kDetailWeight * (d - dl);
 }
 
+/// The band stage's general per-sample shaping of one band and lane (any VCA region, level
+/// detail, edge and transient detail), for blocks that plainShaping does not take: the shaped band
+/// x' replaces the low part, the edge input the detail, and (with the transient detail) the result
+/// u the band's audio.
+void shapeSamples(const VrelMultibandLaneCompressor& compressor, const Plan& p, const float* ballistic,
+                  VrelMultibandLaneCompressor::StageBuffers& work, float* audio, const float* peakLevel,
+                  const float* detectorLevel, VrelMultibandLaneCompressor::BandStageState& state, int n) noexcept
+{
+    float* low = work.low.data();
+    float* edgeInput = work.detail.data(); // the detail is used up
+    const float* detailFiltered = work.gainB.data();
+    for (int j = 0; j < n; ++j)
+        low[j] = shapedBandAt(low, detailFiltered, edgeInput, j);
+    const float* shapedIn = low;
+    const float* pkIn = work.peakReduction.data();
+    const int attack = p.keys.attack;
+    const float ratio = p.keys.ratio;
+    const int holdSamples = compressor.holdSamples;
+    const float pole1kHz = compressor.pole1kHz;
+    const float pole2500Hz = compressor.pole2500Hz;
+    const VrelConsoleVcaShaper& vca = compressor.vca;
+    VrelMultibandLaneCompressor::BandStageState st = state;
+    for (int j = 0; j < n; ++j)
+    {
+        const float g = ballistic[j];
+        const float shaped = shapedIn[j];
+        const float crest = peakLevel[j] - detectorLevel[j];
+        st.holdCount = g < kHoldDepthDb ? std::min(st.holdCount + 1, holdSamples) : 0;
+        const bool held = st.holdCount >= holdSamples;
+        const float y =
+            vca.shape(shaped, g, pkIn[j], crest, ratio, attack, p.region, p.keys.lowCrestProgram,
+                      p.keys.mediumCrestProgram, held, st.vcaGain, st.vcaEnvelope, st.vcaRecovery);
+
+        // Level detail.
+        float v = y;
+        if (p.auto10)
+        {
+            if (p.keys.thresholdDb > -15.0f && (p.lowRatio || p.about4))
+            {
+                const float magnitude = std::fabs(y);
+                const float w = M::clamp01((crest - 0.9f) / 0.3f) * M::clamp01((magnitude - 0.1f) / 0.1f);
+                const float depth = std::max(M::clamp01((magnitude - 0.2f) / 0.15f), w);
+                const float reduction = std::max(-g, 0.0f);
+                const float exponent = p.lowRatio ? 0.42f * depth * M::clamp01((reduction - 1.0f) / 1.5f)
+                                                  : (reduction > 0.5f ? 0.64f : -0.82f) * depth;
+                v = y * M::decibelsToGain(exponent);
+            }
+        }
+        else if (p.levelDetailR0)
+        {
+            const float pr = M::clamp01((crest - 0.9f) / 0.3f);
+            const float a = -11.1f * M::clamp01(std::max(-g, 0.0f) / 0.2f);
+            v = y + 5.27e-4f * (y * M::decibelsToGain((1.0f - pr) * a) - y);
+        }
+
+        // Edge and transient detail. The edge one-pole and its blend run after this loop,
+        // for all bands and lanes side by side; a non-finite v clears the transient state here
+        // (v - shaped is not finite) and the edge state there.
+        if (!p.fastMedium)
+        {
+            st.transientState = finiteOrZero(v - shaped);
+            edgeInput[j] = v;
+            continue;
+        }
+        float u = 0.0f;
+        if (!std::isfinite(v))
+        {
+            st.transientState = 0.0f;
+            st.edgeState = 0.0f;
+        }
+        else
+        {
+            const bool attack1ms = attack == 2;
+            const float c = attack1ms ? pole1kHz : pole2500Hz;
+            const float slope = (1.0f - c) * (v - shaped) + c * st.transientState;
+            const float body =
+                attack1ms ? (v - shaped - slope) * 0.18f + 0.6f * slope
+                          : (attack == 1 ? 0.43f * slope : 0.32f * slope) + 0.41f * (v - shaped - slope);
+            const float T = attack1ms ? 0.12589253f : 0.07943282f;
+            const float W = attack1ms ? 0.0627968f : 0.039622106f;
+            st.transientState = finiteOrZero(slope);
+            float k1 = M::smoothstep((T - std::fabs(shaped)) / W);
+            float k3 = M::smoothstep((-g - 14.0f) * 0.25f);
+            if (attack1ms && p.keys.thresholdDb <= -25.0f)
+            {
+                k1 = k1 * M::smoothstep((-g - 2.0f) / 3.0f);
+                k3 = std::max(k1, k3);
+            }
+            u = v + (shaped + body - v) * k3;
+        }
+        audio[j] = u;
+    }
+    state = st;
+}
+
 /// The bands and lanes of a block, in the order their filters share vector lanes.
 struct BandLanes
 {
@@ -375,184 +470,109 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     runCascades(bandLanes.count);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
-    // transient detail; the result u replaces the band's audio.
-    std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges{};
+    // transient detail; the result u replaces the band's audio. The same pass finds the bands and
+    // lanes whose makeup and level offset are each one gain for the block (no tone filter,
+    // ceiling or pump comes between them and the edge blend).
+    std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges;
     int edgeCount = 0;
+    std::array<FixedGains, kBands * kLanes> fixedGains;
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
         const Plan& p = stagePlans[b][l];
-        BandStageState st = bandState[b][l];
+        BandStageState& state = bandState[b][l];
         StageBuffers& work = stageBuffers[b][l];
         const float* ballistic = ballisticGainReductionDb[b][l].data();
-        const float* shapedIn = work.low.data();
-        const float* pkIn = work.peakReduction.data();
-        const float* peakLevel = peakLevelDb[b][l].data();
-        const float* detectorLevel = detectorLevelDb[b][l].data();
-        float* audio = bandAudio[b][l].data();
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
-        const int attack = p.keys.attack;
-        const float ratio = p.keys.ratio;
-        const bool plain = plainShaping(p) && n > 0;
-        if (plain)
+        if (plainShaping(p) && n > 0)
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
             // the samples are put together and shaped in one pass, several at a time, over the
             // detail (used up sample by sample); the hold count and transient state only need
             // their final values.
+            const float* shapedIn = work.low.data();
             const float lastShaped = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
             VrelConsoleVcaShaper::shapePlainMixBlock(shapedIn, detailFiltered, edgeInput, kDetailWeight, ballistic,
-                                                     p.keys.lowCrestProgram, edgeInput, n, st.vcaGain,
-                                                     st.vcaRecovery);
-            st.holdCount = holdCountAfter(ballistic, n, st.holdCount, holdSamples);
-            st.transientState = finiteOrZero(edgeInput[n - 1] - lastShaped);
+                                                     p.keys.lowCrestProgram, edgeInput, n, state.vcaGain,
+                                                     state.vcaRecovery);
+            state.holdCount = holdCountAfter(ballistic, n, state.holdCount, holdSamples);
+            state.transientState = finiteOrZero(edgeInput[n - 1] - lastShaped);
         }
         else
         {
-            float* low = work.low.data();
-            for (int j = 0; j < n; ++j)
-                low[j] = shapedBandAt(low, detailFiltered, edgeInput, j);
+            shapeSamples(*this, p, ballistic, work, bandAudio[b][l].data(), peakLevelDb[b][l].data(),
+                         detectorLevelDb[b][l].data(), state, n);
         }
-        const int perSample = plain ? 0 : n; // samples the general loop shapes
-        for (int j = 0; j < perSample; ++j)
-        {
-            const float g = ballistic[j];
-            const float shaped = shapedIn[j];
-            const float crest = peakLevel[j] - detectorLevel[j];
-            st.holdCount = g < kHoldDepthDb ? std::min(st.holdCount + 1, holdSamples) : 0;
-            const bool held = st.holdCount >= holdSamples;
-            const float y =
-                vca.shape(shaped, g, pkIn[j], crest, ratio, attack, p.region, p.keys.lowCrestProgram,
-                          p.keys.mediumCrestProgram, held, st.vcaGain, st.vcaEnvelope, st.vcaRecovery);
-
-            // Level detail.
-            float v = y;
-            if (p.auto10)
-            {
-                if (p.keys.thresholdDb > -15.0f && (p.lowRatio || p.about4))
-                {
-                    const float magnitude = std::fabs(y);
-                    const float w = M::clamp01((crest - 0.9f) / 0.3f) * M::clamp01((magnitude - 0.1f) / 0.1f);
-                    const float depth = std::max(M::clamp01((magnitude - 0.2f) / 0.15f), w);
-                    const float reduction = std::max(-g, 0.0f);
-                    const float exponent = p.lowRatio ? 0.42f * depth * M::clamp01((reduction - 1.0f) / 1.5f)
-                                                      : (reduction > 0.5f ? 0.64f : -0.82f) * depth;
-                    v = y * M::decibelsToGain(exponent);
-                }
-            }
-            else if (p.levelDetailR0)
-            {
-                const float pr = M::clamp01((crest - 0.9f) / 0.3f);
-                const float a = -11.1f * M::clamp01(std::max(-g, 0.0f) / 0.2f);
-                v = y + 5.27e-4f * (y * M::decibelsToGain((1.0f - pr) * a) - y);
-            }
-
-            // Edge and transient detail. The edge one-pole and its blend run after this loop,
-            // for all bands and lanes side by side; a non-finite v clears the transient state here
-            // (v - shaped is not finite) and the edge state there.
-            if (!p.fastMedium)
-            {
-                st.transientState = finiteOrZero(v - shaped);
-                edgeInput[j] = v;
-                continue;
-            }
-            float u = 0.0f;
-            if (!std::isfinite(v))
-            {
-                st.transientState = 0.0f;
-                st.edgeState = 0.0f;
-            }
-            else
-            {
-                const bool attack1ms = attack == 2;
-                const float c = attack1ms ? pole1kHz : pole2500Hz;
-                const float slope = (1.0f - c) * (v - shaped) + c * st.transientState;
-                const float body =
-                    attack1ms ? (v - shaped - slope) * 0.18f + 0.6f * slope
-                              : (attack == 1 ? 0.43f * slope : 0.32f * slope) + 0.41f * (v - shaped - slope);
-                const float T = attack1ms ? 0.12589253f : 0.07943282f;
-                const float W = attack1ms ? 0.0627968f : 0.039622106f;
-                st.transientState = finiteOrZero(slope);
-                float k1 = M::smoothstep((T - std::fabs(shaped)) / W);
-                float k3 = M::smoothstep((-g - 14.0f) * 0.25f);
-                if (attack1ms && p.keys.thresholdDb <= -25.0f)
-                {
-                    k1 = k1 * M::smoothstep((-g - 2.0f) / 3.0f);
-                    k3 = std::max(k1, k3);
-                }
-                u = v + (shaped + body - v) * k3;
-            }
-            audio[j] = u;
-        }
-        bandState[b][l] = st;
         if (!p.fastMedium)
             edges[static_cast<std::size_t>(edgeCount++)] = { edgeInput, work.low.data(), p.edgePole,
-                                                             &bandState[b][l].edgeState };
-    }
+                                                             &state.edgeState };
 
-    // The bands and lanes whose makeup and level offset are each one gain for the block (no tone
-    // filter, ceiling or pump comes between them and the edge blend).
-    std::array<FixedGains, kBands * kLanes> fixedGains{};
-    for (int i = 0; i < bandLanes.count; ++i)
-    {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-        const Plan& p = stagePlans[b][l];
         const float* curveMakeup = curveMakeupDb[b][l].data();
-        const float offsetDb = bandState[b][l].offsetDb;
         FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
         gains.hold = n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
-                     offsetHolds(offsetDb, p.offsetTargetDb, coefficient20ms) &&
+                     offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
         {
-            VrelDecibelGainCache makeupGain;
-            VrelDecibelGainCache offsetGain;
-            gains.makeup = makeupGain.get(p.keys.makeupOffsetDb + curveMakeup[0]);
-            gains.offset = offsetGain.get(offsetDb);
+            StageGainCaches& caches = stageGainCaches[b][l];
+            gains.makeup = caches.makeup.get(p.keys.makeupOffsetDb + curveMakeup[0]);
+            gains.offset = caches.offset.get(state.offsetDb);
         }
     }
 
-    // The edge one-pole of the bands and lanes that use it (its states replace
-    // the shaped band, which is used up), then its blend, with the fixed gains where they hold.
+    // The edge one-pole of the bands and lanes that use it (its states replace the shaped band,
+    // which is used up), then its blend, with the fixed gains where they hold; the tone filters
+    // of the bands and lanes whose block has a tone case, and what is left of a band whose gains
+    // hold.
     VrelOnePoleLanes::run(edges.data(), edgeCount, n);
-    for (int i = 0; i < bandLanes.count; ++i)
-    {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-        const Plan& p = stagePlans[b][l];
-        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        if (p.fastMedium)
-            continue;
-        blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), stageBuffers[b][l].detail.data(),
-                       stageBuffers[b][l].low.data(), bandAudio[b][l].data(), n, gains.hold, gains.makeup,
-                       gains.offset);
-    }
-
-    // The tone filters of the bands and lanes whose block has a tone case.
     int toneCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
         const Plan& p = stagePlans[b][l];
+        BandStageState& state = bandState[b][l];
+        StageBuffers& work = stageBuffers[b][l];
+        const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
+        float* audio = bandAudio[b][l].data();
+        if (!p.fastMedium)
+            blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), work.detail.data(), work.low.data(), audio, n,
+                           gains.hold, gains.makeup, gains.offset);
+
         VrelToneFilter& tone = toneFilter[b][l];
         if (!p.toneActive)
         {
             tone.clearState();
-            bandState[b][l].toneBlend = 0.0f;
-            continue;
+            state.toneBlend = 0.0f;
         }
-        tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
-        cascades[static_cast<std::size_t>(toneCount++)] = { bandAudio[b][l].data(),
-                                                            stageBuffers[b][l].filtered.data(),
-                                                            tone.coefficients.data(), tone.stateForProcessing(),
-                                                            tone.toneSections };
+        else
+        {
+            tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
+            cascades[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
+                                                                tone.stateForProcessing(), tone.toneSections };
+        }
+
+        if (gains.hold)
+        {
+            // Only the two gains remain, each one value for the block (applied with the edge
+            // blend where that ran).
+            if (p.fastMedium)
+                applyGains(audio, n, gains.makeup, gains.offset);
+            state.ceilingEnvelope = 0.0f;
+            state.ceilingGain = 1.0f;
+            state.pumpActive = false;
+            state.pumpDecay = 0.0f;
+            state.pumpDb = 0.0f;
+        }
     }
     runCascades(toneCount);
 
-    // Tone blend, makeup, level offset, ceiling and pump; the result t replaces the
-    // band's audio.
+    // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
+    // hold; the result t replaces the band's audio.
     for (int i = 0; i < bandLanes.count; ++i)
     {
+        if (fixedGains[static_cast<std::size_t>(i)].hold)
+            continue;
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
         const Plan& p = stagePlans[b][l];
         BandStageState st = bandState[b][l];
@@ -560,24 +580,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const float* curveMakeup = curveMakeupDb[b][l].data();
         float* audio = bandAudio[b][l].data();
         const float makeupOffset = p.keys.makeupOffsetDb;
-        VrelDecibelGainCache makeupGain;
-        VrelDecibelGainCache offsetGain;
-        VrelDecibelGainCache pumpGain;
-        const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        if (gains.hold)
-        {
-            // Only the two gains remain, each one value for the block (applied with the edge
-            // blend where that ran).
-            if (p.fastMedium)
-                applyGains(audio, n, gains.makeup, gains.offset);
-            st.ceilingEnvelope = 0.0f;
-            st.ceilingGain = 1.0f;
-            st.pumpActive = false;
-            st.pumpDecay = 0.0f;
-            st.pumpDb = 0.0f;
-            bandState[b][l] = st;
-            continue;
-        }
+        StageGainCaches caches = stageGainCaches[b][l];
         for (int j = 0; j < n; ++j)
         {
             float u = audio[j];
@@ -589,9 +592,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             }
 
             // Makeup and level offset.
-            float t = u * makeupGain.get(makeupOffset + curveMakeup[j]);
+            float t = u * caches.makeup.get(makeupOffset + curveMakeup[j]);
             st.offsetDb = M::follow(st.offsetDb, p.offsetTargetDb, coefficient20ms, 0.0f);
-            t = t * offsetGain.get(st.offsetDb);
+            t = t * caches.offset.get(st.offsetDb);
 
             // Ceiling.
             if (p.ceilingOn)
@@ -626,7 +629,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 }
                 st.pumpDb = M::follow(st.pumpDb, target, coefficient1ms, 0.0f);
                 st.pumpDecay = decay300ms * decayValue;
-                t = t * pumpGain.get(st.pumpDb);
+                t = t * caches.pump.get(st.pumpDb);
             }
             else
             {
@@ -637,6 +640,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             audio[j] = t;
         }
         bandState[b][l] = st;
+        stageGainCaches[b][l] = caches;
     }
 
     // The block's mean reduction, the sums of all bands and lanes side by side.
