@@ -214,24 +214,46 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
         sums[i] = out[static_cast<std::size_t>(i)];
 }
 
+/// One band and lane's edge blend: blendEdge of n samples of v and e (ballistic reductions g)
+/// into u (may not alias an input), then where `gains` times makeup and then offset, with
+/// applyGains's products.
+struct EdgeBlendJob
+{
+    const Plan* plan;
+    const float* g;
+    const float* v;
+    const float* e;
+    float* u;
+    bool gains;
+    float makeup;
+    float offset;
+};
+
+template <int W>
+[[gnu::always_inline]] inline void blendEdgeJobs(const EdgeBlendJob* jobs, int count, int n) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const EdgeBlendJob& job = jobs[i];
+        blendEdgeOfKind<W>(*job.plan, job.g, job.v, job.e, job.u, n, job.gains, job.makeup, job.offset);
+    }
+}
+
 /// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
 KBC_WIDE_VECTOR_REGION_BEGIN
-void blendEdgeWide(const Plan& p, const float* g, const float* v, const float* e, float* u, int n, bool gains,
-                   float makeup, float offset) noexcept
+void blendEdgeWide(const EdgeBlendJob* jobs, int count, int n) noexcept
 {
-    blendEdgeOfKind<8>(p, g, v, e, u, n, gains, makeup, offset);
+    blendEdgeJobs<8>(jobs, count, n);
 }
 KBC_WIDE_VECTOR_REGION_END
 
-/// blendEdge of n samples into u (may not alias an input), then where `gains` times makeup and
-/// then offset, with applyGains's products.
-void blendEdgeBlock(const Plan& p, const float* g, const float* v, const float* e, float* u, int n, bool gains,
-                    float makeup, float offset) noexcept
+/// Every job's edge blend, one after the other, with one choice of vector width.
+void blendEdgeBlocks(const EdgeBlendJob* jobs, int count, int n) noexcept
 {
     if (tarvesh::dsp::wideVectorsAvailable())
-        blendEdgeWide(p, g, v, e, u, n, gains, makeup, offset);
+        blendEdgeWide(jobs, count, n);
     else
-        blendEdgeOfKind<4>(p, g, v, e, u, n, gains, makeup, offset);
+        blendEdgeJobs<4>(jobs, count, n);
 }
 
 /// The makeup and level offset gains of a band and lane whose block has only those two, each
@@ -476,6 +498,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges;
     int edgeCount = 0;
     std::array<FixedGains, kBands * kLanes> fixedGains;
+    std::array<const float*, kBands * kLanes> reductions{};
+    std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs;
+    std::array<BandStageState*, kBands * kLanes> plainStates{};
+    std::array<float, kBands * kLanes> lastShaped{};
+    int plainCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
@@ -483,6 +510,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         BandStageState& state = bandState[b][l];
         StageBuffers& work = stageBuffers[b][l];
         const float* ballistic = ballisticGainReductionDb[b][l].data();
+        reductions[static_cast<std::size_t>(i)] = ballistic;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
         if (plainShaping(p) && n > 0)
@@ -492,12 +520,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             // detail (used up sample by sample); the hold count and transient state only need
             // their final values.
             const float* shapedIn = work.low.data();
-            const float lastShaped = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
-            VrelConsoleVcaShaper::shapePlainMixBlock(shapedIn, detailFiltered, edgeInput, kDetailWeight, ballistic,
-                                                     p.keys.lowCrestProgram, edgeInput, n, state.vcaGain,
-                                                     state.vcaRecovery);
+            lastShaped[static_cast<std::size_t>(plainCount)] = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
+            plainStates[static_cast<std::size_t>(plainCount)] = &state;
+            plainJobs[static_cast<std::size_t>(plainCount++)] = { shapedIn,           detailFiltered, edgeInput,
+                                                                  ballistic,          p.keys.lowCrestProgram,
+                                                                  edgeInput,          &state.vcaGain,
+                                                                  &state.vcaRecovery };
             state.holdCount = holdCountAfter(ballistic, n, state.holdCount, holdSamples);
-            state.transientState = finiteOrZero(edgeInput[n - 1] - lastShaped);
         }
         else
         {
@@ -521,12 +550,23 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
     }
 
+    // The plain shaping of all the bands and lanes that take it, one after the other, and the
+    // final transient state each leaves (the detail now holds the shaped samples).
+    VrelConsoleVcaShaper::shapePlainMixBlocks(plainJobs.data(), plainCount, kDetailWeight, n);
+    for (int k = 0; k < plainCount; ++k)
+    {
+        const auto at = static_cast<std::size_t>(k);
+        plainStates[at]->transientState = finiteOrZero(plainJobs[at].y[n - 1] - lastShaped[at]);
+    }
+
     // The edge one-pole of the bands and lanes that use it (its states replace the shaped band,
     // which is used up), then its blend, with the fixed gains where they hold; the tone filters
     // of the bands and lanes whose block has a tone case, and what is left of a band whose gains
     // hold.
     VrelOnePoleLanes::run(edges.data(), edgeCount, n);
     int toneCount = 0;
+    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
+    int blendCount = 0;
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
@@ -536,8 +576,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
         float* audio = bandAudio[b][l].data();
         if (!p.fastMedium)
-            blendEdgeBlock(p, ballisticGainReductionDb[b][l].data(), work.detail.data(), work.low.data(), audio, n,
-                           gains.hold, gains.makeup, gains.offset);
+            blendJobs[static_cast<std::size_t>(blendCount++)] = { &p,         reductions[static_cast<std::size_t>(i)],
+                                                                  work.detail.data(), work.low.data(),
+                                                                  audio,      gains.hold,
+                                                                  gains.makeup, gains.offset };
 
         VrelToneFilter& tone = toneFilter[b][l];
         if (!p.toneActive)
@@ -565,6 +607,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             state.pumpDb = 0.0f;
         }
     }
+    blendEdgeBlocks(blendJobs.data(), blendCount, n);
     runCascades(toneCount);
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
@@ -643,35 +686,21 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         stageGainCaches[b][l] = caches;
     }
 
-    // The block's mean reduction, the sums of all bands and lanes side by side.
-    {
-        std::array<const float*, kBands * kLanes> reductions{};
-        std::array<double, kBands * kLanes> sums{};
-        for (int i = 0; i < bandLanes.count; ++i)
-        {
-            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-            reductions[static_cast<std::size_t>(i)] = ballisticGainReductionDb[b][l].data();
-        }
-        const int pairs = (bandLanes.count + 1) / 2;
-        if (pairs == 3)
-            reductionSums<3>(reductions.data(), bandLanes.count, n, sums.data());
-        else if (pairs == 2)
-            reductionSums<2>(reductions.data(), bandLanes.count, n, sums.data());
-        else if (pairs == 1)
-            reductionSums<1>(reductions.data(), bandLanes.count, n, sums.data());
-        for (int i = 0; i < bandLanes.count; ++i)
-        {
-            const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
-            bandGainReductionDb[b][l] =
-                static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
-        }
-    }
-
-    // Output smoothing: the low-pass runs on every band; its output replaces the band only
-    // where the plan says so (elsewhere it goes to a scratch buffer).
+    // The block's mean reduction, the sums of all bands and lanes side by side, and the output
+    // smoothing: the low-pass runs on every band; its output replaces the band only where the
+    // plan says so (elsewhere it goes to a scratch buffer).
+    std::array<double, kBands * kLanes> sums{};
+    const int pairs = (bandLanes.count + 1) / 2;
+    if (pairs == 3)
+        reductionSums<3>(reductions.data(), bandLanes.count, n, sums.data());
+    else if (pairs == 2)
+        reductionSums<2>(reductions.data(), bandLanes.count, n, sums.data());
+    else if (pairs == 1)
+        reductionSums<1>(reductions.data(), bandLanes.count, n, sums.data());
     for (int i = 0; i < bandLanes.count; ++i)
     {
         const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        bandGainReductionDb[b][l] = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
         float* audio = bandAudio[b][l].data();
         float* out = stagePlans[b][l].smoothedOutput ? audio : stageBuffers[b][l].filtered.data();
         cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),

@@ -293,10 +293,30 @@ bool shapePlainWide(const GivenSamples& x, const float* g, bool lowCrest, float*
     return shapePlainOfCrest<8>(x, g, lowCrest, y, n, P, V);
 }
 
-bool shapePlainWide(const MixedSamples& x, const float* g, bool lowCrest, float* y, int n, float& P,
-                    float& V) noexcept
+KBC_WIDE_VECTOR_REGION_END
+
+/// shapePlainMixBlock of every job, W lanes at a time.
+template <int W>
+[[gnu::always_inline]] inline void shapePlainMixJobs(const VrelConsoleVcaShaper::PlainMixJob* jobs, int count,
+                                                     float weight, int n) noexcept
 {
-    return shapePlainOfCrest<8>(x, g, lowCrest, y, n, P, V);
+    for (int i = 0; i < count; ++i)
+    {
+        const VrelConsoleVcaShaper::PlainMixJob& job = jobs[i];
+        // shape() sets P and V to 1 at every finite sample and leaves them at the others.
+        if (shapePlainOfCrest<W>(MixedSamples{ job.low, job.filtered, job.detail, weight }, job.g, job.lowCrest,
+                                 job.y, n, *job.P, *job.V))
+        {
+            *job.P = 1.0f;
+            *job.V = 1.0f;
+        }
+    }
+}
+
+KBC_WIDE_VECTOR_REGION_BEGIN
+void shapePlainMixWide(const VrelConsoleVcaShaper::PlainMixJob* jobs, int count, float weight, int n) noexcept
+{
+    shapePlainMixJobs<8>(jobs, count, weight, n);
 }
 KBC_WIDE_VECTOR_REGION_END
 
@@ -325,6 +345,15 @@ void VrelConsoleVcaShaper::shapePlainMixBlock(const float* low, const float* fil
                                               float weight, const float* g, bool lowCrest, float* y, int n,
                                               float& P, float& V) noexcept
 {
-    shapePlainOf(MixedSamples{ low, filtered, detail, weight }, g, lowCrest, y, n, P, V);
+    const PlainMixJob job{ low, filtered, detail, g, lowCrest, y, &P, &V };
+    shapePlainMixBlocks(&job, 1, weight, n);
+}
+
+void VrelConsoleVcaShaper::shapePlainMixBlocks(const PlainMixJob* jobs, int count, float weight, int n) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        shapePlainMixWide(jobs, count, weight, n);
+    else
+        shapePlainMixJobs<4>(jobs, count, weight, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

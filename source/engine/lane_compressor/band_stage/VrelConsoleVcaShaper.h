@@ -123,6 +123,24 @@ public:
     static void shapePlainMixBlock(const float* low, const float* filtered, const float* detail, float weight,
                                    const float* g, bool lowCrest, float* y, int n, float& P, float& V) noexcept;
 
+    /// One band's block for shapePlainMixBlocks: the arguments of shapePlainMixBlock but the
+    /// weight and the length, with P and V by address.
+    struct PlainMixJob
+    {
+        const float* low = nullptr;
+        const float* filtered = nullptr;
+        const float* detail = nullptr;
+        const float* g = nullptr;
+        bool lowCrest = false;
+        float* y = nullptr;
+        float* P = nullptr;
+        float* V = nullptr;
+    };
+
+    /// shapePlainMixBlock of `count` bands' blocks of n samples each, one after the other, with
+    /// one choice of vector width for all of them. Audio thread.
+    static void shapePlainMixBlocks(const PlainMixJob* jobs, int count, float weight, int n) noexcept;
+
     // One-pole coefficients (1 - exp(-1 / (tau fs))) and envelope decays (exp(-1 / (te fs))).
     float coefficient0_2ms = 1.0f;
     float coefficient1_75ms = 1.0f;
