@@ -373,32 +373,28 @@ void shapeSamples(const VrelMultibandLaneCompressor& compressor, const Plan& p, 
     state = st;
 }
 
-/// The bands and lanes of a block, in the order their filters share vector lanes.
-struct BandLanes
+/// Band and lane of the i-th signal of a block whose bands start at `first`, in the order their
+/// filters share vector lanes (band by band, lane by lane).
+std::pair<std::size_t, std::size_t> bandLaneAt(int first, int i) noexcept
 {
-    std::array<std::pair<std::size_t, std::size_t>,
-               VrelMultibandLaneCompressor::kBands * VrelMultibandLaneCompressor::kLanes>
-        at{};
-    int count = 0;
-};
+    constexpr auto kLanes = static_cast<std::size_t>(VrelMultibandLaneCompressor::kLanes);
+    const auto at = static_cast<std::size_t>(i); // never negative
+    return { static_cast<std::size_t>(first) + at / kLanes, at % kLanes };
+}
 } // namespace
 
 void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
 {
-    BandLanes bandLanes;
-    for (int b = first; b < last; ++b)
-        for (int l = 0; l < kLanes; ++l)
-            bandLanes.at[static_cast<std::size_t>(bandLanes.count++)] = { static_cast<std::size_t>(b),
-                                                                          static_cast<std::size_t>(l) };
+    const int count = (last - first) * kLanes; // signals: every lane of every band
     std::array<VrelSectionCascades::Signal, kBands * kLanes> cascades{};
-    const auto runCascades = [&cascades, n](int count)
-    { VrelSectionCascades::run(cascades.data(), count, n); };
+    const auto runCascades = [&cascades, n](int signals)
+    { VrelSectionCascades::run(cascades.data(), signals, n); };
 
     // The character's reductions gA and gB, their gains, and the band at
     // each gain.
-    for (int i = 0; i < bandLanes.count; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const auto [b, l] = bandLaneAt(first, i);
         const Plan& p = stagePlans[b][l];
         BandStageState& st = bandState[b][l];
         StageBuffers& work = stageBuffers[b][l];
@@ -489,7 +485,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     }
 
     // The detail low-pass of every band and lane.
-    runCascades(bandLanes.count);
+    runCascades(count);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. The same pass finds the bands and
@@ -503,9 +499,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     std::array<BandStageState*, kBands * kLanes> plainStates{};
     std::array<float, kBands * kLanes> lastShaped{};
     int plainCount = 0;
-    for (int i = 0; i < bandLanes.count; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const auto [b, l] = bandLaneAt(first, i);
         const Plan& p = stagePlans[b][l];
         BandStageState& state = bandState[b][l];
         StageBuffers& work = stageBuffers[b][l];
@@ -567,9 +563,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     int toneCount = 0;
     std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
     int blendCount = 0;
-    for (int i = 0; i < bandLanes.count; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const auto [b, l] = bandLaneAt(first, i);
         const Plan& p = stagePlans[b][l];
         BandStageState& state = bandState[b][l];
         StageBuffers& work = stageBuffers[b][l];
@@ -612,11 +608,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
     // hold; the result t replaces the band's audio.
-    for (int i = 0; i < bandLanes.count; ++i)
+    for (int i = 0; i < count; ++i)
     {
         if (fixedGains[static_cast<std::size_t>(i)].hold)
             continue;
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const auto [b, l] = bandLaneAt(first, i);
         const Plan& p = stagePlans[b][l];
         BandStageState st = bandState[b][l];
         const float* filtered = stageBuffers[b][l].filtered.data();
@@ -690,22 +686,22 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // smoothing: the low-pass runs on every band; its output replaces the band only where the
     // plan says so (elsewhere it goes to a scratch buffer).
     std::array<double, kBands * kLanes> sums{};
-    const int pairs = (bandLanes.count + 1) / 2;
+    const int pairs = (count + 1) / 2;
     if (pairs == 3)
-        reductionSums<3>(reductions.data(), bandLanes.count, n, sums.data());
+        reductionSums<3>(reductions.data(), count, n, sums.data());
     else if (pairs == 2)
-        reductionSums<2>(reductions.data(), bandLanes.count, n, sums.data());
+        reductionSums<2>(reductions.data(), count, n, sums.data());
     else if (pairs == 1)
-        reductionSums<1>(reductions.data(), bandLanes.count, n, sums.data());
-    for (int i = 0; i < bandLanes.count; ++i)
+        reductionSums<1>(reductions.data(), count, n, sums.data());
+    for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLanes.at[static_cast<std::size_t>(i)];
+        const auto [b, l] = bandLaneAt(first, i);
         bandGainReductionDb[b][l] = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
         float* audio = bandAudio[b][l].data();
         float* out = stagePlans[b][l].smoothedOutput ? audio : stageBuffers[b][l].filtered.data();
         cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),
                                                   bandSmoothingLowpass.state[b][l].data(), 2 };
     }
-    runCascades(bandLanes.count);
+    runCascades(count);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -38,17 +38,16 @@ struct Batch
         {
             const auto at = static_cast<std::size_t>(g);
             counts[at] = std::min(kWidth, count - kWidth * g);
+            std::array<const Signal*, kWidth> s{};
             for (int lane = 0; lane < kWidth; ++lane)
-            {
-                const Signal& s = signals[kWidth * g + (lane < counts[at] ? lane : 0)];
-                const auto slot = static_cast<std::size_t>(lane);
-                input[at][slot] = s.input;
-                output[at][slot] = s.output;
-                state[at][slot] = s.state;
-                pole[at][lane] = s.pole;
-                gain[at][lane] = 1.0f - s.pole;
-                start[at][lane] = *s.state;
-            }
+                s[static_cast<std::size_t>(lane)] = &signals[kWidth * g + (lane < counts[at] ? lane : 0)];
+            // Each vector built whole from its lanes' values (not written lane by lane in memory).
+            input[at] = { s[0]->input, s[1]->input, s[2]->input, s[3]->input };
+            output[at] = { s[0]->output, s[1]->output, s[2]->output, s[3]->output };
+            state[at] = { s[0]->state, s[1]->state, s[2]->state, s[3]->state };
+            pole[at] = Float4{ s[0]->pole, s[1]->pole, s[2]->pole, s[3]->pole };
+            gain[at] = 1.0f - pole[at];
+            start[at] = Float4{ *s[0]->state, *s[1]->state, *s[2]->state, *s[3]->state };
         }
     }
 

@@ -180,6 +180,73 @@ TEST(VrelConsoleVcaShaper, PlainMixBlocksMatchPuttingTogetherThenShapingBitForBi
             }
 }
 
+TEST(VrelConsoleVcaShaper, PlainMixBlocksOfSeveralBandsMatchEachBandShapedOnItsOwn)
+{
+    // Several bands' blocks shaped in one call, one after the other, each in place over its own
+    // detail, give every band's samples, P and V exactly as a call of its own (a band whose
+    // samples are all non-finite keeps its P and V).
+    const std::vector<float> sweep = test_support::floatSweep(0x00c00013u);
+    constexpr int kN = 203;
+    constexpr float kWeight = 0.047f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Band
+    {
+        int offset;
+        bool lowCrest;
+        bool nonFinite;
+        Vca state;
+    };
+    const Band bands[] = {
+        { 0, false, false, { 0.5f, 0.0f, 0.75f } },
+        { 311, true, false, { 1.0f, 0.0f, 1.0f } },
+        { 97, false, true, { 0.25f, 0.0f, 1.5f } },
+    };
+    constexpr std::size_t kBands = std::size(bands);
+    std::vector<std::vector<float>> low(kBands);
+    std::vector<std::vector<float>> filtered(kBands);
+    std::vector<std::vector<float>> detail(kBands);
+    std::vector<std::vector<float>> g(kBands);
+    for (std::size_t b = 0; b < kBands; ++b)
+        for (int i = 0; i < kN; ++i)
+        {
+            const auto at = static_cast<std::size_t>(bands[b].offset + i) % sweep.size();
+            const auto t = static_cast<float>(i);
+            low[b].push_back(bands[b].nonFinite ? nan : 0.6f * std::sin(0.31f * t + static_cast<float>(b)));
+            filtered[b].push_back(i % 4 == 1 ? sweep[at] : 0.05f * std::sin(0.21f * t));
+            detail[b].push_back(0.08f * std::cos(0.13f * t));
+            g[b].push_back(i % 6 == 0 ? sweep[(at * 11) % sweep.size()] : -3.0f * std::fabs(std::sin(0.05f * t)));
+        }
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        SCOPED_TRACE(testing::Message() << "wide " << wide);
+        std::vector<std::vector<float>> together = detail;
+        std::vector<Vca> togetherState(kBands);
+        std::vector<Shaper::PlainMixJob> jobs;
+        for (std::size_t b = 0; b < kBands; ++b)
+        {
+            togetherState[b] = bands[b].state;
+            jobs.push_back({ low[b].data(), filtered[b].data(), together[b].data(), g[b].data(), bands[b].lowCrest,
+                             together[b].data(), &togetherState[b].P, &togetherState[b].V });
+        }
+        Shaper::shapePlainMixBlocks(jobs.data(), static_cast<int>(jobs.size()), kWeight, kN);
+        for (std::size_t b = 0; b < kBands; ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "band " << b);
+            std::vector<float> alone = detail[b];
+            Vca aloneState = bands[b].state;
+            Shaper::shapePlainMixBlock(low[b].data(), filtered[b].data(), alone.data(), kWeight, g[b].data(),
+                                       bands[b].lowCrest, alone.data(), kN, aloneState.P, aloneState.V);
+            for (std::size_t i = 0; i < alone.size(); ++i)
+                ASSERT_TRUE(test_support::sameBits(together[b][i], alone[i])) << "sample " << i;
+            EXPECT_TRUE(test_support::sameBits(togetherState[b].P, aloneState.P));
+            EXPECT_TRUE(test_support::sameBits(togetherState[b].V, aloneState.V));
+        }
+        EXPECT_EQ(togetherState[2].P, bands[2].state.P);
+        EXPECT_EQ(togetherState[2].V, bands[2].state.V);
+    }
+}
+
 TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampleBySampleShaping)
 {
     // The pre-saturation depth ramps between reductions of 0.25 and 1.75 dB. Groups of four
