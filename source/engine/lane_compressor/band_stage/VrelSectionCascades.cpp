@@ -421,7 +421,7 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
     };
     // A step at the block's edges: only the lanes set in active (those holding a sample of the
     // block) keep their new state.
-    const auto activeEdgeStep = [&](int j, Mask4 active) noexcept __attribute__((always_inline))
+    const auto activeEdgeStep = [&](int j, Mask4 active) __attribute__((always_inline))
     {
         for (std::size_t v = 0; v < Vectors; ++v)
         {

@@ -106,14 +106,7 @@ public:
     /// constant of the code, so the filters-only run can fetch and return the state words at
     /// fixed places.
     using FreeRunSources = std::array<std::array<Image::Source, 4>, kFreeGroupCount>;
-    static constexpr FreeRunSources freeRunSources() noexcept
-    {
-        FreeRunSources sources{};
-        layOutFreeRun([&sources](int group, int slot, int lane, int section)
-                      { sources[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] =
-                            { static_cast<std::int8_t>(lane), static_cast<std::int8_t>(section) }; });
-        return sources;
-    }
+    static constexpr FreeRunSources freeRunSources() noexcept;
 
     /// Loads both lanes' sections in a layout built by buildStages or buildFreeRun: its
     /// coefficients, and the state words of the sections its slots hold.
@@ -285,4 +278,15 @@ private:
     std::array<std::array<SectionState*, 4>, kGroupCount> from{};
     std::array<ResetList, Voicing::kLanes> resets{};
 };
+
+// Defined after the class so that every layout template it calls is already defined where a
+// constant expression needs it (some compilers read member bodies in order).
+constexpr VrelVoicingSectionBank::FreeRunSources VrelVoicingSectionBank::freeRunSources() noexcept
+{
+    FreeRunSources sources{};
+    layOutFreeRun([&sources](int group, int slot, int lane, int section)
+                  { sources[static_cast<std::size_t>(group)][static_cast<std::size_t>(slot)] =
+                        { static_cast<std::int8_t>(lane), static_cast<std::int8_t>(section) }; });
+    return sources;
+}
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
