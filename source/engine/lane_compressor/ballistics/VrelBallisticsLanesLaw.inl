@@ -634,6 +634,7 @@ struct VrelBallisticsLanesLaw
             // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
             // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
             Float counts[kWidth];
+            counts[0] = asWord(splatInt(0)); // a group always has a lane, but the compiler cannot tell
             const int whole = n - n % kWidth;
             for (int k = 0; k < count; ++k)
             {
