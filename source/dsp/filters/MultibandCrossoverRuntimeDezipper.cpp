@@ -109,7 +109,7 @@ bool splitsInPlace(const MultibandCrossoverRuntimeDezipper::Block& block) noexce
     };
     bool any = false;
     for (const float* output : { block.low0, block.mid0, block.high0, block.low1, block.mid1, block.high1 })
-        any = any | overlap(output, block.input0) | overlap(output, block.input1);
+        any = any || overlap(output, block.input0) || overlap(output, block.input1);
     return any;
 }
 
