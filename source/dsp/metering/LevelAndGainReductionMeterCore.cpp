@@ -414,7 +414,8 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
                 env = flushTiny(env * (env > 0.0f ? release : attack));
         }
         sidechainEnvelope.value = env;
-        sidechainLevelDb = holdPeak ? kSilenceDb : linearToDbfs(env);
+        // A core that never meters a sidechain holds 0 here, which is silence.
+        sidechainLevelDb = holdPeak || env == 0.0f ? kSilenceDb : linearToDbfs(env);
         updateSidechainBin(sidechainLevelDb);
     }
 

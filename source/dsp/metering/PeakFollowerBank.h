@@ -31,9 +31,12 @@ public:
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares
     /// and clip finding to outcomes. When sameAs is given, sameAs[f] is the first follower whose
     /// outcome follower f took over because it read the same channels from the same state (f
-    /// itself when it was measured on its own). Audio thread.
+    /// itself when it was measured on its own). Every earlier follower is a possible twin, unless
+    /// candidates is given: then candidates[f] names the one earlier follower (or -1 for none)
+    /// whose measurement f may take over, for a caller that knows which followers can share.
+    /// Audio thread.
     static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
-                    int* sameAs = nullptr) noexcept;
+                    int* sameAs = nullptr, const int* candidates = nullptr) noexcept;
 
 };
 } // namespace tarvesh::metering
