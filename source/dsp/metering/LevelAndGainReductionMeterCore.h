@@ -44,12 +44,13 @@ public:
     };
 
     /// What a block's peak follower found: the envelope reached, the sum of the finite squares
-    /// and whether a finite sample exceeded the clip threshold.
+    /// and whether a finite sample exceeded the clip threshold. A plain aggregate (LevelBlock{}
+    /// is all zero) so that a block's array of them costs nothing until it is written.
     struct LevelBlock
     {
-        float envelope = 0.0f;
-        double sumSquares = 0.0;
-        bool clipFound = false;
+        float envelope;
+        double sumSquares;
+        bool clipFound;
     };
 
     /// The peak and RMS levels in dBFS that a block's LevelBlock gives.

@@ -69,7 +69,7 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     // A silent block on resting envelopes changes nothing and adds nothing. (Followers share
     // channels, so each channel is looked at once.)
     bool resting = true;
-    std::array<const float*, 2 * kMaxFollowers> silent{};
+    std::array<const float*, 2 * kMaxFollowers> silent; // the first silentCount are set
     std::size_t silentCount = 0;
     const auto isSilent = [&](const float* channel)
     {
@@ -143,20 +143,21 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     }
 
     // Four (or, with AVX2, eight) followers per vector group; every group runs in the same pass
-    // over the frames.
-    std::array<Outcome, kMaxFollowers> found; // the kernel writes the first measuredCount
+    // over the frames. The measurements land in the first measuredCount outcomes and are then
+    // spread from the back: follower f's measurement u is never above f, so it is still in place
+    // when f is reached.
     const int groupedCount = static_cast<int>(measuredCount);
     if (tarvesh::dsp::wideVectorsAvailable())
-        followWide(measured.data(), groupedCount, frameCount, found.data());
+        followWide(measured.data(), groupedCount, frameCount, outcomes);
     else
-        followNarrow(measured.data(), groupedCount, frameCount, found.data());
-    for (int f = 0; f < count; ++f)
+        followNarrow(measured.data(), groupedCount, frameCount, outcomes);
+    for (int f = count - 1; f >= 0; --f)
     {
-        const Outcome& outcome = found[measuredAs[static_cast<std::size_t>(f)]];
-        followers[f].envelope->value = outcome.envelope;
-        outcomes[f] = outcome;
+        const std::size_t u = measuredAs[static_cast<std::size_t>(f)];
+        outcomes[f] = outcomes[u];
+        followers[f].envelope->value = outcomes[f].envelope;
         if (sameAs != nullptr)
-            sameAs[f] = firstFollowerOf[measuredAs[static_cast<std::size_t>(f)]];
+            sameAs[f] = firstFollowerOf[u];
     }
 }
 } // namespace tarvesh::metering

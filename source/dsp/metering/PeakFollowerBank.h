@@ -15,12 +15,13 @@ public:
     static constexpr int kMaxFollowers = 12;
 
     /// One follower: a block of one channel, or of two channels read as interleaved frames
-    /// (first, then second), and the envelope it moves.
+    /// (first, then second), and the envelope it moves. A plain aggregate (Follower{} is all
+    /// null) so that run's working copies cost nothing to declare.
     struct Follower
     {
-        const float* first = nullptr;
-        const float* second = nullptr; ///< null for one channel
-        LevelAndGainReductionMeterCore::BallisticEnvelope* envelope = nullptr;
+        const float* first;
+        const float* second; ///< null for one channel
+        LevelAndGainReductionMeterCore::BallisticEnvelope* envelope;
     };
 
     /// What one follower measured over the block.
