@@ -13,8 +13,6 @@ namespace tarvesh::metering
 namespace
 {
 constexpr float kSmallestNormal = 1.1754944e-38f; // envelopes below this are flushed to 0
-constexpr float kMaxLevelDb = 24.0f;
-constexpr int kMaxBlockFrames = 65536;
 
 bool inRange(double value, double lo, double hi) noexcept
 {
@@ -72,7 +70,7 @@ bool restsInSilence(float env, const float* frames, int frameCount, int channels
 
 bool isUsableBlock(const float* frames, int frameCount) noexcept
 {
-    return frames != nullptr && frameCount >= 1 && frameCount <= kMaxBlockFrames;
+    return frames != nullptr && frameCount >= 1 && frameCount <= LevelAndGainReductionMeterCore::kMaxBlockFrames;
 }
 
 /// Runs the peak follower over a block of interleaved frames; returns the sum of the finite
@@ -222,33 +220,6 @@ void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, int
     if (!prepared || frameCount < 1 || frameCount > kMaxBlockFrames)
         return;
     applyLevels(measured, levelsDbOf(measured, frameCount, config.channels), frameCount, isOutput);
-}
-
-void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, const LevelsDb& levels, int frameCount,
-                                                 bool isOutput) noexcept
-{
-    if (!prepared || frameCount < 1 || frameCount > kMaxBlockFrames)
-        return;
-    BallisticEnvelope& envelope = isOutput ? outputEnvelope : inputEnvelope;
-    envelope.value = measured.envelope;
-    // Only the output can clip.
-    storeLevels(levels, isOutput && measured.clipFound, isOutput);
-}
-
-LevelAndGainReductionMeterCore::LevelsDb
-LevelAndGainReductionMeterCore::levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept
-{
-    // Non-finite samples count in the divisor: they were read as silence.
-    const double meanSquare = measured.sumSquares / (static_cast<double>(frameCount) * channels);
-    return { linearToDbfs(measured.envelope), linearToDbfs(static_cast<float>(std::sqrt(meanSquare))) };
-}
-
-void LevelAndGainReductionMeterCore::storeLevels(const LevelsDb& levels, bool clipFound, bool isOutput) noexcept
-{
-    if (clipFound)
-        clipped = clipInBlock = true;
-    (isOutput ? outputPeakDb : inputPeakDb) = levels.peakDb;
-    (isOutput ? outputRmsDb : inputRmsDb) = levels.rmsDb;
 }
 
 void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, int count) noexcept
@@ -414,7 +385,8 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
                 env = flushTiny(env * (env > 0.0f ? release : attack));
         }
         sidechainEnvelope.value = env;
-        sidechainLevelDb = holdPeak ? kSilenceDb : linearToDbfs(env);
+        // A core that never meters a sidechain holds 0 here, which is silence.
+        sidechainLevelDb = holdPeak || env == 0.0f ? kSilenceDb : linearToDbfs(env);
         updateSidechainBin(sidechainLevelDb);
     }
 
@@ -579,18 +551,6 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
     bin.maxDb.store(value.maxDb, release);
     bin.endSample.store(value.endSample, release);
     endWrite(bin.sequence, old);
-}
-
-float LevelAndGainReductionMeterCore::linearToDbfs(float x) noexcept
-{
-    if (std::isnan(x))
-        return kSilenceDb;
-    const float magnitude = std::fabs(x);
-    if (std::isinf(magnitude))
-        return kMaxLevelDb;
-    if (magnitude <= 1.0e-8f)
-        return kSilenceDb;
-    return std::clamp(20.0f * std::log10(magnitude), kSilenceDb, kMaxLevelDb);
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

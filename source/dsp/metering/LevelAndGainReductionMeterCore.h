@@ -5,6 +5,7 @@
 #include "dsp/metering/LevelAndGainReductionMeterCoreConfig.h"
 #include "dsp/metering/MeterCoreSnapshot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -31,6 +32,10 @@ public:
     static constexpr float kClipThreshold = 1.0000001f;
     /// Level that stands for silence, in dBFS.
     static constexpr float kSilenceDb = -160.0f;
+    /// Highest level a meter shows, in dBFS.
+    static constexpr float kMaxLevelDb = 24.0f;
+    /// Longest block the core meters, in frames.
+    static constexpr int kMaxBlockFrames = 65536;
 
     /// One-pole peak follower: rises with the attack and falls with the release coefficient.
     struct BallisticEnvelope
@@ -44,12 +49,13 @@ public:
     };
 
     /// What a block's peak follower found: the envelope reached, the sum of the finite squares
-    /// and whether a finite sample exceeded the clip threshold.
+    /// and whether a finite sample exceeded the clip threshold. A plain aggregate (LevelBlock{}
+    /// is all zero) so that a block's array of them costs nothing until it is written.
     struct LevelBlock
     {
-        float envelope = 0.0f;
-        double sumSquares = 0.0;
-        bool clipFound = false;
+        float envelope;
+        double sumSquares;
+        bool clipFound;
     };
 
     /// The peak and RMS levels in dBFS that a block's LevelBlock gives.
@@ -288,4 +294,46 @@ private:
     HistorySnapshot copyHistory(const std::vector<AtomicHistoryBin>& ring, std::vector<HistoryBin>& fallback,
                                 std::uint64_t MeterCoreSnapshot::*writeCount) const;
 };
+
+// Per-block level conversions, inline: the meters call them for every core every block.
+
+inline float LevelAndGainReductionMeterCore::linearToDbfs(float x) noexcept
+{
+    if (std::isnan(x))
+        return kSilenceDb;
+    const float magnitude = std::fabs(x);
+    if (std::isinf(magnitude))
+        return kMaxLevelDb;
+    if (magnitude <= 1.0e-8f)
+        return kSilenceDb;
+    return std::clamp(20.0f * std::log10(magnitude), kSilenceDb, kMaxLevelDb);
+}
+
+inline LevelAndGainReductionMeterCore::LevelsDb
+LevelAndGainReductionMeterCore::levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept
+{
+    // Non-finite samples count in the divisor: they were read as silence.
+    const double meanSquare = measured.sumSquares / (static_cast<double>(frameCount) * channels);
+    return { linearToDbfs(measured.envelope), linearToDbfs(static_cast<float>(std::sqrt(meanSquare))) };
+}
+
+inline void LevelAndGainReductionMeterCore::storeLevels(const LevelsDb& levels, bool clipFound, bool isOutput) noexcept
+{
+    if (clipFound)
+        clipped = clipInBlock = true;
+    (isOutput ? outputPeakDb : inputPeakDb) = levels.peakDb;
+    (isOutput ? outputRmsDb : inputRmsDb) = levels.rmsDb;
+}
+
+inline void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, const LevelsDb& levels,
+                                                        int frameCount,
+                                                        bool isOutput) noexcept
+{
+    if (!prepared || frameCount < 1 || frameCount > kMaxBlockFrames)
+        return;
+    BallisticEnvelope& envelope = isOutput ? outputEnvelope : inputEnvelope;
+    envelope.value = measured.envelope;
+    // Only the output can clip.
+    storeLevels(levels, isOutput && measured.clipFound, isOutput);
+}
 } // namespace tarvesh::metering

@@ -22,6 +22,9 @@ constexpr float kSmallestNormal = 1.1754944e-38f; // envelopes below this are fl
 /// True when all n samples are +0 or -0.
 bool allZero(const float* samples, int n) noexcept
 {
+    // A sounding block usually shows it in its first sample.
+    if (n > 0 && (std::bit_cast<std::uint32_t>(samples[0]) & 0x7fffffffu) != 0)
+        return false;
     std::uint32_t bits = 0;
     for (int i = 0; i < n; ++i)
         bits |= std::bit_cast<std::uint32_t>(samples[i]) & 0x7fffffffu;
@@ -57,7 +60,7 @@ void followWide(const PeakFollowerBank::Follower* followers, int count, int fram
 KBC_WIDE_VECTOR_REGION_END
 
 void PeakFollowerBank::run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
-                           int* sameAs) noexcept
+                           int* sameAs, const int* candidates) noexcept
 {
     count = std::clamp(count, 0, kMaxFollowers);
     if (count == 0 || frameCount < 1)
@@ -66,7 +69,7 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     // A silent block on resting envelopes changes nothing and adds nothing. (Followers share
     // channels, so each channel is looked at once.)
     bool resting = true;
-    std::array<const float*, 2 * kMaxFollowers> silent{};
+    std::array<const float*, 2 * kMaxFollowers> silent; // the first silentCount are set
     std::size_t silentCount = 0;
     const auto isSilent = [&](const float* channel)
     {
@@ -95,10 +98,12 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
 
     // A follower that reads the same channels from the same envelope state as an earlier one
     // would compute the earlier one's outcome bit for bit (the meters of a lane that is a
-    // channel): it is measured once.
-    std::array<Follower, kMaxFollowers> measured{};
-    std::array<std::size_t, kMaxFollowers> measuredAs{};
-    std::array<int, kMaxFollowers> firstFollowerOf{};
+    // channel): it is measured once. With candidates, only the one named earlier follower is
+    // looked at (through the measurement it took over). The arrays are written before they are
+    // read, up to measuredCount and count.
+    std::array<Follower, kMaxFollowers> measured;
+    std::array<std::size_t, kMaxFollowers> measuredAs;
+    std::array<int, kMaxFollowers> firstFollowerOf;
     std::size_t measuredCount = 0;
     const auto sameState = [](const Envelope& a, const Envelope& b)
     {
@@ -108,14 +113,27 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
                std::bit_cast<std::uint32_t>(a.releaseCoefficient) ==
                    std::bit_cast<std::uint32_t>(b.releaseCoefficient);
     };
+    const auto takesOver = [&](const Follower& follower, std::size_t u)
+    {
+        return measured[u].first == follower.first && measured[u].second == follower.second &&
+               sameState(*measured[u].envelope, *follower.envelope);
+    };
     for (int f = 0; f < count; ++f)
     {
         const Follower& follower = followers[f];
-        std::size_t u = 0;
-        while (u < measuredCount &&
-               !(measured[u].first == follower.first && measured[u].second == follower.second &&
-                 sameState(*measured[u].envelope, *follower.envelope)))
-            ++u;
+        std::size_t u = measuredCount;
+        if (candidates == nullptr)
+        {
+            u = 0;
+            while (u < measuredCount && !takesOver(follower, u))
+                ++u;
+        }
+        else if (const int c = candidates[f]; c >= 0 && c < f)
+        {
+            const std::size_t twin = measuredAs[static_cast<std::size_t>(c)];
+            if (takesOver(follower, twin))
+                u = twin;
+        }
         if (u == measuredCount)
         {
             firstFollowerOf[measuredCount] = f;
@@ -125,20 +143,21 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     }
 
     // Four (or, with AVX2, eight) followers per vector group; every group runs in the same pass
-    // over the frames.
-    std::array<Outcome, kMaxFollowers> found{};
+    // over the frames. The measurements land in the first measuredCount outcomes and are then
+    // spread from the back: follower f's measurement u is never above f, so it is still in place
+    // when f is reached.
     const int groupedCount = static_cast<int>(measuredCount);
     if (tarvesh::dsp::wideVectorsAvailable())
-        followWide(measured.data(), groupedCount, frameCount, found.data());
+        followWide(measured.data(), groupedCount, frameCount, outcomes);
     else
-        followNarrow(measured.data(), groupedCount, frameCount, found.data());
-    for (int f = 0; f < count; ++f)
+        followNarrow(measured.data(), groupedCount, frameCount, outcomes);
+    for (int f = count - 1; f >= 0; --f)
     {
-        const Outcome& outcome = found[measuredAs[static_cast<std::size_t>(f)]];
-        followers[f].envelope->value = outcome.envelope;
-        outcomes[f] = outcome;
+        const std::size_t u = measuredAs[static_cast<std::size_t>(f)];
+        outcomes[f] = outcomes[u];
+        followers[f].envelope->value = outcomes[f].envelope;
         if (sameAs != nullptr)
-            sameAs[f] = firstFollowerOf[measuredAs[static_cast<std::size_t>(f)]];
+            sameAs[f] = firstFollowerOf[u];
     }
 }
 } // namespace tarvesh::metering

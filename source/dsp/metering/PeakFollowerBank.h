@@ -15,12 +15,13 @@ public:
     static constexpr int kMaxFollowers = 12;
 
     /// One follower: a block of one channel, or of two channels read as interleaved frames
-    /// (first, then second), and the envelope it moves.
+    /// (first, then second), and the envelope it moves. A plain aggregate (Follower{} is all
+    /// null) so that run's working copies cost nothing to declare.
     struct Follower
     {
-        const float* first = nullptr;
-        const float* second = nullptr; ///< null for one channel
-        LevelAndGainReductionMeterCore::BallisticEnvelope* envelope = nullptr;
+        const float* first;
+        const float* second; ///< null for one channel
+        LevelAndGainReductionMeterCore::BallisticEnvelope* envelope;
     };
 
     /// What one follower measured over the block.
@@ -31,9 +32,12 @@ public:
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares
     /// and clip finding to outcomes. When sameAs is given, sameAs[f] is the first follower whose
     /// outcome follower f took over because it read the same channels from the same state (f
-    /// itself when it was measured on its own). Audio thread.
+    /// itself when it was measured on its own). Every earlier follower is a possible twin, unless
+    /// candidates is given: then candidates[f] names the one earlier follower (or -1 for none)
+    /// whose measurement f may take over, for a caller that knows which followers can share.
+    /// Audio thread.
     static void run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
-                    int* sameAs = nullptr) noexcept;
+                    int* sameAs = nullptr, const int* candidates = nullptr) noexcept;
 
 };
 } // namespace tarvesh::metering

@@ -148,8 +148,8 @@ void runFollowerGroups(const PeakFollowerBank::Follower* followers, int count, i
         followFrameOfGroups<L, kStereoMask, kGroups>(groups, x0, x1, 0);
     }
 
-    alignas(32) std::array<float, kLanes> clipMask{};
-    alignas(32) std::array<double, kLanes> sumSquares{};
+    alignas(32) std::array<float, kLanes> clipMask; // every lane is stored below
+    alignas(32) std::array<double, kLanes> sumSquares;
     for (int g = 0; g < kGroups; ++g)
     {
         L::store(envelope.data() + kWidth * g, groups[g].e);
@@ -160,7 +160,6 @@ void runFollowerGroups(const PeakFollowerBank::Follower* followers, int count, i
     for (int f = 0; f < count; ++f)
     {
         const auto lane = static_cast<std::size_t>(f);
-        followers[f].envelope->value = envelope[lane];
         outcomes[f] = { envelope[lane], sumSquares[lane], std::bit_cast<std::uint32_t>(clipMask[lane]) != 0 };
     }
 }

@@ -169,9 +169,13 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
         { in[1], nullptr, &laneCores[1].inputEnvelope },
         { out[1], nullptr, &laneCores[1].outputEnvelope },
     } };
-    std::array<Bank::Outcome, followers.size()> found{};
-    std::array<int, followers.size()> sameAs{};
-    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data(), sameAs.data());
+    // Only a lane can be a channel, and only a mono block's second channel the first (a mono
+    // block's second lane is then the first lane, or the first channel through it).
+    static constexpr std::array<int, followers.size()> kTwinCandidates{ -1, -1, -1, -1, -1, 3, 4, 3, 4, 5, 6 };
+    std::array<Bank::Outcome, followers.size()> found; // run writes every follower's
+    std::array<int, followers.size()> sameAs;
+    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data(), sameAs.data(),
+              kTwinCandidates.data());
 
     // A lane that is a channel (and a mono block's second channel) took over another core's
     // measurement: the same envelope and sum give the same levels, converted once. (A follower
@@ -179,7 +183,7 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     using Core = metering::LevelAndGainReductionMeterCore;
     constexpr std::size_t kSidechain = 2;
     constexpr std::size_t kFirstMono = 3;
-    std::array<Core::LevelsDb, followers.size()> levels{};
+    std::array<Core::LevelsDb, followers.size()> levels; // the sidechain's is never read
     for (std::size_t k = 0; k < followers.size(); ++k)
     {
         const auto twin = static_cast<std::size_t>(sameAs[k]);

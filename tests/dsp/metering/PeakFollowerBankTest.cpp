@@ -312,6 +312,45 @@ TEST(PeakFollowerBank, NamesTheFollowerWhoseOutcomeEachOneTookOver)
     EXPECT_EQ(sameAs[1], 1);
 }
 
+TEST(PeakFollowerBank, WithCandidatesOnlyTheNamedFollowerIsATwin)
+{
+    // Three followers that could all share: the candidates decide which do, a chain of them
+    // leading to the first measurement.
+    const std::vector<float> left{ 0.5f, -0.25f, 0.125f };
+    struct Case
+    {
+        std::array<int, 3> candidates;
+        std::array<int, 3> expected;
+    };
+    const Case cases[] = {
+        { { -1, 0, 1 }, { 0, 0, 0 } },
+        { { -1, -1, 1 }, { 0, 1, 1 } },
+        { { -1, -1, -1 }, { 0, 1, 2 } },
+        { { 2, 5, 0 }, { 0, 1, 0 } }, // only earlier followers count
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.candidates));
+        std::array<Core::BallisticEnvelope, 3> envelopes{};
+        for (Core::BallisticEnvelope& e : envelopes)
+            e.prepare(48000.0, 5.0, 1300.0);
+        const std::array<Bank::Follower, 3> followers{ { { left.data(), nullptr, &envelopes[0] },
+                                                         { left.data(), nullptr, &envelopes[1] },
+                                                         { left.data(), nullptr, &envelopes[2] } } };
+        std::array<Bank::Outcome, 3> found{};
+        std::array<int, 3> sameAs{};
+        Bank::run(followers.data(), 3, 3, found.data(), sameAs.data(), c.candidates.data());
+        for (std::size_t f = 0; f < 3; ++f)
+        {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(sameAs[f], c.expected[f]);
+            EXPECT_EQ(bits(found[f].envelope), bits(found[0].envelope));
+            EXPECT_EQ(found[f].sumSquares, found[0].sumSquares);
+            EXPECT_EQ(bits(envelopes[f].value), bits(found[0].envelope));
+        }
+    }
+}
+
 TEST(LevelAndGainReductionMeterCore, GainReductionBlockEqualsOneIngestPerValue)
 {
     std::array<Core, 2> cores;
