@@ -38,7 +38,8 @@ void fillWith(float* to, int n, float value) noexcept
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
 {
-    std::array<VrelBallisticsLanes::Signal, VrelBallisticsLanes::kMaxSignals> signals{};
+    static_assert(Compressor::kBands * Compressor::kLanes <= VrelBallisticsLanes::kMaxSignals);
+    std::array<VrelBallisticsLanes::Signal, Compressor::kBands * Compressor::kLanes> signals;
     int count = 0;
     for (int b = first; b < last; ++b)
     {
@@ -216,8 +217,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
     // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
     // conditioning: one pass over the block while the curves are settled.
-    std::array<MeasuredLane, kLanes> lanes{};
-    PerLane<float> makeup{};
+    std::array<MeasuredLane, kLanes>& lanes = measuredLanes[b];
     bool settled = true;
     for (std::size_t l = 0; l < kLanes; ++l)
     {
@@ -231,20 +231,15 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
 
         // Settings the resting curve and the ballistics already hold: setting them again would
-        // change nothing, and the curve stays at rest.
+        // change nothing, the curve stays at rest and the lane keeps its curves and factor.
         RestingMeasure& resting = restingMeasures[b][l];
         if (resting.known && std::memcmp(&resting.settings, &s, sizeof s) == 0)
-        {
-            lane.levelCurve = resting.levelCurve;
-            lane.peakCurve = resting.peakCurve;
-            lane.factor = resting.factor;
-            makeup[l] = resting.makeupDb;
             continue;
-        }
 
         VrelStaticCurveWrapper& curve = staticCurves[b][l];
         curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
-        const bool laneSettled = curve.settledCurve(lane.levelCurve, makeup[l]);
+        float makeupDb = 0.0f;
+        const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
         settled = laneSettled && settled;
         lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
         lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
@@ -253,21 +248,30 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         if (laneSettled)
         {
             resting.settings = s;
-            resting.levelCurve = lane.levelCurve;
-            resting.peakCurve = lane.peakCurve;
-            resting.factor = lane.factor;
-            resting.makeupDb = makeup[l];
+            resting.makeupDb = makeupDb;
+            resting.makeupFilled = 0;
         }
     }
     const VrelGainReductionMap::MeasureRules rules{ kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale,
                                                     laneMode == 0 };
     if (!settled)
     {
+        // The gliding curves write every lane's makeup.
+        for (std::size_t l = 0; l < kLanes; ++l)
+            restingMeasures[b][l].makeupFilled = 0;
         measureStepByStep(*this, band, lanes, rules, n);
         return;
     }
+    // Every lane rests here: its makeup holds still, and the values the last blocks filled in
+    // need no second fill.
     for (std::size_t l = 0; l < kLanes; ++l)
-        fillWith(curveMakeupDb[b][l].data(), n, makeup[l]);
+    {
+        RestingMeasure& resting = restingMeasures[b][l];
+        if (resting.makeupFilled >= n)
+            continue;
+        fillWith(curveMakeupDb[b][l].data(), n, resting.makeupDb);
+        resting.makeupFilled = n;
+    }
     VrelGainReductionMap::measureLanes(lanes, rules, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
