@@ -186,9 +186,9 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
 {
     // The bands are independent: measuring all of them first lets the detectors, the ballistics,
     // and then the band stage's recursive filters, of every band and lane run side by side.
-    std::array<std::array<const float*, kLanes>, kBands> feeds{};
-    std::array<std::array<float*, kLanes>, kBands> levels{};
-    std::array<std::array<float*, kLanes>, kBands> peaks{};
+    std::array<std::array<const float*, kLanes>, kBands> feeds; // only bands first..last - 1 are read
+    std::array<std::array<float*, kLanes>, kBands> levels;
+    std::array<std::array<float*, kLanes>, kBands> peaks;
     std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
     for (int b = first; b < last; ++b)
     {
