@@ -8,7 +8,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -33,6 +32,26 @@ void fillWith(float* to, int n, float value) noexcept
         _mm_storeu_ps(to + j, four);
     for (; j < n; ++j)
         to[j] = value;
+}
+
+/// std::memcmp(&a, &b, sizeof a) == 0 as two or three overlapping vector compares (a call to
+/// memcmp costs more than the compare itself for these few bytes).
+template <typename T>
+bool sameBytes(const T& a, const T& b) noexcept
+{
+    constexpr std::size_t size = sizeof(T);
+    static_assert(size >= 16 && size <= 48);
+    const auto* x = reinterpret_cast<const char*>(&a);
+    const auto* y = reinterpret_cast<const char*>(&b);
+    const auto equalAt = [x, y](std::size_t at)
+    {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + at)));
+    };
+    __m128i equal = _mm_and_si128(equalAt(0), equalAt(size - 16));
+    if constexpr (size > 32)
+        equal = _mm_and_si128(equal, equalAt(16));
+    return _mm_movemask_epi8(equal) == 0xffff;
 }
 
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
@@ -106,10 +125,10 @@ void finishBand(Compressor& c, int band) noexcept
                                                 crest.highCrestProgram };
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
-        if (c.stagePlanKnown[b][l] && std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0)
+        if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
             continue;
         plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
-        c.stagePlanKnown[b][l] = std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0;
+        c.stagePlanKnown[b][l] = sameBytes(plan.keys, inputs);
     }
 }
 
@@ -233,7 +252,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         // Settings the resting curve and the ballistics already hold: setting them again would
         // change nothing, the curve stays at rest and the lane keeps its curves and factor.
         RestingMeasure& resting = restingMeasures[b][l];
-        if (resting.known && std::memcmp(&resting.settings, &s, sizeof s) == 0)
+        if (resting.known && sameBytes(resting.settings, s))
             continue;
 
         VrelStaticCurveWrapper& curve = staticCurves[b][l];
