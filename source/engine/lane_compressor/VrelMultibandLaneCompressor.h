@@ -203,19 +203,21 @@ public:
     PerBandLane<BandSettings> usableSettings{};
 
     /// What measureBand derives from a band's usable settings while its static curve rests
-    /// (the curve's targets are those settings and none of its smoothers moves): the level and
-    /// peak curves, the total makeup and the conditioning factor. The next block with the same
-    /// settings reuses it, since a resting curve with unchanged targets stays as it is.
+    /// (the curve's targets are those settings and none of its smoothers moves): the total
+    /// makeup here, the level and peak curves and the conditioning factor in measuredLanes. The
+    /// next block with the same settings reuses them, since a resting curve with unchanged
+    /// targets stays as it is.
     struct RestingMeasure
     {
         bool known = false;
         BandSettings settings{};
-        VrelStaticCurveWrapper::Curve levelCurve{};
-        VrelStaticCurveWrapper::Curve peakCurve{};
         float makeupDb = 0.0f;
-        float factor = 1.0f;
+        int makeupFilled = 0; ///< leading values of curveMakeupDb that already hold makeupDb
     };
     PerBandLane<RestingMeasure> restingMeasures{};
+    /// Each band's lanes as measureBand hands them on; a resting lane keeps its curves and
+    /// factor from block to block.
+    std::array<std::array<VrelGainReductionMap::MeasuredLane, kLanes>, kBands> measuredLanes{};
     /// The ballistics' constants and lane state as their batch lays them out, kept from block to block.
     VrelBallisticsLanes::ConstantsCache ballisticsConstants{};
 

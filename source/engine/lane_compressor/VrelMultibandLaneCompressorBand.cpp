@@ -8,7 +8,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -35,10 +34,31 @@ void fillWith(float* to, int n, float value) noexcept
         to[j] = value;
 }
 
+/// std::memcmp(&a, &b, sizeof a) == 0 as two or three overlapping vector compares (a call to
+/// memcmp costs more than the compare itself for these few bytes).
+template <typename T>
+bool sameBytes(const T& a, const T& b) noexcept
+{
+    constexpr std::size_t size = sizeof(T);
+    static_assert(size >= 16 && size <= 48);
+    const auto* x = reinterpret_cast<const char*>(&a);
+    const auto* y = reinterpret_cast<const char*>(&b);
+    const auto equalAt = [x, y](std::size_t at)
+    {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + at)));
+    };
+    __m128i equal = _mm_and_si128(equalAt(0), equalAt(size - 16));
+    if constexpr (size > 32)
+        equal = _mm_and_si128(equal, equalAt(16));
+    return _mm_movemask_epi8(equal) == 0xffff;
+}
+
 /// The ballistics of every band and lane of bands first..last - 1, side by side.
 void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
 {
-    std::array<VrelBallisticsLanes::Signal, VrelBallisticsLanes::kMaxSignals> signals{};
+    static_assert(Compressor::kBands * Compressor::kLanes <= VrelBallisticsLanes::kMaxSignals);
+    std::array<VrelBallisticsLanes::Signal, Compressor::kBands * Compressor::kLanes> signals;
     int count = 0;
     for (int b = first; b < last; ++b)
     {
@@ -105,10 +125,10 @@ void finishBand(Compressor& c, int band) noexcept
                                                 crest.highCrestProgram };
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
-        if (c.stagePlanKnown[b][l] && std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0)
+        if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
             continue;
         plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
-        c.stagePlanKnown[b][l] = std::memcmp(&plan.keys, &inputs, sizeof inputs) == 0;
+        c.stagePlanKnown[b][l] = sameBytes(plan.keys, inputs);
     }
 }
 
@@ -185,9 +205,9 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
 {
     // The bands are independent: measuring all of them first lets the detectors, the ballistics,
     // and then the band stage's recursive filters, of every band and lane run side by side.
-    std::array<std::array<const float*, kLanes>, kBands> feeds{};
-    std::array<std::array<float*, kLanes>, kBands> levels{};
-    std::array<std::array<float*, kLanes>, kBands> peaks{};
+    std::array<std::array<const float*, kLanes>, kBands> feeds; // only bands first..last - 1 are read
+    std::array<std::array<float*, kLanes>, kBands> levels;
+    std::array<std::array<float*, kLanes>, kBands> peaks;
     std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
     for (int b = first; b < last; ++b)
     {
@@ -216,8 +236,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
     // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
     // conditioning: one pass over the block while the curves are settled.
-    std::array<MeasuredLane, kLanes> lanes{};
-    PerLane<float> makeup{};
+    std::array<MeasuredLane, kLanes>& lanes = measuredLanes[b];
     bool settled = true;
     for (std::size_t l = 0; l < kLanes; ++l)
     {
@@ -231,20 +250,15 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
 
         // Settings the resting curve and the ballistics already hold: setting them again would
-        // change nothing, and the curve stays at rest.
+        // change nothing, the curve stays at rest and the lane keeps its curves and factor.
         RestingMeasure& resting = restingMeasures[b][l];
-        if (resting.known && std::memcmp(&resting.settings, &s, sizeof s) == 0)
-        {
-            lane.levelCurve = resting.levelCurve;
-            lane.peakCurve = resting.peakCurve;
-            lane.factor = resting.factor;
-            makeup[l] = resting.makeupDb;
+        if (resting.known && sameBytes(resting.settings, s))
             continue;
-        }
 
         VrelStaticCurveWrapper& curve = staticCurves[b][l];
         curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
-        const bool laneSettled = curve.settledCurve(lane.levelCurve, makeup[l]);
+        float makeupDb = 0.0f;
+        const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
         settled = laneSettled && settled;
         lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
         lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
@@ -253,21 +267,30 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         if (laneSettled)
         {
             resting.settings = s;
-            resting.levelCurve = lane.levelCurve;
-            resting.peakCurve = lane.peakCurve;
-            resting.factor = lane.factor;
-            resting.makeupDb = makeup[l];
+            resting.makeupDb = makeupDb;
+            resting.makeupFilled = 0;
         }
     }
     const VrelGainReductionMap::MeasureRules rules{ kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale,
                                                     laneMode == 0 };
     if (!settled)
     {
+        // The gliding curves write every lane's makeup.
+        for (std::size_t l = 0; l < kLanes; ++l)
+            restingMeasures[b][l].makeupFilled = 0;
         measureStepByStep(*this, band, lanes, rules, n);
         return;
     }
+    // Every lane rests here: its makeup holds still, and the values the last blocks filled in
+    // need no second fill.
     for (std::size_t l = 0; l < kLanes; ++l)
-        fillWith(curveMakeupDb[b][l].data(), n, makeup[l]);
+    {
+        RestingMeasure& resting = restingMeasures[b][l];
+        if (resting.makeupFilled >= n)
+            continue;
+        fillWith(curveMakeupDb[b][l].data(), n, resting.makeupDb);
+        resting.makeupFilled = n;
+    }
     VrelGainReductionMap::measureLanes(lanes, rules, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

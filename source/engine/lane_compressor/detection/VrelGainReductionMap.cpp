@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <limits>
@@ -148,16 +149,40 @@ void withBallisticTable(float ratio, Run&& run) noexcept
         run(kBallisticDefaultSegments);
 }
 
-/// True when two curves give the same gain for every level: both flat, or the same constants.
-bool sameCurveOf(const VrelStaticCurveWrapper::Curve& a, const VrelStaticCurveWrapper::Curve& b) noexcept
+/// The constants of a curve, thresholdDb to twiceWidth, as two vectors of four (the middle
+/// one read twice).
+struct CurveConstants
+{
+    __m128i low;
+    __m128i high;
+};
+
+CurveConstants constantsOf(const VrelStaticCurveWrapper::Curve& c) noexcept
+{
+    using Curve = VrelStaticCurveWrapper::Curve;
+    static_assert(offsetof(Curve, slopeMinusOne) == offsetof(Curve, thresholdDb) + 4 &&
+                  offsetof(Curve, width) == offsetof(Curve, thresholdDb) + 8 &&
+                  offsetof(Curve, halfWidth) == offsetof(Curve, thresholdDb) + 12 &&
+                  offsetof(Curve, kneeTop) == offsetof(Curve, halfWidth) + 4 &&
+                  offsetof(Curve, kneeBottom) == offsetof(Curve, halfWidth) + 8 &&
+                  offsetof(Curve, twiceWidth) == offsetof(Curve, halfWidth) + 12,
+                  "the constants lie side by side");
+    const auto* base = reinterpret_cast<const char*>(&c);
+    return { _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offsetof(Curve, thresholdDb))),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offsetof(Curve, halfWidth))) };
+}
+
+/// True when two curves give the same gain for every level: both flat, or the same constants
+/// (bit for bit). Out of line: inlined into the measuring kernels it costs their loops a register.
+[[gnu::noinline]] bool sameCurveOf(const VrelStaticCurveWrapper::Curve& a,
+                                   const VrelStaticCurveWrapper::Curve& b) noexcept
 {
     if (a.flat || b.flat)
         return a.flat && b.flat;
-    const auto same = [](float x, float y)
-    { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); };
-    return same(a.thresholdDb, b.thresholdDb) && same(a.slopeMinusOne, b.slopeMinusOne) && same(a.width, b.width) &&
-           same(a.halfWidth, b.halfWidth) && same(a.kneeTop, b.kneeTop) && same(a.kneeBottom, b.kneeBottom) &&
-           same(a.twiceWidth, b.twiceWidth);
+    const CurveConstants x = constantsOf(a);
+    const CurveConstants y = constantsOf(b);
+    const __m128i equal = _mm_and_si128(_mm_cmpeq_epi32(x.low, y.low), _mm_cmpeq_epi32(x.high, y.high));
+    return _mm_movemask_epi8(equal) == 0xffff;
 }
 
 /// Four values side by side (SSE2, every x86-64 processor).
