@@ -222,6 +222,17 @@ public:
         return all != 0;
     }
 
+    /// Takes other's coefficients and denormal offset, keeping this section's state.
+    [[gnu::always_inline]] void takeCoefficientsOf(const BiquadLanesOf& other) noexcept
+    {
+        b0 = other.b0;
+        b1 = other.b1;
+        b2 = other.b2;
+        a1 = other.a1;
+        a2 = other.a2;
+        offset = other.offset;
+    }
+
     /// Loads one section's coefficients and state into lane.
     [[gnu::always_inline]] void loadLane(int lane, const Biquad::Coefficients& c, float state1,
                                          float state2) noexcept

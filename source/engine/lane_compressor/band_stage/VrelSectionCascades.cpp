@@ -383,18 +383,9 @@ bool runPipelined(const Signal* signals, int count, int n) noexcept
         }
         Lanes& section = sections[v];
         if (shared)
-        {
-            section.b0 = common.b0;
-            section.b1 = common.b1;
-            section.b2 = common.b2;
-            section.a1 = common.a1;
-            section.a2 = common.a2;
-            section.offset = common.offset;
-        }
+            section.takeCoefficientsOf(common);
         else
-        {
             loadPipelinedCoefficients<Depth>(section, owner[v].data(), std::make_index_sequence<kWidth>{});
-        }
         loadPipelinedState<Depth>(section, owner[v].data());
     }
 
@@ -532,18 +523,9 @@ struct WidePipeline
             }
             Lanes8& section = sections[v];
             if (shared)
-            {
-                section.b0 = common.b0;
-                section.b1 = common.b1;
-                section.b2 = common.b2;
-                section.a1 = common.a1;
-                section.a2 = common.a2;
-                section.offset = common.offset;
-            }
+                section.takeCoefficientsOf(common);
             else
-            {
                 loadPipelinedCoefficients<Depth>(section, owner[v].data(), std::make_index_sequence<8>{});
-            }
             loadState(section, owner[v]);
             y[v] = Float8{};
         }
