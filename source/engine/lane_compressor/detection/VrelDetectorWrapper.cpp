@@ -204,6 +204,31 @@ struct BlendRow
     const float* rmsDb;
     float* level;
 };
+
+/// One lane of a chunk in Blend mode with the approximated conversion: its magnitudes and running
+/// mean squares in (scratch), its peak levels and levels out (the job's arrays).
+struct BlendedLane
+{
+    const float* magnitudes;
+    const float* meanSquares;
+    float* peakDb;
+    float* level;
+};
+
+/// The passes of one lane of measure, in Blend mode with the approximated conversion, for values
+/// at..at + n - 1 (at most eight): the root, both conversions through their block form, the
+/// blend. The fused kernel's way out for a group with a magnitude its conversion cannot take.
+[[gnu::noinline]] void blendGroupStepByStep(const BlendedLane& lane, int at, int n) noexcept
+{
+    std::array<float, 8> rms{};
+    for (int i = 0; i < n; ++i)
+        rms[static_cast<std::size_t>(i)] = std::sqrt(lane.meanSquares[at + i]);
+    constexpr float floorDb = VrelDetectorWrapper::kFloorDb;
+    constexpr float silent = VrelDetectorWrapper::kSilentMagnitude;
+    VrelFastMath::magnitudesToDecibelsBlock(rms.data(), rms.data(), n, silent, floorDb);
+    VrelFastMath::magnitudesToDecibelsBlock(lane.magnitudes + at, lane.peakDb + at, n, silent, floorDb);
+    VrelDetectorWrapper::levelsOf(2, lane.peakDb + at, rms.data(), lane.level + at, n);
+}
 } // namespace
 
 // The squares and the blend eight samples at a time: the same kernels compiled for AVX2, with
@@ -215,6 +240,7 @@ namespace
 namespace wide
 {
 #include "engine/lane_compressor/detection/VrelDetectorKernels.inl"
+#include "engine/maths/VrelFastMathKernels.inl"
 } // namespace wide
 
 using Wide = tarvesh::dsp::VectorLanes8;
@@ -260,6 +286,59 @@ void rootsWide(float* const* rows, int count, int n) noexcept
         {
             const __m256i mask = wideTailMask(n - i);
             _mm256_maskstore_ps(values + i, mask, _mm256_sqrt_ps(_mm256_maskload_ps(values + i, mask)));
+        }
+    }
+}
+
+/// VrelFastMath's level of eight magnitudes (floor rule included); unusual gets the lanes its
+/// approximation cannot convert.
+[[gnu::always_inline]] inline __m256 fastLevelsOf(__m256 m, __m256 smallest, __m256 floorDb, int& unusual) noexcept
+{
+    __m256 usable;
+    const __m256 converted = wide::fastLevelsOfMagnitudes<Wide>(m, smallest, usable, unusual);
+    return wide::floorLevels<Wide>(converted, usable, floorDb);
+}
+
+/// The levels of n samples of every lane in Blend mode with the approximated conversion, in one
+/// pass: the roots of the mean squares, both conversions and the blend, each value through the
+/// float operations of those passes one after the other (roots, magnitudesToDecibelsRows,
+/// blendLevels). A group with a magnitude the approximation cannot convert (never one of these:
+/// below the silent magnitude they take the floor) goes through those passes themselves.
+void blendedLevelsWide(const BlendedLane* lanes, int count, int n) noexcept
+{
+    const __m256 smallest = Wide::splat(VrelDetectorWrapper::kSilentMagnitude);
+    const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
+    for (int r = 0; r < count; ++r)
+    {
+        const BlendedLane& lane = lanes[r];
+        for (int i = 0; i < n; i += 8)
+        {
+            const bool whole = i + 8 <= n;
+            const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
+            const __m256 meanSquares = whole ? Wide::load(lane.meanSquares + i)
+                                             : _mm256_maskload_ps(lane.meanSquares + i, mask);
+            const __m256 magnitudes =
+                whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
+            int unusualRms = 0;
+            int unusualPeak = 0;
+            const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), smallest, floorDb, unusualRms);
+            const __m256 peak = fastLevelsOf(magnitudes, smallest, floorDb, unusualPeak);
+            if ((unusualRms | unusualPeak) != 0) [[unlikely]]
+            {
+                blendGroupStepByStep(lane, i, std::min(8, n - i));
+                continue;
+            }
+            const __m256 level = wide::blendOf<Wide>(peak, rms);
+            if (whole)
+            {
+                Wide::store(lane.peakDb + i, peak);
+                Wide::store(lane.level + i, level);
+            }
+            else
+            {
+                _mm256_maskstore_ps(lane.peakDb + i, mask, peak);
+                _mm256_maskstore_ps(lane.level + i, mask, level);
+            }
         }
     }
 }
@@ -438,6 +517,14 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
     }
     if (rows == 0)
         return;
+    // The usual call: every lane in Blend mode with the approximated conversion and arrays for
+    // its levels and peak levels, on a processor with AVX2: one fused pass after the recursions.
+    bool fused = tarvesh::dsp::wideVectorsAvailable();
+    for (int r = 0; fused && r < rows; ++r)
+    {
+        const RowPlan& plan = plans[static_cast<std::size_t>(r)];
+        fused = plan.mode == 2 && !plan.exact && plan.peakOut != nullptr && plan.levelOut != nullptr;
+    }
 
     // Per chunk, each pass runs once for every lane of every job, so that its set-up is paid
     // once: the weighted squares, the mean squares side by side (recursions), their roots, the
@@ -456,6 +543,16 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
         const int n = std::min(kChunk, numSamples - start);
         weighSquares(meanSquares.data(), rows, start, n);
         advanceMeanSquaresOf<kMaxLanes>(meanSquares.data(), rows, n);
+        if (fused)
+        {
+            std::array<BlendedLane, kMaxLanes> blended;
+            for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
+                blended[r] = { peakDb[r].data(), rmsDb[r].data(), plans[r].peakOut + start, plans[r].levelOut + start };
+            blendedLevelsWide(blended.data(), rows, n);
+            for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
+                sink(plans[r].lane, start, plans[r].levelOut + start, n);
+            continue;
+        }
         int rooted = 0;
         int fast = 0;
         int exact = 0;
