@@ -143,48 +143,6 @@ void VrelDetectorWrapper::processLevels(const float* const* channels, int channe
     processLevelsTogether(&job, 1, numSamples);
 }
 
-void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept
-{
-    if (numSamples <= 0 || jobs == nullptr)
-        return;
-    // measure writes the levels of lanes with an array straight into it.
-    const auto levelsWritten = [](int, int, const float*, int) {};
-    // The usual call: at most kMaxJobs different detectors, each job with level arrays.
-    bool oneBatch = jobCount <= kMaxJobs;
-    for (int j = 0; oneBatch && j < jobCount; ++j)
-    {
-        oneBatch = jobs[j].detector != nullptr && jobs[j].levelsDb != nullptr;
-        for (int k = 0; oneBatch && k < j; ++k)
-            oneBatch = jobs[k].detector != jobs[j].detector;
-    }
-    if (oneBatch)
-    {
-        measure(jobs, jobCount, numSamples, levelsWritten);
-        return;
-    }
-    // Batches of different detectors: a detector met again starts a new batch, so that it
-    // continues from the state its earlier job left.
-    std::array<LevelsJob, kMaxJobs> batch{};
-    int count = 0;
-    const auto runBatch = [&]
-    {
-        measure(batch.data(), count, numSamples, levelsWritten);
-        count = 0;
-    };
-    for (int j = 0; j < jobCount; ++j)
-    {
-        const LevelsJob& job = jobs[j];
-        if (job.detector == nullptr || job.levelsDb == nullptr)
-            continue;
-        const auto seen = [&job](const LevelsJob& other) { return other.detector == job.detector; };
-        if (count == kMaxJobs || std::any_of(batch.begin(), batch.begin() + count, seen))
-            runBatch();
-        batch[static_cast<std::size_t>(count++)] = job;
-    }
-    if (count > 0)
-        runBatch();
-}
-
 namespace
 {
 /// One lane's running mean square and the chunk arrays it fills.
@@ -460,6 +418,112 @@ void advanceMeanSquaresOf(MeanSquareLane* lanes, int count, int samples) noexcep
 }
 } // namespace
 
+namespace
+{
+/// processLevelsTogether of at most kMaxJobs jobs, where each job is its own
+/// detector's, prepared, in Blend mode with the approximated conversion, and gives all its lanes
+/// with their level and peak arrays, on a processor with AVX2: the passes of measure with no plan
+/// to make. Returns false, having done nothing, for any other call.
+bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, int n) noexcept
+{
+    constexpr int kMaxLanes = VrelDetectorWrapper::kMaxJobs * VrelDetectorWrapper::kMaxChannels;
+    if (!tarvesh::dsp::wideVectorsAvailable())
+        return false;
+    std::array<MeanSquareLane, kMaxLanes> lanes; // rows 0 .. rows - 1 written below
+    std::array<BlendedLane, kMaxLanes> blended;
+    std::array<float*, kMaxLanes> meanSquareOf;
+    std::array<std::array<float*, 2>, kMaxLanes> outputs; // each lane's peak levels and levels
+    std::array<std::array<float, VrelDetectorWrapper::kChunk>, kMaxLanes> magnitudes;
+    std::array<std::array<float, VrelDetectorWrapper::kChunk>, kMaxLanes> meanSquares;
+    std::size_t rows = 0;
+    for (int j = 0; j < jobCount; ++j)
+    {
+        const VrelDetectorWrapper::LevelsJob& job = jobs[j];
+        VrelDetectorWrapper* d = job.detector;
+        if (d == nullptr || !d->prepared || d->current.mode != 2 || d->exactLevels || job.channels == nullptr ||
+            job.levelsDb == nullptr || job.peakLevelsDb == nullptr || job.channelCount != d->channelCount)
+            return false;
+        for (int k = 0; k < j; ++k)
+            if (jobs[k].detector == d)
+                return false;
+        for (int c = 0; c < d->channelCount; ++c)
+        {
+            if (job.channels[c] == nullptr || job.levelsDb[c] == nullptr || job.peakLevelsDb[c] == nullptr)
+                return false;
+            VrelDetectorWrapper::Channel& state = d->channelState[static_cast<std::size_t>(c)];
+            lanes[rows] = { job.channels[c], state.rmsCoefficient, state.meanSquare, magnitudes[rows].data(),
+                            meanSquares[rows].data() };
+            blended[rows] = { magnitudes[rows].data(), meanSquares[rows].data(), nullptr, nullptr };
+            outputs[rows] = { job.peakLevelsDb[c], job.levelsDb[c] };
+            meanSquareOf[rows] = &state.meanSquare;
+            ++rows;
+        }
+    }
+    if (rows == 0)
+        return true;
+    const int rowCount = static_cast<int>(rows);
+    for (int start = 0; start < n; start += VrelDetectorWrapper::kChunk)
+    {
+        const int count = std::min(VrelDetectorWrapper::kChunk, n - start);
+        for (std::size_t r = 0; r < rows; ++r)
+        {
+            blended[r].peakDb = outputs[r][0] + start;
+            blended[r].level = outputs[r][1] + start;
+        }
+        weighSquaresWide(lanes.data(), rowCount, start, count);
+        advanceMeanSquaresOf<kMaxLanes>(lanes.data(), rowCount, count);
+        blendedLevelsWide(blended.data(), rowCount, count);
+    }
+    for (std::size_t r = 0; r < rows; ++r)
+        *meanSquareOf[r] = lanes[r].meanSquare;
+    return true;
+}
+} // namespace
+
+void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept
+{
+    if (numSamples <= 0 || jobs == nullptr)
+        return;
+    if (jobCount <= kMaxJobs && measureBlended(jobs, jobCount, numSamples))
+        return;
+    // measure writes the levels of lanes with an array straight into it.
+    const auto levelsWritten = [](int, int, const float*, int) {};
+    // The usual call: at most kMaxJobs different detectors, each job with level arrays.
+    bool oneBatch = jobCount <= kMaxJobs;
+    for (int j = 0; oneBatch && j < jobCount; ++j)
+    {
+        oneBatch = jobs[j].detector != nullptr && jobs[j].levelsDb != nullptr;
+        for (int k = 0; oneBatch && k < j; ++k)
+            oneBatch = jobs[k].detector != jobs[j].detector;
+    }
+    if (oneBatch)
+    {
+        measure(jobs, jobCount, numSamples, levelsWritten);
+        return;
+    }
+    // Batches of different detectors: a detector met again starts a new batch, so that it
+    // continues from the state its earlier job left.
+    std::array<LevelsJob, kMaxJobs> batch{};
+    int count = 0;
+    const auto runBatch = [&]
+    {
+        measure(batch.data(), count, numSamples, levelsWritten);
+        count = 0;
+    };
+    for (int j = 0; j < jobCount; ++j)
+    {
+        const LevelsJob& job = jobs[j];
+        if (job.detector == nullptr || job.levelsDb == nullptr)
+            continue;
+        const auto seen = [&job](const LevelsJob& other) { return other.detector == job.detector; };
+        if (count == kMaxJobs || std::any_of(batch.begin(), batch.begin() + count, seen))
+            runBatch();
+        batch[static_cast<std::size_t>(count++)] = job;
+    }
+    if (count > 0)
+        runBatch();
+}
+
 template <typename LevelSink>
 void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSamples, LevelSink&& sink) noexcept
 {
@@ -517,15 +581,6 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
     }
     if (rows == 0)
         return;
-    // The usual call: every lane in Blend mode with the approximated conversion and arrays for
-    // its levels and peak levels, on a processor with AVX2: one fused pass after the recursions.
-    bool fused = tarvesh::dsp::wideVectorsAvailable();
-    for (int r = 0; fused && r < rows; ++r)
-    {
-        const RowPlan& plan = plans[static_cast<std::size_t>(r)];
-        fused = plan.mode == 2 && !plan.exact && plan.peakOut != nullptr && plan.levelOut != nullptr;
-    }
-
     // Per chunk, each pass runs once for every lane of every job, so that its set-up is paid
     // once: the weighted squares, the mean squares side by side (recursions), their roots, the
     // dB conversions (the approximation's in one call), then the levels. The lanes' peak levels
@@ -543,16 +598,6 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
         const int n = std::min(kChunk, numSamples - start);
         weighSquares(meanSquares.data(), rows, start, n);
         advanceMeanSquaresOf<kMaxLanes>(meanSquares.data(), rows, n);
-        if (fused)
-        {
-            std::array<BlendedLane, kMaxLanes> blended;
-            for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
-                blended[r] = { peakDb[r].data(), rmsDb[r].data(), plans[r].peakOut + start, plans[r].levelOut + start };
-            blendedLevelsWide(blended.data(), rows, n);
-            for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
-                sink(plans[r].lane, start, plans[r].levelOut + start, n);
-            continue;
-        }
         int rooted = 0;
         int fast = 0;
         int exact = 0;
