@@ -173,20 +173,9 @@ struct BlendedLane
     float* level;
 };
 
-/// The passes of one lane of measure, in Blend mode with the approximated conversion, for values
-/// at..at + n - 1 (at most eight): the root, both conversions through their block form, the
-/// blend. The fused kernel's way out for a group with a magnitude its conversion cannot take.
-[[gnu::noinline]] void blendGroupStepByStep(const BlendedLane& lane, int at, int n) noexcept
-{
-    std::array<float, 8> rms{};
-    for (int i = 0; i < n; ++i)
-        rms[static_cast<std::size_t>(i)] = std::sqrt(lane.meanSquares[at + i]);
-    constexpr float floorDb = VrelDetectorWrapper::kFloorDb;
-    constexpr float silent = VrelDetectorWrapper::kSilentMagnitude;
-    VrelFastMath::magnitudesToDecibelsBlock(rms.data(), rms.data(), n, silent, floorDb);
-    VrelFastMath::magnitudesToDecibelsBlock(lane.magnitudes + at, lane.peakDb + at, n, silent, floorDb);
-    VrelDetectorWrapper::levelsOf(2, lane.peakDb + at, rms.data(), lane.level + at, n);
-}
+// The fused level pass converts only magnitudes of at least the silent magnitude (the others
+// take the floor): positive normal floats, which the approximation always converts.
+static_assert(VrelDetectorWrapper::kSilentMagnitude >= std::numeric_limits<float>::min());
 } // namespace
 
 // The squares and the blend eight samples at a time: the same kernels compiled for AVX2, with
@@ -248,23 +237,24 @@ void rootsWide(float* const* rows, int count, int n) noexcept
     }
 }
 
-/// VrelFastMath's level of eight magnitudes (floor rule included); unusual gets the lanes its
-/// approximation cannot convert.
-[[gnu::always_inline]] inline __m256 fastLevelsOf(__m256 m, __m256 smallest, __m256 floorDb, int& unusual) noexcept
+/// VrelFastMath's level of eight magnitudes (floor rule included), with the silent magnitude as
+/// the smallest: every magnitude it converts is a positive normal float, which the approximation
+/// converts without the exact form's help.
+[[gnu::always_inline]] inline __m256 fastLevelsOf(__m256 m, __m256 floorDb) noexcept
 {
     __m256 usable;
-    const __m256 converted = wide::fastLevelsOfMagnitudes<Wide>(m, smallest, usable, unusual);
+    int unusual = 0;
+    const __m256 converted =
+        wide::fastLevelsOfMagnitudes<Wide>(m, Wide::splat(VrelDetectorWrapper::kSilentMagnitude), usable, unusual);
     return wide::floorLevels<Wide>(converted, usable, floorDb);
 }
 
 /// The levels of n samples of every lane in Blend mode with the approximated conversion, in one
 /// pass: the roots of the mean squares, both conversions and the blend, each value through the
 /// float operations of those passes one after the other (roots, magnitudesToDecibelsRows,
-/// blendLevels). A group with a magnitude the approximation cannot convert (never one of these:
-/// below the silent magnitude they take the floor) goes through those passes themselves.
+/// blendLevels).
 void blendedLevelsWide(const BlendedLane* lanes, int count, int n) noexcept
 {
-    const __m256 smallest = Wide::splat(VrelDetectorWrapper::kSilentMagnitude);
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
     for (int r = 0; r < count; ++r)
     {
@@ -277,15 +267,8 @@ void blendedLevelsWide(const BlendedLane* lanes, int count, int n) noexcept
                                              : _mm256_maskload_ps(lane.meanSquares + i, mask);
             const __m256 magnitudes =
                 whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
-            int unusualRms = 0;
-            int unusualPeak = 0;
-            const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), smallest, floorDb, unusualRms);
-            const __m256 peak = fastLevelsOf(magnitudes, smallest, floorDb, unusualPeak);
-            if ((unusualRms | unusualPeak) != 0) [[unlikely]]
-            {
-                blendGroupStepByStep(lane, i, std::min(8, n - i));
-                continue;
-            }
+            const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
+            const __m256 peak = fastLevelsOf(magnitudes, floorDb);
             const __m256 level = wide::blendOf<Wide>(peak, rms);
             if (whole)
             {
