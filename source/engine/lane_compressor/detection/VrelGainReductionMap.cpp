@@ -449,20 +449,23 @@ void measureSample(const VrelGainReductionMap::MeasuredLane* lanes, int count,
     }
 }
 
-/// measureLanes for `count` lanes side by side: the widest vectors first, then the narrow ones,
-/// then one sample at a time.
+/// measureLanes for `count` lanes side by side from sample j on: the narrow vectors, then one
+/// sample at a time.
 template <int kCount>
-void measureTogether(const VrelGainReductionMap::MeasuredLane* lanes, const VrelGainReductionMap::MeasureRules& rules,
-                     bool share, int n) noexcept
+void measureRest(const VrelGainReductionMap::MeasuredLane* lanes, const VrelGainReductionMap::MeasureRules& rules,
+                 bool share, int j, int n) noexcept
 {
-    int j = 0;
-    if (n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable())
-        j = wide::measureVectors<kCount>(lanes, rules, share, 0, n);
     // The narrow kernel lays out its curves before its first vector: only when one is left.
     if (j + narrow::Lanes::kWidth <= n)
         j = narrow::measureVectors<kCount>(lanes, rules, share, j, n);
     for (; j < n; ++j)
         measureSample(lanes, kCount, rules, j);
+}
+
+/// True when the wide kernels run n values (at least one whole vector of them).
+bool wideMeasure(int n) noexcept
+{
+    return n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable();
 }
 } // namespace
 
@@ -474,10 +477,14 @@ void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes
         // Linked lanes with the same factor condition the same reductions.
         const bool share =
             std::bit_cast<std::uint32_t>(lanes[0].factor) == std::bit_cast<std::uint32_t>(lanes[1].factor);
-        measureTogether<2>(lanes.data(), rules, share, n);
+        measureRest<2>(lanes.data(), rules, share, wideMeasure(n) ? wide::measureVectors<2>(lanes.data(), rules, share, 0, n) : 0, n);
         return;
     }
+    // Lanes that are not linked: the wide vectors of both in one call.
+    const int done = wideMeasure(n) ? wide::measureEachVectors(lanes.data(), rules, n) : 0;
+    if (done == n)
+        return;
     for (const MeasuredLane& lane : lanes)
-        measureTogether<1>(&lane, rules, false, n);
+        measureRest<1>(&lane, rules, false, done, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
