@@ -56,6 +56,14 @@ struct TableSegments
         std::array<float, kSize> inSpan;
         std::array<float, kSize> outSpan;
     } fields;
+    /// Each segment's fields and its edges' inputs, every one in eight lanes: a lookup that
+    /// remembers a segment reads them from here instead of laying them out.
+    struct alignas(32) Spread
+    {
+        static constexpr std::size_t kIn = 0, kOut = 8, kInSpan = 16, kOutSpan = 24, kStart = 32, kEnd = 40;
+        std::array<float, 48> values;
+    };
+    std::array<Spread, N - 1> spread;
 };
 
 template <std::size_t N>
@@ -79,6 +87,18 @@ constexpr TableSegments<N> tableSegmentsOf(const std::array<GainReductionPoint, 
         t.fields.inSpan[k] = t.segments[k].inSpan;
         t.fields.outSpan[k] = t.segments[k].outSpan;
     }
+    for (std::size_t k = 0; k < t.segments.size(); ++k)
+        for (std::size_t lane = 0; lane < 8; ++lane)
+        {
+            using Spread = typename TableSegments<N>::Spread;
+            std::array<float, 48>& v = t.spread[k].values;
+            v[Spread::kIn + lane] = t.segments[k].in;
+            v[Spread::kOut + lane] = t.segments[k].out;
+            v[Spread::kInSpan + lane] = t.segments[k].inSpan;
+            v[Spread::kOutSpan + lane] = t.segments[k].outSpan;
+            v[Spread::kStart + lane] = t.edges[k].in;
+            v[Spread::kEnd + lane] = t.edges[k + 1].in;
+        }
     return t;
 }
 
