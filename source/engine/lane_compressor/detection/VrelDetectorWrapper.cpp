@@ -163,8 +163,8 @@ struct BlendRow
     float* level;
 };
 
-/// One lane of a chunk in Blend mode with the approximated conversion: its magnitudes and running
-/// mean squares in (scratch), its peak levels and levels out (the job's arrays).
+/// One lane in Blend mode with the approximated conversion: a chunk's magnitudes and running mean
+/// squares in (scratch), the block's peak levels and levels out (the job's arrays).
 struct BlendedLane
 {
     const float* magnitudes;
@@ -249,16 +249,18 @@ void rootsWide(float* const* rows, int count, int n) noexcept
     return wide::floorLevels<Wide>(converted, usable, floorDb);
 }
 
-/// The levels of n samples of every lane in Blend mode with the approximated conversion, in one
-/// pass: the roots of the mean squares, both conversions and the blend, each value through the
-/// float operations of those passes one after the other (roots, magnitudesToDecibelsRows,
-/// blendLevels).
-void blendedLevelsWide(const BlendedLane* lanes, int count, int n) noexcept
+/// The levels of the n samples of a chunk starting at sample `start` of every lane in Blend mode
+/// with the approximated conversion, in one pass: the roots of the mean squares, both
+/// conversions and the blend, each value through the float operations of those passes one after
+/// the other (roots, magnitudesToDecibelsRows, blendLevels).
+void blendedLevelsWide(const BlendedLane* lanes, int count, int start, int n) noexcept
 {
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
     for (int r = 0; r < count; ++r)
     {
         const BlendedLane& lane = lanes[r];
+        float* const peakDb = lane.peakDb + start;
+        float* const levelDb = lane.level + start;
         for (int i = 0; i < n; i += 8)
         {
             const bool whole = i + 8 <= n;
@@ -272,13 +274,13 @@ void blendedLevelsWide(const BlendedLane* lanes, int count, int n) noexcept
             const __m256 level = wide::blendOf<Wide>(peak, rms);
             if (whole)
             {
-                Wide::store(lane.peakDb + i, peak);
-                Wide::store(lane.level + i, level);
+                Wide::store(peakDb + i, peak);
+                Wide::store(levelDb + i, level);
             }
             else
             {
-                _mm256_maskstore_ps(lane.peakDb + i, mask, peak);
-                _mm256_maskstore_ps(lane.level + i, mask, level);
+                _mm256_maskstore_ps(peakDb + i, mask, peak);
+                _mm256_maskstore_ps(levelDb + i, mask, level);
             }
         }
     }
@@ -415,7 +417,6 @@ bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, in
     std::array<MeanSquareLane, kMaxLanes> lanes; // rows 0 .. rows - 1 written below
     std::array<BlendedLane, kMaxLanes> blended;
     std::array<float*, kMaxLanes> meanSquareOf;
-    std::array<std::array<float*, 2>, kMaxLanes> outputs; // each lane's peak levels and levels
     std::array<std::array<float, VrelDetectorWrapper::kChunk>, kMaxLanes> magnitudes;
     std::array<std::array<float, VrelDetectorWrapper::kChunk>, kMaxLanes> meanSquares;
     std::size_t rows = 0;
@@ -436,8 +437,7 @@ bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, in
             VrelDetectorWrapper::Channel& state = d->channelState[static_cast<std::size_t>(c)];
             lanes[rows] = { job.channels[c], state.rmsCoefficient, state.meanSquare, magnitudes[rows].data(),
                             meanSquares[rows].data() };
-            blended[rows] = { magnitudes[rows].data(), meanSquares[rows].data(), nullptr, nullptr };
-            outputs[rows] = { job.peakLevelsDb[c], job.levelsDb[c] };
+            blended[rows] = { magnitudes[rows].data(), meanSquares[rows].data(), job.peakLevelsDb[c], job.levelsDb[c] };
             meanSquareOf[rows] = &state.meanSquare;
             ++rows;
         }
@@ -448,14 +448,9 @@ bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, in
     for (int start = 0; start < n; start += VrelDetectorWrapper::kChunk)
     {
         const int count = std::min(VrelDetectorWrapper::kChunk, n - start);
-        for (std::size_t r = 0; r < rows; ++r)
-        {
-            blended[r].peakDb = outputs[r][0] + start;
-            blended[r].level = outputs[r][1] + start;
-        }
         weighSquaresWide(lanes.data(), rowCount, start, count);
         advanceMeanSquaresOf<kMaxLanes>(lanes.data(), rowCount, count);
-        blendedLevelsWide(blended.data(), rowCount, count);
+        blendedLevelsWide(blended.data(), rowCount, start, count);
     }
     for (std::size_t r = 0; r < rows; ++r)
         *meanSquareOf[r] = lanes[r].meanSquare;
