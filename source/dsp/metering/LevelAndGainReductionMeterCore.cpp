@@ -158,6 +158,7 @@ bool LevelAndGainReductionMeterCore::prepare(const LevelAndGainReductionMeterCor
     config = newConfig;
     samplesPerBin =
         static_cast<std::uint64_t>(std::max(1LL, std::llround(config.sampleRate / config.refreshRateHz)));
+    ++prepareCount;
     inputEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
     outputEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
     sidechainEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
@@ -226,12 +227,19 @@ void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, i
 {
     if (!prepared || db == nullptr || count < 1)
         return;
-    if (!recordGainReductionsTogether(db, count))
-        for (int i = 0; i < count; ++i)
-            recordGainReduction(db[i]);
+    recordGainReductionBlock(db, count);
     const std::uint64_t old = beginWrite(published.sequence);
     published.gainReductionDb.store(gainReductionDb, std::memory_order_release);
     endWrite(published.sequence, old);
+}
+
+void LevelAndGainReductionMeterCore::recordGainReductionBlock(const float* db, int count) noexcept
+{
+    if (!prepared || db == nullptr || count < 1)
+        return;
+    if (!recordGainReductionsTogether(db, count))
+        for (int i = 0; i < count; ++i)
+            recordGainReduction(db[i]);
 }
 
 bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* db, int count) noexcept
@@ -363,7 +371,10 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
     if (!prepared || samples < 1 || samples > kMaxBlockFrames)
         return;
 
-    if (clearOverRequested.exchange(false, std::memory_order_acq_rel))
+    // The exchange (a locked instruction) only when a clear was asked for: a request that lands
+    // after the load is taken by the next block, as if it had come after an exchange here.
+    if (clearOverRequested.load(std::memory_order_relaxed) &&
+        clearOverRequested.exchange(false, std::memory_order_acq_rel))
         clipped = false;
     if (clipInBlock)
         clipped = true; // a clip in the block that was asked to clear survives it

@@ -140,6 +140,10 @@ public:
     /// value, published once. Writer thread.
     void ingestGainReductionBlock(const float* db, int count) noexcept;
 
+    /// ingestGainReductionBlock without its publication, for a caller whose advanceBlock follows
+    /// at once and publishes the gain reduction with everything else. Writer thread.
+    void recordGainReductionBlock(const float* db, int count) noexcept;
+
     /// Records the current gain reduction in dB (NaN and -inf give 0, +inf 80, then 0..80).
     /// Called per sample, so it publishes only the one word it changes. Writer thread.
     void ingestGainReductionDb(float db) noexcept
@@ -196,11 +200,14 @@ public:
     static float clampDb(float value, float lo, float hi) noexcept;
 
     bool isPrepared() const noexcept { return prepared; }
+    /// Successful prepares so far: the envelope coefficients change only with it.
+    std::uint64_t getPrepareCount() const noexcept { return prepareCount; }
     const LevelAndGainReductionMeterCoreConfig& getConfig() const noexcept { return config; }
     std::uint64_t getSamplesPerBin() const noexcept { return samplesPerBin; }
 
     LevelAndGainReductionMeterCoreConfig config;
     bool prepared = false;
+    std::uint64_t prepareCount = 0;
 
     BallisticEnvelope inputEnvelope;
     BallisticEnvelope outputEnvelope;

@@ -2,6 +2,7 @@
 
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 #include "dsp/metering/LevelAndGainReductionMeterCoreConfig.h"
+#include "dsp/metering/PeakFollowerBank.h"
 #include "engine/stages/MeterSnapshot.h"
 
 #include <array>
@@ -78,7 +79,29 @@ public:
     int maxBlockSize = 0;
     bool prepared = false;
 
+    /// The eleven peak followers in their lanes: the stereo core's input, output and sidechain,
+    /// then input and output of channel 1, channel 2, lane A and lane B. Coefficients are taken
+    /// from the cores when their prepares change; envelopes and channels every block.
+    static constexpr std::size_t kFollowers = 11;
+    static constexpr std::size_t kSidechain = 2;
+    static constexpr std::size_t kFirstMono = 3;
+    metering::PeakFollowerBank::Lanes followerLanes;
+    std::uint64_t lanesPrepareCount = 0; ///< the cores' prepares the coefficients were taken at
+    bool monoCoefficientsShared = false;  ///< every mono follower has the same coefficients
+
 private:
+    /// The followers' envelopes in lane order.
+    std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelopes() noexcept;
+    /// The sum of the cores' prepare counts: it grows with any core's prepare.
+    std::uint64_t preparesOfCores() const noexcept;
+    /// Takes the coefficients from the cores into the lanes.
+    void takeCoefficients() noexcept;
+    /// How many leading lanes are measured: 11, or 7 (stereo) or 5 (mono) when the followers
+    /// past them are twins (twinOf) holding their twin's envelope bit for bit.
+    int measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept;
+    /// The measured lane whose outcome follower k takes when it is a twin.
+    static std::size_t twinOf(std::size_t k, bool stereo) noexcept;
+
     /// Fills the lane signals of one side (input or output); returns lane A and lane B.
     std::array<const float*, 2> laneSignals(const float* const* channels, std::uint32_t channelCount, int n,
                                             std::vector<float>& laneA,
