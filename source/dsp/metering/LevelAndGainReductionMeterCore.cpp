@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
+#include <limits>
 #include <new>
 
 namespace tarvesh::metering
@@ -330,20 +331,26 @@ void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* fram
             env = flushTiny(peak + k * (env - peak));
         }
     }
-    storeSidechainEnvelope(env);
+    storeSidechainEnvelope(env, linearToDbfs(env));
     publishSnapshot();
 }
 
 void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope) noexcept
 {
     if (prepared)
-        storeSidechainEnvelope(envelope);
+        storeSidechainEnvelope(envelope, linearToDbfs(envelope));
 }
 
-void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope) noexcept
+void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope, float levelDb) noexcept
+{
+    if (prepared)
+        storeSidechainEnvelope(envelope, levelDb);
+}
+
+void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope, float levelDb) noexcept
 {
     sidechainEnvelope.value = envelope;
-    sidechainLevelDb = linearToDbfs(envelope);
+    sidechainLevelDb = levelDb;
     updateSidechainBin(sidechainLevelDb);
     sidechainIngestedInBlock = true;
 }
@@ -402,26 +409,13 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
     }
 
     totalSamples += static_cast<std::uint64_t>(samples);
-    writeHistoryBins();
+    if (totalSamples >= nextBinBoundary)
+        writeHistoryBins();
 
     if (holdPeak && sidechainIngestedInBlock)
         sidechainEnvelope.value = 0.0f; // the next block's peak starts afresh
     sidechainIngestedInBlock = false;
     publishSnapshot();
-}
-
-void LevelAndGainReductionMeterCore::updateSidechainBin(float db) noexcept
-{
-    if (sidechainBinHasData)
-    {
-        sidechainBinMinDb = std::min(sidechainBinMinDb, db);
-        sidechainBinMaxDb = std::max(sidechainBinMaxDb, db);
-    }
-    else
-    {
-        sidechainBinMinDb = sidechainBinMaxDb = db;
-        sidechainBinHasData = true;
-    }
 }
 
 void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
@@ -562,6 +556,21 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
     bin.maxDb.store(value.maxDb, release);
     bin.endSample.store(value.endSample, release);
     endWrite(bin.sequence, old);
+}
+
+void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
+{
+    // linearToDbfs with its checks in the order that sends the common case (a finite level
+    // above the silence limit) through one pair of comparisons; NaN fails both.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < count; ++i)
+    {
+        const float magnitude = std::fabs(x[i]);
+        float level = magnitude == kInfinity ? kMaxLevelDb : kSilenceDb;
+        if (magnitude > 1.0e-8f && magnitude < kInfinity)
+            level = std::min(std::max(20.0f * std::log10(magnitude), kSilenceDb), kMaxLevelDb);
+        db[i] = level;
+    }
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

@@ -148,7 +148,9 @@ std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
 
 void VrelMeteringWrapper::takeCoefficients() noexcept
 {
-    const auto envelopes = followerEnvelopes();
+    followerEnvelope = followerEnvelopes();
+    lanesOwner = this;
+    const auto& envelopes = followerEnvelope;
     const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
     monoCoefficientsShared = true;
     for (std::size_t k = 0; k < kFollowers; ++k)
@@ -163,21 +165,16 @@ void VrelMeteringWrapper::takeCoefficients() noexcept
     lanesPrepareCount = preparesOfCores();
 }
 
-std::size_t VrelMeteringWrapper::twinOf(std::size_t k, bool stereo) noexcept
-{
-    // Stereo: a lane is its channel. Mono: every mono follower reads channel 1.
-    return stereo ? k - 4 : kFirstMono + (k - kFirstMono) % 2;
-}
-
 int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
 {
     constexpr int kAll = static_cast<int>(kFollowers);
     if (!lanesAreChannels || !monoCoefficientsShared)
         return kAll;
-    const std::size_t measured = stereo ? 7 : 5;
+    const std::size_t measured = stereo ? kStereoMeasured : kMonoMeasured;
+    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
     for (std::size_t k = measured; k < kFollowers; ++k)
         if (std::bit_cast<std::uint32_t>(followerLanes.envelope[k]) !=
-            std::bit_cast<std::uint32_t>(followerLanes.envelope[twinOf(k, stereo)]))
+            std::bit_cast<std::uint32_t>(followerLanes.envelope[twins[k]]))
             return kAll;
     return static_cast<int>(measured);
 }
@@ -205,14 +202,13 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     // that read two channels share the first vector group.
     using Bank = metering::PeakFollowerBank;
     using Core = metering::LevelAndGainReductionMeterCore;
-    const std::array<Core::BallisticEnvelope*, kFollowers> envelopes = followerEnvelopes();
-    if (preparesOfCores() != lanesPrepareCount)
+    if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
     const std::array<const float*, kFollowers> firsts{ inputLeft, outputLeft, sidechainLeft, inputLeft, outputLeft,
                                                        inputRight, outputRight, in[0], out[0], in[1], out[1] };
     for (std::size_t k = 0; k < kFollowers; ++k)
     {
-        followerLanes.envelope[k] = envelopes[k]->value;
+        followerLanes.envelope[k] = followerEnvelope[k]->value;
         followerLanes.first[k] = firsts[k];
     }
     // Only the stereo core's followers read a second channel (the other lanes keep null).
@@ -229,32 +225,38 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     std::array<Bank::Outcome, Bank::Lanes::kCount> found; // runLanes writes the measured ones
     Bank::runLanes(followerLanes, measured, n, found.data());
 
-    // The same envelope and sum give the same levels: converted once, for the measured.
-    std::array<Core::LevelsDb, kFollowers> levels; // the sidechain's is never read
-    for (std::size_t k = 0; k < static_cast<std::size_t>(measured); ++k)
-        if (k != kSidechain)
-            levels[k] = Core::levelsDbOf(found[k], n, k < kFirstMono ? 2 : 1);
-    for (std::size_t k = static_cast<std::size_t>(measured); k < kFollowers; ++k)
+    // The measured followers' envelopes, then their roots mean square, to dBFS in one pass (the
+    // sidechain's root is never read: silence). The same envelope and sum give the same levels,
+    // so a twin takes its twin's.
+    const auto m = static_cast<std::size_t>(measured);
+    std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
+    std::array<float, 2 * Bank::Lanes::kCount> db;
+    for (std::size_t k = 0; k < m; ++k)
     {
-        const std::size_t twin = twinOf(k, stereo);
-        found[k] = found[twin];
-        levels[k] = levels[twin];
+        linear[k] = found[k].envelope;
+        linear[m + k] = k != kSidechain ? Core::rootMeanSquare(found[k], n, k < kFirstMono ? 2 : 1) : 0.0f;
     }
+    Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
-    mainCore.applyLevels(found[0], levels[0], n, false);
-    mainCore.applyLevels(found[1], levels[1], n, true);
-    mainCore.applySidechainEnvelope(found[2].envelope);
+    // Follower k takes the outcome and levels of its measured lane: itself, or its twin.
+    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
+    const auto apply = [&](Core& core, std::size_t k, bool isOutput)
+    {
+        const std::size_t from = k < m ? k : twins[k];
+        core.applyLevels(found[from], { db[from], db[m + from] }, n, isOutput);
+    };
+    apply(mainCore, 0, false);
+    apply(mainCore, 1, true);
+    mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
     mainCore.recordGainReductionBlock(block.gainReductionDb, n); // advanceBlock publishes it
     mainCore.advanceBlock(n);
     std::size_t next = kFirstMono;
     for (auto* cores : { &channelCores, &laneCores })
     {
-        for (metering::LevelAndGainReductionMeterCore& core : *cores)
+        for (Core& core : *cores)
         {
-            core.applyLevels(found[next], levels[next], n, false);
-            ++next;
-            core.applyLevels(found[next], levels[next], n, true);
-            ++next;
+            apply(core, next++, false);
+            apply(core, next++, true);
             core.advanceBlock(n);
         }
     }
