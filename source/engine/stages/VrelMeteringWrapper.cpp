@@ -204,13 +204,10 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     using Core = metering::LevelAndGainReductionMeterCore;
     if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
-    const std::array<const float*, kFollowers> firsts{ inputLeft, outputLeft, sidechainLeft, inputLeft, outputLeft,
-                                                       inputRight, outputRight, in[0], out[0], in[1], out[1] };
+    followerLanes.first = { inputLeft,   outputLeft,  sidechainLeft, inputLeft, outputLeft, inputRight,
+                            outputRight, in[0],       out[0],        in[1],     out[1] }; // the rest null
     for (std::size_t k = 0; k < kFollowers; ++k)
-    {
         followerLanes.envelope[k] = followerEnvelope[k]->value;
-        followerLanes.first[k] = firsts[k];
-    }
     // Only the stereo core's followers read a second channel (the other lanes keep null).
     followerLanes.second[0] = inputRight;
     followerLanes.second[1] = outputRight;
