@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
+#include <limits>
 #include <new>
 
 namespace tarvesh::metering
@@ -158,6 +159,7 @@ bool LevelAndGainReductionMeterCore::prepare(const LevelAndGainReductionMeterCor
     config = newConfig;
     samplesPerBin =
         static_cast<std::uint64_t>(std::max(1LL, std::llround(config.sampleRate / config.refreshRateHz)));
+    ++prepareCount;
     inputEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
     outputEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
     sidechainEnvelope.prepare(config.sampleRate, config.attackMs, config.releaseMs);
@@ -226,12 +228,19 @@ void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, i
 {
     if (!prepared || db == nullptr || count < 1)
         return;
-    if (!recordGainReductionsTogether(db, count))
-        for (int i = 0; i < count; ++i)
-            recordGainReduction(db[i]);
+    recordGainReductionBlock(db, count);
     const std::uint64_t old = beginWrite(published.sequence);
     published.gainReductionDb.store(gainReductionDb, std::memory_order_release);
     endWrite(published.sequence, old);
+}
+
+void LevelAndGainReductionMeterCore::recordGainReductionBlock(const float* db, int count) noexcept
+{
+    if (!prepared || db == nullptr || count < 1)
+        return;
+    if (!recordGainReductionsTogether(db, count))
+        for (int i = 0; i < count; ++i)
+            recordGainReduction(db[i]);
 }
 
 bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* db, int count) noexcept
@@ -322,20 +331,26 @@ void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* fram
             env = flushTiny(peak + k * (env - peak));
         }
     }
-    storeSidechainEnvelope(env);
+    storeSidechainEnvelope(env, linearToDbfs(env));
     publishSnapshot();
 }
 
 void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope) noexcept
 {
     if (prepared)
-        storeSidechainEnvelope(envelope);
+        storeSidechainEnvelope(envelope, linearToDbfs(envelope));
 }
 
-void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope) noexcept
+void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope, float levelDb) noexcept
+{
+    if (prepared)
+        storeSidechainEnvelope(envelope, levelDb);
+}
+
+void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope, float levelDb) noexcept
 {
     sidechainEnvelope.value = envelope;
-    sidechainLevelDb = linearToDbfs(envelope);
+    sidechainLevelDb = levelDb;
     updateSidechainBin(sidechainLevelDb);
     sidechainIngestedInBlock = true;
 }
@@ -363,7 +378,10 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
     if (!prepared || samples < 1 || samples > kMaxBlockFrames)
         return;
 
-    if (clearOverRequested.exchange(false, std::memory_order_acq_rel))
+    // The exchange (a locked instruction) only when a clear was asked for: a request that lands
+    // after the load is taken by the next block, as if it had come after an exchange here.
+    if (clearOverRequested.load(std::memory_order_relaxed) &&
+        clearOverRequested.exchange(false, std::memory_order_acq_rel))
         clipped = false;
     if (clipInBlock)
         clipped = true; // a clip in the block that was asked to clear survives it
@@ -391,26 +409,13 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
     }
 
     totalSamples += static_cast<std::uint64_t>(samples);
-    writeHistoryBins();
+    if (totalSamples >= nextBinBoundary)
+        writeHistoryBins();
 
     if (holdPeak && sidechainIngestedInBlock)
         sidechainEnvelope.value = 0.0f; // the next block's peak starts afresh
     sidechainIngestedInBlock = false;
     publishSnapshot();
-}
-
-void LevelAndGainReductionMeterCore::updateSidechainBin(float db) noexcept
-{
-    if (sidechainBinHasData)
-    {
-        sidechainBinMinDb = std::min(sidechainBinMinDb, db);
-        sidechainBinMaxDb = std::max(sidechainBinMaxDb, db);
-    }
-    else
-    {
-        sidechainBinMinDb = sidechainBinMaxDb = db;
-        sidechainBinHasData = true;
-    }
 }
 
 void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
@@ -551,6 +556,21 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
     bin.maxDb.store(value.maxDb, release);
     bin.endSample.store(value.endSample, release);
     endWrite(bin.sequence, old);
+}
+
+void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
+{
+    // linearToDbfs with its checks in the order that sends the common case (a finite level
+    // above the silence limit) through one pair of comparisons; NaN fails both.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < count; ++i)
+    {
+        const float magnitude = std::fabs(x[i]);
+        float level = magnitude == kInfinity ? kMaxLevelDb : kSilenceDb;
+        if (magnitude > 1.0e-8f && magnitude < kInfinity)
+            level = std::min(std::max(20.0f * std::log10(magnitude), kSilenceDb), kMaxLevelDb);
+        db[i] = level;
+    }
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace tarvesh::metering
@@ -126,6 +127,8 @@ public:
     /// stores them: linearToDbfs of the envelope and of the root mean square (non-finite samples
     /// count in the divisor).
     static LevelsDb levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept;
+    /// The root mean square levelsDbOf converts, linear.
+    static float rootMeanSquare(const LevelBlock& measured, int frameCount, int channels) noexcept;
 
     /// applyLevels with the levels already worked out by levelsDbOf (for this core's channel
     /// count and the same frameCount): a caller that meters the same block twice converts once.
@@ -135,10 +138,16 @@ public:
     /// Takes the sidechain envelope a smoothed follower reached outside the core over a block, as
     /// ingestSidechainPostFilter would. Publishes with the next advanceBlock. Writer thread.
     void applySidechainEnvelope(float envelope) noexcept;
+    /// applySidechainEnvelope with the level already worked out (linearToDbfs of envelope).
+    void applySidechainEnvelope(float envelope, float levelDb) noexcept;
 
     /// Records count gain reductions in dB with the result of one ingestGainReductionDb per
     /// value, published once. Writer thread.
     void ingestGainReductionBlock(const float* db, int count) noexcept;
+
+    /// ingestGainReductionBlock without its publication, for a caller whose advanceBlock follows
+    /// at once and publishes the gain reduction with everything else. Writer thread.
+    void recordGainReductionBlock(const float* db, int count) noexcept;
 
     /// Records the current gain reduction in dB (NaN and -inf give 0, +inf 80, then 0..80).
     /// Called per sample, so it publishes only the one word it changes. Writer thread.
@@ -192,15 +201,21 @@ public:
 
     /// dBFS of a linear sample: NaN and |x| <= 1e-8 give -160, infinities 24, else clamped to -160..24.
     static float linearToDbfs(float x) noexcept;
+    /// linearToDbfs of count samples into db, bit for bit, with the checks and the clamp four at
+    /// a time and the logarithm only where one is needed.
+    static void linearToDbfsBlock(const float* x, float* db, int count) noexcept;
     /// value limited to lo..hi; a non-finite value gives min(lo, hi).
     static float clampDb(float value, float lo, float hi) noexcept;
 
     bool isPrepared() const noexcept { return prepared; }
+    /// Successful prepares so far: the envelope coefficients change only with it.
+    std::uint64_t getPrepareCount() const noexcept { return prepareCount; }
     const LevelAndGainReductionMeterCoreConfig& getConfig() const noexcept { return config; }
     std::uint64_t getSamplesPerBin() const noexcept { return samplesPerBin; }
 
     LevelAndGainReductionMeterCoreConfig config;
     bool prepared = false;
+    std::uint64_t prepareCount = 0;
 
     BallisticEnvelope inputEnvelope;
     BallisticEnvelope outputEnvelope;
@@ -288,8 +303,20 @@ private:
     bool recordGainReductionsTogether(const float* db, int count) noexcept;
     void ingestLevels(const float* frames, int frameCount, bool isOutput) noexcept;
     void storeLevels(const LevelsDb& levels, bool clipFound, bool isOutput) noexcept;
-    void storeSidechainEnvelope(float envelope) noexcept;
-    void updateSidechainBin(float db) noexcept;
+    void storeSidechainEnvelope(float envelope, float levelDb) noexcept;
+    void updateSidechainBin(float db) noexcept
+    {
+        if (sidechainBinHasData)
+        {
+            sidechainBinMinDb = std::min(sidechainBinMinDb, db);
+            sidechainBinMaxDb = std::max(sidechainBinMaxDb, db);
+        }
+        else
+        {
+            sidechainBinMinDb = sidechainBinMaxDb = db;
+            sidechainBinHasData = true;
+        }
+    }
     void writeHistoryBins() noexcept;
     HistorySnapshot copyHistory(const std::vector<AtomicHistoryBin>& ring, std::vector<HistoryBin>& fallback,
                                 std::uint64_t MeterCoreSnapshot::*writeCount) const;
@@ -312,9 +339,16 @@ inline float LevelAndGainReductionMeterCore::linearToDbfs(float x) noexcept
 inline LevelAndGainReductionMeterCore::LevelsDb
 LevelAndGainReductionMeterCore::levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept
 {
-    // Non-finite samples count in the divisor: they were read as silence.
+    return { linearToDbfs(measured.envelope), linearToDbfs(rootMeanSquare(measured, frameCount, channels)) };
+}
+
+inline float LevelAndGainReductionMeterCore::rootMeanSquare(const LevelBlock& measured, int frameCount,
+                                                            int channels) noexcept
+{
+    // Non-finite samples count in the divisor: they were read as silence. The sum is never
+    // negative, so the square root needs no error path.
     const double meanSquare = measured.sumSquares / (static_cast<double>(frameCount) * channels);
-    return { linearToDbfs(measured.envelope), linearToDbfs(static_cast<float>(std::sqrt(meanSquare))) };
+    return static_cast<float>(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(meanSquare))));
 }
 
 inline void LevelAndGainReductionMeterCore::storeLevels(const LevelsDb& levels, bool clipFound, bool isOutput) noexcept

@@ -33,11 +33,29 @@ bool allZero(const float* samples, int n) noexcept
 
 #include "dsp/metering/PeakFollowerKernels.inl"
 
-/// The followers in groups of four.
-void followNarrow(const PeakFollowerBank::Follower* followers, int count, int frameCount,
-                  PeakFollowerBank::Outcome* outcomes) noexcept
+/// The lanes in groups of four.
+void followNarrow(PeakFollowerBank::Lanes& lanes, int count, int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
 {
-    followInGroups<tarvesh::dsp::VectorLanes4>(followers, count, frameCount, outcomes);
+    followInGroups<tarvesh::dsp::VectorLanes4>(lanes, count, frameCount, outcomes);
+}
+
+/// True when every channel of the list (null ones count as silent) holds frameCount silent
+/// samples. Followers share channels, so each channel is looked at once.
+bool allChannelsSilent(const float* const* channels, std::size_t count, int frameCount) noexcept
+{
+    std::array<const float*, 2 * PeakFollowerBank::kMaxFollowers> silent; // the first silentCount are set
+    std::size_t silentCount = 0;
+    for (std::size_t c = 0; c < count; ++c)
+    {
+        const float* channel = channels[c];
+        if (channel == nullptr || std::find(silent.begin(), silent.begin() + silentCount, channel) !=
+                                      silent.begin() + static_cast<std::ptrdiff_t>(silentCount))
+            continue;
+        if (!allZero(channel, frameCount))
+            return false;
+        silent[silentCount++] = channel;
+    }
+    return true;
 }
 } // namespace
 
@@ -50,14 +68,39 @@ namespace wide
 #include "dsp/metering/PeakFollowerKernels.inl"
 } // namespace wide
 
-/// The followers in groups of eight.
-void followWide(const PeakFollowerBank::Follower* followers, int count, int frameCount,
-                PeakFollowerBank::Outcome* outcomes) noexcept
+/// The lanes in groups of eight.
+void followWide(PeakFollowerBank::Lanes& lanes, int count, int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
 {
-    wide::followInGroups<tarvesh::dsp::VectorLanes8>(followers, count, frameCount, outcomes);
+    wide::followInGroups<tarvesh::dsp::VectorLanes8>(lanes, count, frameCount, outcomes);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
+
+void PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, Outcome* outcomes) noexcept
+{
+    count = std::clamp(count, 0, kMaxFollowers);
+    if (count == 0 || frameCount < 1)
+        return;
+    // A silent block on resting envelopes changes nothing and adds nothing.
+    bool resting = true;
+    for (std::size_t lane = 0; lane < static_cast<std::size_t>(count) && resting; ++lane)
+        resting = lanes.envelope[lane] == 0.0f;
+    if (resting)
+    {
+        const auto n = static_cast<std::size_t>(count);
+        resting = allChannelsSilent(lanes.first.data(), n, frameCount) &&
+                  allChannelsSilent(lanes.second.data(), n, frameCount);
+    }
+    if (resting)
+    {
+        std::fill_n(outcomes, count, Outcome{ 0.0f, 0.0, false });
+        return;
+    }
+    if (tarvesh::dsp::wideVectorsAvailable())
+        followWide(lanes, count, frameCount, outcomes);
+    else
+        followNarrow(lanes, count, frameCount, outcomes);
+}
 
 void PeakFollowerBank::run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
                            int* sameAs, const int* candidates) noexcept
@@ -66,25 +109,19 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     if (count == 0 || frameCount < 1)
         return;
 
-    // A silent block on resting envelopes changes nothing and adds nothing. (Followers share
-    // channels, so each channel is looked at once.)
+    // A silent block on resting envelopes changes nothing and adds nothing.
     bool resting = true;
-    std::array<const float*, 2 * kMaxFollowers> silent; // the first silentCount are set
-    std::size_t silentCount = 0;
-    const auto isSilent = [&](const float* channel)
-    {
-        if (channel == nullptr || std::find(silent.begin(), silent.begin() + silentCount, channel) !=
-                                      silent.begin() + static_cast<std::ptrdiff_t>(silentCount))
-            return true;
-        if (!allZero(channel, frameCount))
-            return false;
-        silent[silentCount++] = channel;
-        return true;
-    };
     for (int f = 0; f < count && resting; ++f)
+        resting = followers[f].envelope->value == 0.0f;
+    if (resting)
     {
-        const Follower& follower = followers[f];
-        resting = follower.envelope->value == 0.0f && isSilent(follower.first) && isSilent(follower.second);
+        std::array<const float*, 2 * kMaxFollowers> channels; // the first 2 count are set
+        for (int f = 0; f < count; ++f)
+        {
+            channels[2 * static_cast<std::size_t>(f)] = followers[f].first;
+            channels[2 * static_cast<std::size_t>(f) + 1] = followers[f].second;
+        }
+        resting = allChannelsSilent(channels.data(), 2 * static_cast<std::size_t>(count), frameCount);
     }
     if (resting)
     {
@@ -147,10 +184,21 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
     // spread from the back: follower f's measurement u is never above f, so it is still in place
     // when f is reached.
     const int groupedCount = static_cast<int>(measuredCount);
+    Lanes lanes;
+    for (std::size_t u = 0; u < measuredCount; ++u)
+    {
+        lanes.envelope[u] = measured[u].envelope->value;
+        lanes.attack[u] = measured[u].envelope->attackCoefficient;
+        lanes.release[u] = measured[u].envelope->releaseCoefficient;
+        lanes.first[u] = measured[u].first;
+        lanes.second[u] = measured[u].second;
+    }
+    std::array<Outcome, Lanes::kCount> laneOutcomes; // the kernel writes those of its groups
     if (tarvesh::dsp::wideVectorsAvailable())
-        followWide(measured.data(), groupedCount, frameCount, outcomes);
+        followWide(lanes, groupedCount, frameCount, laneOutcomes.data());
     else
-        followNarrow(measured.data(), groupedCount, frameCount, outcomes);
+        followNarrow(lanes, groupedCount, frameCount, laneOutcomes.data());
+    std::copy_n(laneOutcomes.begin(), measuredCount, outcomes);
     for (int f = count - 1; f >= 0; --f)
     {
         const std::size_t u = measuredAs[static_cast<std::size_t>(f)];

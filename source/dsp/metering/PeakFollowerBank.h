@@ -2,6 +2,8 @@
 
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 
+#include <array>
+
 namespace tarvesh::metering
 {
 /// Runs the peak followers of several meter cores side by side, four (with AVX2 eight) per vector
@@ -27,6 +29,27 @@ public:
     /// What one follower measured over the block.
     using Outcome = LevelAndGainReductionMeterCore::LevelBlock;
     using Envelope = LevelAndGainReductionMeterCore::BallisticEnvelope;
+
+    /// Followers kept in the kernel's own layout between blocks, lane f holding follower f: a
+    /// caller that runs the same followers every block sets what changes (channels, envelopes)
+    /// and keeps the rest (coefficients). A lane no follower uses holds null channels, envelope 0
+    /// and zero coefficients, as a fresh Lanes does, and so reads silence.
+    struct Lanes
+    {
+        static constexpr int kCount = 16; ///< kMaxFollowers in whole eight-lane groups
+        alignas(32) std::array<float, kCount> envelope{};
+        alignas(32) std::array<float, kCount> attack{};
+        alignas(32) std::array<float, kCount> release{};
+        std::array<const float*, kCount> first{};
+        std::array<const float*, kCount> second{}; ///< null for one channel
+    };
+
+    /// Moves lanes 0..count-1 (count 1..kMaxFollowers) over frameCount frames (1..65536), each
+    /// as run moves a follower, envelopes in place, and writes their outcomes to outcomes (room
+    /// for Lanes::kCount). The other lanes of the vector groups in use move too, from whatever
+    /// they hold, and get outcomes: each must hold a follower of this block or a free lane's
+    /// silence. No twins: the caller knows which of its followers share. Audio thread.
+    static void runLanes(Lanes& lanes, int count, int frameCount, Outcome* outcomes) noexcept;
 
     /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares

@@ -75,39 +75,26 @@ template <class L, unsigned kStereoMask, int kGroups, int g = 0>
     }
 }
 
-/// PeakFollowerBank::run for kGroups vector groups of up to L::kWidth followers each, all
-/// groups in one pass over the frames so that their envelope recursions overlap; bit g of
-/// kStereoMask is set when a follower of group g reads two channels.
+/// The lanes of kGroups vector groups (L::kWidth each) moved over the frames in place, all
+/// groups in one pass so that their envelope recursions overlap; every lane of those groups gets
+/// its outcome. Bit g of kStereoMask is set when a lane of group g reads two channels.
 template <class L, int kGroups, unsigned kStereoMask>
-void runFollowerGroups(const PeakFollowerBank::Follower* followers, int count, int frameCount,
-                       PeakFollowerBank::Outcome* outcomes) noexcept
+void runFollowerGroups(PeakFollowerBank::Lanes& lanes, int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
 {
     constexpr int kWidth = L::kWidth;
     constexpr int kLanes = kWidth * kGroups;
+    static_assert(kLanes <= PeakFollowerBank::Lanes::kCount);
     using Float = typename L::Float;
+    const float* const* first = lanes.first.data();
+    const float* const* second = lanes.second.data();
 
-    // Unused lanes read silence on a resting envelope with zero coefficients.
-    alignas(32) std::array<float, kLanes> envelope{};
-    alignas(32) std::array<float, kLanes> attack{};
-    alignas(32) std::array<float, kLanes> release{};
-    std::array<const float*, kLanes> first{};
-    std::array<const float*, kLanes> second{};
-    for (int f = 0; f < count; ++f)
-    {
-        const auto lane = static_cast<std::size_t>(f);
-        envelope[lane] = followers[f].envelope->value;
-        attack[lane] = followers[f].envelope->attackCoefficient;
-        release[lane] = followers[f].envelope->releaseCoefficient;
-        first[lane] = followers[f].first;
-        second[lane] = followers[f].second;
-    }
     FollowerGroup<L> groups[kGroups];
     for (int g = 0; g < kGroups; ++g)
     {
-        const Float a = L::load(attack.data() + kWidth * g);
-        groups[g].r = L::load(release.data() + kWidth * g);
+        const Float a = L::load(lanes.attack.data() + kWidth * g);
+        groups[g].r = L::load(lanes.release.data() + kWidth * g);
         groups[g].attackXorRelease = L::bitXor(a, groups[g].r);
-        groups[g].e = L::load(envelope.data() + kWidth * g);
+        groups[g].e = L::load(lanes.envelope.data() + kWidth * g);
         groups[g].clip = L::zero();
         groups[g].sumLow = L::zeroDouble();
         groups[g].sumHigh = L::zeroDouble();
@@ -124,9 +111,9 @@ void runFollowerGroups(const PeakFollowerBank::Follower* followers, int count, i
     {
         for (int g = 0; g < kGroups; ++g)
         {
-            L::loadFrames(first.data() + kWidth * g, j, x0[g]);
+            L::loadFrames(first + kWidth * g, j, x0[g]);
             if (((kStereoMask >> g) & 1u) != 0)
-                L::loadFrames(second.data() + kWidth * g, j, x1[g]);
+                L::loadFrames(second + kWidth * g, j, x1[g]);
         }
         for (int t = 0; t < 4; ++t)
             followFrameOfGroups<L, kStereoMask, kGroups>(groups, x0, x1, t);
@@ -152,38 +139,35 @@ void runFollowerGroups(const PeakFollowerBank::Follower* followers, int count, i
     alignas(32) std::array<double, kLanes> sumSquares;
     for (int g = 0; g < kGroups; ++g)
     {
-        L::store(envelope.data() + kWidth * g, groups[g].e);
+        L::store(lanes.envelope.data() + kWidth * g, groups[g].e);
         L::store(clipMask.data() + kWidth * g, groups[g].clip);
         L::storeDouble(sumSquares.data() + kWidth * g, groups[g].sumLow);
         L::storeDouble(sumSquares.data() + kWidth * g + kWidth / 2, groups[g].sumHigh);
     }
-    for (int f = 0; f < count; ++f)
-    {
-        const auto lane = static_cast<std::size_t>(f);
-        outcomes[f] = { envelope[lane], sumSquares[lane], std::bit_cast<std::uint32_t>(clipMask[lane]) != 0 };
-    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        outcomes[lane] = { lanes.envelope[lane], sumSquares[lane], std::bit_cast<std::uint32_t>(clipMask[lane]) != 0 };
 }
 
 /// runFollowerGroups of kGroups groups with the instantiation of stereoMask (tried upwards from
 /// kStereoMask).
 template <class L, int kGroups, unsigned kStereoMask = 0>
-void runFollowerGroupsOfMask(unsigned stereoMask, const PeakFollowerBank::Follower* followers, int count,
-                             int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
+void runFollowerGroupsOfMask(unsigned stereoMask, PeakFollowerBank::Lanes& lanes, int frameCount,
+                             PeakFollowerBank::Outcome* outcomes) noexcept
 {
     if constexpr (kStereoMask + 1 < (1u << kGroups))
     {
         if (stereoMask != kStereoMask)
         {
-            runFollowerGroupsOfMask<L, kGroups, kStereoMask + 1>(stereoMask, followers, count, frameCount, outcomes);
+            runFollowerGroupsOfMask<L, kGroups, kStereoMask + 1>(stereoMask, lanes, frameCount, outcomes);
             return;
         }
     }
-    runFollowerGroups<L, kGroups, kStereoMask>(followers, count, frameCount, outcomes);
+    runFollowerGroups<L, kGroups, kStereoMask>(lanes, frameCount, outcomes);
 }
 
-/// The followers (1..kMaxFollowers) in groups of L::kWidth.
+/// Lanes 0..count-1 (1..kMaxFollowers) in groups of L::kWidth, with the rest of the last group.
 template <class L, int kGroups = 1>
-void followInGroups(const PeakFollowerBank::Follower* followers, int count, int frameCount,
+void followInGroups(PeakFollowerBank::Lanes& lanes, int count, int frameCount,
                     PeakFollowerBank::Outcome* outcomes) noexcept
 {
     constexpr int kMaxGroups = (PeakFollowerBank::kMaxFollowers + L::kWidth - 1) / L::kWidth;
@@ -191,13 +175,13 @@ void followInGroups(const PeakFollowerBank::Follower* followers, int count, int 
     {
         if (count > kGroups * L::kWidth)
         {
-            followInGroups<L, kGroups + 1>(followers, count, frameCount, outcomes);
+            followInGroups<L, kGroups + 1>(lanes, count, frameCount, outcomes);
             return;
         }
     }
     unsigned stereoMask = 0;
-    for (int f = 0; f < count; ++f)
-        if (followers[f].second != nullptr)
-            stereoMask |= 1u << (f / L::kWidth);
-    runFollowerGroupsOfMask<L, kGroups>(stereoMask, followers, count, frameCount, outcomes);
+    for (int lane = 0; lane < kGroups * L::kWidth; ++lane)
+        if (lanes.second[static_cast<std::size_t>(lane)] != nullptr)
+            stereoMask |= 1u << (lane / L::kWidth);
+    runFollowerGroupsOfMask<L, kGroups>(stereoMask, lanes, frameCount, outcomes);
 }

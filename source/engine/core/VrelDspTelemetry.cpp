@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
+#include <limits>
 #include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -80,6 +81,40 @@ std::uint8_t fieldCode(std::uint32_t packed, std::uint32_t shift) noexcept
     return static_cast<std::uint8_t>((packed >> shift) & 0xFu);
 }
 
+/// sanitizeCodes, inline for the per-block publication.
+[[gnu::always_inline]] inline void limitCodes(const VrelTelemetrySnapshot& snapshot, VrelTelemetrySnapshot& out) noexcept
+{
+    out.qualityCode = codeBelow(snapshot.qualityCode, 4);
+    out.detectorSourceCode = codeBelow(snapshot.detectorSourceCode, 2);
+    out.channelModeCode = codeBelow(snapshot.channelModeCode, 4);
+    out.colorModeCode = codeBelow(snapshot.colorModeCode, 4);
+    out.routeCode = snapshot.routeCode > kMaxRouteCode ? kMaxRouteCode : snapshot.routeCode;
+}
+
+/// packFlagsAndCodes, inline for the per-block publication.
+[[gnu::always_inline]] inline std::uint32_t packWord(const VrelTelemetrySnapshot& s) noexcept
+{
+    std::uint32_t packed = 0;
+    packed |= s.outputClipped ? kOutputClippedBit : 0u;
+    packed |= s.safetyActive ? kSafetyActiveBit : 0u;
+    packed |= s.externalSidechainMissing ? kExternalSidechainMissingBit : 0u;
+    packed |= s.stateMissingParameters ? kStateMissingParametersBit : 0u;
+    packed |= codeField(s.qualityCode, kQualityShift);
+    packed |= codeField(s.detectorSourceCode, kDetectorSourceShift);
+    packed |= codeField(s.channelModeCode, kChannelModeShift);
+    packed |= codeField(s.colorModeCode, kColorModeShift);
+    packed |= codeField(s.routeCode, kRouteShift);
+    return packed;
+}
+
+/// The packed word of the snapshot with its codes limited as sanitize limits them.
+std::uint32_t packedWordOf(const VrelTelemetrySnapshot& snapshot) noexcept
+{
+    VrelTelemetrySnapshot codes = snapshot;
+    limitCodes(snapshot, codes);
+    return packWord(codes);
+}
+
 /// The fourteen floats of a snapshot in field order, as pointers into it; one list serves both
 /// packing and unpacking, so the order cannot differ between them.
 template <class Snapshot> auto floatFields(Snapshot& s) noexcept
@@ -112,24 +147,23 @@ VrelDspTelemetry::VrelDspTelemetry() noexcept
 
 void VrelDspTelemetry::publishAudioThread(const VrelTelemetrySnapshot& snapshot) noexcept
 {
-    // sanitize on the float words themselves, four at a time over a padded copy (the words past
-    // the fourteen are never stored): a word whose exponent bits are all set (an infinity or a
-    // NaN) becomes silence, or 0 for the gain reduction.
-    alignas(16) std::array<std::uint32_t, kPaddedWords> words{};
-    std::memcpy(words.data(), &snapshot, kFloatWords * sizeof(std::uint32_t));
+    // sanitize on the float words themselves, four at a time straight from the record (the last
+    // two words alone): a word whose exponent bits are all set (an infinity or a NaN) becomes
+    // silence, or 0 for the gain reduction.
+    alignas(16) std::array<std::uint32_t, kPaddedWords> words;
+    const auto* source = reinterpret_cast<const unsigned char*>(&snapshot);
     const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
     for (std::size_t i = 0; i < kPaddedWords; i += 4)
     {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(words.data() + i));
+        const auto* at = reinterpret_cast<const __m128i*>(source + i * sizeof(std::uint32_t));
+        const __m128i v = i + 4 <= kFloatWords ? _mm_loadu_si128(at) : _mm_loadl_epi64(at);
         const __m128i replacement =
             _mm_load_si128(reinterpret_cast<const __m128i*>(kNonFiniteReplacement.data() + i));
         const __m128i nonFinite = _mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent);
         _mm_store_si128(reinterpret_cast<__m128i*>(words.data() + i),
                         _mm_or_si128(_mm_andnot_si128(nonFinite, v), _mm_and_si128(nonFinite, replacement)));
     }
-    VrelTelemetrySnapshot codes = snapshot;
-    sanitizeCodes(snapshot, codes);
-    const std::uint32_t packed = packFlagsAndCodes(codes);
+    const std::uint32_t packed = packedWordOf(snapshot);
 
     const std::uint64_t c = sequence.load(std::memory_order_relaxed);
     sequence.store((c + 1) | 1u, std::memory_order_relaxed);
@@ -163,13 +197,23 @@ VrelTelemetrySnapshot VrelDspTelemetry::readLatest(VrelTelemetrySnapshot& lastGo
 
 void VrelDspTelemetry::publishBandGainReduction(const float (&valuesDb)[kBands][kLanes]) noexcept
 {
+    // The six values side by side, four and two: a value is kept where it is above 0 and below
+    // +inf (false for NaN), else 0.
+    static_assert(sizeof(valuesDb) == 6 * sizeof(float));
+    const float* values = &valuesDb[0][0];
+    const auto kept = [](__m128 v)
+    {
+        const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()),
+                                         _mm_cmplt_ps(v, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+        return _mm_castps_si128(_mm_and_ps(usable, v));
+    };
+    alignas(16) std::array<std::uint32_t, 8> stored;
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored.data()), kept(_mm_loadu_ps(values)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored.data() + 4),
+                    kept(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + 4)))));
     for (std::size_t band = 0; band < kBands; ++band)
         for (std::size_t lane = 0; lane < kLanes; ++lane)
-        {
-            const float value = valuesDb[band][lane];
-            const float stored = (std::isfinite(value) && value > 0.0f) ? value : 0.0f;
-            bandGainReductionWords[band][lane].store(floatToBits(stored), std::memory_order_relaxed);
-        }
+            bandGainReductionWords[band][lane].store(stored[band * kLanes + lane], std::memory_order_relaxed);
 }
 
 float VrelDspTelemetry::bandGainReductionDb(int band, int lane) const noexcept
@@ -201,26 +245,12 @@ VrelTelemetrySnapshot VrelDspTelemetry::sanitize(const VrelTelemetrySnapshot& sn
 
 void VrelDspTelemetry::sanitizeCodes(const VrelTelemetrySnapshot& snapshot, VrelTelemetrySnapshot& out) noexcept
 {
-    out.qualityCode = codeBelow(snapshot.qualityCode, 4);
-    out.detectorSourceCode = codeBelow(snapshot.detectorSourceCode, 2);
-    out.channelModeCode = codeBelow(snapshot.channelModeCode, 4);
-    out.colorModeCode = codeBelow(snapshot.colorModeCode, 4);
-    out.routeCode = snapshot.routeCode > kMaxRouteCode ? kMaxRouteCode : snapshot.routeCode;
+    limitCodes(snapshot, out);
 }
 
 std::uint32_t VrelDspTelemetry::packFlagsAndCodes(const VrelTelemetrySnapshot& s) noexcept
 {
-    std::uint32_t packed = 0;
-    packed |= s.outputClipped ? kOutputClippedBit : 0u;
-    packed |= s.safetyActive ? kSafetyActiveBit : 0u;
-    packed |= s.externalSidechainMissing ? kExternalSidechainMissingBit : 0u;
-    packed |= s.stateMissingParameters ? kStateMissingParametersBit : 0u;
-    packed |= codeField(s.qualityCode, kQualityShift);
-    packed |= codeField(s.detectorSourceCode, kDetectorSourceShift);
-    packed |= codeField(s.channelModeCode, kChannelModeShift);
-    packed |= codeField(s.colorModeCode, kColorModeShift);
-    packed |= codeField(s.routeCode, kRouteShift);
-    return packed;
+    return packWord(s);
 }
 
 VrelTelemetrySnapshot VrelDspTelemetry::unpack(const FloatWords& words, std::uint32_t packed) noexcept

@@ -1,8 +1,7 @@
 #include "engine/stages/VrelMeteringWrapper.h"
 
-#include "dsp/metering/PeakFollowerBank.h"
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -132,6 +131,54 @@ std::array<const float*, 2> VrelMeteringWrapper::laneSignals(const float* const*
     return { laneA.data(), laneB.data() };
 }
 
+std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, VrelMeteringWrapper::kFollowers>
+VrelMeteringWrapper::followerEnvelopes() noexcept
+{
+    return { &mainCore.inputEnvelope,         &mainCore.outputEnvelope,         &mainCore.sidechainEnvelope,
+             &channelCores[0].inputEnvelope,  &channelCores[0].outputEnvelope,  &channelCores[1].inputEnvelope,
+             &channelCores[1].outputEnvelope, &laneCores[0].inputEnvelope,      &laneCores[0].outputEnvelope,
+             &laneCores[1].inputEnvelope,     &laneCores[1].outputEnvelope };
+}
+
+std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
+{
+    return mainCore.getPrepareCount() + channelCores[0].getPrepareCount() + channelCores[1].getPrepareCount() +
+           laneCores[0].getPrepareCount() + laneCores[1].getPrepareCount();
+}
+
+void VrelMeteringWrapper::takeCoefficients() noexcept
+{
+    followerEnvelope = followerEnvelopes();
+    lanesOwner = this;
+    const auto& envelopes = followerEnvelope;
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    monoCoefficientsShared = true;
+    for (std::size_t k = 0; k < kFollowers; ++k)
+    {
+        followerLanes.attack[k] = envelopes[k]->attackCoefficient;
+        followerLanes.release[k] = envelopes[k]->releaseCoefficient;
+        if (k >= kFirstMono)
+            monoCoefficientsShared = monoCoefficientsShared &&
+                                     bits(followerLanes.attack[k]) == bits(followerLanes.attack[kFirstMono]) &&
+                                     bits(followerLanes.release[k]) == bits(followerLanes.release[kFirstMono]);
+    }
+    lanesPrepareCount = preparesOfCores();
+}
+
+int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
+{
+    constexpr int kAll = static_cast<int>(kFollowers);
+    if (!lanesAreChannels || !monoCoefficientsShared)
+        return kAll;
+    const std::size_t measured = stereo ? kStereoMeasured : kMonoMeasured;
+    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
+    for (std::size_t k = measured; k < kFollowers; ++k)
+        if (std::bit_cast<std::uint32_t>(followerLanes.envelope[k]) !=
+            std::bit_cast<std::uint32_t>(followerLanes.envelope[twins[k]]))
+            return kAll;
+    return static_cast<int>(measured);
+}
+
 void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive) noexcept
 {
     const int n = block.numSamples;
@@ -150,61 +197,63 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const auto in = laneSignals(block.input, block.channelCount, n, laneInputA, laneInputB);
     const auto out = laneSignals(block.output, block.channelCount, n, laneOutputA, laneOutputB);
 
-    // The peak followers of all five cores run side by side; each core then takes its results
-    // as its own ingest would have produced them.
+    // The peak followers of all five cores run side by side, in lanes kept between blocks; each
+    // core then takes its results as its own ingest would have produced them. The followers
+    // that read two channels share the first vector group.
     using Bank = metering::PeakFollowerBank;
-    metering::LevelAndGainReductionMeterCore& left = channelCores[0];
-    metering::LevelAndGainReductionMeterCore& right = channelCores[1];
-    // The followers that read two channels share the first vector group.
-    const std::array<Bank::Follower, 11> followers{ {
-        { inputLeft, inputRight, &mainCore.inputEnvelope },
-        { outputLeft, outputRight, &mainCore.outputEnvelope },
-        { sidechainLeft, sidechainRight, &mainCore.sidechainEnvelope },
-        { inputLeft, nullptr, &left.inputEnvelope },
-        { outputLeft, nullptr, &left.outputEnvelope },
-        { inputRight, nullptr, &right.inputEnvelope },
-        { outputRight, nullptr, &right.outputEnvelope },
-        { in[0], nullptr, &laneCores[0].inputEnvelope },
-        { out[0], nullptr, &laneCores[0].outputEnvelope },
-        { in[1], nullptr, &laneCores[1].inputEnvelope },
-        { out[1], nullptr, &laneCores[1].outputEnvelope },
-    } };
-    // Only a lane can be a channel, and only a mono block's second channel the first (a mono
-    // block's second lane is then the first lane, or the first channel through it).
-    static constexpr std::array<int, followers.size()> kTwinCandidates{ -1, -1, -1, -1, -1, 3, 4, 3, 4, 5, 6 };
-    std::array<Bank::Outcome, followers.size()> found; // run writes every follower's
-    std::array<int, followers.size()> sameAs;
-    Bank::run(followers.data(), static_cast<int>(followers.size()), n, found.data(), sameAs.data(),
-              kTwinCandidates.data());
-
-    // A lane that is a channel (and a mono block's second channel) took over another core's
-    // measurement: the same envelope and sum give the same levels, converted once. (A follower
-    // only ever shares with one of the same channel count.)
     using Core = metering::LevelAndGainReductionMeterCore;
-    constexpr std::size_t kSidechain = 2;
-    constexpr std::size_t kFirstMono = 3;
-    std::array<Core::LevelsDb, followers.size()> levels; // the sidechain's is never read
-    for (std::size_t k = 0; k < followers.size(); ++k)
-    {
-        const auto twin = static_cast<std::size_t>(sameAs[k]);
-        if (k != kSidechain)
-            levels[k] = twin != k ? levels[twin] : Core::levelsDbOf(found[k], n, k < kFirstMono ? 2 : 1);
-    }
+    if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
+        takeCoefficients();
+    followerLanes.first = { inputLeft,   outputLeft,  sidechainLeft, inputLeft, outputLeft, inputRight,
+                            outputRight, in[0],       out[0],        in[1],     out[1] }; // the rest null
+    for (std::size_t k = 0; k < kFollowers; ++k)
+        followerLanes.envelope[k] = followerEnvelope[k]->value;
+    // Only the stereo core's followers read a second channel (the other lanes keep null).
+    followerLanes.second[0] = inputRight;
+    followerLanes.second[1] = outputRight;
+    followerLanes.second[kSidechain] = sidechainRight;
 
-    mainCore.applyLevels(found[0], levels[0], n, false);
-    mainCore.applyLevels(found[1], levels[1], n, true);
-    mainCore.applySidechainEnvelope(found[2].envelope);
-    mainCore.ingestGainReductionBlock(block.gainReductionDb, n);
+    // A follower that reads the same channel from the same state as another computes that one's
+    // outcome bit for bit (a lane that is a channel, a mono block's second channel): the twins
+    // are then measured once. The mono followers share their coefficients (one config).
+    const bool lanesAreChannels =
+        in[0] == inputLeft && in[1] == inputRight && out[0] == outputLeft && out[1] == outputRight;
+    const int measured = measuredFollowers(stereo, lanesAreChannels);
+    std::array<Bank::Outcome, Bank::Lanes::kCount> found; // runLanes writes the measured ones
+    Bank::runLanes(followerLanes, measured, n, found.data());
+
+    // The measured followers' envelopes, then their roots mean square, to dBFS in one pass (the
+    // sidechain's root is never read: silence). The same envelope and sum give the same levels,
+    // so a twin takes its twin's.
+    const auto m = static_cast<std::size_t>(measured);
+    std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
+    std::array<float, 2 * Bank::Lanes::kCount> db;
+    for (std::size_t k = 0; k < m; ++k)
+    {
+        linear[k] = found[k].envelope;
+        linear[m + k] = k != kSidechain ? Core::rootMeanSquare(found[k], n, k < kFirstMono ? 2 : 1) : 0.0f;
+    }
+    Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
+
+    // Follower k takes the outcome and levels of its measured lane: itself, or its twin.
+    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
+    const auto apply = [&](Core& core, std::size_t k, bool isOutput)
+    {
+        const std::size_t from = k < m ? k : twins[k];
+        core.applyLevels(found[from], { db[from], db[m + from] }, n, isOutput);
+    };
+    apply(mainCore, 0, false);
+    apply(mainCore, 1, true);
+    mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
+    mainCore.recordGainReductionBlock(block.gainReductionDb, n); // advanceBlock publishes it
     mainCore.advanceBlock(n);
     std::size_t next = kFirstMono;
     for (auto* cores : { &channelCores, &laneCores })
     {
-        for (metering::LevelAndGainReductionMeterCore& core : *cores)
+        for (Core& core : *cores)
         {
-            core.applyLevels(found[next], levels[next], n, false);
-            ++next;
-            core.applyLevels(found[next], levels[next], n, true);
-            ++next;
+            apply(core, next++, false);
+            apply(core, next++, true);
             core.advanceBlock(n);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 #include "dsp/metering/LevelAndGainReductionMeterCoreConfig.h"
+#include "dsp/metering/PeakFollowerBank.h"
 #include "engine/stages/MeterSnapshot.h"
 
 #include <array>
@@ -78,7 +79,36 @@ public:
     int maxBlockSize = 0;
     bool prepared = false;
 
+    /// The eleven peak followers in their lanes: the stereo core's input, output and sidechain,
+    /// then input and output of channel 1, channel 2, lane A and lane B. Coefficients are taken
+    /// from the cores when their prepares change; envelopes and channels every block.
+    static constexpr std::size_t kFollowers = 11;
+    static constexpr std::size_t kSidechain = 2;
+    static constexpr std::size_t kFirstMono = 3;
+    /// With lanes that are the channels, the followers past the first 7 (stereo) or 5 (mono) are
+    /// twins: each reads what the lane named here reads.
+    static constexpr std::size_t kStereoMeasured = 7;
+    static constexpr std::size_t kMonoMeasured = 5;
+    static constexpr std::array<std::size_t, kFollowers> kStereoTwins{ 0, 1, 2, 3, 4, 5, 6, 3, 4, 5, 6 };
+    static constexpr std::array<std::size_t, kFollowers> kMonoTwins{ 0, 1, 2, 3, 4, 3, 4, 3, 4, 3, 4 };
+    metering::PeakFollowerBank::Lanes followerLanes;
+    /// followerEnvelopes() as of takeCoefficients, for the object at lanesOwner.
+    std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelope{};
+    const VrelMeteringWrapper* lanesOwner = nullptr;
+    std::uint64_t lanesPrepareCount = 0; ///< the cores' prepares the coefficients were taken at
+    bool monoCoefficientsShared = false;  ///< every mono follower has the same coefficients
+
 private:
+    /// The followers' envelopes in lane order.
+    std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelopes() noexcept;
+    /// The sum of the cores' prepare counts: it grows with any core's prepare.
+    std::uint64_t preparesOfCores() const noexcept;
+    /// Takes the envelope pointers and the coefficients from the cores into the lanes.
+    void takeCoefficients() noexcept;
+    /// How many leading lanes are measured: 11, or 7 (stereo) or 5 (mono) when every follower
+    /// past them holds its twin's envelope bit for bit.
+    int measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept;
+
     /// Fills the lane signals of one side (input or output); returns lane A and lane B.
     std::array<const float*, 2> laneSignals(const float* const* channels, std::uint32_t channelCount, int n,
                                             std::vector<float>& laneA,

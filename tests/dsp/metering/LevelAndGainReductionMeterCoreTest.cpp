@@ -1,6 +1,8 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -456,6 +458,33 @@ TEST(LevelAndGainReductionMeterCore, LinearToDbfs)
     {
         SCOPED_TRACE(c.x);
         EXPECT_NEAR(Core::linearToDbfs(c.x), c.db, 1e-4);
+    }
+}
+
+TEST(LevelAndGainReductionMeterCore, LinearToDbfsBlockIsLinearToDbfsBitForBit)
+{
+    // The limits and their neighbours, both signs, NaN, infinities, subnormals, the top level
+    // and a sweep over the meter's range, in blocks of every length up to the whole list.
+    std::vector<float> x{ 0.0f,     -0.0f,   kNaN,     -kNaN,     kInf,     -kInf,    1.0e-8f,  -1.0e-8f,
+                          1.0e-41f, 1.0f,    -1.0f,    15.848932f, 15.848933f, 3.0e38f, -3.0e38f, 1.0e-30f };
+    x.push_back(std::nextafter(1.0e-8f, 1.0f));
+    x.push_back(std::nextafter(1.0e-8f, 0.0f));
+    for (float v = 1.0e-9f; v < 100.0f; v *= 1.37f)
+    {
+        x.push_back(v);
+        x.push_back(-v);
+    }
+    for (const int count : { 0, 1, 3, 4, 5, 13, static_cast<int>(x.size()) })
+    {
+        SCOPED_TRACE(count);
+        std::vector<float> db(x.size(), 1.0f);
+        Core::linearToDbfsBlock(x.data(), db.data(), count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(db[static_cast<std::size_t>(i)]),
+                      std::bit_cast<std::uint32_t>(Core::linearToDbfs(x[static_cast<std::size_t>(i)])))
+                << "x " << x[static_cast<std::size_t>(i)];
+        for (std::size_t i = static_cast<std::size_t>(count); i < x.size(); ++i)
+            EXPECT_EQ(db[i], 1.0f) << "written past the block at " << i;
     }
 }
 

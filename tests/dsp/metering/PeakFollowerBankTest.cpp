@@ -2,6 +2,7 @@
 
 #include "support/WideVectorRuns.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -254,6 +255,69 @@ TEST(PeakFollowerBank, MatchesEachCoresOwnIngestBitForBit)
 TEST(PeakFollowerBank, EveryGroupLayoutMatchesEachCoresOwnIngestBitForBit)
 {
     atBothWidths([] { everyGroupLayoutMatchesEachCoresOwnIngest(); });
+}
+
+/// Lanes kept between blocks against run over the same followers.
+void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
+{
+    // Eleven lanes as the engine's meters keep them (three of two channels first), blocks of odd
+    // lengths with a silent stretch that lets the envelopes come to rest, and lanes past count
+    // in a used group left holding followers of the block.
+    const int n = 6000;
+    std::vector<std::vector<float>> channels{ hostile(21, n), hostile(22, n), hostile(23, n),
+                                              std::vector<float>(static_cast<std::size_t>(n), 0.0f) };
+    for (std::size_t c = 0; c < 3; ++c)
+        std::fill(channels[c].begin() + 3000, channels[c].begin() + 5000, 0.0f);
+    constexpr int kLanes = 11;
+    const std::array<std::array<int, 2>, kLanes> layout{ { { 0, 1 }, { 1, 2 }, { 2, 0 }, { 0, -1 }, { 1, -1 },
+                                                           { 2, -1 }, { 3, -1 }, { 0, -1 }, { 1, -1 }, { 2, -1 },
+                                                           { 3, -1 } } };
+    std::array<Core::BallisticEnvelope, kLanes> envelopes{};
+    Bank::Lanes lanes;
+    for (std::size_t k = 0; k < kLanes; ++k)
+    {
+        envelopes[k].prepare(48000.0, 5.0 + static_cast<double>(k % 3), 700.0 + 100.0 * static_cast<double>(k));
+        lanes.attack[k] = envelopes[k].attackCoefficient;
+        lanes.release[k] = envelopes[k].releaseCoefficient;
+    }
+    int block = 0;
+    for (int start = 0; start < n; ++block)
+    {
+        const int frameCount = std::min(1 + 37 * (block % 9), n - start);
+        const int count = block % 3 == 0 ? kLanes : 1 + block % kLanes;
+        const auto at = static_cast<std::size_t>(start);
+        std::array<Bank::Follower, kLanes> followers{};
+        for (std::size_t k = 0; k < kLanes; ++k)
+        {
+            const float* a = channels[static_cast<std::size_t>(layout[k][0])].data() + at;
+            const float* b = layout[k][1] < 0 ? nullptr : channels[static_cast<std::size_t>(layout[k][1])].data() + at;
+            followers[k] = { a, b, &envelopes[k] };
+            lanes.first[k] = a;
+            lanes.second[k] = b;
+        }
+        std::array<Bank::Outcome, kLanes> expected{};
+        Bank::run(followers.data(), count, frameCount, expected.data());
+        std::array<Bank::Outcome, Bank::Lanes::kCount> found{};
+        Bank::runLanes(lanes, count, frameCount, found.data());
+        for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << block << " lane " << k);
+            EXPECT_EQ(bits(found[k].envelope), bits(expected[k].envelope));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(found[k].sumSquares),
+                      std::bit_cast<std::uint64_t>(expected[k].sumSquares));
+            EXPECT_EQ(found[k].clipFound, expected[k].clipFound);
+            EXPECT_EQ(bits(lanes.envelope[k]), bits(envelopes[k].value));
+        }
+        // The lanes past count are the caller's to set: as the engine does, from the followers.
+        for (std::size_t k = 0; k < kLanes; ++k)
+            lanes.envelope[k] = envelopes[k].value;
+        start += frameCount;
+    }
+}
+
+TEST(PeakFollowerBank, LanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers)
+{
+    atBothWidths([] { lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers(); });
 }
 
 TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)

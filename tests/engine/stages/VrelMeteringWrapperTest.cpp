@@ -3,7 +3,9 @@
 #include "support/SineGain.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -127,6 +129,81 @@ TEST(VrelMeteringWrapper, MidSideLanes)
     linked.prepare(kRate, kBlock, kRefreshHz);
     m.ingest(linked, 1, 0);
     EXPECT_EQ(linked.snapshot().laneInputRmsDb[1], linked.snapshot().laneInputRmsDb[0]);
+}
+
+TEST(VrelMeteringWrapper, ChannelAndLaneMetersFollowEveryModeAndChannelChange)
+{
+    // Blocks that change the lane mode and the channel count (so lanes stop and start being
+    // the channels, with envelopes that differ for a while), against cores of their own fed
+    // each channel and lane signal directly.
+    using Core = metering::LevelAndGainReductionMeterCore;
+    VrelMeteringWrapper meters;
+    meters.prepare(kRate, kBlock, kRefreshHz);
+    metering::LevelAndGainReductionMeterCoreConfig config = meters.channelCores[0].getConfig();
+    std::array<Core, 4> reference; // channel 1, channel 2, lane A, lane B
+    for (Core& core : reference)
+        ASSERT_TRUE(core.prepare(config));
+
+    struct Step
+    {
+        std::uint32_t channels;
+        std::uint8_t laneMode;
+        int blocks;
+    };
+    const Step steps[] = { { 2, 0, 6 }, { 2, 2, 5 }, { 2, 1, 9 }, { 1, 2, 4 }, { 1, 0, 5 }, { 2, 2, 3 }, { 2, 0, 8 } };
+    std::uint32_t seed = 7;
+    const auto noise = [&seed](float level)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return level * static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f;
+    };
+    int block = 0;
+    for (const Step& step : steps)
+        for (int k = 0; k < step.blocks; ++k, ++block)
+        {
+            const int n = 17 + 29 * (block % 5);
+            MeterBlock b(n);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            {
+                b.inL[i] = noise(0.8f);
+                b.inR[i] = noise(0.3f);
+                b.outL[i] = noise(1.2f);
+                b.outR[i] = noise(0.5f);
+            }
+            b.ingest(meters, step.channels, step.laneMode);
+
+            const bool stereo = step.channels == 2;
+            const std::vector<float>& inR = stereo ? b.inR : b.inL;
+            const std::vector<float>& outR = stereo ? b.outR : b.outL;
+            std::vector<float> inA = b.inL, inB = inR, outA = b.outL, outB = outR;
+            if (step.laneMode == 2)
+                for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                {
+                    inA[i] = stereo ? (b.inL[i] + b.inR[i]) * 0.5f : b.inL[i];
+                    inB[i] = stereo ? (b.inL[i] - b.inR[i]) * 0.5f : 0.0f;
+                    outA[i] = stereo ? (b.outL[i] + b.outR[i]) * 0.5f : b.outL[i];
+                    outB[i] = stereo ? (b.outL[i] - b.outR[i]) * 0.5f : 0.0f;
+                }
+            const std::array<std::array<const std::vector<float>*, 2>, 4> feeds{
+                { { &b.inL, &b.outL }, { &inR, &outR }, { &inA, &outA }, { &inB, &outB } }
+            };
+            const std::array<const Core*, 4> banked{ &meters.channelCores[0], &meters.channelCores[1],
+                                                     &meters.laneCores[0], &meters.laneCores[1] };
+            for (std::size_t c = 0; c < reference.size(); ++c)
+            {
+                reference[c].ingestInput(feeds[c][0]->data(), n);
+                reference[c].ingestOutput(feeds[c][1]->data(), n);
+                reference[c].advanceBlock(n);
+                SCOPED_TRACE(testing::Message() << "block " << block << " core " << c);
+                const metering::MeterCoreSnapshot x = reference[c].snapshot();
+                const metering::MeterCoreSnapshot y = banked[c]->snapshot();
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(x.inputPeakDb), std::bit_cast<std::uint32_t>(y.inputPeakDb));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(x.inputRmsDb), std::bit_cast<std::uint32_t>(y.inputRmsDb));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(x.outputPeakDb), std::bit_cast<std::uint32_t>(y.outputPeakDb));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(x.outputRmsDb), std::bit_cast<std::uint32_t>(y.outputRmsDb));
+                EXPECT_EQ(x.clipped, y.clipped);
+            }
+        }
 }
 
 TEST(VrelMeteringWrapper, GainReductionIsTheBlocksLastSample)
