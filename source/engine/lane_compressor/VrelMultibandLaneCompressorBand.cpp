@@ -54,51 +54,6 @@ bool sameBytes(const T& a, const T& b) noexcept
     return _mm_movemask_epi8(equal) == 0xffff;
 }
 
-/// The ballistics of every band and lane of bands first..last - 1, side by side.
-void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
-{
-    static_assert(Compressor::kBands * Compressor::kLanes <= VrelBallisticsLanes::kMaxSignals);
-    std::array<VrelBallisticsLanes::Signal, Compressor::kBands * Compressor::kLanes> signals;
-    int count = 0;
-    for (int b = first; b < last; ++b)
-    {
-        const auto band = static_cast<std::size_t>(b);
-        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
-        {
-            const float* level = c.detectorLevelDb[band][l].data();
-            signals[static_cast<std::size_t>(count++)] = { &c.ballistics[band][l],
-                                                           c.staticGainReductionDb[band][l].data(),
-                                                           level,
-                                                           level,
-                                                           c.peakLevelDb[band][l].data(),
-                                                           c.peakGainReductionDb[band][l].data(),
-                                                           c.ballisticGainReductionDb[band][l].data(),
-                                                           c.ballisticAttackTraceMs[band][l].data(),
-                                                           c.ballisticReleaseTraceS[band][l].data() };
-        }
-    }
-    VrelBallisticsLanes::advance(signals.data(), count, n, &c.ballisticsConstants);
-}
-
-/// After the ballistics: the mapped reduction, and the ballistic reduction drawn towards the
-/// static one, of every band and lane of bands first..last - 1.
-void mapAndDraw(Compressor& c, int first, int last, int n) noexcept
-{
-    std::array<VrelGainReductionMap::MapAndDrawLane, Compressor::kBands * Compressor::kLanes> lanes;
-    int count = 0;
-    for (int band = first; band < last; ++band)
-    {
-        const auto b = static_cast<std::size_t>(band);
-        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
-            lanes[static_cast<std::size_t>(count++)] = { c.ballisticGainReductionDb[b][l].data(),
-                                                         c.staticGainReductionDb[b][l].data(),
-                                                         c.usableSettings[b][l].ratio,
-                                                         c.mappedGainReductionDb[b][l].data(),
-                                                         &c.segmentHints[b][l] };
-    }
-    VrelGainReductionMap::mapAndDrawLanes(lanes.data(), count, kStaticDraw, n);
-}
-
 /// The block's plan of every lane of one band.
 void finishBand(Compressor& c, int band) noexcept
 {
@@ -205,25 +160,27 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
 {
     // The bands are independent: measuring all of them first lets the detectors, the ballistics,
     // and then the band stage's recursive filters, of every band and lane run side by side.
-    std::array<std::array<const float*, kLanes>, kBands> feeds; // only bands first..last - 1 are read
-    std::array<std::array<float*, kLanes>, kBands> levels;
-    std::array<std::array<float*, kLanes>, kBands> peaks;
-    std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
+    if (bandLayout.owner != this)
+        layOutBands();
+    BandLayout& layout = bandLayout;
     for (int b = first; b < last; ++b)
-    {
-        const auto i = static_cast<std::size_t>(b);
-        feeds[i] = { bandDetector[i][0].data(), bandDetector[i][1].data() };
-        levels[i] = { detectorLevelDb[i][0].data(), detectorLevelDb[i][1].data() };
-        peaks[i] = { peakLevelDb[i][0].data(), peakLevelDb[i][1].data() };
-        detectors[i].exactLevels = useExactTranscendentals;
-        jobs[static_cast<std::size_t>(b - first)] = { &detectors[i], feeds[i].data(), kLanes, levels[i].data(),
-                                                      peaks[i].data() };
-    }
-    VrelDetectorWrapper::processLevelsTogether(jobs.data(), last - first, n);
+        detectors[static_cast<std::size_t>(b)].exactLevels = useExactTranscendentals;
+    VrelDetectorWrapper::processLevelsTogether(layout.detectorJobs.data() + first, last - first, n);
     for (int b = first; b < last; ++b)
         measureBand(b, n);
-    advanceBallistics(*this, first, last, n);
-    mapAndDraw(*this, first, last, n);
+
+    // The ballistics, then the mapped reduction and the ballistic reduction drawn towards the
+    // static one, of every band and lane.
+    static_assert(kBands * kLanes <= VrelBallisticsLanes::kMaxSignals);
+    const int begin = first * kLanes;
+    const int count = (last - first) * kLanes;
+    VrelBallisticsLanes::advance(layout.ballisticsSignals.data() + begin, count, n, &ballisticsConstants);
+    for (int i = begin; i < begin + count; ++i)
+    {
+        const auto at = static_cast<std::size_t>(i);
+        layout.mapLanes[at].ratio = usableSettings[at / kLanes][at % kLanes].ratio;
+    }
+    VrelGainReductionMap::mapAndDrawLanes(layout.mapLanes.data() + begin, count, kStaticDraw, n);
     for (int b = first; b < last; ++b)
         finishBand(*this, b);
     shapeBands(first, last, n);
@@ -241,13 +198,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const BandSettings& s = usableSettings[b][l];
-        MeasuredLane& lane = lanes[l];
-        lane.feed = bandDetector[b][l].data();
-        lane.levelDb = detectorLevelDb[b][l].data();
-        lane.peakLevelDb = peakLevelDb[b][l].data();
-        lane.staticReductionDb = staticGainReductionDb[b][l].data();
-        lane.peakReductionDb = peakGainReductionDb[b][l].data();
-        lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
+        MeasuredLane& lane = lanes[l]; // its arrays laid out by layOutBands
 
         // Settings the resting curve and the ballistics already hold: setting them again would
         // change nothing, the curve stays at rest and the lane keeps its curves and factor.

@@ -373,33 +373,27 @@ void shapeSamples(const VrelMultibandLaneCompressor& compressor, const Plan& p, 
     state = st;
 }
 
-/// Band and lane of the i-th signal of a block whose bands start at `first`, in the order their
-/// filters share vector lanes (band by band, lane by lane).
-std::pair<std::size_t, std::size_t> bandLaneAt(int first, int i) noexcept
-{
-    constexpr auto kLanes = static_cast<std::size_t>(VrelMultibandLaneCompressor::kLanes);
-    const auto at = static_cast<std::size_t>(i); // never negative
-    return { static_cast<std::size_t>(first) + at / kLanes, at % kLanes };
-}
 } // namespace
 
 void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
 {
     const int count = (last - first) * kLanes; // signals: every lane of every band
-    std::array<VrelSectionCascades::Signal, kBands * kLanes> cascades{};
-    const auto runCascades = [&cascades, n](int signals)
-    { VrelSectionCascades::run(cascades.data(), signals, n); };
+    BandLayout& layout = bandLayout;               // laid out by compressBands
+    const int begin = first * kLanes;
+    SignalRecord* const records = layout.signals.data() + begin;
 
     // The character's reductions gA and gB, their gains, and the band at
     // each gain.
+    const auto toGains =
+        useExactTranscendentals ? VrelExactMath::decibelsToGainBlock : VrelFastMath::decibelsToGainBlock;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState& st = bandState[b][l];
-        StageBuffers& work = stageBuffers[b][l];
-        const float* ballistic = ballisticGainReductionDb[b][l].data();
-        const float* mapped = mappedGainReductionDb[b][l].data();
+        const SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        BandStageState& st = *r.state;
+        StageBuffers& work = *r.work;
+        const float* ballistic = r.ballistic;
+        const float* mapped = r.mapped;
         float* reductionA = work.gainA.data();
         float* reductionB = work.gainB.data();
 
@@ -464,11 +458,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
 
         // The band at gain gB (lo) and the difference the detail low-pass filters (d).
-        const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
-                                                     : VrelFastMath::decibelsToGainBlock;
         toGains(characterA, reductionA, n);
         toGains(characterB, reductionB, n);
-        const float* audio = bandAudio[b][l].data();
+        const float* audio = r.audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
         for (int j = 0; j < n; ++j)
@@ -478,14 +470,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             low[j] = lo;
             detail[j] = x * reductionA[j] - lo;
         }
-        // The detail low-pass writes over gB's gains, which are used up.
-        cascades[static_cast<std::size_t>(i)] = { detail, work.gainB.data(),
-                                                  detailLowpass.coefficients.data(),
-                                                  detailLowpass.state[b][l].data(), 4 };
     }
 
-    // The detail low-pass of every band and lane.
-    runCascades(count);
+    // The detail low-pass of every band and lane (it writes over gB's gains, which are used up).
+    VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. The same pass finds the bands and
@@ -501,11 +489,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     int plainCount = 0;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState& state = bandState[b][l];
-        StageBuffers& work = stageBuffers[b][l];
-        const float* ballistic = ballisticGainReductionDb[b][l].data();
+        const SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        BandStageState& state = *r.state;
+        StageBuffers& work = *r.work;
+        const float* ballistic = r.ballistic;
         reductions[static_cast<std::size_t>(i)] = ballistic;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
@@ -526,21 +514,20 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
         else
         {
-            shapeSamples(*this, p, ballistic, work, bandAudio[b][l].data(), peakLevelDb[b][l].data(),
-                         detectorLevelDb[b][l].data(), state, n);
+            shapeSamples(*this, p, ballistic, work, r.audio, r.peakLevel, r.detectorLevel, state, n);
         }
         if (!p.fastMedium)
             edges[static_cast<std::size_t>(edgeCount++)] = { edgeInput, work.low.data(), p.edgePole,
                                                              &state.edgeState };
 
-        const float* curveMakeup = curveMakeupDb[b][l].data();
+        const float* curveMakeup = r.curveMakeup;
         FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
         gains.hold = n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
                      offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
         {
-            StageGainCaches& caches = stageGainCaches[b][l];
+            StageGainCaches& caches = *r.caches;
             gains.makeup = caches.makeup.get(p.keys.makeupOffsetDb + curveMakeup[0]);
             gains.offset = caches.offset.get(state.offsetDb);
         }
@@ -560,24 +547,25 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // of the bands and lanes whose block has a tone case, and what is left of a band whose gains
     // hold.
     VrelOnePoleLanes::run(edges.data(), edgeCount, n);
+    std::array<VrelSectionCascades::Signal, kBands * kLanes> tones;
     int toneCount = 0;
     std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
     int blendCount = 0;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState& state = bandState[b][l];
-        StageBuffers& work = stageBuffers[b][l];
+        const SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        BandStageState& state = *r.state;
+        StageBuffers& work = *r.work;
         const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        float* audio = bandAudio[b][l].data();
+        float* audio = r.audio;
         if (!p.fastMedium)
             blendJobs[static_cast<std::size_t>(blendCount++)] = { &p,         reductions[static_cast<std::size_t>(i)],
                                                                   work.detail.data(), work.low.data(),
                                                                   audio,      gains.hold,
                                                                   gains.makeup, gains.offset };
 
-        VrelToneFilter& tone = toneFilter[b][l];
+        VrelToneFilter& tone = *r.tone;
         if (!p.toneActive)
         {
             tone.clearState();
@@ -586,7 +574,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         else
         {
             tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
-            cascades[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
+            tones[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
                                                                 tone.stateForProcessing(), tone.toneSections };
         }
 
@@ -604,7 +592,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
     }
     blendEdgeBlocks(blendJobs.data(), blendCount, n);
-    runCascades(toneCount);
+    if (toneCount > 0)
+        VrelSectionCascades::run(tones.data(), toneCount, n);
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
     // hold; the result t replaces the band's audio.
@@ -612,14 +601,14 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     {
         if (fixedGains[static_cast<std::size_t>(i)].hold)
             continue;
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState st = bandState[b][l];
-        const float* filtered = stageBuffers[b][l].filtered.data();
-        const float* curveMakeup = curveMakeupDb[b][l].data();
-        float* audio = bandAudio[b][l].data();
+        const SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        BandStageState st = *r.state;
+        const float* filtered = r.work->filtered.data();
+        const float* curveMakeup = r.curveMakeup;
+        float* audio = r.audio;
         const float makeupOffset = p.keys.makeupOffsetDb;
-        StageGainCaches caches = stageGainCaches[b][l];
+        StageGainCaches caches = *r.caches;
         for (int j = 0; j < n; ++j)
         {
             float u = audio[j];
@@ -678,8 +667,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             }
             audio[j] = t;
         }
-        bandState[b][l] = st;
-        stageGainCaches[b][l] = caches;
+        *r.state = st;
+        *r.caches = caches;
     }
 
     // The block's mean reduction, the sums of all bands and lanes side by side, and the output
@@ -693,15 +682,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         reductionSums<2>(reductions.data(), count, n, sums.data());
     else if (pairs == 1)
         reductionSums<1>(reductions.data(), count, n, sums.data());
+    VrelSectionCascades::Signal* smoothing = layout.smoothingCascades.data() + begin;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        bandGainReductionDb[b][l] = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
-        float* audio = bandAudio[b][l].data();
-        float* out = stagePlans[b][l].smoothedOutput ? audio : stageBuffers[b][l].filtered.data();
-        cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),
-                                                  bandSmoothingLowpass.state[b][l].data(), 2 };
+        const SignalRecord& r = records[i];
+        *r.gainReductionDb = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
+        smoothing[i].output = r.plan->smoothedOutput ? r.audio : r.work->filtered.data();
     }
-    runCascades(count);
+    VrelSectionCascades::run(smoothing, count, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
