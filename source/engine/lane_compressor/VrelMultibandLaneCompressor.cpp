@@ -199,9 +199,12 @@ void VrelMultibandLaneCompressor::refreshUsableSettings() noexcept
 {
     if (usableSettingsKnown && std::memcmp(&usableSettingsFrom, &bandSettings, sizeof bandSettings) == 0)
         return;
-    for (int b = 0; b < kBands; ++b)
-        for (int l = 0; l < kLanes; ++l)
+    for (std::size_t b = 0; b < kBands; ++b)
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
             usableSettings[b][l] = sanitize(bandSettings[b][l]);
+            bandLayout.mapLanes[b * kLanes + l].ratio = usableSettings[b][l].ratio;
+        }
     usableSettingsFrom = bandSettings;
     usableSettingsKnown = true;
 }

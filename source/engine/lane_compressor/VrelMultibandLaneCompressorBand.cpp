@@ -170,16 +170,11 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
         measureBand(b, n);
 
     // The ballistics, then the mapped reduction and the ballistic reduction drawn towards the
-    // static one, of every band and lane.
+    // static one, of every band and lane (the layout holds the usable ratios).
     static_assert(kBands * kLanes <= VrelBallisticsLanes::kMaxSignals);
     const int begin = first * kLanes;
     const int count = (last - first) * kLanes;
     VrelBallisticsLanes::advance(layout.ballisticsSignals.data() + begin, count, n, &ballisticsConstants);
-    for (int i = begin; i < begin + count; ++i)
-    {
-        const auto at = static_cast<std::size_t>(i);
-        layout.mapLanes[at].ratio = usableSettings[at / kLanes][at % kLanes].ratio;
-    }
     VrelGainReductionMap::mapAndDrawLanes(layout.mapLanes.data() + begin, count, kStaticDraw, n);
     for (int b = first; b < last; ++b)
         finishBand(*this, b);

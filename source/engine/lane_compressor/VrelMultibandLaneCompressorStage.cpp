@@ -478,15 +478,20 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. The same pass finds the bands and
     // lanes whose makeup and level offset are each one gain for the block (no tone filter,
-    // ceiling or pump comes between them and the edge blend).
+    // ceiling or pump comes between them and the edge blend) and lays out the edge one-pole, its
+    // blend and the tone filters of the bands and lanes that take them.
     std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges;
-    int edgeCount = 0;
-    std::array<FixedGains, kBands * kLanes> fixedGains;
+    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
+    int edgeCount = 0; // also the count of blend jobs
     std::array<const float*, kBands * kLanes> reductions{};
     std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs;
     std::array<BandStageState*, kBands * kLanes> plainStates{};
     std::array<float, kBands * kLanes> lastShaped{};
     int plainCount = 0;
+    std::array<VrelSectionCascades::Signal, kBands * kLanes> tones;
+    int toneCount = 0;
+    std::array<int, kBands * kLanes> unheld; // the signals whose gains do not hold
+    int unheldCount = 0;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
@@ -494,10 +499,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         BandStageState& state = *r.state;
         StageBuffers& work = *r.work;
         const float* ballistic = r.ballistic;
+        float* audio = r.audio;
         reductions[static_cast<std::size_t>(i)] = ballistic;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
-        if (plainShaping(p) && n > 0)
+        if (plainShaping(p))
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
             // the samples are put together and shaped in one pass, several at a time, over the
@@ -514,15 +520,12 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
         else
         {
-            shapeSamples(*this, p, ballistic, work, r.audio, r.peakLevel, r.detectorLevel, state, n);
+            shapeSamples(*this, p, ballistic, work, audio, r.peakLevel, r.detectorLevel, state, n);
         }
-        if (!p.fastMedium)
-            edges[static_cast<std::size_t>(edgeCount++)] = { edgeInput, work.low.data(), p.edgePole,
-                                                             &state.edgeState };
 
         const float* curveMakeup = r.curveMakeup;
-        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        gains.hold = n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+        FixedGains gains;
+        gains.hold = !p.toneActive && !p.ceilingOn && !p.pumpOn &&
                      offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
@@ -530,6 +533,41 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             StageGainCaches& caches = *r.caches;
             gains.makeup = caches.makeup.get(p.keys.makeupOffsetDb + curveMakeup[0]);
             gains.offset = caches.offset.get(state.offsetDb);
+            // Only the two gains remain, each one value for the block (applied with the edge
+            // blend where that runs).
+            if (p.fastMedium)
+                applyGains(audio, n, gains.makeup, gains.offset);
+            state.ceilingEnvelope = 0.0f;
+            state.ceilingGain = 1.0f;
+            state.pumpActive = false;
+            state.pumpDecay = 0.0f;
+            state.pumpDb = 0.0f;
+        }
+        else
+        {
+            unheld[static_cast<std::size_t>(unheldCount++)] = i;
+        }
+
+        if (!p.fastMedium)
+        {
+            // The edge one-pole's states replace the shaped band, which is used up by then.
+            const auto at = static_cast<std::size_t>(edgeCount++);
+            edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
+            blendJobs[at] = { &p,    ballistic,  edgeInput,    work.low.data(),
+                              audio, gains.hold, gains.makeup, gains.offset };
+        }
+
+        VrelToneFilter& tone = *r.tone;
+        if (!p.toneActive)
+        {
+            tone.clearState();
+            state.toneBlend = 0.0f;
+        }
+        else
+        {
+            tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
+            tones[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
+                                                             tone.stateForProcessing(), tone.toneSections };
         }
     }
 
@@ -542,66 +580,18 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         plainStates[at]->transientState = finiteOrZero(plainJobs[at].y[n - 1] - lastShaped[at]);
     }
 
-    // The edge one-pole of the bands and lanes that use it (its states replace the shaped band,
-    // which is used up), then its blend, with the fixed gains where they hold; the tone filters
-    // of the bands and lanes whose block has a tone case, and what is left of a band whose gains
-    // hold.
+    // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
+    // where they hold; then the tone filters.
     VrelOnePoleLanes::run(edges.data(), edgeCount, n);
-    std::array<VrelSectionCascades::Signal, kBands * kLanes> tones;
-    int toneCount = 0;
-    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
-    int blendCount = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const SignalRecord& r = records[i];
-        const Plan& p = *r.plan;
-        BandStageState& state = *r.state;
-        StageBuffers& work = *r.work;
-        const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        float* audio = r.audio;
-        if (!p.fastMedium)
-            blendJobs[static_cast<std::size_t>(blendCount++)] = { &p,         reductions[static_cast<std::size_t>(i)],
-                                                                  work.detail.data(), work.low.data(),
-                                                                  audio,      gains.hold,
-                                                                  gains.makeup, gains.offset };
-
-        VrelToneFilter& tone = *r.tone;
-        if (!p.toneActive)
-        {
-            tone.clearState();
-            state.toneBlend = 0.0f;
-        }
-        else
-        {
-            tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
-            tones[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
-                                                                tone.stateForProcessing(), tone.toneSections };
-        }
-
-        if (gains.hold)
-        {
-            // Only the two gains remain, each one value for the block (applied with the edge
-            // blend where that ran).
-            if (p.fastMedium)
-                applyGains(audio, n, gains.makeup, gains.offset);
-            state.ceilingEnvelope = 0.0f;
-            state.ceilingGain = 1.0f;
-            state.pumpActive = false;
-            state.pumpDecay = 0.0f;
-            state.pumpDb = 0.0f;
-        }
-    }
-    blendEdgeBlocks(blendJobs.data(), blendCount, n);
+    blendEdgeBlocks(blendJobs.data(), edgeCount, n);
     if (toneCount > 0)
         VrelSectionCascades::run(tones.data(), toneCount, n);
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
     // hold; the result t replaces the band's audio.
-    for (int i = 0; i < count; ++i)
+    for (int k = 0; k < unheldCount; ++k)
     {
-        if (fixedGains[static_cast<std::size_t>(i)].hold)
-            continue;
-        const SignalRecord& r = records[i];
+        const SignalRecord& r = records[unheld[static_cast<std::size_t>(k)]];
         const Plan& p = *r.plan;
         BandStageState st = *r.state;
         const float* filtered = r.work->filtered.data();
