@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -54,6 +55,23 @@ bool sameBytes(const T& a, const T& b) noexcept
     return _mm_movemask_epi8(equal) == 0xffff;
 }
 
+/// Copies four flags into four others, each set lying in adjacent bytes in the same order (one
+/// word then, else one by one; the compiler knows which).
+void copyFlags(const bool& from0, const bool& from1, const bool& from2, const bool& from3, bool& to0, bool& to1,
+               bool& to2, bool& to3) noexcept
+{
+    if (&from1 == &from0 + 1 && &from2 == &from0 + 2 && &from3 == &from0 + 3 && &to1 == &to0 + 1 &&
+        &to2 == &to0 + 2 && &to3 == &to0 + 3)
+    {
+        std::memcpy(&to0, &from0, 4);
+        return;
+    }
+    to0 = from0;
+    to1 = from1;
+    to2 = from2;
+    to3 = from3;
+}
+
 /// The block's plan of every lane of one band.
 void finishBand(Compressor& c, int band) noexcept
 {
@@ -65,19 +83,16 @@ void finishBand(Compressor& c, int band) noexcept
         const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
 
         const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
-        const VrelBandStagePlan::Inputs inputs{ s.attack,
-                                                s.release,
-                                                s.ratio,
-                                                s.thresholdDb,
-                                                s.makeupOffsetDb,
-                                                analysis.analysed,
-                                                analysis.mediumCrest,
-                                                analysis.highCrest,
-                                                analysis.lowCrest,
-                                                crest.lowCrestSignal,
-                                                crest.lowCrestProgram,
-                                                crest.mediumCrestProgram,
-                                                crest.highCrestProgram };
+        VrelBandStagePlan::Inputs inputs;
+        inputs.attack = s.attack;
+        inputs.release = s.release;
+        inputs.ratio = s.ratio;
+        inputs.thresholdDb = s.thresholdDb;
+        inputs.makeupOffsetDb = s.makeupOffsetDb;
+        copyFlags(analysis.analysed, analysis.mediumCrest, analysis.highCrest, analysis.lowCrest,
+                  inputs.laneAnalysed, inputs.laneMediumCrest, inputs.laneHighCrest, inputs.laneLowCrest);
+        copyFlags(crest.lowCrestSignal, crest.lowCrestProgram, crest.mediumCrestProgram, crest.highCrestProgram,
+                  inputs.lowCrestSignal, inputs.lowCrestProgram, inputs.mediumCrestProgram, inputs.highCrestProgram);
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
         if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
