@@ -203,6 +203,7 @@ void VrelMultibandLaneCompressor::refreshUsableSettings() noexcept
         for (std::size_t l = 0; l < kLanes; ++l)
         {
             usableSettings[b][l] = sanitize(bandSettings[b][l]);
+            usableNeutral[b][l] = isNeutral(usableSettings[b][l]);
             bandLayout.mapLanes[b * kLanes + l].ratio = usableSettings[b][l].ratio;
         }
     usableSettingsFrom = bandSettings;

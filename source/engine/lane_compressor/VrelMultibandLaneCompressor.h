@@ -5,6 +5,7 @@
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 #include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
 #include "engine/lane_compressor/detection/VrelGainReductionMap.h"
@@ -202,6 +203,8 @@ public:
     /// bandSettings made usable (sanitize) for the block; worked out again only when
     /// bandSettings changed. Written by refreshUsableSettings.
     PerBandLane<BandSettings> usableSettings{};
+    /// isNeutral of each of usableSettings, written with them.
+    PerBandLane<bool> usableNeutral{};
 
     /// What measureBand derives from a band's usable settings while its static curve rests
     /// (the curve's targets are those settings and none of its smoothers moves): the total
@@ -288,6 +291,10 @@ public:
         std::array<VrelSectionCascades::Signal, kBands * kLanes> detailCascades{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> smoothingCascades{};
         std::array<SignalRecord, kBands * kLanes> signals{};
+        // The band stage's job lists of a block, kept here so that no block initialises them.
+        std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
+        std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
+        std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
     };
     BandLayout bandLayout{};
 

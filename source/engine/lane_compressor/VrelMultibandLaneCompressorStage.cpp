@@ -480,15 +480,15 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // lanes whose makeup and level offset are each one gain for the block (no tone filter,
     // ceiling or pump comes between them and the edge blend) and lays out the edge one-pole, its
     // blend and the tone filters of the bands and lanes that take them.
-    std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges;
+    VrelOnePoleLanes::Signal* const edges = layout.edgeJobs.data();
     std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
     int edgeCount = 0; // also the count of blend jobs
-    std::array<const float*, kBands * kLanes> reductions{};
-    std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs;
-    std::array<BandStageState*, kBands * kLanes> plainStates{};
-    std::array<float, kBands * kLanes> lastShaped{};
+    std::array<const float*, kBands * kLanes> reductions; // the first count are written
+    VrelConsoleVcaShaper::PlainMixJob* const plainJobs = layout.plainJobs.data();
+    std::array<BandStageState*, kBands * kLanes> plainStates;
+    std::array<float, kBands * kLanes> lastShaped;
     int plainCount = 0;
-    std::array<VrelSectionCascades::Signal, kBands * kLanes> tones;
+    VrelSectionCascades::Signal* const tones = layout.toneJobs.data();
     int toneCount = 0;
     std::array<int, kBands * kLanes> unheld; // the signals whose gains do not hold
     int unheldCount = 0;
@@ -573,7 +573,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
     // The plain shaping of all the bands and lanes that take it, one after the other, and the
     // final transient state each leaves (the detail now holds the shaped samples).
-    VrelConsoleVcaShaper::shapePlainMixBlocks(plainJobs.data(), plainCount, kDetailWeight, n);
+    VrelConsoleVcaShaper::shapePlainMixBlocks(plainJobs, plainCount, kDetailWeight, n);
     for (int k = 0; k < plainCount; ++k)
     {
         const auto at = static_cast<std::size_t>(k);
@@ -582,10 +582,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
     // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
     // where they hold; then the tone filters.
-    VrelOnePoleLanes::run(edges.data(), edgeCount, n);
+    VrelOnePoleLanes::run(edges, edgeCount, n);
     blendEdgeBlocks(blendJobs.data(), edgeCount, n);
     if (toneCount > 0)
-        VrelSectionCascades::run(tones.data(), toneCount, n);
+        VrelSectionCascades::run(tones, toneCount, n);
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
     // hold; the result t replaces the band's audio.
