@@ -167,6 +167,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                   &toneFilter[b][l],
                                   &bandGainReductionDb[b][l] };
 
+            layout.ballisticReductions[i] = ballisticGainReductionDb[b][l].data();
             MeasuredLane& lane = measuredLanes[b][l];
             lane.feed = bandDetector[b][l].data();
             lane.levelDb = detectorLevelDb[b][l].data();

@@ -291,6 +291,7 @@ public:
         std::array<VrelSectionCascades::Signal, kBands * kLanes> detailCascades{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> smoothingCascades{};
         std::array<SignalRecord, kBands * kLanes> signals{};
+        std::array<const float*, kBands * kLanes> ballisticReductions{}; ///< signals' ballistic, side by side
         // The band stage's job lists of a block, kept here so that no block initialises them.
         std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};

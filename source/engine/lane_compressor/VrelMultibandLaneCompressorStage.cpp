@@ -483,7 +483,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     VrelOnePoleLanes::Signal* const edges = layout.edgeJobs.data();
     std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
     int edgeCount = 0; // also the count of blend jobs
-    std::array<const float*, kBands * kLanes> reductions; // the first count are written
     VrelConsoleVcaShaper::PlainMixJob* const plainJobs = layout.plainJobs.data();
     std::array<BandStageState*, kBands * kLanes> plainStates;
     std::array<float, kBands * kLanes> lastShaped;
@@ -500,7 +499,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         StageBuffers& work = *r.work;
         const float* ballistic = r.ballistic;
         float* audio = r.audio;
-        reductions[static_cast<std::size_t>(i)] = ballistic;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
         if (plainShaping(p))
@@ -665,13 +663,14 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // smoothing: the low-pass runs on every band; its output replaces the band only where the
     // plan says so (elsewhere it goes to a scratch buffer).
     std::array<double, kBands * kLanes> sums{};
+    const float* const* reductions = layout.ballisticReductions.data() + begin;
     const int pairs = (count + 1) / 2;
     if (pairs == 3)
-        reductionSums<3>(reductions.data(), count, n, sums.data());
+        reductionSums<3>(reductions, count, n, sums.data());
     else if (pairs == 2)
-        reductionSums<2>(reductions.data(), count, n, sums.data());
+        reductionSums<2>(reductions, count, n, sums.data());
     else if (pairs == 1)
-        reductionSums<1>(reductions.data(), count, n, sums.data());
+        reductionSums<1>(reductions, count, n, sums.data());
     VrelSectionCascades::Signal* smoothing = layout.smoothingCascades.data() + begin;
     for (int i = 0; i < count; ++i)
     {
