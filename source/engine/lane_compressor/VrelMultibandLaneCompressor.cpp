@@ -179,6 +179,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
         layout.detectorJobs[b] = { &detectors[b], layout.feeds[b].data(), kLanes, layout.levels[b].data(),
                                    layout.peaks[b].data() };
     }
+    layout.stageJobsKnown = false;
     layout.owner = this;
 }
 

@@ -296,6 +296,11 @@ public:
         std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
+        /// Whether edgeJobs and plainJobs hold the lists of bands stageJobsFirst..stageJobsLast - 1
+        /// for the current plans (they depend on nothing else: made again when a plan changes).
+        bool stageJobsKnown = false;
+        int stageJobsFirst = 0;
+        int stageJobsLast = 0;
     };
     BandLayout bandLayout{};
 

@@ -98,6 +98,7 @@ void finishBand(Compressor& c, int band) noexcept
         if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
             continue;
         plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+        c.bandLayout.stageJobsKnown = false; // the band stage's job lists follow the plans
         c.stagePlanKnown[b][l] = sameBytes(plan.keys, inputs);
     }
 }

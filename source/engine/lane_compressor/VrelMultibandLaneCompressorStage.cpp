@@ -491,6 +491,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     int toneCount = 0;
     std::array<int, kBands * kLanes> unheld; // the signals whose gains do not hold
     int unheldCount = 0;
+    // The lists of the plain shaping and the edge one-pole hold the same jobs while the plans do.
+    const bool jobsKnown =
+        layout.stageJobsKnown && layout.stageJobsFirst == first && layout.stageJobsLast == last;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
@@ -510,10 +513,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             const float* shapedIn = work.low.data();
             lastShaped[static_cast<std::size_t>(plainCount)] = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
             plainStates[static_cast<std::size_t>(plainCount)] = &state;
-            plainJobs[static_cast<std::size_t>(plainCount++)] = { shapedIn,           detailFiltered, edgeInput,
-                                                                  ballistic,          p.keys.lowCrestProgram,
-                                                                  edgeInput,          &state.vcaGain,
-                                                                  &state.vcaRecovery };
+            if (!jobsKnown)
+                plainJobs[plainCount] = { shapedIn,  detailFiltered, edgeInput,      ballistic, p.keys.lowCrestProgram,
+                                          edgeInput, &state.vcaGain, &state.vcaRecovery };
+            ++plainCount;
             state.holdCount = holdCountAfter(ballistic, n, state.holdCount, holdSamples);
         }
         else
@@ -550,7 +553,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             // The edge one-pole's states replace the shaped band, which is used up by then.
             const auto at = static_cast<std::size_t>(edgeCount++);
-            edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
+            if (!jobsKnown)
+                edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
             blendJobs[at] = { &p,    ballistic,  edgeInput,    work.low.data(),
                               audio, gains.hold, gains.makeup, gains.offset };
         }
@@ -568,6 +572,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                                                              tone.stateForProcessing(), tone.toneSections };
         }
     }
+
+    layout.stageJobsKnown = true;
+    layout.stageJobsFirst = first;
+    layout.stageJobsLast = last;
 
     // The plain shaping of all the bands and lanes that take it, one after the other, and the
     // final transient state each leaves (the detail now holds the shaped samples).
