@@ -10,6 +10,7 @@ namespace
 {
 using M = VrelLaneCompressorMath;
 using Dezipper = tarvesh::filters::MultibandCrossoverRuntimeDezipper;
+using MeasuredLane = VrelGainReductionMap::MeasuredLane;
 
 constexpr std::array<double, 4> kDetailQ{ 0.509796, 0.601345, 0.899976, 2.562915 };
 constexpr std::array<double, 2> kBandSmoothingQ{ 0.541196, 1.306563 };
@@ -117,7 +118,69 @@ void VrelMultibandLaneCompressor::prepare(double newSampleRate, int newMaxBlockS
     pole30kHz = M::poleAtFrequency(30000.0, fs);
     pole40kHz = M::poleAtFrequency(40000.0, fs);
 
+    bandLayout.owner = nullptr; // the arrays may have moved
     clearState();
+}
+
+void VrelMultibandLaneCompressor::layOutBands() noexcept
+{
+    BandLayout& layout = bandLayout;
+    for (std::size_t b = 0; b < kBands; ++b)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            layout.feeds[b][l] = bandDetector[b][l].data();
+            layout.levels[b][l] = detectorLevelDb[b][l].data();
+            layout.peaks[b][l] = peakLevelDb[b][l].data();
+
+            const std::size_t i = b * kLanes + l;
+            float* level = detectorLevelDb[b][l].data();
+            layout.ballisticsSignals[i] = { &ballistics[b][l],
+                                            staticGainReductionDb[b][l].data(),
+                                            level,
+                                            level,
+                                            peakLevelDb[b][l].data(),
+                                            peakGainReductionDb[b][l].data(),
+                                            ballisticGainReductionDb[b][l].data(),
+                                            ballisticAttackTraceMs[b][l].data(),
+                                            ballisticReleaseTraceS[b][l].data() };
+            layout.mapLanes[i] = { ballisticGainReductionDb[b][l].data(), staticGainReductionDb[b][l].data(),
+                                   usableSettings[b][l].ratio, mappedGainReductionDb[b][l].data(),
+                                   &segmentHints[b][l] };
+            StageBuffers& work = stageBuffers[b][l];
+            // The detail low-pass writes over gB's gains, which are used up by then.
+            layout.detailCascades[i] = { work.detail.data(), work.gainB.data(), detailLowpass.coefficients.data(),
+                                         detailLowpass.state[b][l].data(), 4 };
+            layout.smoothingCascades[i] = { bandAudio[b][l].data(), work.filtered.data(),
+                                            bandSmoothingLowpass.coefficients.data(),
+                                            bandSmoothingLowpass.state[b][l].data(), 2 };
+            layout.signals[i] = { bandAudio[b][l].data(),
+                                  ballisticGainReductionDb[b][l].data(),
+                                  mappedGainReductionDb[b][l].data(),
+                                  curveMakeupDb[b][l].data(),
+                                  peakLevelDb[b][l].data(),
+                                  detectorLevelDb[b][l].data(),
+                                  &work,
+                                  &bandState[b][l],
+                                  &stagePlans[b][l],
+                                  &stageGainCaches[b][l],
+                                  &toneFilter[b][l],
+                                  &bandGainReductionDb[b][l] };
+
+            layout.ballisticReductions[i] = ballisticGainReductionDb[b][l].data();
+            MeasuredLane& lane = measuredLanes[b][l];
+            lane.feed = bandDetector[b][l].data();
+            lane.levelDb = detectorLevelDb[b][l].data();
+            lane.peakLevelDb = peakLevelDb[b][l].data();
+            lane.staticReductionDb = staticGainReductionDb[b][l].data();
+            lane.peakReductionDb = peakGainReductionDb[b][l].data();
+            lane.peakReductionTwiceDb = work.peakReduction.data();
+        }
+        layout.detectorJobs[b] = { &detectors[b], layout.feeds[b].data(), kLanes, layout.levels[b].data(),
+                                   layout.peaks[b].data() };
+    }
+    layout.stageJobsKnown = false;
+    layout.owner = this;
 }
 
 void VrelMultibandLaneCompressor::reset() noexcept
@@ -138,9 +201,13 @@ void VrelMultibandLaneCompressor::refreshUsableSettings() noexcept
 {
     if (usableSettingsKnown && std::memcmp(&usableSettingsFrom, &bandSettings, sizeof bandSettings) == 0)
         return;
-    for (int b = 0; b < kBands; ++b)
-        for (int l = 0; l < kLanes; ++l)
+    for (std::size_t b = 0; b < kBands; ++b)
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
             usableSettings[b][l] = sanitize(bandSettings[b][l]);
+            usableNeutral[b][l] = isNeutral(usableSettings[b][l]);
+            bandLayout.mapLanes[b * kLanes + l].ratio = usableSettings[b][l].ratio;
+        }
     usableSettingsFrom = bandSettings;
     usableSettingsKnown = true;
 }

@@ -5,6 +5,8 @@
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
+#include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
 #include "engine/lane_compressor/detection/VrelGainReductionMap.h"
 #include "engine/maths/VrelLaneCompressorMath.h"
@@ -201,6 +203,8 @@ public:
     /// bandSettings made usable (sanitize) for the block; worked out again only when
     /// bandSettings changed. Written by refreshUsableSettings.
     PerBandLane<BandSettings> usableSettings{};
+    /// isNeutral of each of usableSettings, written with them.
+    PerBandLane<bool> usableNeutral{};
 
     /// What measureBand derives from a band's usable settings while its static curve rests
     /// (the curve's targets are those settings and none of its smoothers moves): the total
@@ -254,12 +258,60 @@ public:
     /// Makes usableSettings current for bandSettings. Audio thread, at the start of a block.
     void refreshUsableSettings() noexcept;
 
+    /// Where one band and lane's arrays and state live, as the band stage walks them.
+    struct SignalRecord
+    {
+        float* audio = nullptr;
+        const float* ballistic = nullptr;
+        const float* mapped = nullptr;
+        const float* curveMakeup = nullptr;
+        const float* peakLevel = nullptr;
+        const float* detectorLevel = nullptr;
+        StageBuffers* work = nullptr;
+        BandStageState* state = nullptr;
+        VrelBandStagePlan* plan = nullptr;
+        StageGainCaches* caches = nullptr;
+        VrelToneFilter* tone = nullptr;
+        float* gainReductionDb = nullptr;
+    };
+
+    /// The addresses every block's batched steps take, laid out once, signal i being band i / 2,
+    /// lane i % 2 (speed only). They point into this compressor's own arrays: a layout whose
+    /// owner is not `this` (never made, or copied along with the compressor) is made again, and
+    /// prepare, which sizes the arrays, drops it.
+    struct BandLayout
+    {
+        const VrelMultibandLaneCompressor* owner = nullptr;
+        std::array<std::array<const float*, kLanes>, kBands> feeds{};
+        std::array<std::array<float*, kLanes>, kBands> levels{};
+        std::array<std::array<float*, kLanes>, kBands> peaks{};
+        std::array<VrelDetectorWrapper::LevelsJob, kBands> detectorJobs{};
+        std::array<VrelBallisticsLanes::Signal, kBands * kLanes> ballisticsSignals{};
+        std::array<VrelGainReductionMap::MapAndDrawLane, kBands * kLanes> mapLanes{};
+        std::array<VrelSectionCascades::Signal, kBands * kLanes> detailCascades{};
+        std::array<VrelSectionCascades::Signal, kBands * kLanes> smoothingCascades{};
+        std::array<SignalRecord, kBands * kLanes> signals{};
+        std::array<const float*, kBands * kLanes> ballisticReductions{}; ///< signals' ballistic, side by side
+        // The band stage's job lists of a block, kept here so that no block initialises them.
+        std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
+        std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
+        std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
+        /// Whether edgeJobs and plainJobs hold the lists of bands stageJobsFirst..stageJobsLast - 1
+        /// for the current plans (they depend on nothing else: made again when a plan changes).
+        bool stageJobsKnown = false;
+        int stageJobsFirst = 0;
+        int stageJobsLast = 0;
+    };
+    BandLayout bandLayout{};
+
 private:
     /// The bandSettings that usableSettings were made from; false before the first block.
     PerBandLane<BandSettings> usableSettingsFrom{};
     bool usableSettingsKnown = false;
 
     void clearState() noexcept;
+    /// Makes bandLayout for this compressor's arrays.
+    void layOutBands() noexcept;
     /// Bands first..last - 1: measurement, static curves, linking, conditioning, ballistics and
     /// the block's plans, then the band stage. Inputs already checked.
     void compressBands(int first, int last, int n) noexcept;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -54,49 +55,21 @@ bool sameBytes(const T& a, const T& b) noexcept
     return _mm_movemask_epi8(equal) == 0xffff;
 }
 
-/// The ballistics of every band and lane of bands first..last - 1, side by side.
-void advanceBallistics(Compressor& c, int first, int last, int n) noexcept
+/// Copies four flags into four others, each set lying in adjacent bytes in the same order (one
+/// word then, else one by one; the compiler knows which).
+void copyFlags(const bool& from0, const bool& from1, const bool& from2, const bool& from3, bool& to0, bool& to1,
+               bool& to2, bool& to3) noexcept
 {
-    static_assert(Compressor::kBands * Compressor::kLanes <= VrelBallisticsLanes::kMaxSignals);
-    std::array<VrelBallisticsLanes::Signal, Compressor::kBands * Compressor::kLanes> signals;
-    int count = 0;
-    for (int b = first; b < last; ++b)
+    if (&from1 == &from0 + 1 && &from2 == &from0 + 2 && &from3 == &from0 + 3 && &to1 == &to0 + 1 &&
+        &to2 == &to0 + 2 && &to3 == &to0 + 3)
     {
-        const auto band = static_cast<std::size_t>(b);
-        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
-        {
-            const float* level = c.detectorLevelDb[band][l].data();
-            signals[static_cast<std::size_t>(count++)] = { &c.ballistics[band][l],
-                                                           c.staticGainReductionDb[band][l].data(),
-                                                           level,
-                                                           level,
-                                                           c.peakLevelDb[band][l].data(),
-                                                           c.peakGainReductionDb[band][l].data(),
-                                                           c.ballisticGainReductionDb[band][l].data(),
-                                                           c.ballisticAttackTraceMs[band][l].data(),
-                                                           c.ballisticReleaseTraceS[band][l].data() };
-        }
+        std::memcpy(&to0, &from0, 4);
+        return;
     }
-    VrelBallisticsLanes::advance(signals.data(), count, n, &c.ballisticsConstants);
-}
-
-/// After the ballistics: the mapped reduction, and the ballistic reduction drawn towards the
-/// static one, of every band and lane of bands first..last - 1.
-void mapAndDraw(Compressor& c, int first, int last, int n) noexcept
-{
-    std::array<VrelGainReductionMap::MapAndDrawLane, Compressor::kBands * Compressor::kLanes> lanes;
-    int count = 0;
-    for (int band = first; band < last; ++band)
-    {
-        const auto b = static_cast<std::size_t>(band);
-        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
-            lanes[static_cast<std::size_t>(count++)] = { c.ballisticGainReductionDb[b][l].data(),
-                                                         c.staticGainReductionDb[b][l].data(),
-                                                         c.usableSettings[b][l].ratio,
-                                                         c.mappedGainReductionDb[b][l].data(),
-                                                         &c.segmentHints[b][l] };
-    }
-    VrelGainReductionMap::mapAndDrawLanes(lanes.data(), count, kStaticDraw, n);
+    to0 = from0;
+    to1 = from1;
+    to2 = from2;
+    to3 = from3;
 }
 
 /// The block's plan of every lane of one band.
@@ -110,24 +83,22 @@ void finishBand(Compressor& c, int band) noexcept
         const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
 
         const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
-        const VrelBandStagePlan::Inputs inputs{ s.attack,
-                                                s.release,
-                                                s.ratio,
-                                                s.thresholdDb,
-                                                s.makeupOffsetDb,
-                                                analysis.analysed,
-                                                analysis.mediumCrest,
-                                                analysis.highCrest,
-                                                analysis.lowCrest,
-                                                crest.lowCrestSignal,
-                                                crest.lowCrestProgram,
-                                                crest.mediumCrestProgram,
-                                                crest.highCrestProgram };
+        VrelBandStagePlan::Inputs inputs;
+        inputs.attack = s.attack;
+        inputs.release = s.release;
+        inputs.ratio = s.ratio;
+        inputs.thresholdDb = s.thresholdDb;
+        inputs.makeupOffsetDb = s.makeupOffsetDb;
+        copyFlags(analysis.analysed, analysis.mediumCrest, analysis.highCrest, analysis.lowCrest,
+                  inputs.laneAnalysed, inputs.laneMediumCrest, inputs.laneHighCrest, inputs.laneLowCrest);
+        copyFlags(crest.lowCrestSignal, crest.lowCrestProgram, crest.mediumCrestProgram, crest.highCrestProgram,
+                  inputs.lowCrestSignal, inputs.lowCrestProgram, inputs.mediumCrestProgram, inputs.highCrestProgram);
         // A plan depends on its inputs and the rate's poles only.
         VrelBandStagePlan& plan = c.stagePlans[b][l];
         if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
             continue;
         plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+        c.bandLayout.stageJobsKnown = false; // the band stage's job lists follow the plans
         c.stagePlanKnown[b][l] = sameBytes(plan.keys, inputs);
     }
 }
@@ -205,25 +176,22 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
 {
     // The bands are independent: measuring all of them first lets the detectors, the ballistics,
     // and then the band stage's recursive filters, of every band and lane run side by side.
-    std::array<std::array<const float*, kLanes>, kBands> feeds; // only bands first..last - 1 are read
-    std::array<std::array<float*, kLanes>, kBands> levels;
-    std::array<std::array<float*, kLanes>, kBands> peaks;
-    std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
+    if (bandLayout.owner != this)
+        layOutBands();
+    BandLayout& layout = bandLayout;
     for (int b = first; b < last; ++b)
-    {
-        const auto i = static_cast<std::size_t>(b);
-        feeds[i] = { bandDetector[i][0].data(), bandDetector[i][1].data() };
-        levels[i] = { detectorLevelDb[i][0].data(), detectorLevelDb[i][1].data() };
-        peaks[i] = { peakLevelDb[i][0].data(), peakLevelDb[i][1].data() };
-        detectors[i].exactLevels = useExactTranscendentals;
-        jobs[static_cast<std::size_t>(b - first)] = { &detectors[i], feeds[i].data(), kLanes, levels[i].data(),
-                                                      peaks[i].data() };
-    }
-    VrelDetectorWrapper::processLevelsTogether(jobs.data(), last - first, n);
+        detectors[static_cast<std::size_t>(b)].exactLevels = useExactTranscendentals;
+    VrelDetectorWrapper::processLevelsTogether(layout.detectorJobs.data() + first, last - first, n);
     for (int b = first; b < last; ++b)
         measureBand(b, n);
-    advanceBallistics(*this, first, last, n);
-    mapAndDraw(*this, first, last, n);
+
+    // The ballistics, then the mapped reduction and the ballistic reduction drawn towards the
+    // static one, of every band and lane (the layout holds the usable ratios).
+    static_assert(kBands * kLanes <= VrelBallisticsLanes::kMaxSignals);
+    const int begin = first * kLanes;
+    const int count = (last - first) * kLanes;
+    VrelBallisticsLanes::advance(layout.ballisticsSignals.data() + begin, count, n, &ballisticsConstants);
+    VrelGainReductionMap::mapAndDrawLanes(layout.mapLanes.data() + begin, count, kStaticDraw, n);
     for (int b = first; b < last; ++b)
         finishBand(*this, b);
     shapeBands(first, last, n);
@@ -241,13 +209,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
     for (std::size_t l = 0; l < kLanes; ++l)
     {
         const BandSettings& s = usableSettings[b][l];
-        MeasuredLane& lane = lanes[l];
-        lane.feed = bandDetector[b][l].data();
-        lane.levelDb = detectorLevelDb[b][l].data();
-        lane.peakLevelDb = peakLevelDb[b][l].data();
-        lane.staticReductionDb = staticGainReductionDb[b][l].data();
-        lane.peakReductionDb = peakGainReductionDb[b][l].data();
-        lane.peakReductionTwiceDb = stageBuffers[b][l].peakReduction.data();
+        MeasuredLane& lane = lanes[l]; // its arrays laid out by layOutBands
 
         // Settings the resting curve and the ballistics already hold: setting them again would
         // change nothing, the curve stays at rest and the lane keeps its curves and factor.

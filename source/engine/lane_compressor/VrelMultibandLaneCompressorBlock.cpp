@@ -206,9 +206,9 @@ void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const 
     crossovers[lane].processBlock(target, block);
 
     // A lone active band takes the lane unsplit.
-    const bool lowNeutral = isNeutral(usableSettings[0][lane]);
-    const bool midNeutral = isNeutral(usableSettings[1][lane]);
-    const bool highNeutral = isNeutral(usableSettings[2][lane]);
+    const bool lowNeutral = usableNeutral[0][lane];
+    const bool midNeutral = usableNeutral[1][lane];
+    const bool highNeutral = usableNeutral[2][lane];
     const double lowMid = lowMidHz[lane];
     const double midHigh = midHighHz[lane];
     int lone = -1;

@@ -373,33 +373,27 @@ void shapeSamples(const VrelMultibandLaneCompressor& compressor, const Plan& p, 
     state = st;
 }
 
-/// Band and lane of the i-th signal of a block whose bands start at `first`, in the order their
-/// filters share vector lanes (band by band, lane by lane).
-std::pair<std::size_t, std::size_t> bandLaneAt(int first, int i) noexcept
-{
-    constexpr auto kLanes = static_cast<std::size_t>(VrelMultibandLaneCompressor::kLanes);
-    const auto at = static_cast<std::size_t>(i); // never negative
-    return { static_cast<std::size_t>(first) + at / kLanes, at % kLanes };
-}
 } // namespace
 
 void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
 {
     const int count = (last - first) * kLanes; // signals: every lane of every band
-    std::array<VrelSectionCascades::Signal, kBands * kLanes> cascades{};
-    const auto runCascades = [&cascades, n](int signals)
-    { VrelSectionCascades::run(cascades.data(), signals, n); };
+    BandLayout& layout = bandLayout;               // laid out by compressBands
+    const int begin = first * kLanes;
+    SignalRecord* const records = layout.signals.data() + begin;
 
     // The character's reductions gA and gB, their gains, and the band at
     // each gain.
+    const auto toGains =
+        useExactTranscendentals ? VrelExactMath::decibelsToGainBlock : VrelFastMath::decibelsToGainBlock;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState& st = bandState[b][l];
-        StageBuffers& work = stageBuffers[b][l];
-        const float* ballistic = ballisticGainReductionDb[b][l].data();
-        const float* mapped = mappedGainReductionDb[b][l].data();
+        const SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        BandStageState& st = *r.state;
+        StageBuffers& work = *r.work;
+        const float* ballistic = r.ballistic;
+        const float* mapped = r.mapped;
         float* reductionA = work.gainA.data();
         float* reductionB = work.gainB.data();
 
@@ -464,11 +458,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
 
         // The band at gain gB (lo) and the difference the detail low-pass filters (d).
-        const auto toGains = useExactTranscendentals ? VrelExactMath::decibelsToGainBlock
-                                                     : VrelFastMath::decibelsToGainBlock;
         toGains(characterA, reductionA, n);
         toGains(characterB, reductionB, n);
-        const float* audio = bandAudio[b][l].data();
+        const float* audio = r.audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
         for (int j = 0; j < n; ++j)
@@ -478,38 +470,41 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             low[j] = lo;
             detail[j] = x * reductionA[j] - lo;
         }
-        // The detail low-pass writes over gB's gains, which are used up.
-        cascades[static_cast<std::size_t>(i)] = { detail, work.gainB.data(),
-                                                  detailLowpass.coefficients.data(),
-                                                  detailLowpass.state[b][l].data(), 4 };
     }
 
-    // The detail low-pass of every band and lane.
-    runCascades(count);
+    // The detail low-pass of every band and lane (it writes over gB's gains, which are used up).
+    VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. The same pass finds the bands and
     // lanes whose makeup and level offset are each one gain for the block (no tone filter,
-    // ceiling or pump comes between them and the edge blend).
-    std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edges;
-    int edgeCount = 0;
-    std::array<FixedGains, kBands * kLanes> fixedGains;
-    std::array<const float*, kBands * kLanes> reductions{};
-    std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs;
-    std::array<BandStageState*, kBands * kLanes> plainStates{};
-    std::array<float, kBands * kLanes> lastShaped{};
+    // ceiling or pump comes between them and the edge blend) and lays out the edge one-pole, its
+    // blend and the tone filters of the bands and lanes that take them.
+    VrelOnePoleLanes::Signal* const edges = layout.edgeJobs.data();
+    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
+    int edgeCount = 0; // also the count of blend jobs
+    VrelConsoleVcaShaper::PlainMixJob* const plainJobs = layout.plainJobs.data();
+    std::array<BandStageState*, kBands * kLanes> plainStates;
+    std::array<float, kBands * kLanes> lastShaped;
     int plainCount = 0;
+    VrelSectionCascades::Signal* const tones = layout.toneJobs.data();
+    int toneCount = 0;
+    std::array<int, kBands * kLanes> unheld; // the signals whose gains do not hold
+    int unheldCount = 0;
+    // The lists of the plain shaping and the edge one-pole hold the same jobs while the plans do.
+    const bool jobsKnown =
+        layout.stageJobsKnown && layout.stageJobsFirst == first && layout.stageJobsLast == last;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState& state = bandState[b][l];
-        StageBuffers& work = stageBuffers[b][l];
-        const float* ballistic = ballisticGainReductionDb[b][l].data();
-        reductions[static_cast<std::size_t>(i)] = ballistic;
+        const SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        BandStageState& state = *r.state;
+        StageBuffers& work = *r.work;
+        const float* ballistic = r.ballistic;
+        float* audio = r.audio;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
-        if (plainShaping(p) && n > 0)
+        if (plainShaping(p))
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
             // the samples are put together and shaped in one pass, several at a time, over the
@@ -518,82 +513,29 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             const float* shapedIn = work.low.data();
             lastShaped[static_cast<std::size_t>(plainCount)] = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
             plainStates[static_cast<std::size_t>(plainCount)] = &state;
-            plainJobs[static_cast<std::size_t>(plainCount++)] = { shapedIn,           detailFiltered, edgeInput,
-                                                                  ballistic,          p.keys.lowCrestProgram,
-                                                                  edgeInput,          &state.vcaGain,
-                                                                  &state.vcaRecovery };
+            if (!jobsKnown)
+                plainJobs[plainCount] = { shapedIn,  detailFiltered, edgeInput,      ballistic, p.keys.lowCrestProgram,
+                                          edgeInput, &state.vcaGain, &state.vcaRecovery };
+            ++plainCount;
             state.holdCount = holdCountAfter(ballistic, n, state.holdCount, holdSamples);
         }
         else
         {
-            shapeSamples(*this, p, ballistic, work, bandAudio[b][l].data(), peakLevelDb[b][l].data(),
-                         detectorLevelDb[b][l].data(), state, n);
+            shapeSamples(*this, p, ballistic, work, audio, r.peakLevel, r.detectorLevel, state, n);
         }
-        if (!p.fastMedium)
-            edges[static_cast<std::size_t>(edgeCount++)] = { edgeInput, work.low.data(), p.edgePole,
-                                                             &state.edgeState };
 
-        const float* curveMakeup = curveMakeupDb[b][l].data();
-        FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        gains.hold = n > 0 && !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+        const float* curveMakeup = r.curveMakeup;
+        FixedGains gains;
+        gains.hold = !p.toneActive && !p.ceilingOn && !p.pumpOn &&
                      offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
         {
-            StageGainCaches& caches = stageGainCaches[b][l];
+            StageGainCaches& caches = *r.caches;
             gains.makeup = caches.makeup.get(p.keys.makeupOffsetDb + curveMakeup[0]);
             gains.offset = caches.offset.get(state.offsetDb);
-        }
-    }
-
-    // The plain shaping of all the bands and lanes that take it, one after the other, and the
-    // final transient state each leaves (the detail now holds the shaped samples).
-    VrelConsoleVcaShaper::shapePlainMixBlocks(plainJobs.data(), plainCount, kDetailWeight, n);
-    for (int k = 0; k < plainCount; ++k)
-    {
-        const auto at = static_cast<std::size_t>(k);
-        plainStates[at]->transientState = finiteOrZero(plainJobs[at].y[n - 1] - lastShaped[at]);
-    }
-
-    // The edge one-pole of the bands and lanes that use it (its states replace the shaped band,
-    // which is used up), then its blend, with the fixed gains where they hold; the tone filters
-    // of the bands and lanes whose block has a tone case, and what is left of a band whose gains
-    // hold.
-    VrelOnePoleLanes::run(edges.data(), edgeCount, n);
-    int toneCount = 0;
-    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
-    int blendCount = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState& state = bandState[b][l];
-        StageBuffers& work = stageBuffers[b][l];
-        const FixedGains& gains = fixedGains[static_cast<std::size_t>(i)];
-        float* audio = bandAudio[b][l].data();
-        if (!p.fastMedium)
-            blendJobs[static_cast<std::size_t>(blendCount++)] = { &p,         reductions[static_cast<std::size_t>(i)],
-                                                                  work.detail.data(), work.low.data(),
-                                                                  audio,      gains.hold,
-                                                                  gains.makeup, gains.offset };
-
-        VrelToneFilter& tone = toneFilter[b][l];
-        if (!p.toneActive)
-        {
-            tone.clearState();
-            state.toneBlend = 0.0f;
-        }
-        else
-        {
-            tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
-            cascades[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
-                                                                tone.stateForProcessing(), tone.toneSections };
-        }
-
-        if (gains.hold)
-        {
             // Only the two gains remain, each one value for the block (applied with the edge
-            // blend where that ran).
+            // blend where that runs).
             if (p.fastMedium)
                 applyGains(audio, n, gains.makeup, gains.offset);
             state.ceilingEnvelope = 0.0f;
@@ -602,24 +544,67 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             state.pumpDecay = 0.0f;
             state.pumpDb = 0.0f;
         }
+        else
+        {
+            unheld[static_cast<std::size_t>(unheldCount++)] = i;
+        }
+
+        if (!p.fastMedium)
+        {
+            // The edge one-pole's states replace the shaped band, which is used up by then.
+            const auto at = static_cast<std::size_t>(edgeCount++);
+            if (!jobsKnown)
+                edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
+            blendJobs[at] = { &p,    ballistic,  edgeInput,    work.low.data(),
+                              audio, gains.hold, gains.makeup, gains.offset };
+        }
+
+        VrelToneFilter& tone = *r.tone;
+        if (!p.toneActive)
+        {
+            tone.clearState();
+            state.toneBlend = 0.0f;
+        }
+        else
+        {
+            tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
+            tones[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
+                                                             tone.stateForProcessing(), tone.toneSections };
+        }
     }
-    blendEdgeBlocks(blendJobs.data(), blendCount, n);
-    runCascades(toneCount);
+
+    layout.stageJobsKnown = true;
+    layout.stageJobsFirst = first;
+    layout.stageJobsLast = last;
+
+    // The plain shaping of all the bands and lanes that take it, one after the other, and the
+    // final transient state each leaves (the detail now holds the shaped samples).
+    VrelConsoleVcaShaper::shapePlainMixBlocks(plainJobs, plainCount, kDetailWeight, n);
+    for (int k = 0; k < plainCount; ++k)
+    {
+        const auto at = static_cast<std::size_t>(k);
+        plainStates[at]->transientState = finiteOrZero(plainJobs[at].y[n - 1] - lastShaped[at]);
+    }
+
+    // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
+    // where they hold; then the tone filters.
+    VrelOnePoleLanes::run(edges, edgeCount, n);
+    blendEdgeBlocks(blendJobs.data(), edgeCount, n);
+    if (toneCount > 0)
+        VrelSectionCascades::run(tones, toneCount, n);
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
     // hold; the result t replaces the band's audio.
-    for (int i = 0; i < count; ++i)
+    for (int k = 0; k < unheldCount; ++k)
     {
-        if (fixedGains[static_cast<std::size_t>(i)].hold)
-            continue;
-        const auto [b, l] = bandLaneAt(first, i);
-        const Plan& p = stagePlans[b][l];
-        BandStageState st = bandState[b][l];
-        const float* filtered = stageBuffers[b][l].filtered.data();
-        const float* curveMakeup = curveMakeupDb[b][l].data();
-        float* audio = bandAudio[b][l].data();
+        const SignalRecord& r = records[unheld[static_cast<std::size_t>(k)]];
+        const Plan& p = *r.plan;
+        BandStageState st = *r.state;
+        const float* filtered = r.work->filtered.data();
+        const float* curveMakeup = r.curveMakeup;
+        float* audio = r.audio;
         const float makeupOffset = p.keys.makeupOffsetDb;
-        StageGainCaches caches = stageGainCaches[b][l];
+        StageGainCaches caches = *r.caches;
         for (int j = 0; j < n; ++j)
         {
             float u = audio[j];
@@ -678,30 +663,29 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             }
             audio[j] = t;
         }
-        bandState[b][l] = st;
-        stageGainCaches[b][l] = caches;
+        *r.state = st;
+        *r.caches = caches;
     }
 
     // The block's mean reduction, the sums of all bands and lanes side by side, and the output
     // smoothing: the low-pass runs on every band; its output replaces the band only where the
     // plan says so (elsewhere it goes to a scratch buffer).
     std::array<double, kBands * kLanes> sums{};
+    const float* const* reductions = layout.ballisticReductions.data() + begin;
     const int pairs = (count + 1) / 2;
     if (pairs == 3)
-        reductionSums<3>(reductions.data(), count, n, sums.data());
+        reductionSums<3>(reductions, count, n, sums.data());
     else if (pairs == 2)
-        reductionSums<2>(reductions.data(), count, n, sums.data());
+        reductionSums<2>(reductions, count, n, sums.data());
     else if (pairs == 1)
-        reductionSums<1>(reductions.data(), count, n, sums.data());
+        reductionSums<1>(reductions, count, n, sums.data());
+    VrelSectionCascades::Signal* smoothing = layout.smoothingCascades.data() + begin;
     for (int i = 0; i < count; ++i)
     {
-        const auto [b, l] = bandLaneAt(first, i);
-        bandGainReductionDb[b][l] = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
-        float* audio = bandAudio[b][l].data();
-        float* out = stagePlans[b][l].smoothedOutput ? audio : stageBuffers[b][l].filtered.data();
-        cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),
-                                                  bandSmoothingLowpass.state[b][l].data(), 2 };
+        const SignalRecord& r = records[i];
+        *r.gainReductionDb = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
+        smoothing[i].output = r.plan->smoothedOutput ? r.audio : r.work->filtered.data();
     }
-    runCascades(count);
+    VrelSectionCascades::run(smoothing, count, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -596,6 +596,45 @@ TEST(VrelMultibandLaneCompressor, ResetAndPrepareStartFromTheSameState)
     }
 }
 
+TEST(VrelMultibandLaneCompressor, CopiesCompressOnTheirOwnArrays)
+{
+    // A copy taken mid-stream and its original go on alike, each on its own arrays: were either
+    // to work in the other's, the interleaved blocks below would spoil both.
+    BandSettings band;
+    band.thresholdDb = -30.0f;
+    band.attack = 1;
+    band.release = 6;
+    const LaneSetup setup{ .laneMode = 0, .outerBands = true, .band = band };
+    Compressor original = prepared(setup);
+    Compressor untouched = prepared(setup);
+    Stereo lead{ noise(21, 0.7, 4800), noise(22, 0.7, 4800) };
+    Stereo leadAgain = lead;
+    run(original, lead, 64);
+    run(untouched, leadAgain, 64);
+
+    Compressor copy = original;
+    Stereo a{ noise(23, 0.5, 9600), noise(24, 0.5, 9600) };
+    Stereo b = a;
+    Stereo reference = a;
+    for (int start = 0; start < 9600; start += 64)
+    {
+        const auto at = static_cast<std::size_t>(start);
+        original.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, 64);
+        copy.process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, 64);
+        untouched.process(reference.left.data() + at, reference.right.data() + at, nullptr, nullptr, 64);
+    }
+    for (std::size_t i = 0; i < reference.left.size(); ++i)
+    {
+        ASSERT_EQ(a.left[i], reference.left[i]) << i;
+        ASSERT_EQ(a.right[i], reference.right[i]) << i;
+        ASSERT_EQ(b.left[i], reference.left[i]) << i;
+        ASSERT_EQ(b.right[i], reference.right[i]) << i;
+    }
+    for (int bandIndex = 0; bandIndex < Compressor::kBands; ++bandIndex)
+        for (int l = 0; l < Compressor::kLanes; ++l)
+            EXPECT_EQ(copy.bandGainReductionDb[bandIndex][l], untouched.bandGainReductionDb[bandIndex][l]);
+}
+
 TEST(VrelMultibandLaneCompressor, PeakLevelIsTheFeedsLevelRaisedOrTheFloor)
 {
     // Feeds at and beside the silence limit and the largest float, non-finite, signed zeros,
