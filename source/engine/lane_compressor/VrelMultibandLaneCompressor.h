@@ -5,6 +5,7 @@
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
 #include "engine/lane_compressor/detection/VrelGainReductionMap.h"
 #include "engine/maths/VrelLaneCompressorMath.h"
@@ -228,6 +229,9 @@ public:
     PerBandLane<BandStageState> bandState{};
     SharedLowpass<4> detailLowpass{};        ///< Butterworth 8 at 7 kHz
     SharedLowpass<2> bandSmoothingLowpass{}; ///< Butterworth 4 at 13 kHz
+    /// What the two low-passes' cascades keep from block to block (speed only).
+    VrelSectionCascades::Kept detailCascades{};
+    VrelSectionCascades::Kept smoothingCascades{};
     PerBandLane<VrelToneFilter> toneFilter{};
     VrelConsoleVcaShaper vca{};
 

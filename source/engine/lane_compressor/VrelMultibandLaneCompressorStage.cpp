@@ -387,8 +387,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 {
     const int count = (last - first) * kLanes; // signals: every lane of every band
     std::array<VrelSectionCascades::Signal, kBands * kLanes> cascades{};
-    const auto runCascades = [&cascades, n](int signals)
-    { VrelSectionCascades::run(cascades.data(), signals, n); };
+    const auto runCascades = [&cascades, n](int signals, VrelSectionCascades::Kept* kept)
+    { VrelSectionCascades::run(cascades.data(), signals, n, kept); };
 
     // The character's reductions gA and gB, their gains, and the band at
     // each gain.
@@ -485,7 +485,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     }
 
     // The detail low-pass of every band and lane.
-    runCascades(count);
+    runCascades(count, &detailCascades);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. The same pass finds the bands and
@@ -604,7 +604,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
     }
     blendEdgeBlocks(blendJobs.data(), blendCount, n);
-    runCascades(toneCount);
+    runCascades(toneCount, nullptr);
 
     // Tone blend, makeup, level offset, ceiling and pump of the bands and lanes whose gains do not
     // hold; the result t replaces the band's audio.
@@ -702,6 +702,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         cascades[static_cast<std::size_t>(i)] = { audio, out, bandSmoothingLowpass.coefficients.data(),
                                                   bandSmoothingLowpass.state[b][l].data(), 2 };
     }
-    runCascades(count);
+    runCascades(count, &smoothingCascades);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
