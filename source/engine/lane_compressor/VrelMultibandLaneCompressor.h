@@ -5,6 +5,7 @@
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 #include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
 #include "engine/lane_compressor/detection/VrelGainReductionMap.h"
@@ -232,6 +233,7 @@ public:
     /// What the two low-passes' cascades keep from block to block (speed only).
     VrelSectionCascades::Kept detailCascades{};
     VrelSectionCascades::Kept smoothingCascades{};
+    VrelOnePoleLanes::Kept edgeLanes{}; ///< what the edge one-poles keep from block to block (speed only)
     PerBandLane<VrelToneFilter> toneFilter{};
     VrelConsoleVcaShaper vca{};
 

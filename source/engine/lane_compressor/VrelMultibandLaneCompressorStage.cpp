@@ -559,7 +559,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // which is used up), then its blend, with the fixed gains where they hold; the tone filters
     // of the bands and lanes whose block has a tone case, and what is left of a band whose gains
     // hold.
-    VrelOnePoleLanes::run(edges.data(), edgeCount, n);
+    VrelOnePoleLanes::run(edges.data(), edgeCount, n, &edgeLanes);
     int toneCount = 0;
     std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
     int blendCount = 0;
