@@ -995,7 +995,11 @@ bool runKept(VrelSectionCascades::Kept& kept, const Signal* signals, int count, 
         return false;
     keepCoefficients(kept);
     if (keptOutputsOverlapInputs(kept, n))
-        return false;
+    {
+        // What run does with such signals, without asking again.
+        runBatch(signals, count, n);
+        return true;
+    }
     bool done = false;
     if (kept.depth == 4)
         done = count <= 6 ? runPipelinedWide<4, 3>(kept.slots, count, n, &kept)
