@@ -232,6 +232,10 @@ public:
     PerBandLane<BandStageState> bandState{};
     SharedLowpass<4> detailLowpass{};        ///< Butterworth 8 at 7 kHz
     SharedLowpass<2> bandSmoothingLowpass{}; ///< Butterworth 4 at 13 kHz
+    /// What the two low-passes' cascades keep from block to block (speed only).
+    VrelSectionCascades::Kept keptDetailCascades{};
+    VrelSectionCascades::Kept keptSmoothingCascades{};
+    VrelOnePoleLanes::Kept keptEdgeLanes{}; ///< what the edge one-poles keep from block to block (speed only)
     PerBandLane<VrelToneFilter> toneFilter{};
     VrelConsoleVcaShaper vca{};
 

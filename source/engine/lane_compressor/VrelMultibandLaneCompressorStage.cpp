@@ -473,7 +473,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     }
 
     // The detail low-pass of every band and lane (it writes over gB's gains, which are used up).
-    VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n);
+    VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n, &keptDetailCascades);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. The same pass finds the bands and
@@ -588,7 +588,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
     // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
     // where they hold; then the tone filters.
-    VrelOnePoleLanes::run(edges, edgeCount, n);
+    VrelOnePoleLanes::run(edges, edgeCount, n, &keptEdgeLanes);
     blendEdgeBlocks(blendJobs.data(), edgeCount, n);
     if (toneCount > 0)
         VrelSectionCascades::run(tones, toneCount, n);
@@ -686,6 +686,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         *r.gainReductionDb = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
         smoothing[i].output = r.plan->smoothedOutput ? r.audio : r.work->filtered.data();
     }
-    VrelSectionCascades::run(smoothing, count, n);
+    VrelSectionCascades::run(smoothing, count, n, &keptSmoothingCascades);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -31,7 +32,35 @@ public:
         return std::isfinite(next) ? next : 0.0f;
     }
 
+    /// Up to eight signals as the run takes them: four per group, a group with fewer repeating
+    /// its first signal in the spare lanes.
+    struct Groups
+    {
+        int groups = 0;
+        std::array<int, 2> counts{};
+        std::array<std::array<const float*, 4>, 2> input{};
+        std::array<std::array<float*, 4>, 2> output{};
+        std::array<std::array<float*, 4>, 2> state{};
+        alignas(16) std::array<std::array<float, 4>, 2> pole{};
+        alignas(16) std::array<std::array<float, 4>, 2> gain{}; ///< 1 - pole, as the scalar step computes it
+    };
+
+    /// What run keeps from block to block for one caller whose signals seldom change: the
+    /// signals it saw last and their groups. The run compares the signals with what it keeps
+    /// and groups them afresh when they differ, so the results never depend on it. Written by
+    /// run only; a default one holds nothing.
+    struct Kept
+    {
+        int count = 0;
+        std::array<Signal, kMaxSignals> signals{};
+        Groups groups{};
+    };
+
     /// Runs n samples of each of `count` signals (0..kMaxSignals). Audio thread.
     static void run(const Signal* signals, int count, int n) noexcept;
+
+    /// run with what kept holds from earlier blocks of the same signals (the same results; none
+    /// kept when null). Audio thread.
+    static void run(const Signal* signals, int count, int n, Kept* kept) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

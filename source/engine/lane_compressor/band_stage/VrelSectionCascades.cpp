@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <immintrin.h>
+#include <limits>
 #include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -22,6 +25,8 @@ using Float4 = Lanes::Float4;
 using Mask4 = Lanes::Mask4;
 using Signal = VrelSectionCascades::Signal;
 using Coefficients = VrelSectionCascades::Coefficients;
+using SectionState = VrelSectionCascades::SectionState;
+using Slots = VrelSectionCascades::Slots;
 
 constexpr int kWidth = 4;
 constexpr int kMaxGroups = 2; // vector groups run side by side in one sample loop
@@ -259,20 +264,30 @@ void runBatch(const Signal* signals, int count, int n) noexcept
     b.store();
 }
 
-/// Lane L of section holds the coefficients of section L % Depth of the cascade of
-/// owners[L / Depth], with zero offset; each vector is built whole from its lanes' values (not
-/// written lane by lane in memory, which a processor cannot forward to the vector reads that
-/// follow). The state words are loaded apart (loadPipelinedState).
-template <int Depth, typename SectionLanes, std::size_t... L>
-[[gnu::always_inline]] inline void loadPipelinedCoefficients(SectionLanes& section, const Signal* const* owners,
+inline const Coefficients* coefficientsOf(const Signal* s) noexcept
+{
+    return s->coefficients;
+}
+
+inline const Coefficients* coefficientsOf(const Coefficients* c) noexcept
+{
+    return c;
+}
+
+/// Lane L of section holds the coefficients of section L % Depth of the cascade
+/// cascades[L / Depth] (a signal or its coefficients), with zero offset; each vector is built
+/// whole from its lanes' values (not written lane by lane in memory, which a processor cannot
+/// forward to the vector reads that follow). The state words are loaded apart.
+template <int Depth, typename SectionLanes, typename Cascade, std::size_t... L>
+[[gnu::always_inline]] inline void loadPipelinedCoefficients(SectionLanes& section, const Cascade* cascades,
                                                              std::index_sequence<L...>) noexcept
 {
     using Vector = typename SectionLanes::Float;
-    section.b0 = Vector{ owners[L / Depth]->coefficients[L % Depth].b0... };
-    section.b1 = Vector{ owners[L / Depth]->coefficients[L % Depth].b1... };
-    section.b2 = Vector{ owners[L / Depth]->coefficients[L % Depth].b2... };
-    section.a1 = Vector{ owners[L / Depth]->coefficients[L % Depth].a1... };
-    section.a2 = Vector{ owners[L / Depth]->coefficients[L % Depth].a2... };
+    section.b0 = Vector{ coefficientsOf(cascades[L / Depth])[L % Depth].b0... };
+    section.b1 = Vector{ coefficientsOf(cascades[L / Depth])[L % Depth].b1... };
+    section.b2 = Vector{ coefficientsOf(cascades[L / Depth])[L % Depth].b2... };
+    section.a1 = Vector{ coefficientsOf(cascades[L / Depth])[L % Depth].a1... };
+    section.a2 = Vector{ coefficientsOf(cascades[L / Depth])[L % Depth].a2... };
     section.offset = Vector{};
 }
 
@@ -298,6 +313,28 @@ bool coefficientsShared(const Signal* signals, int count) noexcept
     for (int s = 1; s < count; ++s)
         shared = shared && signals[s].coefficients == signals[0].coefficients;
     return shared;
+}
+
+bool coefficientsShared(const Slots& slots, int count) noexcept
+{
+    bool shared = true;
+    for (int s = 1; s < count; ++s)
+        shared = shared && slots.coefficients[static_cast<std::size_t>(s)] == slots.coefficients[0];
+    return shared;
+}
+
+/// Puts 1..8 signals into the slots of a pipelined run, the spare slots repeating the first.
+void fillSlots(Slots& slots, const Signal* signals, int count) noexcept
+{
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        const Signal& s = signals[slot < count ? slot : 0];
+        const auto at = static_cast<std::size_t>(slot);
+        slots.inputs[at] = s.input;
+        slots.outputs[at] = s.output;
+        slots.states[at] = s.state;
+        slots.coefficients[at] = s.coefficients;
+    }
 }
 
 // A cascade's state words lie in memory as z1, z2 of section 0, z1, z2 of section 1, ...
@@ -483,52 +520,79 @@ using Lanes8 = tarvesh::filters::BiquadLanesOf<8>;
 using Float8 = Lanes8::Float;
 using Mask8 = Lanes8::Mask;
 
-template <int Depth, int Vectors>
-struct WideEdgeStep;
-template <int Depth, int Vectors>
-struct WideSteadySteps;
+/// The coefficients of eight pipelined lanes shared by every vector of a batch (the offset is
+/// not used).
+struct CoefficientVectors
+{
+    using Float = Float8;
+    Float8 offset;
+    Float8 b0;
+    Float8 b1;
+    Float8 b2;
+    Float8 a1;
+    Float8 a2;
+};
 
 /// runPipelined<Depth, ...> with 8 / Depth cascades in each eight-lane vector: the sections of
 /// cascade h in lanes h * Depth .. h * Depth + Depth - 1 (spare cascades of the last vector
 /// repeat the first signal, see runPipelined). Every lane performs the float operations of its
-/// four-lane counterpart on the same values in the same order.
+/// four-lane counterpart on the same values in the same order. The pointer tables lie in the
+/// object; the sections and their last outputs are locals of run, each vector named by a
+/// constant index, so that they stay in registers through the whole block.
 template <int Depth, int Vectors>
 struct WidePipeline
 {
     static_assert(Depth == 2 || Depth == 4);
     static constexpr int kPer = 8 / Depth; ///< cascades per vector
+    using Sections = std::array<Lanes8, Vectors>;
+    using LastOutputs = std::array<Float8, Vectors>;
 
-    // Written whole by the constructor (no clearing first: a block copy, see WideVectorRegion.h).
-    std::array<std::array<const Signal*, kPer>, Vectors> owner;
-    std::array<std::array<const float*, kPer>, Vectors> inputs;  ///< the owners' input arrays
-    std::array<std::array<float*, kPer>, Vectors> outputs;       ///< the owners' output arrays
-    std::array<Lanes8, Vectors> sections;
-    std::array<Float8, Vectors> y;
+    const Slots& slots; ///< the cascades' arrays, slot v * kPer + h: cascade h of vector v
 
-    WidePipeline(const Signal* signals, int count) noexcept
+    explicit WidePipeline(const Slots& cascades) noexcept : slots(cascades) {}
+
+    /// The n + Depth - 1 steps of filters::SectionPipeline::run<Depth> for a block of at least
+    /// Depth - 1 samples (the edge steps' lanes known beforehand), then the state stored for the
+    /// first count signals; false, storing nothing, when a state word ended non-finite. common:
+    /// the coefficient vectors when every cascade uses the same coefficients, else null.
+    [[gnu::always_inline]] bool run(int n, int count, const CoefficientVectors* common) const noexcept
     {
-        const bool shared = coefficientsShared(signals, count);
-        Lanes8 common;
-        if (shared)
-            loadSharedCoefficients<Depth>(common, signals[0].coefficients, std::make_index_sequence<8>{});
-        for (std::size_t v = 0; v < Vectors; ++v)
+        return runVectors(n, count, common, std::make_index_sequence<Vectors>{});
+    }
+
+    template <std::size_t... V>
+    [[gnu::always_inline]] bool runVectors(int n, int count, const CoefficientVectors* common,
+                                           std::index_sequence<V...> vectors) const noexcept
+    {
+        Sections sections;
+        LastOutputs y;
+        (setUp(sections[V], y[V], V * kPer, common), ...);
+        edgeSteps<false, 0>(sections, y, n, vectors);
+        for (int j = Depth - 1; j < n; ++j)
+            ((stepVector(sections[V], y[V], &slots.inputs[V * kPer], j, true),
+              emit(y[V], &slots.outputs[V * kPer], j - (Depth - 1))),
+             ...);
+        edgeSteps<true, 0>(sections, y, n, vectors);
+        return store(sections, count, vectors);
+    }
+
+    [[gnu::always_inline]] void setUp(Lanes8& section, Float8& y, std::size_t first,
+                                      const CoefficientVectors* common) const noexcept
+    {
+        if (common != nullptr)
         {
-            for (int h = 0; h < kPer; ++h)
-            {
-                const int at = static_cast<int>(v) * kPer + h;
-                const Signal& signal = signals[at < count ? at : 0];
-                owner[v][static_cast<std::size_t>(h)] = &signal;
-                inputs[v][static_cast<std::size_t>(h)] = signal.input;
-                outputs[v][static_cast<std::size_t>(h)] = signal.output;
-            }
-            Lanes8& section = sections[v];
-            if (shared)
-                section.takeCoefficientsOf(common);
-            else
-                loadPipelinedCoefficients<Depth>(section, owner[v].data(), std::make_index_sequence<8>{});
-            loadState(section, owner[v]);
-            y[v] = Float8{};
+            section.b0 = common->b0;
+            section.b1 = common->b1;
+            section.b2 = common->b2;
+            section.a1 = common->a1;
+            section.a2 = common->a2;
         }
+        else
+        {
+            loadPipelinedCoefficients<Depth>(section, &slots.coefficients[first], std::make_index_sequence<8>{});
+        }
+        loadState(section, &slots.states[first]);
+        y = Float8{};
     }
 
     /// The state words of the vector's cascades: z1 from the even words, z2 from the odd ones.
@@ -536,32 +600,32 @@ struct WidePipeline
     /// bits, the permute puts each cascade's four together. Two sections: four cascades of four
     /// words, the first and third in one vector, the second and fourth in the other; the shuffle
     /// alone puts them in order.
-    static void loadState(Lanes8& section, const std::array<const Signal*, kPer>& owners) noexcept
+    [[gnu::always_inline]] static void loadState(Lanes8& section, SectionState* const* states) noexcept
     {
         __m256 first;
         __m256 second;
         if constexpr (Depth == 4)
         {
-            first = _mm256_loadu_ps(stateWords(owners[0], 0));
-            second = _mm256_loadu_ps(stateWords(owners[1], 0));
+            first = _mm256_loadu_ps(&states[0]->z1);
+            second = _mm256_loadu_ps(&states[1]->z1);
         }
         else
         {
-            first = joined(stateWords(owners[0], 0), stateWords(owners[2], 0));
-            second = joined(stateWords(owners[1], 0), stateWords(owners[3], 0));
+            first = joined(&states[0]->z1, &states[2]->z1);
+            second = joined(&states[1]->z1, &states[3]->z1);
         }
         section.z1 = (Float8)inCascadeOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
         section.z2 = (Float8)inCascadeOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
     }
 
     /// Four words at low in lanes 0..3, four at high in lanes 4..7.
-    static __m256 joined(const float* low, const float* high) noexcept
+    [[gnu::always_inline]] static __m256 joined(const float* low, const float* high) noexcept
     {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
     }
 
     /// Four sections: swaps the middle two pairs of lanes (its own inverse); two: nothing.
-    static __m256 inCascadeOrder(__m256 v) noexcept
+    [[gnu::always_inline]] static __m256 inCascadeOrder(__m256 v) noexcept
     {
         if constexpr (Depth == 4)
             return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
@@ -572,8 +636,7 @@ struct WidePipeline
     /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
     /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
     /// of the lane before into each other lane.
-    [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y,
-                                                  const std::array<const float*, kPer>& in, int j,
+    [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y, const float* const* in, int j,
                                                   bool inside) noexcept
     {
         if constexpr (Depth == 4)
@@ -593,29 +656,10 @@ struct WidePipeline
         }
     }
 
-    [[gnu::always_inline]] static void emit(const Float8& y, const std::array<float*, kPer>& out, int at) noexcept
+    [[gnu::always_inline]] static void emit(const Float8& y, float* const* out, int at) noexcept
     {
         for (int h = 0; h < kPer; ++h)
-            out[static_cast<std::size_t>(h)][at] = y[h * Depth + Depth - 1];
-    }
-
-    /// A step at the block's edges: only the lanes holding a sample of the block keep their
-    /// new state.
-    void edgeStep(int j, int n) noexcept
-    {
-        Mask8 active{};
-        for (int lane = 0; lane < 8; ++lane)
-            active[lane] = tarvesh::filters::SectionPipeline::holdsSample(j, lane % Depth, n) ? -1 : 0;
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            const Float8 z1 = sections[v].z1;
-            const Float8 z2 = sections[v].z2;
-            stepVector(sections[v], y[v], inputs[v], j, j < n);
-            sections[v].z1 = (Float8)(((Mask8)sections[v].z1 & active) | ((Mask8)z1 & ~active));
-            sections[v].z2 = (Float8)(((Mask8)sections[v].z2 & active) | ((Mask8)z2 & ~active));
-            if (j >= Depth - 1)
-                emit(y[v], outputs[v], j - (Depth - 1));
-        }
+            out[h][at] = y[h * Depth + Depth - 1];
     }
 
     /// Bit L set for the lanes (section L % Depth) that hold a sample at edge step J of a
@@ -631,144 +675,116 @@ struct WidePipeline
         return bits;
     }
 
-    /// edgeStep with the lanes that hold a sample known beforehand (see holdingLanes).
+    /// A step at the block's edges of one vector: only the lanes that hold a sample keep their
+    /// new state (see holdingLanes); the last steps emit the cascades' final outputs.
     template <int J, bool kLast>
-    [[gnu::always_inline]] void knownEdgeStep(int n) noexcept
+    [[gnu::always_inline]] static void edgeStep(Lanes8& section, Float8& y, const float* const* in, float* const* out,
+                                                int n) noexcept
     {
         constexpr int kActive = holdingLanes<J, kLast>();
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            const Float8 z1 = sections[v].z1;
-            const Float8 z2 = sections[v].z2;
-            stepVector(sections[v], y[v], inputs[v], J, !kLast);
-            sections[v].z1 = (Float8)_mm256_blend_ps((__m256)z1, (__m256)sections[v].z1, kActive);
-            sections[v].z2 = (Float8)_mm256_blend_ps((__m256)z2, (__m256)sections[v].z2, kActive);
-            if (kLast)
-                emit(y[v], outputs[v], n + J - (Depth - 1));
-        }
+        const Float8 z1 = section.z1;
+        const Float8 z2 = section.z2;
+        stepVector(section, y, in, J, !kLast);
+        section.z1 = (Float8)_mm256_blend_ps((__m256)z1, (__m256)section.z1, kActive);
+        section.z2 = (Float8)_mm256_blend_ps((__m256)z2, (__m256)section.z2, kActive);
+        if (kLast)
+            emit(y, out, n + J - (Depth - 1));
     }
 
-    /// The first or last Depth - 1 edge steps (J from J0 on).
-    template <bool kLast, int J = 0>
-    [[gnu::always_inline]] void knownEdgeSteps(int n) noexcept
+    /// The first or last Depth - 1 edge steps (J from J on) of every vector.
+    template <bool kLast, int J, std::size_t... V>
+    [[gnu::always_inline]] void edgeSteps(Sections& sections, LastOutputs& y, int n,
+                                          std::index_sequence<V...> vectors) const noexcept
     {
         if constexpr (J < Depth - 1)
         {
-            knownEdgeStep<J, kLast>(n);
-            knownEdgeSteps<kLast, J + 1>(n);
+            (edgeStep<J, kLast>(sections[V], y[V], &slots.inputs[V * kPer], &slots.outputs[V * kPer], n), ...);
+            edgeSteps<kLast, J + 1>(sections, y, n, vectors);
         }
     }
 
-    /// The n + Depth - 1 steps of filters::SectionPipeline::run<Depth>, with the edge steps'
-    /// lanes known beforehand in blocks of at least Depth - 1 samples.
-    void run(int n) noexcept
+    /// Finite state words are those whose difference with themselves is zero, in every lane.
+    [[gnu::always_inline]] static __m256 finiteLanes(const Lanes8& section) noexcept
     {
-        if (n < Depth - 1)
-        {
-            tarvesh::filters::SectionPipeline::run<Depth>(n, WideEdgeStep<Depth, Vectors>{ *this, n },
-                                                          WideSteadySteps<Depth, Vectors>{ *this });
-            return;
-        }
-        knownEdgeSteps<false>(n);
-        steadySteps(Depth - 1, n);
-        knownEdgeSteps<true>(n);
-    }
-
-    /// The steps j in [from, to), in which every lane runs; on copies in locals, so that the
-    /// state stays in registers while the outputs are written.
-    void steadySteps(int from, int to) noexcept
-    {
-        Lanes8 local[Vectors];
-        Float8 last[Vectors];
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            local[v] = sections[v];
-            last[v] = y[v];
-        }
-        for (int j = from; j < to; ++j)
-            for (std::size_t v = 0; v < Vectors; ++v)
-            {
-                stepVector(local[v], last[v], inputs[v], j, true);
-                emit(last[v], outputs[v], j - (Depth - 1));
-            }
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            sections[v] = local[v];
-            y[v] = last[v];
-        }
+        const auto z1 = (__m256)section.z1;
+        const auto z2 = (__m256)section.z2;
+        const __m256 zero = _mm256_setzero_ps();
+        return _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(z1, z1), zero, _CMP_EQ_OQ),
+                             _mm256_cmp_ps(_mm256_sub_ps(z2, z2), zero, _CMP_EQ_OQ));
     }
 
     /// Stores the state of the first count signals; false, storing nothing, when a state word
     /// ended non-finite.
-    bool store(int count) const noexcept
+    template <std::size_t... V>
+    [[gnu::always_inline]] bool store(const Sections& sections, int count, std::index_sequence<V...>) const noexcept
     {
-        // Finite state words are those whose difference with themselves is zero, in every lane.
         __m256 finite = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-        for (const Lanes8& section : sections)
-        {
-            const auto z1 = (__m256)section.z1;
-            const auto z2 = (__m256)section.z2;
-            const __m256 zero = _mm256_setzero_ps();
-            finite = _mm256_and_ps(finite, _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(z1, z1), zero, _CMP_EQ_OQ),
-                                                         _mm256_cmp_ps(_mm256_sub_ps(z2, z2), zero, _CMP_EQ_OQ)));
-        }
+        ((finite = _mm256_and_ps(finite, finiteLanes(sections[V]))), ...);
         if (_mm256_movemask_ps(finite) != 0xff)
             return false;
-        // loadState's inverse: each cascade's z1, z2 pairs interleaved back.
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            const __m256 z1 = inCascadeOrder((__m256)sections[v].z1);
-            const __m256 z2 = inCascadeOrder((__m256)sections[v].z2);
-            const __m256 even = _mm256_unpacklo_ps(z1, z2);
-            const __m256 odd = _mm256_unpackhi_ps(z1, z2);
-            const int first = static_cast<int>(v) * kPer;
-            if constexpr (Depth == 4)
-            {
-                if (first < count)
-                    _mm256_storeu_ps(stateWords(owner[v][0], 0), even);
-                if (first + 1 < count)
-                    _mm256_storeu_ps(stateWords(owner[v][1], 0), odd);
-            }
-            else
-            {
-                if (first < count)
-                    _mm_storeu_ps(stateWords(owner[v][0], 0), _mm256_castps256_ps128(even));
-                if (first + 1 < count)
-                    _mm_storeu_ps(stateWords(owner[v][1], 0), _mm256_castps256_ps128(odd));
-                if (first + 2 < count)
-                    _mm_storeu_ps(stateWords(owner[v][2], 0), _mm256_extractf128_ps(even, 1));
-                if (first + 3 < count)
-                    _mm_storeu_ps(stateWords(owner[v][3], 0), _mm256_extractf128_ps(odd, 1));
-            }
-        }
+        (storeVector(sections[V], &slots.states[V * kPer], count - static_cast<int>(V * kPer)), ...);
         return true;
+    }
+
+    /// loadState's inverse for the first `real` cascades of the vector: each cascade's z1, z2
+    /// pairs interleaved back.
+    [[gnu::always_inline]] static void storeVector(const Lanes8& section, SectionState* const* states, int real) noexcept
+    {
+        const __m256 z1 = inCascadeOrder((__m256)section.z1);
+        const __m256 z2 = inCascadeOrder((__m256)section.z2);
+        const __m256 even = _mm256_unpacklo_ps(z1, z2);
+        const __m256 odd = _mm256_unpackhi_ps(z1, z2);
+        if constexpr (Depth == 4)
+        {
+            if (real > 0)
+                _mm256_storeu_ps(&states[0]->z1, even);
+            if (real > 1)
+                _mm256_storeu_ps(&states[1]->z1, odd);
+        }
+        else
+        {
+            if (real > 0)
+                _mm_storeu_ps(&states[0]->z1, _mm256_castps256_ps128(even));
+            if (real > 1)
+                _mm_storeu_ps(&states[1]->z1, _mm256_castps256_ps128(odd));
+            if (real > 2)
+                _mm_storeu_ps(&states[2]->z1, _mm256_extractf128_ps(even, 1));
+            if (real > 3)
+                _mm_storeu_ps(&states[3]->z1, _mm256_extractf128_ps(odd, 1));
+        }
     }
 };
 
-/// The callables of filters::SectionPipeline::run for a WidePipeline (functions compiled for
-/// AVX2 that take and return no 256-bit vector, so run itself may be baseline code).
+/// runPipelined<Depth, ...> on eight-lane vectors (see WidePipeline) for a block of at least
+/// Depth - 1 samples of the count signals in slots; kept: the coefficient vectors kept for
+/// them, or null.
 template <int Depth, int Vectors>
-struct WideEdgeStep
+bool runPipelinedWide(const Slots& slots, int count, int n, const VrelSectionCascades::Kept* kept) noexcept
 {
-    WidePipeline<Depth, Vectors>& pipeline;
-    int n;
-    void operator()(int j) const noexcept { pipeline.edgeStep(j, n); }
-};
+    const WidePipeline<Depth, Vectors> pipeline(slots);
+    CoefficientVectors common;
+    if (kept != nullptr)
+    {
+        std::memcpy(&common.b0, kept->vectors[0].data(), sizeof(Float8));
+        std::memcpy(&common.b1, kept->vectors[1].data(), sizeof(Float8));
+        std::memcpy(&common.b2, kept->vectors[2].data(), sizeof(Float8));
+        std::memcpy(&common.a1, kept->vectors[3].data(), sizeof(Float8));
+        std::memcpy(&common.a2, kept->vectors[4].data(), sizeof(Float8));
+        return pipeline.run(n, count, &common);
+    }
+    if (!coefficientsShared(slots, count))
+        return pipeline.run(n, count, nullptr);
+    loadSharedCoefficients<Depth>(common, slots.coefficients[0], std::make_index_sequence<8>{});
+    return pipeline.run(n, count, &common);
+}
 
-template <int Depth, int Vectors>
-struct WideSteadySteps
-{
-    WidePipeline<Depth, Vectors>& pipeline;
-    void operator()(int from, int to) const noexcept { pipeline.steadySteps(from, to); }
-};
-
-/// runPipelined<Depth, ...> on eight-lane vectors (see WidePipeline).
+/// runPipelinedWide for signals not kept.
 template <int Depth, int Vectors>
 bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
 {
-    WidePipeline<Depth, Vectors> pipeline(signals, count);
-    pipeline.run(n);
-    return pipeline.store(count);
+    Slots slots;
+    fillSlots(slots, signals, count);
+    return runPipelinedWide<Depth, Vectors>(slots, count, n, nullptr);
 }
 
 /// True when an output of the 1..8 signals overlaps an input (arrays of n floats): four inputs
@@ -794,6 +810,57 @@ bool outputsOverlapInputsWide(const Signal* signals, int count, int n) noexcept
         overlap = _mm256_or_si256(overlap, _mm256_or_si256(first, last));
     }
     return _mm256_testz_si256(overlap, overlap) == 0;
+}
+
+// The first four words of a signal are its four pointers, compared as one vector.
+static_assert(offsetof(Signal, input) == 0 && offsetof(Signal, output) == 8 && offsetof(Signal, coefficients) == 16 &&
+              offsetof(Signal, state) == 24 && sizeof(const float*) == 8);
+
+/// True when the count signals are those kept: the same arrays and section counts.
+bool keptSignalsAreWide(const VrelSectionCascades::Kept& kept, const Signal* signals, int count) noexcept
+{
+    if (count != kept.count)
+        return false;
+    __m256i same = _mm256_set1_epi64x(-1);
+    int sections = 0;
+    for (int s = 0; s < count; ++s)
+    {
+        const Signal& now = signals[s];
+        const Signal& before = kept.signals[static_cast<std::size_t>(s)];
+        const __m256i pointers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&now));
+        const __m256i keptPointers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&before));
+        same = _mm256_and_si256(same, _mm256_cmpeq_epi64(pointers, keptPointers));
+        sections |= now.sections ^ before.sections;
+    }
+    return _mm256_movemask_epi8(same) == -1 && sections == 0;
+}
+
+/// True when the coefficients of `depth` sections (2 or 4) at a and b hold the same bits: their
+/// first 32 bytes, then the 48 bytes of four sections' rest or the 8 bytes of two.
+bool sameCoefficientsWide(const Coefficients* a, const Coefficients* b, int depth) noexcept
+{
+    static_assert(sizeof(Coefficients) == 5 * sizeof(float));
+    const auto bytesOf = [](const Coefficients* c, int at) { return reinterpret_cast<const char*>(c) + at; };
+    const __m256i front = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytesOf(a, 0))),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytesOf(b, 0))));
+    __m128i rest;
+    if (depth == 4)
+    {
+        const __m256i middle =
+            _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytesOf(a, 32))),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytesOf(b, 32))));
+        const __m128i back = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytesOf(a, 64))),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytesOf(b, 64))));
+        rest = _mm_and_si128(_mm_and_si128(_mm256_castsi256_si128(middle), _mm256_extracti128_si256(middle, 1)), back);
+    }
+    else
+    {
+        // Only the low eight bytes are loaded; the upper ones compare zero with zero.
+        rest = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytesOf(a, 32))),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytesOf(b, 32))));
+    }
+    const __m128i all = _mm_and_si128(_mm_and_si128(_mm256_castsi256_si128(front), _mm256_extracti128_si256(front, 1)), rest);
+    return _mm_movemask_epi8(all) == 0xffff;
 }
 
 KBC_WIDE_VECTOR_REGION_END
@@ -831,8 +898,8 @@ bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
 {
     const int depth = pipelinedDepth(signals, count, n);
     // Five or more four-section cascades fill three or four eight-lane vectors, three or more
-    // two-section cascades one or two.
-    if (depth == 4 && count >= 5 && tarvesh::dsp::wideVectorsAvailable())
+    // two-section cascades one or two (the wide kernels take blocks of at least depth - 1).
+    if (depth == 4 && count >= 5 && n >= 3 && tarvesh::dsp::wideVectorsAvailable())
         return count <= 6 ? runPipelinedWide<4, 3>(signals, count, n) : runPipelinedWide<4, 4>(signals, count, n);
     if (depth == 2 && count >= 3 && tarvesh::dsp::wideVectorsAvailable())
         return count <= 4 ? runPipelinedWide<2, 1>(signals, count, n) : runPipelinedWide<2, 2>(signals, count, n);
@@ -862,7 +929,97 @@ bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
     }
     return false;
 }
+
+/// Takes signals into kept: their depth when they suit the kept run (two or four sections each
+/// with the same coefficients, enough of them for the wide kernels), else 0.
+void keep(VrelSectionCascades::Kept& kept, const Signal* signals, int count) noexcept
+{
+    kept.count = count;
+    for (int s = 0; s < count; ++s)
+        kept.signals[static_cast<std::size_t>(s)] = signals[s];
+    kept.overlapFreeUpTo = 0;
+    kept.overlapFrom = std::numeric_limits<int>::max();
+    fillSlots(kept.slots, signals, count);
+    kept.coefficientsKept = false;
+    const int depth = signals[0].sections;
+    bool suits = (depth == 4 && count >= 5) || (depth == 2 && count >= 3);
+    for (int s = 1; s < count; ++s)
+        suits = suits && signals[s].sections == depth && signals[s].coefficients == signals[0].coefficients;
+    kept.depth = suits ? depth : 0;
+}
+
+/// Makes kept's coefficient vectors those of its signals' shared coefficients, unless they are
+/// already (compared word for word: the same array may be designed afresh).
+void keepCoefficients(VrelSectionCascades::Kept& kept) noexcept
+{
+    const Coefficients* c = kept.signals[0].coefficients;
+    if (kept.coefficientsKept && sameCoefficientsWide(c, kept.coefficients.data(), kept.depth))
+        return;
+    for (int k = 0; k < kept.depth; ++k)
+        kept.coefficients[static_cast<std::size_t>(k)] = c[k];
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        const Coefficients& section = c[lane % kept.depth];
+        const auto at = static_cast<std::size_t>(lane);
+        kept.vectors[0][at] = section.b0;
+        kept.vectors[1][at] = section.b1;
+        kept.vectors[2][at] = section.b2;
+        kept.vectors[3][at] = section.a1;
+        kept.vectors[4][at] = section.a2;
+    }
+    kept.coefficientsKept = true;
+}
+
+/// True when a block of n samples of kept's signals has an output overlapping an input; each
+/// answer bounds those for other block lengths (longer blocks overlap more).
+bool keptOutputsOverlapInputs(VrelSectionCascades::Kept& kept, int n) noexcept
+{
+    if (n <= kept.overlapFreeUpTo)
+        return false;
+    if (n >= kept.overlapFrom)
+        return true;
+    const bool overlap = outputsOverlapInputsWide(kept.signals.data(), kept.count, n);
+    if (overlap)
+        kept.overlapFrom = n;
+    else
+        kept.overlapFreeUpTo = n;
+    return overlap;
+}
+
+/// The kept run of 1..8 signals on the wide kernels: false, doing nothing, when they do not suit it.
+bool runKept(VrelSectionCascades::Kept& kept, const Signal* signals, int count, int n) noexcept
+{
+    if (!keptSignalsAreWide(kept, signals, count))
+        keep(kept, signals, count);
+    if (kept.depth == 0 || n < kept.depth - 1)
+        return false;
+    keepCoefficients(kept);
+    if (keptOutputsOverlapInputs(kept, n))
+    {
+        // What run does with such signals, without asking again.
+        runBatch(signals, count, n);
+        return true;
+    }
+    bool done = false;
+    if (kept.depth == 4)
+        done = count <= 6 ? runPipelinedWide<4, 3>(kept.slots, count, n, &kept)
+                          : runPipelinedWide<4, 4>(kept.slots, count, n, &kept);
+    else
+        done = count <= 4 ? runPipelinedWide<2, 1>(kept.slots, count, n, &kept)
+                          : runPipelinedWide<2, 2>(kept.slots, count, n, &kept);
+    if (!done)
+        runBatch(signals, count, n);
+    return true;
+}
 } // namespace
+
+void VrelSectionCascades::run(const Signal* signals, int count, int n, Kept* kept) noexcept
+{
+    if (kept != nullptr && n > 0 && count >= 1 && count <= Kept::kMaxSignals &&
+        tarvesh::dsp::wideVectorsAvailable() && runKept(*kept, signals, count, n))
+        return;
+    run(signals, count, n);
+}
 
 void VrelSectionCascades::run(const Signal* signals, int count, int n) noexcept
 {

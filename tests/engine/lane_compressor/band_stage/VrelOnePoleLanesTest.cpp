@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -30,24 +31,36 @@ std::vector<float> programme(std::size_t signal, int n, bool hostile)
 }
 
 /// Runs `count` signals side by side over several blocks and one by one with step(), and
-/// compares outputs and states bit for bit.
-void expectLanesMatchSteps(const std::vector<float>& poles, bool hostile)
+/// compares outputs and states bit for bit. With kept, every block runs in the same arrays (as
+/// the band stage's buffers) and every other block with halved poles.
+void expectLanesMatchSteps(const std::vector<float>& poles, bool hostile, Lanes::Kept* kept = nullptr)
 {
     const int n = 1200;
     const int block = 400;
     const std::size_t count = poles.size();
     std::vector<std::vector<float>> input(count);
     std::vector<std::vector<float>> actual(count, std::vector<float>(static_cast<std::size_t>(n), -1.0f));
+    std::vector<std::vector<float>> blockIn(count, std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<std::vector<float>> blockOut(count, std::vector<float>(static_cast<std::size_t>(block)));
     std::vector<float> state(count, 0.25f);
     for (std::size_t s = 0; s < count; ++s)
         input[s] = programme(s, n, hostile);
+    const auto poleAt = [&](std::size_t s, int start)
+    { return kept != nullptr && (start / block) % 2 == 1 ? 0.5f * poles[s] : poles[s]; };
 
     for (int start = 0; start < n; start += block)
     {
         std::array<Lanes::Signal, Lanes::kMaxSignals> signals{};
         for (std::size_t s = 0; s < count; ++s)
-            signals[s] = { input[s].data() + start, actual[s].data() + start, poles[s], &state[s] };
-        Lanes::run(signals.data(), static_cast<int>(count), block);
+        {
+            std::copy_n(input[s].begin() + start, block, blockIn[s].begin());
+            signals[s] = kept != nullptr
+                             ? Lanes::Signal{ blockIn[s].data(), blockOut[s].data(), poleAt(s, start), &state[s] }
+                             : Lanes::Signal{ input[s].data() + start, actual[s].data() + start, poles[s], &state[s] };
+        }
+        Lanes::run(signals.data(), static_cast<int>(count), block, kept);
+        for (std::size_t s = 0; s < count && kept != nullptr; ++s)
+            std::copy_n(blockOut[s].begin(), block, actual[s].begin() + start);
     }
 
     for (std::size_t s = 0; s < count; ++s)
@@ -56,7 +69,7 @@ void expectLanesMatchSteps(const std::vector<float>& poles, bool hostile)
         float expected = 0.25f;
         for (std::size_t i = 0; i < input[s].size(); ++i)
         {
-            expected = Lanes::step(expected, poles[s], input[s][i]);
+            expected = Lanes::step(expected, poleAt(s, static_cast<int>(i)), input[s][i]);
             ASSERT_TRUE(test_support::sameBits(actual[s][i], expected)) << "sample " << i;
         }
         EXPECT_TRUE(test_support::sameBits(state[s], expected));
@@ -80,6 +93,20 @@ TEST(VrelOnePoleLanes, SideBySideRecursionsMatchScalarStepsBitForBit)
         {
             SCOPED_TRACE(testing::Message() << "hostile " << hostile << ", signals " << poles.size());
             expectLanesMatchSteps(poles, hostile);
+        }
+}
+
+TEST(VrelOnePoleLanes, KeptRunFollowsItsSignalsFromBlockToBlock)
+{
+    // One record kept through other counts of signals, each run in the same arrays every block
+    // with its poles changed every other block: the bits of the scalar steps.
+    Lanes::Kept kept;
+    for (const std::vector<float>& poles : std::vector<std::vector<float>>{
+             { 0.07f, 0.5f, 0.93f, 1.0f, 0.2f, 0.8f }, { 0.07f }, { 0.3f, -0.6f, 1.9f, 0.1f, 0.6f, 0.2f, 0.4f, 0.9f } })
+        for (const bool hostile : { false, true })
+        {
+            SCOPED_TRACE(testing::Message() << "hostile " << hostile << ", signals " << poles.size());
+            expectLanesMatchSteps(poles, hostile, &kept);
         }
 }
 

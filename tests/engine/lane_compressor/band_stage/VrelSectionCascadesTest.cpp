@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -63,7 +64,7 @@ constexpr int kSamples = 1500;
 /// the first one's coefficients (the same array, as the band stage's filters do).
 template <std::size_t kSignals>
 Filtered<kSignals> runSideBySide(const std::array<int, kSignals>& sectionCounts, int block, std::size_t inPlace,
-                                 bool shared = false)
+                                 bool shared = false, Cascades::Kept* kept = nullptr)
 {
     const Designs<kSignals> designs = designsOf<kSignals>();
     std::array<std::vector<float>, kSignals> input{};
@@ -82,7 +83,7 @@ Filtered<kSignals> runSideBySide(const std::array<int, kSignals>& sectionCounts,
             signals[s] = { in, result.output[s].data() + start, designs[shared ? 0 : s].data(),
                            result.state[s].data(), sectionCounts[s] };
         }
-        Cascades::run(signals.data(), static_cast<int>(kSignals), std::min(block, kSamples - start));
+        Cascades::run(signals.data(), static_cast<int>(kSignals), std::min(block, kSamples - start), kept);
     }
     return result;
 }
@@ -107,7 +108,7 @@ void expectSameBits(const Filtered<kSignals>& actual, const Filtered<kSignals>& 
 /// Runs signals side by side (see runSideBySide) and section by section, and compares.
 template <std::size_t kSignals>
 void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts, int block = 500,
-                              std::size_t inPlace = 3, bool shared = false)
+                              std::size_t inPlace = 3, bool shared = false, Cascades::Kept* kept = nullptr)
 {
     const Designs<kSignals> designs = designsOf<kSignals>();
     Filtered<kSignals> expected;
@@ -119,7 +120,7 @@ void expectCascadesMatchSteps(const std::array<int, kSignals>& sectionCounts, in
                 x = M::step(x, designs[shared ? 0 : s][static_cast<std::size_t>(k)],
                             expected.state[s][static_cast<std::size_t>(k)]);
     }
-    expectSameBits(runSideBySide(sectionCounts, block, inPlace, shared), expected);
+    expectSameBits(runSideBySide(sectionCounts, block, inPlace, shared, kept), expected);
 }
 
 TEST(VrelSectionCascades, SideBySideCascadesMatchSectionBySectionStepsBitForBit)
@@ -184,6 +185,100 @@ TEST(VrelSectionCascades, PipelinedCascadesSharingCoefficientsMatchSectionBySect
         }
     }
 }
+TEST(VrelSectionCascades, KeptRunsMatchSectionBySectionStepsWhateverTheyKept)
+{
+    // One record kept through runs of other signals, depths, counts, block lengths (shorter than
+    // the pipeline is deep too), a signal filtered in place, own coefficients and the guard's
+    // case: each run takes what it needs afresh and gives the section-by-section bits.
+    constexpr std::size_t kNone = 99;
+    for (const bool wide : { false, true })
+    {
+        SCOPED_TRACE(wide ? "wide kernels" : "four-lane kernels");
+        const test_support::WideVectorsScope scope(wide);
+        Cascades::Kept kept;
+        for (const int block : { 1, 2, 3, 64, 512 })
+        {
+            SCOPED_TRACE(block);
+            expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, kNone, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, kNone, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 8>{ 4, 4, 4, 4, 4, 4, 4, 4 }, block, kNone, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 6>{ 2, 2, 2, 2, 2, 2 }, block, kNone, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 3>{ 2, 2, 2 }, block, kNone, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, 3, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 6>{ 4, 4, 4, 4, 4, 4 }, block, kNone, false, &kept);
+            expectCascadesMatchSteps(std::array<int, 4>{ 4, 4, 4, 4 }, block, kNone, true, &kept);
+            expectCascadesMatchSteps(std::array<int, 7>{ 4, 24, 0, 2, 12, 1, 7 }, block, 3, false, &kept);
+        }
+    }
+}
+
+TEST(VrelSectionCascades, KeptRunFollowsCoefficientsAndStateWrittenBetweenBlocks)
+{
+    // The band stage's use: the same arrays every block. Between blocks the shared coefficients
+    // are designed afresh in place and the state is cleared, as a new rate or a reset does; the
+    // kept run gives the bits of a run that keeps nothing.
+    constexpr int kBlock = 64;
+    struct Run
+    {
+        std::array<std::vector<float>, 6> input{};
+        std::array<std::vector<float>, 6> output{};
+        std::array<std::array<M::SectionState, 4>, 6> state{};
+        std::array<M::Coefficients, 4> design{};
+        std::array<std::array<float, kBlock>, 6> blockIn{};
+        std::array<std::array<float, kBlock>, 6> blockOut{};
+    };
+    const auto runBlocks = [](Cascades::Kept* kept)
+    {
+        auto owned = std::make_unique<Run>();
+        Run& r = *owned;
+        for (std::size_t s = 0; s < r.input.size(); ++s)
+        {
+            r.input[s] = hostileSignal(static_cast<int>(s), kSamples);
+            r.output[s].assign(static_cast<std::size_t>(kSamples), 0.0f);
+        }
+        for (int start = 0, block = 0; start + kBlock <= kSamples; start += kBlock, ++block)
+        {
+            if (block % 5 == 0)
+                for (std::size_t k = 0; k < r.design.size(); ++k)
+                    r.design[k] = M::designSection(M::Mode::LowPass, 3000.0 + 700.0 * block, 48000.0, 0.5 + 0.2 * k);
+            if (block % 7 == 3)
+                r.state = {};
+            // Every block in the same arrays, as the band stage's buffers.
+            std::array<Cascades::Signal, 6> signals{};
+            for (std::size_t s = 0; s < signals.size(); ++s)
+            {
+                std::copy_n(r.input[s].begin() + start, kBlock, r.blockIn[s].begin());
+                signals[s] = { r.blockIn[s].data(), r.blockOut[s].data(), r.design.data(), r.state[s].data(), 4 };
+            }
+            Cascades::run(signals.data(), static_cast<int>(signals.size()), kBlock, kept);
+            for (std::size_t s = 0; s < signals.size(); ++s)
+                std::copy_n(r.blockOut[s].begin(), kBlock, r.output[s].begin() + start);
+        }
+        return owned;
+    };
+    for (const bool wide : { false, true })
+    {
+        SCOPED_TRACE(wide ? "wide kernels" : "four-lane kernels");
+        const test_support::WideVectorsScope scope(wide);
+        Cascades::Kept kept;
+        const std::unique_ptr<Run> keptRun = runBlocks(&kept);
+        const std::unique_ptr<Run> plainRun = runBlocks(nullptr);
+        const Run& actual = *keptRun;
+        const Run& expected = *plainRun;
+        for (std::size_t s = 0; s < actual.output.size(); ++s)
+        {
+            SCOPED_TRACE(s);
+            for (std::size_t i = 0; i < actual.output[s].size(); ++i)
+                ASSERT_TRUE(test_support::sameBits(actual.output[s][i], expected.output[s][i])) << "sample " << i;
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                EXPECT_TRUE(test_support::sameBits(actual.state[s][k].z1, expected.state[s][k].z1));
+                EXPECT_TRUE(test_support::sameBits(actual.state[s][k].z2, expected.state[s][k].z2));
+            }
+        }
+    }
+}
+
 TEST(VrelSectionCascades, WidePipelineMatchesFourLanePipelineBitForBit)
 {
     // Four-section cascades that fill three or four eight-lane vectors (an odd count leaves half
