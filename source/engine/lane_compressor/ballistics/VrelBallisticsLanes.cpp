@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,15 @@ namespace
 {
 using Signal = VrelBallisticsLanes::Signal;
 using Stage = VrelBallisticsWrapper;
+
+/// The source of the groups' stamps (see VrelBallisticsWrapper::laneStateStamp): kMaxSignals
+/// numbers at a time, never 0 and never given twice in the process.
+std::atomic<std::uint64_t> nextStateStamps{ VrelBallisticsLanes::kMaxSignals };
+
+std::uint64_t newStateStamps() noexcept
+{
+    return nextStateStamps.fetch_add(VrelBallisticsLanes::kMaxSignals, std::memory_order_relaxed);
+}
 
 namespace narrow
 {
