@@ -612,31 +612,37 @@ struct VrelBallisticsLanesLaw
             allSlowGainsPrimed = bitsOf(slowGainPrimed) == kAllLanes;
             if (!quietFree)
                 return;
-            // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
-            // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
-            Float counts[kWidth];
-            counts[0] = asWord(splatInt(0)); // a group always has a lane, but the compiler cannot tell
-            const int whole = n - n % kWidth;
-            for (int k = 0; k < count; ++k)
+            // A block shorter than every lane's way to a complete quiet stretch cannot complete
+            // one, whatever its samples (quietSamples is at least 0 here, so the difference
+            // cannot overflow): its quiet samples need no count.
+            if (bitsOf(crestWindow - quietSamples > splatInt(n)) != kAllLanes)
             {
-                const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
-                Mask c = splatInt(0);
-                for (int i = 0; i < whole; i += kWidth)
-                    c = c - (V::loadRow(peak + i) < splat(-80.0f));
-                counts[k] = asWord(c);
+                // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
+                // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
+                Float counts[kWidth];
+                counts[0] = asWord(splatInt(0)); // a group always has a lane, but the compiler cannot tell
+                const int whole = n - n % kWidth;
+                for (int k = 0; k < count; ++k)
+                {
+                    const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
+                    Mask c = splatInt(0);
+                    for (int i = 0; i < whole; i += kWidth)
+                        c = c - (V::loadRow(peak + i) < splat(-80.0f));
+                    counts[k] = asWord(c);
+                }
+                // Spare lanes repeat the first.
+                for (int k = count; k < kWidth; ++k)
+                    counts[k] = counts[0];
+                Float sums[kWidth];
+                V::transpose(counts, sums);
+                Mask quietCount = asMask(sums[0]);
+                for (int j = 1; j < kWidth; ++j)
+                    quietCount = quietCount + asMask(sums[j]);
+                for (int i = whole; i < n; ++i)
+                    quietCount = quietCount - (gather(peakLevelIn, i) < splat(-80.0f));
+                // quietSamples is at least 0 here, so the difference cannot overflow.
+                quietFree = bitsOf(quietCount < crestWindow - quietSamples) == kAllLanes;
             }
-            // Spare lanes repeat the first.
-            for (int k = count; k < kWidth; ++k)
-                counts[k] = counts[0];
-            Float sums[kWidth];
-            V::transpose(counts, sums);
-            Mask quietCount = asMask(sums[0]);
-            for (int j = 1; j < kWidth; ++j)
-                quietCount = quietCount + asMask(sums[j]);
-            for (int i = whole; i < n; ++i)
-                quietCount = quietCount - (gather(peakLevelIn, i) < splat(-80.0f));
-            // quietSamples is at least 0 here, so the difference cannot overflow.
-            quietFree = bitsOf(quietCount < crestWindow - quietSamples) == kAllLanes;
             // A lane whose last sample is not quiet ends the block with no quiet run.
             const Mask endsQuiet = gather(peakLevelIn, n - 1) < splat(-80.0f);
             quietSamplesAtEnd = splatInt(0);
