@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,15 @@ namespace
 {
 using Signal = VrelBallisticsLanes::Signal;
 using Stage = VrelBallisticsWrapper;
+
+/// The source of the groups' stamps (see VrelBallisticsWrapper::laneStateStamp): kMaxSignals
+/// numbers at a time, never 0 and never given twice in the process.
+std::atomic<std::uint64_t> nextStateStamps{ VrelBallisticsLanes::kMaxSignals };
+
+std::uint64_t newStateStamps() noexcept
+{
+    return nextStateStamps.fetch_add(VrelBallisticsLanes::kMaxSignals, std::memory_order_relaxed);
+}
 
 namespace narrow
 {
@@ -150,6 +160,25 @@ bool batchable(const Signal& s, int n) noexcept
            s.releaseTraceS != nullptr;
 }
 
+/// The build that advances `batched` signals: eight lanes pay off where they save a second
+/// group of four, in the AVX-512 build where the machine has it (2, 1 for AVX2, 0 for four lanes).
+int tierFor(int batched) noexcept
+{
+    return batched > narrow::Vector4::kWidth ? tarvesh::dsp::detail::vectorTierNow() : 0;
+}
+
+/// advanceBatch of the build `tier`.
+void runBatch(int tier, const Signal* batch, int batched, int n, unsigned char* storage, bool fresh,
+              bool arraysHeld) noexcept
+{
+    if (tier == 2)
+        wide512::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
+    else if (tier == 1)
+        wide::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
+    else
+        narrow::Law::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
+}
+
 void advanceAlone(const Signal& s, int n) noexcept
 {
     if (s.stage == nullptr)
@@ -190,9 +219,23 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
         std::memcmp(signals, cache->lastSignals.data(), signalBytes) == 0)
     {
         // Their arrays are there and their stages distinct; prepare may have changed the rest.
+        // The cache mostly holds their groups too (same build, same constants): one look at
+        // each stage for both.
+        const int tier = tierFor(count);
         bool whole = n >= 1;
+        bool held = cache->tier == tier && cache->signals == count;
         for (int k = 0; k < count; ++k)
-            whole = whole && signals[k].stage->isPrepared() && n <= signals[k].stage->maxBlockSize();
+        {
+            const Stage& stage = *signals[k].stage;
+            whole = whole && stage.isPrepared() && n <= stage.maxBlockSize();
+            const auto at = static_cast<std::size_t>(k);
+            held = held && cache->stages[at] == &stage && cache->constantsIds[at] == stage.constantsId();
+        }
+        if (whole && held)
+        {
+            runBatch(tier, signals, count, n, cache->vectors, true, true);
+            return;
+        }
         if (whole)
         {
             advanceTogether(signals, count, n, cache, true);
@@ -238,10 +281,7 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
 void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache,
                                           bool sameSignals) noexcept
 {
-    // Eight lanes pay off where they save a second group of four; the AVX-512 build of them
-    // where the machine has it.
-    const bool eightLanes = batched > narrow::Vector4::kWidth;
-    const int tier = eightLanes ? tarvesh::dsp::detail::vectorTierNow() : 0;
+    const int tier = tierFor(batched);
     // The cache serves this batch when the same build left its groups there for the same stages
     // with the same constants.
     unsigned char* storage = nullptr;
@@ -269,12 +309,6 @@ void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int 
         fresh = same;
     }
     // Groups kept for the same signals hold their arrays already.
-    const bool arraysHeld = fresh && sameSignals;
-    if (tier == 2)
-        wide512::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
-    else if (tier == 1)
-        wide::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
-    else
-        narrow::Law::advanceBatch(batch, batched, n, storage, fresh, arraysHeld);
+    runBatch(tier, batch, batched, n, storage, fresh, fresh && sameSignals);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

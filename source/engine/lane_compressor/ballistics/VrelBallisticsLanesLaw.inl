@@ -224,12 +224,17 @@ struct VrelBallisticsLanesLaw
         /// a fresh or copied LaneState is a block clear or copy, which under an AVX-512 target
         /// the compilers make of 512-bit moves.
         LaneState scratch;
-        /// True while the lane vectors hold the state whose bytes `written` keeps, as the last
-        /// block wrote it to the stages (only a group kept in a cache holds it).
+        /// True while the lane vectors hold the state the last block wrote to the stages (only a
+        /// group kept in a cache holds it).
         bool stateHeld = false;
-        /// Each stage's LaneState bytes as the last block wrote them: a stage whose bytes are still
-        /// these has not been touched since, and the vectors still hold its state.
-        alignas(32) float written[kWidth][sizeof(LaneState) / sizeof(float)];
+        /// The stamps this group gives the stages it writes (VrelBallisticsWrapper::laneStateStamp):
+        /// stamps + k for lane k, numbers no other group ever gives. A stage still carrying its
+        /// stamp has not been written since, and the vectors still hold its state.
+        std::uint64_t stamps = 0;
+        /// Where the group was when it took its stamps: a copy of it (a copied cache) takes new ones.
+        const Group* home = nullptr;
+        /// Where the spare lanes' rows go when the state is stored: nothing reads it.
+        alignas(32) float spareRow[sizeof(LaneState) / sizeof(float)];
 
         /// The signals' arrays (unless held from the last block), the constants (laid out again
         /// when layOut, else kept from an earlier block of the same stages) and the stages' lane
@@ -237,10 +242,12 @@ struct VrelBallisticsLanesLaw
         void load(const Signal* signals, int signalCount, bool layOut, bool arraysHeld) noexcept
         {
             count = signalCount;
-            if (layOut)
+            if (layOut || home != this) [[unlikely]]
             {
                 anyRelease0 = anyRelease2 = anyRelease3 = anyReleaseOther = false;
                 stateHeld = false;
+                home = this;
+                stamps = newStateStamps();
             }
             for (int k = 0; k < kWidth && !arraysHeld; ++k)
             {
@@ -270,36 +277,15 @@ struct VrelBallisticsLanesLaw
                 setLanes();
         }
 
-        /// True when every stage's lane state still has the bytes the last block wrote in its
-        /// fields (padding, which copies of a LaneState need not keep, is left out).
+        /// True when no stage's lane state has been written since the last block wrote it.
         bool stagesUntouched() const noexcept
         {
-            Mask differs = splatInt(0);
+            bool untouched = true;
             for (int k = 0; k < count; ++k)
-            {
-                const float* now = wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]);
-                const float* then = written[k];
-#pragma GCC unroll 8
-                for (int w = 0; w < kStateWords; w += kWidth)
-                {
-                    const Mask fields = asMask(V::loadRow(kFieldBits.data() + w));
-                    const Mask changed = asMask(V::loadRow(now + w)) ^ asMask(V::loadRow(then + w));
-                    differs = differs | ((changed & fields) != splatInt(0));
-                }
-            }
-            return bitsOf(differs) == 0;
+                untouched = untouched && stage[static_cast<std::size_t>(k)]->laneStateStamp ==
+                                             stamps + static_cast<std::uint64_t>(k);
+            return untouched;
         }
-
-        /// Per word of a LaneState, the bits that belong to a field (as float words, to be loaded
-        /// as rows): all but the padding after the two lone bools and at the end.
-        static constexpr std::array<float, sizeof(LaneState) / sizeof(float)> fieldBitsOf() noexcept
-        {
-            std::array<float, sizeof(LaneState) / sizeof(float)> bits{};
-            for (std::size_t w = 0; w < bits.size(); ++w)
-                bits[w] = std::bit_cast<float>(w == 7 || w == 15 ? 0xffu : w + 1 == bits.size() ? 0u : 0xffffffffu);
-            return bits;
-        }
-        alignas(32) static constexpr std::array<float, sizeof(LaneState) / sizeof(float)> kFieldBits = fieldBitsOf();
 
         void loadConstants(int k, const Stage& st) noexcept
         {
@@ -551,8 +537,8 @@ struct VrelBallisticsLanesLaw
         }
 
         /// Every stage's lane state from its lane, as transfer<true> copies it (the padding bytes
-        /// become 0), and the bytes written into `written`; keep: the group stays for the next
-        /// block (in a cache), and its vectors keep the state.
+        /// become 0), each stage stamped; keep: the group stays for the next block (in a cache),
+        /// and its vectors keep the state.
         void store(bool keep) noexcept
         {
             // Set one by one: an initialised array would first be cleared whole.
@@ -589,12 +575,11 @@ struct VrelBallisticsLanesLaw
             words[29] = releaseMemoSeconds;
             words[30] = releaseMemoAlpha;
             words[31] = Float{};
-            // Rows of spare lanes go to their own `written` rows, which nothing reads: every loop
-            // has a fixed count.
+            // Rows of spare lanes go to spareRow, which nothing reads: every loop has a fixed count.
             std::array<float*, kWidth> to;
             for (int k = 0; k < kWidth; ++k)
                 to[static_cast<std::size_t>(k)] =
-                    k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : written[k];
+                    k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : spareRow;
 #pragma GCC unroll 4
             for (int w = 0; w < kStateWords; w += kWidth)
             {
@@ -602,17 +587,13 @@ struct VrelBallisticsLanesLaw
                 V::transpose(words + w, rows);
 #pragma GCC unroll 8
                 for (int k = 0; k < kWidth; ++k)
-                {
                     V::storeRow(to[static_cast<std::size_t>(k)] + w, rows[k]);
-                    V::storeRow(written[k] + w, rows[k]);
-                }
             }
             for (int k = 0; k < count; ++k)
             {
-                LaneState& state = stage[static_cast<std::size_t>(k)]->laneState[0];
-                state.crestSumSquares = crestSumSquares[static_cast<std::size_t>(k)];
-                std::memcpy(written[k] + offsetof(LaneState, crestSumSquares) / sizeof(float), &state.crestSumSquares,
-                            sizeof(double));
+                Stage& st = *stage[static_cast<std::size_t>(k)];
+                st.laneState[0].crestSumSquares = crestSumSquares[static_cast<std::size_t>(k)];
+                st.laneStateStamp = keep ? stamps + static_cast<std::uint64_t>(k) : 0;
             }
             stateHeld = keep;
         }
@@ -631,31 +612,37 @@ struct VrelBallisticsLanesLaw
             allSlowGainsPrimed = bitsOf(slowGainPrimed) == kAllLanes;
             if (!quietFree)
                 return;
-            // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
-            // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
-            Float counts[kWidth];
-            counts[0] = asWord(splatInt(0)); // a group always has a lane, but the compiler cannot tell
-            const int whole = n - n % kWidth;
-            for (int k = 0; k < count; ++k)
+            // A block shorter than every lane's way to a complete quiet stretch cannot complete
+            // one, whatever its samples (quietSamples is at least 0 here, so the difference
+            // cannot overflow): its quiet samples need no count.
+            if (bitsOf(crestWindow - quietSamples > splatInt(n)) != kAllLanes)
             {
-                const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
-                Mask c = splatInt(0);
-                for (int i = 0; i < whole; i += kWidth)
-                    c = c - (V::loadRow(peak + i) < splat(-80.0f));
-                counts[k] = asWord(c);
+                // Each lane's quiet samples: kWidth running counts of a lane in a vector (a true compare
+                // is -1), the lanes' vectors then summed across by a transpose, all lanes at once.
+                Float counts[kWidth];
+                counts[0] = asWord(splatInt(0)); // a group always has a lane, but the compiler cannot tell
+                const int whole = n - n % kWidth;
+                for (int k = 0; k < count; ++k)
+                {
+                    const float* peak = peakLevelIn[static_cast<std::size_t>(k)];
+                    Mask c = splatInt(0);
+                    for (int i = 0; i < whole; i += kWidth)
+                        c = c - (V::loadRow(peak + i) < splat(-80.0f));
+                    counts[k] = asWord(c);
+                }
+                // Spare lanes repeat the first.
+                for (int k = count; k < kWidth; ++k)
+                    counts[k] = counts[0];
+                Float sums[kWidth];
+                V::transpose(counts, sums);
+                Mask quietCount = asMask(sums[0]);
+                for (int j = 1; j < kWidth; ++j)
+                    quietCount = quietCount + asMask(sums[j]);
+                for (int i = whole; i < n; ++i)
+                    quietCount = quietCount - (gather(peakLevelIn, i) < splat(-80.0f));
+                // quietSamples is at least 0 here, so the difference cannot overflow.
+                quietFree = bitsOf(quietCount < crestWindow - quietSamples) == kAllLanes;
             }
-            // Spare lanes repeat the first.
-            for (int k = count; k < kWidth; ++k)
-                counts[k] = counts[0];
-            Float sums[kWidth];
-            V::transpose(counts, sums);
-            Mask quietCount = asMask(sums[0]);
-            for (int j = 1; j < kWidth; ++j)
-                quietCount = quietCount + asMask(sums[j]);
-            for (int i = whole; i < n; ++i)
-                quietCount = quietCount - (gather(peakLevelIn, i) < splat(-80.0f));
-            // quietSamples is at least 0 here, so the difference cannot overflow.
-            quietFree = bitsOf(quietCount < crestWindow - quietSamples) == kAllLanes;
             // A lane whose last sample is not quiet ends the block with no quiet run.
             const Mask endsQuiet = gather(peakLevelIn, n - 1) < splat(-80.0f);
             quietSamplesAtEnd = splatInt(0);

@@ -287,6 +287,7 @@ void VrelBallisticsWrapper::prepare(double newSampleRate, int newMaxBlockSize, i
         lane.autoSmoothCoeff = smoothing;
         clearLane(lane);
     }
+    laneStateWritten();
 
     computeRateCoefficients();
     recomputeFixedAlphas();
@@ -309,6 +310,7 @@ void VrelBallisticsWrapper::reset() noexcept
 {
     for (auto& lane : laneState)
         clearLane(lane);
+    laneStateWritten();
     recomputeFixedAlphas();
 }
 
@@ -336,6 +338,7 @@ void VrelBallisticsWrapper::observeDigitalSilence(int samples) noexcept
 {
     if (!prepared || samples <= 0)
         return;
+    laneStateWritten();
     for (int l = 0; l < maxLaneCount; ++l)
     {
         LaneState& lane = laneState[static_cast<std::size_t>(l)];
@@ -351,6 +354,7 @@ void VrelBallisticsWrapper::observeSubthresholdProgram(int samples) noexcept
 {
     if (!prepared || samples <= 0)
         return;
+    laneStateWritten();
     for (int l = 0; l < maxLaneCount; ++l)
     {
         LaneState& lane = laneState[static_cast<std::size_t>(l)];
@@ -829,5 +833,6 @@ void VrelBallisticsWrapper::advanceLaneAs(int l, const InputBlock& in, const Out
     }
 
     laneState[static_cast<std::size_t>(l)] = s;
+    laneStateWritten();
 }
 } // namespace tarvesh::dunmeresaucebuscomp

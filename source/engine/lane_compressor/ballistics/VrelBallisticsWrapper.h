@@ -270,6 +270,12 @@ public:
     int punchWindowSamples = 1;
 
     std::array<LaneState, kMaxLanes> laneState{};
+    /// Names laneState as a batch of VrelBallisticsLanes last wrote it, so that the batch can
+    /// keep the state in its vectors until someone else writes it; 0 once written elsewhere.
+    /// The stage's own calls that write laneState set it to 0; code that writes laneState's
+    /// fields directly calls laneStateWritten() afterwards.
+    std::uint64_t laneStateStamp = 0;
+    void laneStateWritten() noexcept { laneStateStamp = 0; }
 
 private:
     /// The constants of the per-sample laws from the codes and the rate's coefficients.

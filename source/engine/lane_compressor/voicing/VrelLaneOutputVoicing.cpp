@@ -160,6 +160,7 @@ void VrelLaneOutputVoicing::prepare(double rate) noexcept
     const auto design = [rate](Mode mode, double hz, double q, double gainDb = 0.0)
     { return M::designSection(mode, hz, rate, q, gainDb); };
 
+    bankWritten();
     bank[V1] = design(Mode::HighShelf, 10000.0, kShelfQ, 1.65);
     bank[V2] = design(Mode::LowShelf, 80.0, kShelfQ, -0.1);
     for (int k = 0; k < 3; ++k)
@@ -604,15 +605,13 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         shortcut = Shortcut::LeadingFive;
     else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
         shortcut = Shortcut::LeadingThree;
-    static_assert(sizeof(Coefficients) == 5 * sizeof(float)); // compared bit for bit below
-    if (!bankImaged || std::memcmp(imagedBank.data(), bank.data(), sizeof bank) != 0)
+    if (!bankImaged)
     {
         SectionBank::buildStages(bank, 0, bankImages[0]);
         SectionBank::buildStages(bank, 3, bankImages[1]);
         SectionBank::buildStages(bank, 5, bankImages[2]);
         SectionBank::buildFreeRun(bank, bankImages[3]);
         VrelVoicingFreeRun::buildImage(bankImages[3], freeRunImage);
-        imagedBank = bank;
         bankImaged = true;
     }
     const auto loadShortcut = [&](SectionBank& filters)

@@ -119,13 +119,13 @@ public:
     bool planDerivedKnown = false;
 
     /// The section bank's layouts of `bank` (the stages with lead 0, 3 and 5, then filters
-    /// only) and the coefficients they were laid out from: a block whose bank differs in any
-    /// bit lays them out again.
+    /// only), valid while bankImaged: prepare clears it, and so must code that writes `bank`
+    /// directly (bankWritten()), so that the next block lays them out again.
     std::array<VrelVoicingBankImage, 4> bankImages{};
     /// The filters-only layout (bankImages[3]) in the filters-only run's own steps.
     VrelVoicingFreeRunImage freeRunImage{};
-    std::array<VrelLaneCompressorMath::Coefficients, kSectionCount> imagedBank{};
     bool bankImaged = false;
+    void bankWritten() noexcept { bankImaged = false; }
 
     // Rate-derived constants.
     float smoothingCoefficient = 1.0f;                            ///< 20 ms one-pole

@@ -428,10 +428,38 @@ TEST_P(VrelBallisticsLanesWidths, LaneStateChangedBetweenBlocksWithACacheIsReadA
         void (*apply)(Stage&);
     };
     const Touch touches[] = {
-        { "gain written", [](Stage& s) { s.laneState[0].gainDb = -6.0f; } },
-        { "crest sum written", [](Stage& s) { s.laneState[0].crestSumSquares = 1.0e3; } },
-        { "flag written", [](Stage& s) { s.laneState[0].heavyReductionSeen = !s.laneState[0].heavyReductionSeen; } },
-        { "memo written", [](Stage& s) { s.laneState[0].releaseAlpha.seconds = kNaN; } },
+        { "gain written",
+          [](Stage& s)
+          {
+              s.laneState[0].gainDb = -6.0f;
+              s.laneStateWritten();
+          } },
+        { "crest sum written",
+          [](Stage& s)
+          {
+              s.laneState[0].crestSumSquares = 1.0e3;
+              s.laneStateWritten();
+          } },
+        { "flag written",
+          [](Stage& s)
+          {
+              s.laneState[0].heavyReductionSeen = !s.laneState[0].heavyReductionSeen;
+              s.laneStateWritten();
+          } },
+        { "memo written",
+          [](Stage& s)
+          {
+              s.laneState[0].releaseAlpha.seconds = kNaN;
+              s.laneStateWritten();
+          } },
+        { "copied over by its own earlier state",
+          [](Stage& s)
+          {
+              Stage earlier = s;
+              s.observeSubthresholdProgram(1);
+              s = earlier;
+          } },
+        { "subthreshold programme", [](Stage& s) { s.observeSubthresholdProgram(100); } },
         { "reset", [](Stage& s) { s.reset(); } },
         { "digital silence", [](Stage& s) { s.observeDigitalSilence(300); } },
     };

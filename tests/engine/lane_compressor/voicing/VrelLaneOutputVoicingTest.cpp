@@ -362,9 +362,13 @@ TEST(VrelLaneOutputVoicing, APlanAndBankLayoutsKeptWhileUnchangedGiveTheBitsOfOn
             {
                 run->voicing.bank[Voicing::V14a + 1].b2 *= 0.75f;
                 run->voicing.bank[Voicing::V1].a1 *= 0.5f;
+                run->voicing.bankWritten();
             }
             if (b == 19)
+            {
                 run->voicing.bank[Voicing::V14a + 1].b2 = run->voicing.bank[Voicing::V14a + 1].b0;
+                run->voicing.bankWritten();
+            }
             run->voicing.process(lanes, count);
         }
     }
