@@ -31,8 +31,10 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
 
     // Input: copy (mono fills both channels), repair and trim.
     copyMainTo(workBuffer, block.mainChannels, channels, n);
-    const bool inputHadNonFinite = containsNonFinite(work.data(), channels, n);
-    safety.runPass(work.data(), channels, n);
+    // The safety pass looks at every input sample anyway and tells of a non-finite one.
+    bool inputHadNonFinite = false;
+    if (!safety.runPassNotingNonFinite(work.data(), channels, n, inputHadNonFinite))
+        inputHadNonFinite = containsNonFinite(work.data(), channels, n);
     trim.applyInputTrim(work.data(), channels, n);
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], dryBuffer[c].data(), n);
