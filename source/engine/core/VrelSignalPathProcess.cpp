@@ -1,6 +1,7 @@
 // The road of one audio block through the signal path.
 #include "engine/core/VrelSignalPath.h"
 
+#include "dsp/filters/BufferOverlap.h"
 #include "engine/core/VrelGainReductionTrace.h"
 #include "engine/core/VrelRuntimeRouter.h"
 
@@ -31,11 +32,18 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
 
     // Input: copy (mono fills both channels), repair and trim.
     copyMainTo(workBuffer, block.mainChannels, channels, n);
-    // The safety pass looks at every input sample anyway and tells of a non-finite one.
+    // The safety pass looks at every input sample anyway and tells of a non-finite one; the
+    // samples it leaves are finite.
     bool inputHadNonFinite = false;
-    if (!safety.runPassNotingNonFinite(work.data(), channels, n, inputHadNonFinite))
+    if (safety.runPassNotingNonFinite(work.data(), channels, n, inputHadNonFinite))
+    {
+        trim.applyInputTrimToFinite(work.data(), channels, n);
+    }
+    else
+    {
         inputHadNonFinite = containsNonFinite(work.data(), channels, n);
-    trim.applyInputTrim(work.data(), channels, n);
+        trim.applyInputTrim(work.data(), channels, n);
+    }
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], dryBuffer[c].data(), n);
 
@@ -95,19 +103,24 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
         VrelRuntimeRouter::decide({ safety.telemetry().phase != 0, sidechainListen, listen, bypass, p.dryWetPct });
     bypassListen.setParams({ static_cast<std::uint8_t>(bypass ? 1 : 0),
                              static_cast<std::uint8_t>(sidechainListen ? 1 : 0), listen });
+    // Two separate host channels take the selected source straight away; otherwise the stage's
+    // stereo result is copied over, channel by channel.
     auto final = mutablePointers(finalBuffer);
+    const bool direct = channels == kChannels &&
+                        !filters::rangesOverlap(block.mainChannels[0], block.mainChannels[1], n);
+    float* const* const out = direct ? block.mainChannels : final.data();
     const auto mixedIn = constPointers(mixedBuffer);
     const auto listenIn = constPointers(sidechainListenBuffer);
     const auto channelListenIn = constPointers(channelListenBuffer);
-    if (!bypassListen.processBlock(final.data(), dry.data(), mixedIn.data(), listenIn.data(),
-                                   channelListenIn.data(), kChannels, n))
+    if (!bypassListen.processBlock(out, dry.data(), mixedIn.data(), listenIn.data(), channelListenIn.data(),
+                                   kChannels, n))
     {
         for (int c = 0; c < kChannels; ++c)
-            copyChannel(mixedIn[c], final[c], n);
+            copyChannel(mixedIn[c], out[c], n);
     }
-
-    for (int c = 0; c < channels; ++c)
-        copyChannel(final[c], block.mainChannels[c], n);
+    if (out != block.mainChannels)
+        for (int c = 0; c < channels; ++c)
+            copyChannel(final[c], block.mainChannels[c], n);
     safety.runPass(block.mainChannels, channels, n);
 
     meterBlock(block);

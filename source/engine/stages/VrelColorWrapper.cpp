@@ -219,8 +219,9 @@ void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int en
     const bool driveHeld = std::bit_cast<std::uint32_t>(probe.processSample()) ==
                            std::bit_cast<std::uint32_t>(driveSmoother.getCurrentValue());
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
-    alignas(32) std::array<float, kMixChunk> drivePct{};
-    alignas(32) std::array<float, kMixChunk> mixes{};
+    // Written before they are read (drivePct only while the drive moves), so not cleared.
+    alignas(32) std::array<float, kMixChunk> drivePct;
+    alignas(32) std::array<float, kMixChunk> mixes;
     for (int chunk = begin; chunk < end; chunk += kMixChunk)
     {
         const int count = std::min(kMixChunk, end - chunk);
