@@ -89,11 +89,12 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     const int latency = currentLatencySamples.load(std::memory_order_relaxed);
     dryWet.setDryDelaySamples(latency);
     dryWet.setWetPercent(p.dryWetPct);
+    // The mix is written over the wet signal: each of its samples comes from the dry and wet
+    // samples at its own index, and the wet signal is not read after it.
     const auto dry = constPointers(dryBuffer);
     const auto wet = constPointers(workBuffer);
-    auto mixed = mutablePointers(mixedBuffer);
-    dryWet.processBlock(dry.data(), wet.data(), mixed.data(), channels, n);
-    trim.applyOutputTrim(mixed.data(), channels, n);
+    dryWet.processBlock(dry.data(), wet.data(), work.data(), channels, n);
+    trim.applyOutputTrim(work.data(), channels, n);
 
     // What the host hears.
     const std::uint8_t listen = listenCode();
@@ -109,7 +110,7 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     const bool direct = channels == kChannels &&
                         !filters::rangesOverlap(block.mainChannels[0], block.mainChannels[1], n);
     float* const* const out = direct ? block.mainChannels : final.data();
-    const auto mixedIn = constPointers(mixedBuffer);
+    const auto mixedIn = constPointers(workBuffer);
     const auto listenIn = constPointers(sidechainListenBuffer);
     const auto channelListenIn = constPointers(channelListenBuffer);
     if (!bypassListen.processBlock(out, dry.data(), mixedIn.data(), listenIn.data(), channelListenIn.data(),

@@ -140,7 +140,8 @@ bool VrelColorWrapper::validateProcessCall(const color::BusCompressorColorDrive*
         return false;
     if (channels == nullptr || channels[0] == nullptr)
         return false;
-    if (channelCount == 2 && (channels[1] == nullptr || rangesOverlap(channels[0], channels[1], numSamples)))
+    if (channelCount == 2 &&
+        (channels[1] == nullptr || filters::rangesOverlap(channels[0], channels[1], numSamples)))
         return false;
     return detail::automationPointsUsable(points, pointCount, numSamples);
 }
