@@ -328,11 +328,29 @@ private:
     bool readRawValues(RawValues& values) const noexcept;
     /// The raw values sanitized into one record, with the crossover parking applied.
     VrelParameters parametersFromRawValues(const RawValues& values) const noexcept;
+    /// The words of the runtime state a snapshot takes in: each band's hand-off ticket and
+    /// offsets (as bit patterns) and whether a channel-listen reset is pending.
+    struct RuntimeStateReading
+    {
+        LaneBandArray<std::uint32_t> handoff{};
+        LaneBandArray<std::uint32_t> makeupOffsetBits{};
+        LaneBandArray<std::uint32_t> thresholdOffsetBits{};
+        bool channelListenReset = false;
+    };
+    /// Loads the runtime state once, in the order applyRuntimeState takes it in.
+    RuntimeStateReading readRuntimeState() const noexcept;
     /// The pending hand-off values, the runtime offsets and a pending channel-listen reset.
     void applyRuntimeState(VrelParameters& parameters) const noexcept;
+    /// applyRuntimeState with the state already read.
+    void applyRuntimeState(VrelParameters& parameters, const RuntimeStateReading& state) const noexcept;
+    /// serviceAutoGrAfterBlock knowing the runtime state read at the start of the block: a
+    /// band's offsets that read +0 then need no clearing (only the audio thread makes them
+    /// anything else). Audio thread.
+    void serviceAutoGrAfterBlock(int numSamples, const RuntimeStateReading* atBlockStart) noexcept;
     /// snapshotFromApvts for the block road, sanitizing again only the raw values that
-    /// changed since the last block. Audio thread.
-    const VrelParameters& blockSnapshot() noexcept;
+    /// changed since the last block; `unchanged` tells that it holds the same record as the
+    /// last call (no raw value or runtime word moved and no hand-off waits). Audio thread.
+    const VrelParameters& blockSnapshot(bool& unchanged) noexcept;
 
     LaneBandArray<BandRows> bandRows{};
     std::size_t channelModeRow = kVrelParameterCount;
@@ -350,6 +368,17 @@ private:
     bool blockRawValuesKnown = false;
     VrelParameters blockSanitizedValues{};
     VrelParameters blockParameters{};
+    /// The runtime state blockParameters took in, and whether blockParameters was built.
+    RuntimeStateReading blockRuntimeState{};
+    bool blockParametersKnown = false;
+    /// The core's count of snapshots given right after the block road gave it blockParameters,
+    /// and whether that happened: while the count stays, an unchanged snapshot is only repeated.
+    std::uint64_t coreSnapshotsGiven = 0;
+    bool coreHoldsBlockParameters = false;
+    /// Whether the last Auto GR step found every switch off, and the raw change count loaded
+    /// before it read them. Audio thread only.
+    std::uint64_t autoGrAllOffChanges = 0;
+    bool autoGrAllOffKnown = false;
 
     /// Guards the preset display name, the candidate set and the writer's bookkeeping. Taken
     /// only by non-audio threads, never while calling out.

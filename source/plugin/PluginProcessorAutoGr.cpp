@@ -48,6 +48,28 @@ void clearOffset(std::atomic<float>& offset) noexcept
         offset.store(0.0f);
 }
 
+/// Whether the offsets settleAutoGrOff would clear for a band read +0 in `state`.
+template <typename Reading>
+bool offsetsReadClear(const Reading& state, std::size_t lane, std::size_t band, int mode) noexcept
+{
+    std::uint32_t bits = 0;
+    for (std::size_t l = 0; l < state.makeupOffsetBits.size(); ++l)
+        if (mode == 0 || l == lane)
+            bits |= state.makeupOffsetBits[l][band] | state.thresholdOffsetBits[l][band];
+    return bits == 0;
+}
+
+/// Whether every offset read +0 in `state`.
+template <typename Reading>
+bool offsetsReadClear(const Reading& state) noexcept
+{
+    std::uint32_t bits = 0;
+    for (std::size_t l = 0; l < state.makeupOffsetBits.size(); ++l)
+        for (std::size_t b = 0; b < state.makeupOffsetBits[l].size(); ++b)
+            bits |= state.makeupOffsetBits[l][b] | state.thresholdOffsetBits[l][b];
+    return bits == 0;
+}
+
 /// Raises a sequence number to `value`; never lowers it, whichever thread stores last.
 void raiseTo(std::atomic<std::uint64_t>& sequence, std::uint64_t value) noexcept
 {
@@ -78,9 +100,23 @@ bool PluginProcessor::inputIsQuiet() noexcept
 
 void PluginProcessor::serviceAutoGrAfterBlock(int numSamples) noexcept
 {
+    serviceAutoGrAfterBlock(numSamples, nullptr);
+}
+
+void PluginProcessor::serviceAutoGrAfterBlock(int numSamples, const RuntimeStateReading* atBlockStart) noexcept
+{
     const double rate = preparedSampleRate.load();
     if (numSamples <= 0 || !std::isfinite(rate) || !(rate > 0.0))
         return;
+
+    // With every switch off as the last step read them (no raw value moved since: the count is
+    // loaded before them) and every offset +0 at the start of the block, the step settles
+    // nothing.
+    const std::uint64_t changes = rawValueChanges.count();
+    if (atBlockStart != nullptr && autoGrAllOffKnown && changes == autoGrAllOffChanges &&
+        offsetsReadClear(*atBlockStart))
+        return;
+    bool allOff = true;
 
     constexpr int kUnreadable = -1;
     const int mode = liveChannelMode(kUnreadable);
@@ -95,10 +131,18 @@ void PluginProcessor::serviceAutoGrAfterBlock(int numSamples) noexcept
             const auto e = static_cast<std::size_t>(lane == 1 && laneMode != 0 ? 1 : 0);
             const auto b = static_cast<std::size_t>(band);
             if (!(liveValue(bandRows[e][b].autoGr) >= 0.5f))
-                settleAutoGrOff(e, b, laneMode);
+            {
+                if (atBlockStart == nullptr || !offsetsReadClear(*atBlockStart, e, b, laneMode))
+                    settleAutoGrOff(e, b, laneMode);
+            }
             else
+            {
+                allOff = false;
                 updateAutoThresholdForTarget(lane, band, core.bandGainReductionDb(band, lane), blockSeconds);
+            }
         }
+    autoGrAllOffKnown = allOff;
+    autoGrAllOffChanges = changes;
 }
 
 void PluginProcessor::settleAutoGrOff(std::size_t lane, std::size_t band, int mode) noexcept

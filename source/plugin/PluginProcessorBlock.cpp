@@ -52,6 +52,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSample
 
     core.prepare(rate, maxSamples);
     core.setParameterSnapshot(snapshotFromApvts()); // no block runs during preparation
+    coreHoldsBlockParameters = false;
     updateLatencyFromCore();
     prepared.store(true);
 }
@@ -132,16 +133,33 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     const bool wholeSetInProgress = (writes & 1u) != 0;
     if (!wholeSetInProgress)
     {
-        const VrelParameters& live = blockSnapshot();
+        bool unchanged = false;
+        const VrelParameters& live = blockSnapshot(unchanged);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (wholeSetWrites.load(std::memory_order_relaxed) == writes)
+        if (wholeSetWrites.load(std::memory_order_relaxed) != writes)
+        {
+            coreHoldsBlockParameters = false;
+        }
+        else if (unchanged && coreHoldsBlockParameters && core.parameterSnapshotsGiven() == coreSnapshotsGiven)
+        {
+            // The core still holds this very record: it only takes care of a waiting hand-over.
+            core.repeatParameterSnapshot();
+            coreSnapshotsGiven = core.parameterSnapshotsGiven();
+        }
+        else
+        {
             core.setParameterSnapshot(live);
+            coreSnapshotsGiven = core.parameterSnapshotsGiven();
+            coreHoldsBlockParameters = true;
+        }
     }
 
     // Main bus, processed in place; channels beyond the second stay as the host gave them.
     HostChannels<Sample> host;
     const int bufferChannels = buffer.getNumChannels();
-    for (int c = 0; c < mainChannelCount(); ++c)
+    // The bus layout does not change during a block: its channel counts are asked once.
+    const int mainChannels = mainChannelCount();
+    for (int c = 0; c < mainChannels; ++c)
     {
         const int index = getChannelIndexInProcessBlockBuffer(false, 0, c);
         if (index < 0 || index >= bufferChannels)
@@ -152,7 +170,8 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     if (host.mainCount == 0)
         return;
 
-    for (int c = 0; c < std::min(activeSidechainChannelCount(), 2); ++c)
+    const int sidechainChannels = std::min(activeSidechainChannelCount(), 2);
+    for (int c = 0; c < sidechainChannels; ++c)
     {
         const int index = getChannelIndexInProcessBlockBuffer(true, 1, c);
         if (index < 0 || index >= bufferChannels)
@@ -195,7 +214,7 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
 
     // The set being written clears the Auto GR state; steps meanwhile would fold into it.
     if (!wholeSetInProgress)
-        serviceAutoGrAfterBlock(samples);
+        serviceAutoGrAfterBlock(samples, &blockRuntimeState);
     updateLatencyFromCore();
 
     if constexpr (isDouble)
@@ -268,18 +287,38 @@ VrelParameters PluginProcessor::parametersFromRawValues(const RawValues& values)
 }
 
 
+PluginProcessor::RuntimeStateReading PluginProcessor::readRuntimeState() const noexcept
+{
+    RuntimeStateReading state;
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        for (std::size_t band = 0; band < kBands; ++band)
+        {
+            state.handoff[lane][band] = pendingHandoff[lane][band].load(std::memory_order_acquire);
+            state.makeupOffsetBits[lane][band] =
+                std::bit_cast<std::uint32_t>(runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed));
+            state.thresholdOffsetBits[lane][band] =
+                std::bit_cast<std::uint32_t>(runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed));
+        }
+    state.channelListenReset = channelListenResetIsPending();
+    return state;
+}
+
 void PluginProcessor::applyRuntimeState(VrelParameters& p) const noexcept
+{
+    applyRuntimeState(p, readRuntimeState());
+}
+
+void PluginProcessor::applyRuntimeState(VrelParameters& p, const RuntimeStateReading& state) const noexcept
 {
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
         for (std::size_t band = 0; band < kBands; ++band)
         {
             auto& record = p.bands[vrelBandIndex(band, lane)];
-            if (pendingHandoff[lane][band].load(std::memory_order_acquire) == 0)
+            if (state.handoff[lane][band] == 0)
             {
-                record.autoMakeupOffsetDb = runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed);
-                record.autoThresholdOffsetDb =
-                    runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed);
+                record.autoMakeupOffsetDb = std::bit_cast<float>(state.makeupOffsetBits[lane][band]);
+                record.autoThresholdOffsetDb = std::bit_cast<float>(state.thresholdOffsetBits[lane][band]);
                 continue;
             }
             // Until the host hears of a hand-off the live raw values still hold the old setting;
@@ -301,7 +340,7 @@ void PluginProcessor::applyRuntimeState(VrelParameters& p) const noexcept
         }
     }
 
-    if (channelListenResetIsPending())
+    if (state.channelListenReset)
         p.msListen = 0;
 }
 
@@ -314,12 +353,14 @@ VrelParameters PluginProcessor::snapshotFromApvts() const noexcept
     return p;
 }
 
-const VrelParameters& PluginProcessor::blockSnapshot() noexcept
+const VrelParameters& PluginProcessor::blockSnapshot(bool& unchanged) noexcept
 {
     // Sanitizing 90 values is the same work for the same values: it runs again only when one
     // of them changed, and they are read again only when the change count moved (it is loaded
     // before them, so a change it missed moves it again for a later block). The runtime state
-    // (offsets, hand-offs, a pending reset) is applied anew.
+    // (offsets, hand-offs, a pending reset) is read anew; the record is rebuilt only when it or
+    // a raw value moved, or a hand-off waits (its values live in the parameters themselves).
+    bool sanitizedAgain = false;
     const std::uint64_t changes = rawValueChanges.count();
     if (changes != blockRawValueChanges || !blockRawValuesKnown)
     {
@@ -328,10 +369,23 @@ const VrelParameters& PluginProcessor::blockSnapshot() noexcept
         {
             blockRawValuesKnown = true;
             blockSanitizedValues = parametersFromRawValues(blockRawValues);
+            sanitizedAgain = true;
         }
     }
+    const RuntimeStateReading state = readRuntimeState();
+    std::uint32_t moved = state.channelListenReset != blockRuntimeState.channelListenReset ? 1u : 0u;
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        for (std::size_t band = 0; band < kBands; ++band)
+            moved |= state.handoff[lane][band] |
+                     (state.makeupOffsetBits[lane][band] ^ blockRuntimeState.makeupOffsetBits[lane][band]) |
+                     (state.thresholdOffsetBits[lane][band] ^ blockRuntimeState.thresholdOffsetBits[lane][band]);
+    unchanged = blockParametersKnown && !sanitizedAgain && moved == 0;
+    if (unchanged)
+        return blockParameters;
+    blockRuntimeState = state;
     blockParameters = blockSanitizedValues;
-    applyRuntimeState(blockParameters);
+    applyRuntimeState(blockParameters, state);
+    blockParametersKnown = true;
     return blockParameters;
 }
 

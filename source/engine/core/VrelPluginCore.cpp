@@ -37,11 +37,9 @@ VrelTelemetrySnapshot VrelPluginCore::telemetry(VrelTelemetrySnapshot& lastGood)
 
 void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexcept
 {
+    ++snapshotsGiven;
     // This snapshot is newer than anything another thread left waiting.
-    NumberedParameters replaced;
-    const bool replacedHandOver = pendingParameters.take(replaced);
-    if (replacedHandOver)
-        takenHandOver = replaced.handOver;
+    const bool replacedHandOver = dropPendingSnapshot();
     // A host hands the same snapshot block after block: what it gives is in effect already
     // (unless it just replaced a hand-over, whose number the published copy must carry).
     if (!replacedHandOver && lastSnapshotInEffect &&
@@ -50,6 +48,24 @@ void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexce
     lastSnapshot = snapshot;
     applyParameters(sanitize(snapshot));
     lastSnapshotInEffect = true;
+}
+
+void VrelPluginCore::repeatParameterSnapshot() noexcept
+{
+    ++snapshotsGiven;
+    if (!dropPendingSnapshot() && lastSnapshotInEffect)
+        return;
+    applyParameters(sanitize(lastSnapshot));
+    lastSnapshotInEffect = true;
+}
+
+bool VrelPluginCore::dropPendingSnapshot() noexcept
+{
+    NumberedParameters replaced;
+    if (!pendingParameters.take(replaced))
+        return false;
+    takenHandOver = replaced.handOver;
+    return true;
 }
 
 void VrelPluginCore::handOverParameterSnapshot(const VrelParameters& snapshot) noexcept

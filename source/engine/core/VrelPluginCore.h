@@ -79,6 +79,16 @@ public:
     /// thread is dropped. Audio thread between blocks, or any thread while no block can run.
     void setParameterSnapshot(const VrelParameters& snapshot) noexcept;
 
+    /// How many snapshots setParameterSnapshot has been given (it wraps). A caller that gave
+    /// the last one can tell from it that nobody gave another since. Same thread as
+    /// setParameterSnapshot.
+    std::uint64_t parameterSnapshotsGiven() const noexcept { return snapshotsGiven; }
+
+    /// setParameterSnapshot with the very snapshot it was given last, without comparing it
+    /// again: for a caller that knows its snapshot did not change (see
+    /// parameterSnapshotsGiven). Same thread as setParameterSnapshot.
+    void repeatParameterSnapshot() noexcept;
+
     /// Sanitizes the snapshot and hands it to the audio thread, where it takes effect whole at
     /// the start of the next block (or in prepare or reset); it goes with the current preset
     /// name. No allocation. Any non-audio thread.
@@ -143,6 +153,9 @@ private:
     void applyParameters(const VrelParameters& sanitized) noexcept;
     /// Applies the snapshot waiting in the hand-over, if any. Owning thread.
     void applyPendingSnapshot() noexcept;
+    /// Drops a snapshot waiting in the hand-over (a newer one arrived on the owning thread);
+    /// true when there was one. Owning thread.
+    bool dropPendingSnapshot() noexcept;
     /// Numbers a sanitized snapshot, keeps it as the newest candidate and hands it over. Caller
     /// holds candidateMutex.
     void handOverLocked(const VrelParameters& sanitized) noexcept;
@@ -163,5 +176,6 @@ private:
     /// are still the ones it made (no hand-over applied since). Owning thread.
     VrelParameters lastSnapshot{};
     bool lastSnapshotInEffect = false;
+    std::uint64_t snapshotsGiven = 0;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -138,6 +138,9 @@ public:
     /// Writes the lane compressor's lane mode, detector modes, crossover targets and per-band,
     /// per-lane settings from `parameters`. Audio thread, at the start of every block.
     void configureEngine() noexcept;
+    /// Writes the sidechain, colour, dry/wet and bypass/listen stages' settings from
+    /// `parameters`. Audio thread, at the start of a block whose parameters changed.
+    void configureStages() noexcept;
 
     /// 0..6 give 1.5, 2, 3, 4, 6, 10, 20 (x:1); any other code 4.
     static float ratioValue(std::int32_t code) noexcept;

@@ -1,6 +1,7 @@
 // The road of one audio block through the signal path.
 #include "engine/core/VrelSignalPath.h"
 
+#include "dsp/filters/BufferOverlap.h"
 #include "engine/core/VrelGainReductionTrace.h"
 #include "engine/core/VrelRuntimeRouter.h"
 
@@ -28,23 +29,33 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     const int channels = block.mainChannelCount;
     const VrelParameters& p = parameters;
     auto work = mutablePointers(workBuffer);
+    // The stages' settings follow the parameters alone (and prepare and reset clear them with
+    // the flag), so they are written only when the parameters changed (setParameters tells).
+    const bool configure = !engineConfigured;
+    if (configure)
+        configureStages();
 
     // Input: copy (mono fills both channels), repair and trim.
     copyMainTo(workBuffer, block.mainChannels, channels, n);
-    const bool inputHadNonFinite = containsNonFinite(work.data(), channels, n);
-    safety.runPass(work.data(), channels, n);
-    trim.applyInputTrim(work.data(), channels, n);
+    // The safety pass looks at every input sample anyway and tells of a non-finite one; the
+    // samples it leaves are finite.
+    bool inputHadNonFinite = false;
+    if (safety.runPassNotingNonFinite(work.data(), channels, n, inputHadNonFinite))
+    {
+        trim.applyInputTrimToFinite(work.data(), channels, n);
+    }
+    else
+    {
+        inputHadNonFinite = containsNonFinite(work.data(), channels, n);
+        trim.applyInputTrim(work.data(), channels, n);
+    }
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], dryBuffer[c].data(), n);
 
     // Detector feed from the main signal or the host's sidechain.
     const bool sidechainPresent = block.sidechainChannels != nullptr && block.sidechainChannelCount > 0;
-    externalSidechain.setSelectedSource(externalSource(p.detectorSource) ? DetectorSource::External
-                                                                         : DetectorSource::Internal);
     externalSidechain.setHostBusState(sidechainPresent, sidechainPresent);
     const ExternalSidechainBlockState blockState = externalSidechain.beginBlock(sidechainPresent);
-    sidechain.setParams({ static_cast<std::uint8_t>(sidechainSource(p.detectorSource) ? 1 : 0),
-                          sidechainHpf(p.sidechainHpf), p.sidechainTiltDbPerOct, p.sidechainListen == 1 });
     auto feed = mutablePointers(detectorFeedBuffer);
     auto listenFeed = mutablePointers(sidechainListenBuffer);
     const auto workIn = constPointers(workBuffer);
@@ -55,9 +66,8 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], referenceBuffer[c].data(), n);
 
-    // Compression. The stages' settings follow the parameters alone, so they are written again
-    // only when the parameters changed (setParameters tells).
-    if (!engineConfigured)
+    // Compression.
+    if (configure)
     {
         configureEngine();
         configuredParameters = parameters;
@@ -71,45 +81,56 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     buildGainReductionTrace(channels, n, compressorRan);
 
     // After the compressor: colour, makeup, channel listen, dry/wet, output trim.
-    color.setBlockParams({ colorMode(p.colorMode), p.drivePct });
     color.processBlock(work.data(), channels, n, nullptr, 0, gainTrace.data());
     applyMakeupGain(channels, n);
     fillChannelListen(channels, n);
 
-    const int latency = currentLatencySamples.load(std::memory_order_relaxed);
-    dryWet.setDryDelaySamples(latency);
-    dryWet.setWetPercent(p.dryWetPct);
+    // The mix is written over the wet signal: each of its samples comes from the dry and wet
+    // samples at its own index, and the wet signal is not read after it.
     const auto dry = constPointers(dryBuffer);
     const auto wet = constPointers(workBuffer);
-    auto mixed = mutablePointers(mixedBuffer);
-    dryWet.processBlock(dry.data(), wet.data(), mixed.data(), channels, n);
-    trim.applyOutputTrim(mixed.data(), channels, n);
+    dryWet.processBlock(dry.data(), wet.data(), work.data(), channels, n);
+    trim.applyOutputTrim(work.data(), channels, n);
 
     // What the host hears.
-    const std::uint8_t listen = listenCode();
-    const bool sidechainListen = p.sidechainListen == 1;
-    const bool bypass = p.bypass == 1;
-    const RuntimeRoute route =
-        VrelRuntimeRouter::decide({ safety.telemetry().phase != 0, sidechainListen, listen, bypass, p.dryWetPct });
-    bypassListen.setParams({ static_cast<std::uint8_t>(bypass ? 1 : 0),
-                             static_cast<std::uint8_t>(sidechainListen ? 1 : 0), listen });
+    const RuntimeRoute route = VrelRuntimeRouter::decide(
+        { safety.telemetry().phase != 0, p.sidechainListen == 1, listenCode(), p.bypass == 1, p.dryWetPct });
+    // Two separate host channels take the selected source straight away; otherwise the stage's
+    // stereo result is copied over, channel by channel.
     auto final = mutablePointers(finalBuffer);
-    const auto mixedIn = constPointers(mixedBuffer);
+    const bool direct = channels == kChannels &&
+                        !filters::rangesOverlap(block.mainChannels[0], block.mainChannels[1], n);
+    float* const* const out = direct ? block.mainChannels : final.data();
+    const auto mixedIn = constPointers(workBuffer);
     const auto listenIn = constPointers(sidechainListenBuffer);
     const auto channelListenIn = constPointers(channelListenBuffer);
-    if (!bypassListen.processBlock(final.data(), dry.data(), mixedIn.data(), listenIn.data(),
-                                   channelListenIn.data(), kChannels, n))
+    if (!bypassListen.processBlock(out, dry.data(), mixedIn.data(), listenIn.data(), channelListenIn.data(),
+                                   kChannels, n))
     {
         for (int c = 0; c < kChannels; ++c)
-            copyChannel(mixedIn[c], final[c], n);
+            copyChannel(mixedIn[c], out[c], n);
     }
-
-    for (int c = 0; c < channels; ++c)
-        copyChannel(final[c], block.mainChannels[c], n);
+    if (out != block.mainChannels)
+        for (int c = 0; c < channels; ++c)
+            copyChannel(final[c], block.mainChannels[c], n);
     safety.runPass(block.mainChannels, channels, n);
 
     meterBlock(block);
     publishTelemetry(metering.snapshot(), blockState, route);
+}
+
+void VrelSignalPath::configureStages() noexcept
+{
+    const VrelParameters& p = parameters;
+    externalSidechain.setSelectedSource(externalSource(p.detectorSource) ? DetectorSource::External
+                                                                         : DetectorSource::Internal);
+    sidechain.setParams({ static_cast<std::uint8_t>(sidechainSource(p.detectorSource) ? 1 : 0),
+                          sidechainHpf(p.sidechainHpf), p.sidechainTiltDbPerOct, p.sidechainListen == 1 });
+    color.setBlockParams({ colorMode(p.colorMode), p.drivePct });
+    dryWet.setDryDelaySamples(currentLatencySamples.load(std::memory_order_relaxed));
+    dryWet.setWetPercent(p.dryWetPct);
+    bypassListen.setParams({ static_cast<std::uint8_t>(p.bypass == 1 ? 1 : 0),
+                             static_cast<std::uint8_t>(p.sidechainListen == 1 ? 1 : 0), listenCode() });
 }
 
 void VrelSignalPath::runCompressionStep(CompressionStep step, int channelCount, int numSamples) noexcept

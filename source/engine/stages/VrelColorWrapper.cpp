@@ -140,7 +140,8 @@ bool VrelColorWrapper::validateProcessCall(const color::BusCompressorColorDrive*
         return false;
     if (channels == nullptr || channels[0] == nullptr)
         return false;
-    if (channelCount == 2 && (channels[1] == nullptr || rangesOverlap(channels[0], channels[1], numSamples)))
+    if (channelCount == 2 &&
+        (channels[1] == nullptr || filters::rangesOverlap(channels[0], channels[1], numSamples)))
         return false;
     return detail::automationPointsUsable(points, pointCount, numSamples);
 }
@@ -219,8 +220,9 @@ void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int en
     const bool driveHeld = std::bit_cast<std::uint32_t>(probe.processSample()) ==
                            std::bit_cast<std::uint32_t>(driveSmoother.getCurrentValue());
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
-    alignas(32) std::array<float, kMixChunk> drivePct{};
-    alignas(32) std::array<float, kMixChunk> mixes{};
+    // Written before they are read (drivePct only while the drive moves), so not cleared.
+    alignas(32) std::array<float, kMixChunk> drivePct;
+    alignas(32) std::array<float, kMixChunk> mixes;
     for (int chunk = begin; chunk < end; chunk += kMixChunk)
     {
         const int count = std::min(kMixChunk, end - chunk);

@@ -92,8 +92,8 @@ bool VrelDryWetWrapper::validateProcessCall(const float* const* dry, const float
     {
         if (dry[1] == nullptr || wet[1] == nullptr || out[1] == nullptr)
             return false;
-        if (rangesOverlap(out[1], dry[0], numSamples) || rangesOverlap(out[1], wet[0], numSamples) ||
-            rangesOverlap(out[1], out[0], numSamples))
+        if (filters::rangesOverlap(out[1], dry[0], numSamples) ||
+            filters::rangesOverlap(out[1], wet[0], numSamples) || filters::rangesOverlap(out[1], out[0], numSamples))
             return false;
     }
     return detail::automationPointsUsable(points, pointCount, numSamples);

@@ -79,6 +79,16 @@ void VrelInputOutputTrimWrapper::applyInputTrim(float* const* channels, int chan
                 pointCount);
 }
 
+void VrelInputOutputTrimWrapper::applyInputTrimToFinite(float* const* channels, int channelCount,
+                                                        int numSamples) noexcept
+{
+    // At rest on a target of unity gain the trim only turns non-finite samples into 0.
+    if (inputSmoother.getTarget() == inputTargetDb && detail::smootherAtRest(inputSmoother) &&
+        inputGain(inputTargetDb) == 1.0)
+        return;
+    applyInputTrim(channels, channelCount, numSamples);
+}
+
 void VrelInputOutputTrimWrapper::applyOutputTrim(float* const* channels, int channelCount, int numSamples,
                                                  const VrelTrimAutomationPoint* points,
                                                  int pointCount) noexcept

@@ -38,6 +38,10 @@ public:
     void applyInputTrim(float* const* channels, int channelCount, int numSamples,
                         const VrelTrimAutomationPoint* points = nullptr, int pointCount = 0) noexcept;
 
+    /// applyInputTrim without points, on samples known to be finite (such as the safety pass
+    /// leaves them): resting at unity gain, the trim then has nothing to change. Audio thread.
+    void applyInputTrimToFinite(float* const* channels, int channelCount, int numSamples) noexcept;
+
     /// Applies the output trim in place, like applyInputTrim. Audio thread.
     void applyOutputTrim(float* const* channels, int channelCount, int numSamples,
                          const VrelTrimAutomationPoint* points = nullptr, int pointCount = 0) noexcept;

@@ -20,15 +20,9 @@ using RampState = tarvesh::dsp::EmergencyMuteRampState;
 
 constexpr float kHighestRate = 384000.0f;
 
-#include "engine/stages/VrelSafetyKernels.inl"
+using ChannelSurvey = VrelSafetyWrapper::ChannelSurvey;
 
-/// Where a channel's samples stay: at most -3 dBFS (quiet), at most +36 dBFS (in range; NaN is in
-/// neither).
-struct ChannelReach
-{
-    bool quiet = true;
-    bool inRange = true;
-};
+#include "engine/stages/VrelSafetyKernels.inl"
 
 /// Index of the first sample at most -3 dBFS (n when none).
 int firstQuiet(const float* x, int n) noexcept
@@ -98,9 +92,10 @@ namespace wide
 #include "engine/stages/VrelSafetyKernels.inl"
 } // namespace wide
 
-int reachWide(const float* x, int n, bool& quiet, bool& inRange) noexcept
+void surveyWide(const float* const* channels, int channelCount, int n, ChannelSurvey* surveys) noexcept
 {
-    return wide::reachLanes<tarvesh::dsp::VectorLanes8>(x, n, quiet, inRange);
+    wide::surveyChannels<tarvesh::dsp::VectorLanes8>(channels, channelCount, n, VrelSafetyWrapper::kFlushLevel,
+                                                     surveys);
 }
 
 int repairWide(float* x, int n, float flushLevel, bool& nonFinite) noexcept
@@ -112,19 +107,14 @@ KBC_WIDE_VECTOR_REGION_END
 
 namespace
 {
-/// Both reaches of a channel in one pass.
-ChannelReach reachOf(const float* x, int n) noexcept
+/// The survey of each channel, at the widest lanes the machine has.
+void surveyAll(const float* const* channels, int channelCount, int n, ChannelSurvey* surveys) noexcept
 {
-    ChannelReach reach;
-    int i = tarvesh::dsp::wideVectorsAvailable() ? reachWide(x, n, reach.quiet, reach.inRange) : 0;
-    i += reachLanes<tarvesh::dsp::VectorLanes4>(x + i, n - i, reach.quiet, reach.inRange);
-    for (; i < n; ++i)
-    {
-        const float a = std::fabs(x[i]);
-        reach.quiet = reach.quiet && a <= VrelSafetyWrapper::kHotLevel;
-        reach.inRange = reach.inRange && a <= VrelSafetyWrapper::kOverRangeLevel;
-    }
-    return reach;
+    if (tarvesh::dsp::wideVectorsAvailable())
+        surveyWide(channels, channelCount, n, surveys);
+    else
+        surveyChannels<tarvesh::dsp::VectorLanes4>(channels, channelCount, n, VrelSafetyWrapper::kFlushLevel,
+                                                   surveys);
 }
 
 /// The gain-1 pass of applyFinalSafety over one channel: non-finite samples become 0 (reported
@@ -197,19 +187,6 @@ void VrelSafetyWrapper::trigger(tarvesh::dsp::EmergencyMutePhase /*requested*/) 
     refreshPhase();
 }
 
-void VrelSafetyWrapper::refreshPhase() noexcept
-{
-    status.phase = mapPhase(phase);
-    if (status.phase == 0)
-        status.muteSamplesRemaining = 0;
-}
-
-std::uint8_t VrelSafetyWrapper::mapPhase(tarvesh::dsp::EmergencyMuteRampState state) noexcept
-{
-    const auto value = static_cast<std::uint8_t>(state);
-    return (value >= 1 && value <= 3) ? value : 0;
-}
-
 int VrelSafetyWrapper::timeToSamples(double sampleRate, double seconds) noexcept
 {
     const double samples = sampleRate * seconds;
@@ -237,7 +214,7 @@ bool VrelSafetyWrapper::validateBuffers(float* const* channels, int channelCount
     if (channels == nullptr || channels[0] == nullptr)
         return false;
     return channelCount == 1 ||
-           (channels[1] != nullptr && !rangesOverlap(channels[0], channels[1], numSamples));
+           (channels[1] != nullptr && !filters::rangesOverlap(channels[0], channels[1], numSamples));
 }
 
 void VrelSafetyWrapper::scanPreOutput(float* const* channels, int channelCount, int numSamples) noexcept
@@ -248,21 +225,50 @@ void VrelSafetyWrapper::scanPreOutput(float* const* channels, int channelCount, 
 
 void VrelSafetyWrapper::runPass(float* const* channels, int channelCount, int numSamples) noexcept
 {
-    // The scan changes nothing that the validation looked at, so one validation serves both.
+    bool nonFiniteInput = false;
+    runPassNotingNonFinite(channels, channelCount, numSamples, nonFiniteInput);
+}
+
+bool VrelSafetyWrapper::runPassNotingNonFinite(float* const* channels, int channelCount, int numSamples,
+                                               bool& nonFiniteInput) noexcept
+{
+    // The scan changes nothing that the validation looked at, so one validation serves both,
+    // and one look at each channel serves the scan and the repair.
     if (numSamples == 0 || !validateBuffers(channels, channelCount, numSamples))
-        return;
-    scanValidated(channels, channelCount, numSamples);
-    applyValidated(channels, channelCount, numSamples);
+        return false;
+    std::array<ChannelSurvey, 2> surveys;
+    surveyAll(channels, channelCount, numSamples, surveys.data());
+    scanSurveyed(channels, channelCount, numSamples, surveys.data());
+    nonFiniteInput = !surveys[0].finite || (channelCount == 2 && !surveys[1].finite);
+    if (phase != RampState::Idle)
+    {
+        applyValidated(channels, channelCount, numSamples);
+        return true;
+    }
+    // Gain 1 all through the block: only a channel the repair would change is written.
+    for (int k = 0; k < channelCount; ++k)
+        if (!surveys[static_cast<std::size_t>(k)].clean && repairAndFlush(channels[k], numSamples, kFlushLevel))
+            status.nonFiniteDetected = true;
+    refreshPhase();
+    return true;
 }
 
 void VrelSafetyWrapper::scanValidated(float* const* channels, int channelCount, int numSamples) noexcept
+{
+    std::array<ChannelSurvey, 2> surveys;
+    surveyAll(channels, channelCount, numSamples, surveys.data());
+    scanSurveyed(channels, channelCount, numSamples, surveys.data());
+}
+
+void VrelSafetyWrapper::scanSurveyed(const float* const* channels, int channelCount, int numSamples,
+                                     const ChannelSurvey* surveys) noexcept
 {
     // A trigger does the same whenever it comes within the scan, so each channel is scanned whole.
     for (int k = 0; k < channelCount; ++k)
     {
         const float* x = channels[k];
         int& run = hotRunLength[static_cast<std::size_t>(k)];
-        const ChannelReach reach = reachOf(x, numSamples);
+        const ChannelSurvey& reach = surveys[k];
         // A channel that never leaves the -3 dBFS range only resets the run.
         if (reach.quiet)
         {

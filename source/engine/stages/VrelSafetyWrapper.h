@@ -51,16 +51,39 @@ public:
     /// One pass: scanPreOutput, then applyFinalSafety over the same channels. Audio thread.
     void runPass(float* const* channels, int channelCount, int numSamples) noexcept;
 
+    /// runPass that also tells whether any sample it was given was NaN or infinite (left as it
+    /// was when the pass cannot run: then it returns false). Audio thread.
+    bool runPassNotingNonFinite(float* const* channels, int channelCount, int numSamples,
+                                bool& nonFiniteInput) noexcept;
+
+    /// What one look over a channel found.
+    struct ChannelSurvey
+    {
+        bool quiet = true;   ///< every sample at most -3 dBFS
+        bool inRange = true; ///< every sample at most +36 dBFS
+        bool finite = true;  ///< no NaN or infinity
+        bool clean = true;   ///< the gain-1 repair would change no sample
+    };
+
     /// Starts or restarts the emergency mute from the present gain (the argument is not used).
     void trigger(tarvesh::dsp::EmergencyMutePhase requested) noexcept;
 
     SafetyTelemetry telemetry() const noexcept { return status; }
 
     /// Copies the ramp state into the telemetry.
-    void refreshPhase() noexcept;
+    void refreshPhase() noexcept
+    {
+        status.phase = mapPhase(phase);
+        if (status.phase == 0)
+            status.muteSamplesRemaining = 0;
+    }
 
     /// The telemetry value of a ramp state: 1..3 as they are, anything else 0.
-    static std::uint8_t mapPhase(tarvesh::dsp::EmergencyMuteRampState state) noexcept;
+    static std::uint8_t mapPhase(tarvesh::dsp::EmergencyMuteRampState state) noexcept
+    {
+        const auto value = static_cast<std::uint8_t>(state);
+        return (value >= 1 && value <= 3) ? value : 0;
+    }
     /// Rate x seconds rounded to whole samples, at least 1 (and at most the largest int).
     static int timeToSamples(double sampleRate, double seconds) noexcept;
     /// True for a non-zero value of magnitude below 1e-20 (false for NaN).
@@ -91,6 +114,9 @@ private:
     float nextGain() noexcept;
     /// scanPreOutput and applyFinalSafety on channels that validateBuffers accepted.
     void scanValidated(float* const* channels, int channelCount, int numSamples) noexcept;
+    /// The scan of channels whose surveys are known.
+    void scanSurveyed(const float* const* channels, int channelCount, int numSamples,
+                      const ChannelSurvey* surveys) noexcept;
     void applyValidated(float* const* channels, int channelCount, int numSamples) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

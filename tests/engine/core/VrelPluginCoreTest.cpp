@@ -183,6 +183,57 @@ TEST(VrelPluginCoreTest, TheHostsRepeatedSnapshotReplacingAHandOverIsWhatIsSaved
     EXPECT_EQ(core.signalPath.parameters.kneeDb, 4.0f);
 }
 
+TEST(VrelPluginCoreTest, RepeatingTheLastSnapshotDoesWhatGivingItAgainDoes)
+{
+    // One core is given the host's snapshot again, the other is told to repeat it, with hand-overs
+    // taken by a block, waiting, or none in between: parameters in effect, the signal path's copy,
+    // the saved state and the count of snapshots given stay alike.
+    VrelParameters host = makeDefaultVrelParameters();
+    host.inputTrimDb = 3.0f;
+    host.bands[vrelBandIndex(1, 0)].thresholdDb = -27.0f;
+    VrelParameters other = host;
+    other.inputTrimDb = -9.0f;
+    other.bands[vrelBandIndex(1, 0)].thresholdDb = -31.0f;
+    enum class Between { Nothing, HandOverTaken, HandOverWaiting };
+    for (const Between between : { Between::Nothing, Between::HandOverTaken, Between::HandOverWaiting })
+    {
+        SCOPED_TRACE(static_cast<int>(between));
+        VrelPluginCore given;
+        VrelPluginCore repeated;
+        for (VrelPluginCore* core : { &given, &repeated })
+        {
+            core->prepare(48000.0, 64);
+            core->setParameterSnapshot(host);
+            runOneBlock(*core);
+        }
+        for (int round = 0; round < 3; ++round)
+        {
+            for (VrelPluginCore* core : { &given, &repeated })
+            {
+                if (between != Between::Nothing)
+                    core->handOverParameterSnapshot(other);
+                if (between == Between::HandOverTaken)
+                    runOneBlock(*core);
+            }
+            given.setParameterSnapshot(host);
+            repeated.repeatParameterSnapshot();
+            EXPECT_EQ(std::memcmp(&given.parameters, &repeated.parameters, sizeof(VrelParameters)), 0);
+            const VrelParameters givenInEffect = given.currentParameters();
+            const VrelParameters repeatedInEffect = repeated.currentParameters();
+            EXPECT_EQ(std::memcmp(&givenInEffect, &repeatedInEffect, sizeof(VrelParameters)), 0);
+            EXPECT_EQ(std::memcmp(&given.signalPath.parameters, &repeated.signalPath.parameters,
+                                  sizeof(VrelParameters)),
+                      0);
+            EXPECT_EQ(given.saveState(), repeated.saveState());
+            EXPECT_EQ(given.parameterSnapshotsGiven(), repeated.parameterSnapshotsGiven());
+            EXPECT_EQ(repeated.parameters.inputTrimDb, 3.0f);
+            for (VrelPluginCore* core : { &given, &repeated })
+                runOneBlock(*core);
+            EXPECT_EQ(repeated.signalPath.laneCompressor.bandSettings[1][0].thresholdDb, -27.0f);
+        }
+    }
+}
+
 TEST(VrelPluginCoreTest, PrepareAndResetApplyAWaitingSnapshot)
 {
     VrelPluginCore core;

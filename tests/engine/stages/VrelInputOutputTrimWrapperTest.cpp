@@ -1,6 +1,7 @@
 #include "engine/stages/VrelInputOutputTrimWrapper.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -165,5 +166,43 @@ TEST(VrelInputOutputTrimWrapper, ResetReturnsToZeroDecibelsAtOnce)
     trim.applyInputTrim(after, 1, 64);
     EXPECT_EQ(y, std::vector<float>(64, 0.3f));
 }
+TEST(VrelInputOutputTrimWrapper, TheTrimOfFiniteSamplesIsTheTrim)
+{
+    // Target sequences that rest at 0 dB, glide away and back, and rest elsewhere: on finite
+    // samples the shortcut changes the samples, the smoother and the gain exactly as the trim.
+    const std::vector<std::vector<float>> targetRuns = {
+        { 0.0f, 0.0f, 0.0f }, { 0.0f, 6.0f, 6.0f, 6.0f, 0.0f, 0.0f, 0.0f }, { -24.0f, -24.0f, 0.0f, 0.0f },
+        { 1.0e-30f, 1.0e-30f, -0.0f }
+    };
+    for (const auto& targets : targetRuns)
+    {
+        SCOPED_TRACE(targets.size());
+        Trim tested = makeTrim();
+        Trim reference = makeTrim();
+        for (int block = 0; block < 400; ++block)
+        {
+            const float target = targets[static_cast<std::size_t>(block * static_cast<int>(targets.size()) / 400)];
+            tested.setBlockTargets(target, 0.0f);
+            reference.setBlockTargets(target, 0.0f);
+            const int n = 1 + (block * 53) % 128;
+            std::vector<float> a0(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                a0[static_cast<std::size_t>(i)] = 0.5f * std::sin(0.37f * static_cast<float>(block * 128 + i)) -
+                                                  (i % 7 == 0 ? 0.0f : 1.0e-39f);
+            std::vector<float> a1 = a0;
+            std::vector<float> b0 = a0;
+            std::vector<float> b1 = a1;
+            float* testedChannels[2] = { a0.data(), a1.data() };
+            float* referenceChannels[2] = { b0.data(), b1.data() };
+            tested.applyInputTrimToFinite(testedChannels, 2, n);
+            reference.applyInputTrim(referenceChannels, 2, n);
+            const std::size_t bytes = a0.size() * sizeof(float);
+            ASSERT_EQ(std::memcmp(a0.data(), b0.data(), bytes), 0) << block;
+            ASSERT_EQ(std::memcmp(a1.data(), b1.data(), bytes), 0) << block;
+            ASSERT_EQ(tested.getCurrentInputTrimDb(), reference.getCurrentInputTrimDb()) << block;
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -438,45 +438,70 @@ TEST(VrelSafetyWrapper, ScanOfHostileBlocksFollowsTheSampleRule)
 TEST(VrelSafetyWrapper, RunPassIsAScanThenTheFinalSafety)
 {
     // Blocks that start, hold and end the mute (NaN, over range, a sustained hot run, tiny
-    // results), on one and two channels: the pass changes samples and state exactly as the two
-    // calls do.
+    // results, a lone infinity or subnormal in a quiet block), on one and two channels, at both
+    // widths: the pass changes samples and state exactly as the two calls do, and reports a
+    // non-finite input sample exactly when there was one.
     const auto block = [](int kind, int n)
     {
         std::vector<float> x(static_cast<std::size_t>(n), kind == 0 ? 0.25f : -0.9f);
         if (kind == 1)
             x[static_cast<std::size_t>(n / 2)] = std::numeric_limits<float>::quiet_NaN();
         if (kind == 2)
-            x[3] = 80.0f;
+            x[3 % static_cast<std::size_t>(n)] = 80.0f;
         if (kind == 3)
             std::fill(x.begin(), x.end(), 1.0e-30f);
+        if (kind == 4)
+        {
+            std::fill(x.begin(), x.end(), -0.0f);
+            x[static_cast<std::size_t>(n - 1)] = -std::numeric_limits<float>::infinity();
+        }
+        if (kind == 5)
+        {
+            std::fill(x.begin(), x.end(), 0.125f);
+            x[static_cast<std::size_t>((n * 3) / 4)] = -1.0e-39f;
+        }
         return x;
     };
-    for (const int channelCount : { 1, 2 })
-    {
-        SCOPED_TRACE(channelCount);
-        VrelSafetyWrapper tested = makeSafety();
-        VrelSafetyWrapper reference = makeSafety();
-        for (int k = 0; k < 60; ++k)
+    const auto anyNonFinite = [](const std::vector<float>& x) {
+        return std::any_of(x.begin(), x.end(), [](float v) { return !std::isfinite(v); });
+    };
+    for (const bool wide : { false, true })
+        for (const int channelCount : { 1, 2 })
         {
-            const int n = 1 + (k * 37) % 512;
-            std::vector<float> a0 = block(k % 4, n);
-            std::vector<float> a1 = block((k + 1) % 4, n);
-            std::vector<float> b0 = a0;
-            std::vector<float> b1 = a1;
-            float* testedChannels[2] = { a0.data(), a1.data() };
-            float* referenceChannels[2] = { b0.data(), b1.data() };
-            tested.runPass(testedChannels, channelCount, n);
-            reference.scanPreOutput(referenceChannels, channelCount, n);
-            reference.applyFinalSafety(referenceChannels, channelCount, n);
-            expectSameState(tested, reference);
-            for (int i = 0; i < n; ++i)
+            SCOPED_TRACE(testing::Message() << channelCount << (wide ? " wide" : " four lanes"));
+            const test_support::WideVectorsScope widths(wide);
+            VrelSafetyWrapper tested = makeSafety();
+            VrelSafetyWrapper reference = makeSafety();
+            for (int k = 0; k < 90; ++k)
             {
-                const auto at = static_cast<std::size_t>(i);
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(a0[at]), std::bit_cast<std::uint32_t>(b0[at])) << k;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(a1[at]), std::bit_cast<std::uint32_t>(b1[at])) << k;
+                const int n = 1 + (k * 37) % 512;
+                std::vector<float> a0 = block(k % 6, n);
+                std::vector<float> a1 = block((k + 1) % 6, n);
+                std::vector<float> b0 = a0;
+                std::vector<float> b1 = a1;
+                const bool nonFiniteIn = anyNonFinite(a0) || (channelCount == 2 && anyNonFinite(a1));
+                float* testedChannels[2] = { a0.data(), a1.data() };
+                float* referenceChannels[2] = { b0.data(), b1.data() };
+                bool reported = !nonFiniteIn;
+                ASSERT_TRUE(tested.runPassNotingNonFinite(testedChannels, channelCount, n, reported));
+                EXPECT_EQ(reported, nonFiniteIn) << k;
+                reference.scanPreOutput(referenceChannels, channelCount, n);
+                reference.applyFinalSafety(referenceChannels, channelCount, n);
+                expectSameState(tested, reference);
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto at = static_cast<std::size_t>(i);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a0[at]), std::bit_cast<std::uint32_t>(b0[at])) << k;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a1[at]), std::bit_cast<std::uint32_t>(b1[at])) << k;
+                }
             }
+            // A pass that cannot run says so and leaves the report alone.
+            std::vector<float> x(8, kNaN);
+            float* channels[2] = { x.data(), x.data() };
+            bool untouched = false;
+            EXPECT_FALSE(tested.runPassNotingNonFinite(channels, 2, 8, untouched));
+            EXPECT_FALSE(untouched);
         }
-    }
 }
 
 TEST(VrelSafetyWrapper, TheGainOnePassAtEitherWidthFollowsTheSampleRule)
