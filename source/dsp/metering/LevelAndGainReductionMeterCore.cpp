@@ -441,7 +441,7 @@ void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
     grBinHasData = sidechainBinHasData = true;
 }
 
-void LevelAndGainReductionMeterCore::publishSnapshot() noexcept
+__attribute__((always_inline)) inline void LevelAndGainReductionMeterCore::publishSnapshot() noexcept
 {
     constexpr auto release = std::memory_order_release;
     const std::uint64_t old = beginWrite(published.sequence);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -165,6 +166,28 @@ void VrelMeteringWrapper::takeCoefficients() noexcept
     lanesPrepareCount = preparesOfCores();
 }
 
+void VrelMeteringWrapper::rootsMeanSquare(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
+                                          std::size_t count, int n, float* rms) noexcept
+{
+    // rootMeanSquare two followers at a time: the same division, root and rounding per lane.
+    // The stereo core's first two followers read two channels, the sidechain's root is silence.
+    const double frames = static_cast<double>(n);
+    const auto pair = [&](std::size_t k, double channels)
+    {
+        const __m128d meanSquares = _mm_div_pd(_mm_set_pd(found[k + 1].sumSquares, found[k].sumSquares),
+                                               _mm_set1_pd(frames * channels));
+        const __m128 roots = _mm_cvtpd_ps(_mm_sqrt_pd(meanSquares));
+        _mm_storel_pi(reinterpret_cast<__m64*>(rms + k), roots);
+    };
+    pair(0, 2.0);
+    rms[kSidechain] = 0.0f;
+    std::size_t k = kFirstMono;
+    for (; k + 2 <= count; k += 2)
+        pair(k, 1.0);
+    if (k < count)
+        rms[k] = metering::LevelAndGainReductionMeterCore::rootMeanSquare(found[k], n, 1);
+}
+
 int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
 {
     constexpr int kAll = static_cast<int>(kFollowers);
@@ -204,8 +227,11 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     using Core = metering::LevelAndGainReductionMeterCore;
     if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
-    followerLanes.first = { inputLeft,   outputLeft,  sidechainLeft, inputLeft, outputLeft, inputRight,
-                            outputRight, in[0],       out[0],        in[1],     out[1] }; // the rest null
+    // Lanes past the followers keep the null channels of a fresh Lanes: only the first 11 change.
+    const std::array<const float*, kFollowers> firstChannels{ inputLeft,  outputLeft,  sidechainLeft, inputLeft,
+                                                              outputLeft, inputRight,  outputRight,   in[0],
+                                                              out[0],     in[1],       out[1] };
+    std::copy(firstChannels.begin(), firstChannels.end(), followerLanes.first.begin());
     for (std::size_t k = 0; k < kFollowers; ++k)
         followerLanes.envelope[k] = followerEnvelope[k]->value;
     // Only the stereo core's followers read a second channel (the other lanes keep null).
@@ -229,10 +255,8 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
     std::array<float, 2 * Bank::Lanes::kCount> db;
     for (std::size_t k = 0; k < m; ++k)
-    {
         linear[k] = found[k].envelope;
-        linear[m + k] = k != kSidechain ? Core::rootMeanSquare(found[k], n, k < kFirstMono ? 2 : 1) : 0.0f;
-    }
+    rootsMeanSquare(found.data(), m, n, linear.data() + m);
     Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
     // Follower k takes the outcome and levels of its measured lane: itself, or its twin.
