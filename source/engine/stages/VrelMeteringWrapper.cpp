@@ -150,6 +150,7 @@ std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
 void VrelMeteringWrapper::takeCoefficients() noexcept
 {
     followerEnvelope = followerEnvelopes();
+    coresInOrder = { &mainCore, &channelCores[0], &channelCores[1], &laneCores[0], &laneCores[1] };
     lanesOwner = this;
     const auto& envelopes = followerEnvelope;
     const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
@@ -269,8 +270,7 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     apply(mainCore, 0, false);
     apply(mainCore, 1, true);
     mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
-    mainCore.recordGainReductionBlock(block.gainReductionDb, n); // advanceBlock publishes it
-    mainCore.advanceBlock(n);
+    mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
     std::size_t next = kFirstMono;
     for (auto* cores : { &channelCores, &laneCores })
     {
@@ -278,9 +278,9 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
         {
             apply(core, next++, false);
             apply(core, next++, true);
-            core.advanceBlock(n);
         }
     }
+    Core::advanceBlocks(coresInOrder.data(), coresInOrder.size(), n); // each core publishes its block
     refreshSnapshot(safetyActive);
 }
 

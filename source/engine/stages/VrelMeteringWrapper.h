@@ -94,6 +94,8 @@ public:
     metering::PeakFollowerBank::Lanes followerLanes;
     /// followerEnvelopes() as of takeCoefficients, for the object at lanesOwner.
     std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelope{};
+    /// The five cores, stereo first, for the object at lanesOwner: their blocks close in one pass.
+    std::array<metering::LevelAndGainReductionMeterCore*, 5> coresInOrder{};
     const VrelMeteringWrapper* lanesOwner = nullptr;
     std::uint64_t lanesPrepareCount = 0; ///< the cores' prepares the coefficients were taken at
     bool monoCoefficientsShared = false;  ///< every mono follower has the same coefficients
