@@ -91,10 +91,10 @@ bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noex
     if (block.input == nullptr || block.output == nullptr || block.sidechain == nullptr ||
         block.gainReductionDb == nullptr)
         return false;
-    for (const float* const* channels : { block.input, block.output, block.sidechain })
-        if (channels[0] == nullptr || (block.channelCount == 2 && channels[1] == nullptr))
-            return false;
-    return true;
+    const bool stereo = block.channelCount == 2;
+    const auto usable = [stereo](const float* const* channels)
+    { return channels[0] != nullptr && (!stereo || channels[1] != nullptr); };
+    return usable(block.input) && usable(block.output) && usable(block.sidechain);
 }
 
 void VrelMeteringWrapper::interleave(const float* const* channels, int channelCount, int numSamples,
