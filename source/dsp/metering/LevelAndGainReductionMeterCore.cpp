@@ -373,11 +373,27 @@ void LevelAndGainReductionMeterCore::ingestTransferPoint(float inDb, float outDb
     endWrite(published.sequence, old);
 }
 
-void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
+__attribute__((always_inline)) inline void LevelAndGainReductionMeterCore::publishSnapshot() noexcept
 {
-    if (!prepared || samples < 1 || samples > kMaxBlockFrames)
-        return;
+    constexpr auto release = std::memory_order_release;
+    const std::uint64_t old = beginWrite(published.sequence);
+    published.inputPeakDb.store(inputPeakDb, release);
+    published.inputRmsDb.store(inputRmsDb, release);
+    published.outputPeakDb.store(outputPeakDb, release);
+    published.outputRmsDb.store(outputRmsDb, release);
+    published.gainReductionDb.store(gainReductionDb, release);
+    published.sidechainLevelDb.store(sidechainLevelDb, release);
+    published.transferInputDb.store(transferInputDb, release);
+    published.transferOutputDb.store(transferOutputDb, release);
+    published.clipped.store(clipped ? 1u : 0u, release);
+    published.grHistoryWriteCount.store(grHistoryWriteCount, release);
+    published.detectorTraceWriteCount.store(detectorTraceWriteCount, release);
+    published.totalSamples.store(totalSamples, release);
+    endWrite(published.sequence, old);
+}
 
+__attribute__((always_inline)) inline void LevelAndGainReductionMeterCore::closeBlock(int samples) noexcept
+{
     // The exchange (a locked instruction) only when a clear was asked for: a request that lands
     // after the load is taken by the next block, as if it had come after an exchange here.
     if (clearOverRequested.load(std::memory_order_relaxed) &&
@@ -418,6 +434,23 @@ void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
     publishSnapshot();
 }
 
+void LevelAndGainReductionMeterCore::advanceBlock(int samples) noexcept
+{
+    if (!prepared || samples < 1 || samples > kMaxBlockFrames)
+        return;
+    closeBlock(samples);
+}
+
+void LevelAndGainReductionMeterCore::advanceBlocks(LevelAndGainReductionMeterCore* const* cores, std::size_t count,
+                                                   int samples) noexcept
+{
+    if (samples < 1 || samples > kMaxBlockFrames)
+        return;
+    for (std::size_t k = 0; k < count; ++k)
+        if (cores[k]->prepared)
+            cores[k]->closeBlock(samples);
+}
+
 void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
 {
     if (totalSamples < nextBinBoundary)
@@ -439,25 +472,6 @@ void LevelAndGainReductionMeterCore::writeHistoryBins() noexcept
     grBinMinDb = grBinMaxDb = gainReductionDb;
     sidechainBinMinDb = sidechainBinMaxDb = sidechainLevelDb;
     grBinHasData = sidechainBinHasData = true;
-}
-
-void LevelAndGainReductionMeterCore::publishSnapshot() noexcept
-{
-    constexpr auto release = std::memory_order_release;
-    const std::uint64_t old = beginWrite(published.sequence);
-    published.inputPeakDb.store(inputPeakDb, release);
-    published.inputRmsDb.store(inputRmsDb, release);
-    published.outputPeakDb.store(outputPeakDb, release);
-    published.outputRmsDb.store(outputRmsDb, release);
-    published.gainReductionDb.store(gainReductionDb, release);
-    published.sidechainLevelDb.store(sidechainLevelDb, release);
-    published.transferInputDb.store(transferInputDb, release);
-    published.transferOutputDb.store(transferOutputDb, release);
-    published.clipped.store(clipped ? 1u : 0u, release);
-    published.grHistoryWriteCount.store(grHistoryWriteCount, release);
-    published.detectorTraceWriteCount.store(detectorTraceWriteCount, release);
-    published.totalSamples.store(totalSamples, release);
-    endWrite(published.sequence, old);
 }
 
 MeterCoreSnapshot LevelAndGainReductionMeterCore::snapshot(MeterCoreSnapshot& lastGood) const noexcept

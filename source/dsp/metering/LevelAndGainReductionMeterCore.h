@@ -168,6 +168,9 @@ public:
     /// Closes a block of `samples` samples (1..65536): clip latch, sidechain decay, history bins,
     /// publication. Writer thread.
     void advanceBlock(int samples) noexcept;
+    /// advanceBlock of count cores (1..65536 samples each) in one pass; an unprepared core is
+    /// skipped. Writer thread of them all.
+    static void advanceBlocks(LevelAndGainReductionMeterCore* const* cores, std::size_t count, int samples) noexcept;
 
     /// A copy of one whole publication; after two failed attempts (the writer was busy) the last
     /// copy this object accepted. Any one reader thread at a time.
@@ -279,6 +282,8 @@ private:
     }
 
     void publishSnapshot() noexcept;
+    /// advanceBlock's work for a prepared core and a usable block length.
+    void closeBlock(int samples) noexcept;
     /// The gain reduction limited to 0..80 dB (NaN 0) becomes current and joins the open bin.
     void recordGainReduction(float db) noexcept
     {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -90,10 +91,10 @@ bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noex
     if (block.input == nullptr || block.output == nullptr || block.sidechain == nullptr ||
         block.gainReductionDb == nullptr)
         return false;
-    for (const float* const* channels : { block.input, block.output, block.sidechain })
-        if (channels[0] == nullptr || (block.channelCount == 2 && channels[1] == nullptr))
-            return false;
-    return true;
+    const bool stereo = block.channelCount == 2;
+    const auto usable = [stereo](const float* const* channels)
+    { return channels[0] != nullptr && (!stereo || channels[1] != nullptr); };
+    return usable(block.input) && usable(block.output) && usable(block.sidechain);
 }
 
 void VrelMeteringWrapper::interleave(const float* const* channels, int channelCount, int numSamples,
@@ -149,6 +150,7 @@ std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
 void VrelMeteringWrapper::takeCoefficients() noexcept
 {
     followerEnvelope = followerEnvelopes();
+    coresInOrder = { &mainCore, &channelCores[0], &channelCores[1], &laneCores[0], &laneCores[1] };
     lanesOwner = this;
     const auto& envelopes = followerEnvelope;
     const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
@@ -163,6 +165,28 @@ void VrelMeteringWrapper::takeCoefficients() noexcept
                                      bits(followerLanes.release[k]) == bits(followerLanes.release[kFirstMono]);
     }
     lanesPrepareCount = preparesOfCores();
+}
+
+void VrelMeteringWrapper::rootsMeanSquare(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
+                                          std::size_t count, int n, float* rms) noexcept
+{
+    // rootMeanSquare two followers at a time: the same division, root and rounding per lane.
+    // The stereo core's first two followers read two channels, the sidechain's root is silence.
+    const double frames = static_cast<double>(n);
+    const auto pair = [&](std::size_t k, double channels)
+    {
+        const __m128d meanSquares = _mm_div_pd(_mm_set_pd(found[k + 1].sumSquares, found[k].sumSquares),
+                                               _mm_set1_pd(frames * channels));
+        const __m128 roots = _mm_cvtpd_ps(_mm_sqrt_pd(meanSquares));
+        _mm_storel_pi(reinterpret_cast<__m64*>(rms + k), roots);
+    };
+    pair(0, 2.0);
+    rms[kSidechain] = 0.0f;
+    std::size_t k = kFirstMono;
+    for (; k + 2 <= count; k += 2)
+        pair(k, 1.0);
+    if (k < count)
+        rms[k] = metering::LevelAndGainReductionMeterCore::rootMeanSquare(found[k], n, 1);
 }
 
 int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
@@ -204,8 +228,11 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     using Core = metering::LevelAndGainReductionMeterCore;
     if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
-    followerLanes.first = { inputLeft,   outputLeft,  sidechainLeft, inputLeft, outputLeft, inputRight,
-                            outputRight, in[0],       out[0],        in[1],     out[1] }; // the rest null
+    // Lanes past the followers keep the null channels of a fresh Lanes: only the first 11 change.
+    const std::array<const float*, kFollowers> firstChannels{ inputLeft,  outputLeft,  sidechainLeft, inputLeft,
+                                                              outputLeft, inputRight,  outputRight,   in[0],
+                                                              out[0],     in[1],       out[1] };
+    std::copy(firstChannels.begin(), firstChannels.end(), followerLanes.first.begin());
     for (std::size_t k = 0; k < kFollowers; ++k)
         followerLanes.envelope[k] = followerEnvelope[k]->value;
     // Only the stereo core's followers read a second channel (the other lanes keep null).
@@ -229,10 +256,8 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
     std::array<float, 2 * Bank::Lanes::kCount> db;
     for (std::size_t k = 0; k < m; ++k)
-    {
         linear[k] = found[k].envelope;
-        linear[m + k] = k != kSidechain ? Core::rootMeanSquare(found[k], n, k < kFirstMono ? 2 : 1) : 0.0f;
-    }
+    rootsMeanSquare(found.data(), m, n, linear.data() + m);
     Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
     // Follower k takes the outcome and levels of its measured lane: itself, or its twin.
@@ -245,8 +270,7 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     apply(mainCore, 0, false);
     apply(mainCore, 1, true);
     mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
-    mainCore.recordGainReductionBlock(block.gainReductionDb, n); // advanceBlock publishes it
-    mainCore.advanceBlock(n);
+    mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
     std::size_t next = kFirstMono;
     for (auto* cores : { &channelCores, &laneCores })
     {
@@ -254,9 +278,9 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
         {
             apply(core, next++, false);
             apply(core, next++, true);
-            core.advanceBlock(n);
         }
     }
+    Core::advanceBlocks(coresInOrder.data(), coresInOrder.size(), n); // each core publishes its block
     refreshSnapshot(safetyActive);
 }
 

@@ -94,6 +94,8 @@ public:
     metering::PeakFollowerBank::Lanes followerLanes;
     /// followerEnvelopes() as of takeCoefficients, for the object at lanesOwner.
     std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelope{};
+    /// The five cores, stereo first, for the object at lanesOwner: their blocks close in one pass.
+    std::array<metering::LevelAndGainReductionMeterCore*, 5> coresInOrder{};
     const VrelMeteringWrapper* lanesOwner = nullptr;
     std::uint64_t lanesPrepareCount = 0; ///< the cores' prepares the coefficients were taken at
     bool monoCoefficientsShared = false;  ///< every mono follower has the same coefficients
@@ -108,6 +110,10 @@ private:
     /// How many leading lanes are measured: 11, or 7 (stereo) or 5 (mono) when every follower
     /// past them holds its twin's envelope bit for bit.
     int measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept;
+    /// The root mean square of the first count (5, 7 or 11) followers' blocks of n frames into rms,
+    /// bit for bit as rootMeanSquare gives it, 0 for the sidechain (never read).
+    static void rootsMeanSquare(const metering::LevelAndGainReductionMeterCore::LevelBlock* found, std::size_t count,
+                                int n, float* rms) noexcept;
 
     /// Fills the lane signals of one side (input or output); returns lane A and lane B.
     std::array<const float*, 2> laneSignals(const float* const* channels, std::uint32_t channelCount, int n,

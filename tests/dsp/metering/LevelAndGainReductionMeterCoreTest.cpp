@@ -395,6 +395,59 @@ TEST(LevelAndGainReductionMeterCore, InvalidBlocksAreIgnored)
     EXPECT_NEAR(core.snapshot().inputRmsDb, 20.0 * std::log10(0.9), 1e-3);
 }
 
+TEST(LevelAndGainReductionMeterCore, AdvanceBlocksClosesEachCoreAsItsOwnAdvanceBlockWould)
+{
+    // Smoothed and peak sidechains, fed and unfed, clips, gain reduction and bin boundaries
+    // inside and between blocks; an unprepared core and an unusable length are left alone.
+    const auto peakMode = [] { Config c = monoConfig(); c.sidechainMode = 1; return c; }();
+    const std::vector<Config> configs{ Config{}, monoConfig(), peakMode };
+    for (const int block : { 1, 64, 800, 1000 })
+    {
+        SCOPED_TRACE(block);
+        std::vector<Core> alone(configs.size() + 1);
+        std::vector<Core> together(configs.size() + 1); // the last one stays unprepared
+        std::vector<Core*> list;
+        for (std::size_t c = 0; c < configs.size(); ++c)
+        {
+            ASSERT_TRUE(alone[c].prepare(configs[c]));
+            ASSERT_TRUE(together[c].prepare(configs[c]));
+        }
+        for (Core& core : together)
+            list.push_back(&core);
+        for (int b = 0; b < 12; ++b)
+        {
+            for (std::size_t c = 0; c < configs.size(); ++c)
+            {
+                const int channels = configs[c].channels;
+                const auto frames = sineFrames(block, channels, b % 4 == 1 ? 1.5f : 0.25f * static_cast<float>(b % 3));
+                const float gr = 2.0f * static_cast<float>(b % 5);
+                for (Core* core : { &alone[c], &together[c] })
+                {
+                    core->ingestInput(frames.data(), block);
+                    core->ingestOutput(frames.data(), block);
+                    if (b % 3 == 0)
+                        core->ingestSidechainPostFilter(frames.data(), block);
+                    core->ingestGainReductionBlock(&gr, 1);
+                    if (b == 7)
+                        core->clearOver();
+                }
+                alone[c].advanceBlock(block);
+            }
+            Core::advanceBlocks(list.data(), list.size(), block);
+            Core::advanceBlocks(list.data(), list.size(), 0);
+            Core::advanceBlocks(list.data(), list.size(), Core::kMaxBlockFrames + 1);
+            for (std::size_t c = 0; c < list.size(); ++c)
+            {
+                SCOPED_TRACE(c);
+                EXPECT_EQ(together[c].snapshot(), alone[c].snapshot());
+                EXPECT_EQ(together[c].getGrHistorySnapshot().bins, alone[c].getGrHistorySnapshot().bins);
+                EXPECT_EQ(together[c].getDetectorTraceSnapshot().bins, alone[c].getDetectorTraceSnapshot().bins);
+                EXPECT_EQ(together[c].published.sequence.load() % 2, 0u);
+            }
+        }
+    }
+}
+
 TEST(LevelAndGainReductionMeterCore, ResetReturnsToSilenceWithEmptyHistories)
 {
     Core core;
