@@ -290,6 +290,8 @@ public:
         std::array<std::array<float*, kLanes>, kBands> levels{};
         std::array<std::array<float*, kLanes>, kBands> peaks{};
         std::array<VrelDetectorWrapper::LevelsJob, kBands> detectorJobs{};
+        /// The detectors' lanes gathered from detectorJobs, kept between blocks (checked each block).
+        VrelDetectorWrapper::KeptBatch detectorBatch{};
         std::array<VrelBallisticsLanes::Signal, kBands * kLanes> ballisticsSignals{};
         std::array<VrelGainReductionMap::MapAndDrawLane, kBands * kLanes> mapLanes{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> detailCascades{};

@@ -181,7 +181,8 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
     BandLayout& layout = bandLayout;
     for (int b = first; b < last; ++b)
         detectors[static_cast<std::size_t>(b)].exactLevels = useExactTranscendentals;
-    VrelDetectorWrapper::processLevelsTogether(layout.detectorJobs.data() + first, last - first, n);
+    VrelDetectorWrapper::processLevelsTogether(layout.detectorJobs.data() + first, last - first, n,
+                                               layout.detectorBatch);
     for (int b = first; b < last; ++b)
         measureBand(b, n);
 

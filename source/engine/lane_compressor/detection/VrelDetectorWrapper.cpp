@@ -92,6 +92,7 @@ void VrelDetectorWrapper::prepare(double newSampleRate, int /*maxBlockSize*/, in
 
 void VrelDetectorWrapper::reset() noexcept
 {
+    ++stateStamp;
     current = Params{};
     for (auto& channel : channelState)
         channel.meanSquare = 0.0f;
@@ -104,7 +105,10 @@ void VrelDetectorWrapper::setParams(Params params) noexcept
     if (params.mode > 2)
         params.mode = 2;
     if (params.auxCode != current.auxCode || params.mode != current.mode)
+    {
         current = params;
+        ++stateStamp;
+    }
 }
 
 VrelDetectorWrapper::Result VrelDetectorWrapper::floorResult() const noexcept
@@ -145,15 +149,7 @@ void VrelDetectorWrapper::processLevels(const float* const* channels, int channe
 
 namespace
 {
-/// One lane's running mean square and the chunk arrays it fills.
-struct MeanSquareLane
-{
-    const float* samples;
-    float coefficient;
-    float meanSquare;
-    float* magnitudes; ///< |x| of each sample
-    float* meanSquares;
-};
+using MeanSquareLane = VrelDetectorWrapper::MeanSquareRow;
 
 /// One lane's blend: its peak and RMS levels in, its levels out (may be either of them).
 struct BlendRow
@@ -163,15 +159,7 @@ struct BlendRow
     float* level;
 };
 
-/// One lane in Blend mode with the approximated conversion: a chunk's magnitudes and running mean
-/// squares in (scratch), the block's peak levels and levels out (the job's arrays).
-struct BlendedLane
-{
-    const float* magnitudes;
-    const float* meanSquares;
-    float* peakDb;
-    float* level;
-};
+using BlendedLane = VrelDetectorWrapper::BlendedRow;
 
 // The fused level pass converts only magnitudes of at least the silent magnitude (the others
 // take the floor): positive normal floats, which the approximation always converts.
@@ -405,20 +393,16 @@ void advanceMeanSquaresOf(MeanSquareLane* lanes, int count, int samples) noexcep
 
 namespace
 {
-/// processLevelsTogether of at most kMaxJobs jobs, where each job is its own
-/// detector's, prepared, in Blend mode with the approximated conversion, and gives all its lanes
-/// with their level and peak arrays, on a processor with AVX2: the passes of measure with no plan
-/// to make. Returns false, having done nothing, for any other call.
-bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, int n) noexcept
+using KeptBatch = VrelDetectorWrapper::KeptBatch;
+
+/// Gathers into batch the lanes of at most kMaxJobs jobs for measureGathered, where each job is
+/// its own detector's, prepared, in Blend mode with the approximated conversion, and gives all
+/// its lanes with their level and peak arrays, on a processor with AVX2. Returns false (batch
+/// then of no use) for any other call.
+bool gatherBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, KeptBatch& batch) noexcept
 {
-    constexpr int kMaxLanes = VrelDetectorWrapper::kMaxJobs * VrelDetectorWrapper::kMaxChannels;
     if (!tarvesh::dsp::wideVectorsAvailable())
         return false;
-    std::array<MeanSquareLane, kMaxLanes> lanes; // rows 0 .. rows - 1 written below
-    std::array<BlendedLane, kMaxLanes> blended;
-    std::array<float*, kMaxLanes> meanSquareOf;
-    std::array<std::array<float, VrelDetectorWrapper::kChunk>, kMaxLanes> magnitudes;
-    std::array<std::array<float, VrelDetectorWrapper::kChunk>, kMaxLanes> meanSquares;
     std::size_t rows = 0;
     for (int j = 0; j < jobCount; ++j)
     {
@@ -435,28 +419,84 @@ bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, in
             if (job.channels[c] == nullptr || job.levelsDb[c] == nullptr || job.peakLevelsDb[c] == nullptr)
                 return false;
             VrelDetectorWrapper::Channel& state = d->channelState[static_cast<std::size_t>(c)];
-            lanes[rows] = { job.channels[c], state.rmsCoefficient, state.meanSquare, magnitudes[rows].data(),
-                            meanSquares[rows].data() };
-            blended[rows] = { magnitudes[rows].data(), meanSquares[rows].data(), job.peakLevelsDb[c], job.levelsDb[c] };
-            meanSquareOf[rows] = &state.meanSquare;
+            batch.lanes[rows] = { job.channels[c], state.rmsCoefficient, state.meanSquare,
+                                  batch.magnitudes[rows].data(), batch.meanSquares[rows].data() };
+            batch.blended[rows] = { batch.magnitudes[rows].data(), batch.meanSquares[rows].data(),
+                                    job.peakLevelsDb[c], job.levelsDb[c] };
+            batch.states[rows] = &state;
             ++rows;
         }
+        batch.detectors[static_cast<std::size_t>(j)] = d;
+        batch.stamps[static_cast<std::size_t>(j)] = d->stateStamp;
     }
-    if (rows == 0)
-        return true;
-    const int rowCount = static_cast<int>(rows);
+    batch.jobs = jobs;
+    batch.jobCount = jobCount;
+    batch.rows = static_cast<int>(rows);
+    return true;
+}
+
+/// True when batch holds what gatherBlended of the jobs would gather: the same jobs, whose
+/// detectors have not been prepared, reset or set since, and still approximate.
+bool stillGathered(const KeptBatch& batch, const VrelDetectorWrapper::LevelsJob* jobs, int jobCount) noexcept
+{
+    if (batch.jobs != jobs || batch.jobCount != jobCount)
+        return false;
+    for (int j = 0; j < jobCount; ++j)
+    {
+        const VrelDetectorWrapper* d = jobs[j].detector;
+        if (d != batch.detectors[static_cast<std::size_t>(j)] ||
+            d->stateStamp != batch.stamps[static_cast<std::size_t>(j)] || d->exactLevels)
+            return false;
+    }
+    return true;
+}
+
+/// The levels of the gathered lanes: the passes of measure with no plan to make, every lane's
+/// running mean square read from and written back to its detector.
+void measureGathered(KeptBatch& batch, int n) noexcept
+{
+    constexpr int kMaxLanes = KeptBatch::kMaxRows;
+    const int rowCount = batch.rows;
+    if (rowCount == 0)
+        return;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount); ++r)
+        batch.lanes[r].meanSquare = batch.states[r]->meanSquare;
     for (int start = 0; start < n; start += VrelDetectorWrapper::kChunk)
     {
         const int count = std::min(VrelDetectorWrapper::kChunk, n - start);
-        weighSquaresWide(lanes.data(), rowCount, start, count);
-        advanceMeanSquaresOf<kMaxLanes>(lanes.data(), rowCount, count);
-        blendedLevelsWide(blended.data(), rowCount, start, count);
+        weighSquaresWide(batch.lanes.data(), rowCount, start, count);
+        advanceMeanSquaresOf<kMaxLanes>(batch.lanes.data(), rowCount, count);
+        blendedLevelsWide(batch.blended.data(), rowCount, start, count);
     }
-    for (std::size_t r = 0; r < rows; ++r)
-        *meanSquareOf[r] = lanes[r].meanSquare;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount); ++r)
+        batch.states[r]->meanSquare = batch.lanes[r].meanSquare;
+}
+
+/// processLevelsTogether of at most kMaxJobs jobs that suit gatherBlended, through
+/// measureGathered. Returns false, having done nothing, for any other call.
+bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, int n) noexcept
+{
+    KeptBatch batch;
+    if (!gatherBlended(jobs, jobCount, batch))
+        return false;
+    measureGathered(batch, n);
     return true;
 }
 } // namespace
+
+void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples,
+                                                KeptBatch& kept) noexcept
+{
+    if (numSamples <= 0 || jobs == nullptr)
+        return;
+    if (jobCount <= kMaxJobs && (stillGathered(kept, jobs, jobCount) || gatherBlended(jobs, jobCount, kept)))
+    {
+        measureGathered(kept, numSamples);
+        return;
+    }
+    kept.jobs = nullptr;
+    processLevelsTogether(jobs, jobCount, numSamples);
+}
 
 void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept
 {

@@ -82,6 +82,10 @@ public:
         float* const* peakLevelsDb = nullptr;
     };
     static constexpr int kMaxJobs = 3;
+    /// Samples measured at a time (the detector's scratch arrays live on the stack or in a
+    /// KeptBatch).
+    static constexpr int kChunk = 256;
+    static constexpr float kSilentMagnitude = 1.0e-6f;
 
     /// processLevels of several jobs (a band's detector each), kMaxJobs different detectors per
     /// pass: the running mean squares of all their lanes advance side by side, so that the
@@ -91,6 +95,51 @@ public:
     /// detector are skipped. Audio thread.
     static void processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples) noexcept;
 
+    /// One lane's running mean square and the chunk arrays it fills (processLevelsTogether's pass).
+    struct MeanSquareRow
+    {
+        const float* samples;
+        float coefficient;
+        float meanSquare;
+        float* magnitudes; ///< |x| of each sample
+        float* meanSquares;
+    };
+
+    /// One lane in Blend mode with the approximated conversion: a chunk's magnitudes and running
+    /// mean squares in (scratch), the block's peak levels and levels out (the job's arrays).
+    struct BlendedRow
+    {
+        const float* magnitudes;
+        const float* meanSquares;
+        float* peakDb;
+        float* level;
+    };
+
+    /// What processLevelsTogether keeps between blocks of the same jobs: the lanes it gathered
+    /// from them, laid out for its fused pass, with the scratch arrays they point to. Valid while
+    /// the jobs (same address and count) keep their arrays and their detectors their stateStamp;
+    /// a caller that points a job at other arrays makes a new KeptBatch (or sets jobs to null).
+    /// The running mean squares are read from the detectors every block.
+    struct KeptBatch
+    {
+        static constexpr int kMaxRows = kMaxJobs * kMaxChannels;
+        const LevelsJob* jobs = nullptr; ///< the jobs gathered from; null when nothing is kept
+        int jobCount = 0;
+        int rows = 0;
+        std::array<const VrelDetectorWrapper*, kMaxJobs> detectors{};
+        std::array<std::uint32_t, kMaxJobs> stamps{}; ///< each detector's stateStamp when gathered
+        std::array<Channel*, kMaxRows> states{};
+        std::array<MeanSquareRow, kMaxRows> lanes{};
+        std::array<BlendedRow, kMaxRows> blended{};
+        // Scratch, written before it is read (left uninitialised where a batch is made per call).
+        std::array<std::array<float, kChunk>, kMaxRows> magnitudes;
+        std::array<std::array<float, kChunk>, kMaxRows> meanSquares;
+    };
+
+    /// processLevelsTogether with what kept holds from earlier blocks (the same results). Audio
+    /// thread.
+    static void processLevelsTogether(const LevelsJob* jobs, int jobCount, int numSamples, KeptBatch& kept) noexcept;
+
     /// 20 log10 of a magnitude in dB (computed in double), -120 for anything not finite or
     /// below 1e-6. Any thread.
     static float magnitudeToDb(float magnitude) noexcept;
@@ -99,9 +148,6 @@ public:
     /// the blend, or the floor for an unknown mode; a non-finite level gives the floor. Any thread.
     static void levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level, int n) noexcept;
 
-    /// Samples measured at a time (the detector's scratch arrays live on the stack).
-    static constexpr int kChunk = 256;
-    static constexpr float kSilentMagnitude = 1.0e-6f;
 
     std::array<Channel, kMaxChannels> channelState{};
     Params current{};
@@ -110,6 +156,10 @@ public:
     bool exactLevels = true;
     int channelCount = 2;
     bool prepared = false;
+    /// Changes with every write of the settings a KeptBatch relies on (prepare, reset, a
+    /// setParams that changes them); code that writes current, channelCount, prepared or a
+    /// lane's rmsCoefficient directly must bump it too.
+    std::uint32_t stateStamp = 0;
 
 private:
     /// The measurement shared by every block form, for `count` jobs (at most kMaxJobs): per

@@ -564,6 +564,91 @@ TEST(VrelDetectorWrapper, DetectorsMeasuredTogetherGiveWhatEachGivesAlone)
     }
 }
 
+TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
+{
+    // Three Blend detectors measured block after block with one kept batch, and between blocks
+    // each way their state changes from outside: a mode switch and back, a new rate, a reset, the
+    // exact conversion on and off, a running mean square written directly. Every block gives
+    // exactly what a call without the kept batch gives.
+    enum class Change
+    {
+        None,
+        PeakMode,
+        BlendMode,
+        NewRate,
+        Reset,
+        ExactOn,
+        ExactOff,
+        MeanSquareWritten
+    };
+    const std::pair<Change, int> blocks[] = { { Change::None, 64 },        { Change::None, 64 },
+                                              { Change::PeakMode, 64 },    { Change::BlendMode, 33 },
+                                              { Change::None, 300 },       { Change::NewRate, 64 },
+                                              { Change::Reset, 8 },        { Change::ExactOn, 64 },
+                                              { Change::ExactOff, 64 },    { Change::MeanSquareWritten, 64 },
+                                              { Change::None, 1 },         { Change::None, 64 } };
+    constexpr std::size_t kBands = 3;
+    const auto run = [&](bool kept)
+    {
+        std::vector<VrelDetectorWrapper> detectors(kBands);
+        for (VrelDetectorWrapper& d : detectors)
+        {
+            d.prepare(48000.0, 512, 2);
+            d.exactLevels = false;
+        }
+        VrelDetectorWrapper::KeptBatch batch{};
+        std::vector<std::vector<float>> feeds(2 * kBands);
+        std::vector<std::vector<float>> results(4 * kBands, std::vector<float>(512));
+        std::array<std::array<const float*, 2>, kBands> channels{};
+        std::array<std::array<float*, 2>, kBands> levels{};
+        std::array<std::array<float*, 2>, kBands> peaks{};
+        std::array<VrelDetectorWrapper::LevelsJob, kBands> jobs{};
+        for (std::size_t b = 0; b < kBands; ++b)
+        {
+            feeds[2 * b] = hostileFeed(static_cast<int>(2 * b), 512);
+            feeds[2 * b + 1] = hostileFeed(static_cast<int>(2 * b + 1), 512);
+            channels[b] = { feeds[2 * b].data(), feeds[2 * b + 1].data() };
+            levels[b] = { results[4 * b].data(), results[4 * b + 1].data() };
+            peaks[b] = { results[4 * b + 2].data(), results[4 * b + 3].data() };
+            jobs[b] = { &detectors[b], channels[b].data(), 2, levels[b].data(), peaks[b].data() };
+        }
+        std::vector<float> out;
+        for (const auto& [change, n] : blocks)
+        {
+            VrelDetectorWrapper& d = detectors[1];
+            switch (change)
+            {
+            case Change::None: break;
+            case Change::PeakMode: d.setParams({ 0, 0 }); break;
+            case Change::BlendMode: d.setParams({ 0, 2 }); break;
+            case Change::NewRate: d.prepare(96000.0, 512, 2); break;
+            case Change::Reset: d.reset(); break;
+            case Change::ExactOn: d.exactLevels = true; break;
+            case Change::ExactOff: d.exactLevels = false; break;
+            case Change::MeanSquareWritten: d.channelState[0].meanSquare = 0.25f; break;
+            }
+            if (kept)
+                VrelDetectorWrapper::processLevelsTogether(jobs.data(), static_cast<int>(kBands), n, batch);
+            else
+                VrelDetectorWrapper::processLevelsTogether(jobs.data(), static_cast<int>(kBands), n);
+            for (const std::vector<float>& r : results)
+                out.insert(out.end(), r.begin(), r.begin() + n);
+            for (const VrelDetectorWrapper& detector : detectors)
+                for (const auto& c : detector.channelState)
+                    out.push_back(c.meanSquare);
+        }
+        return out;
+    };
+    const auto anew = test_support::narrowAndWide([&] { return run(false); });
+    const auto kept = test_support::narrowAndWide([&] { return run(true); });
+    for (const auto* result : { &anew.wide, &kept.narrow, &kept.wide })
+    {
+        ASSERT_EQ(result->size(), anew.narrow.size());
+        for (std::size_t i = 0; i < result->size(); ++i)
+            ASSERT_TRUE(test_support::sameBits((*result)[i], anew.narrow[i])) << i;
+    }
+}
+
 TEST(VrelDetectorWrapper, PrepareSanitizesRateAndChannels)
 {
     struct Case
