@@ -11,6 +11,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <immintrin.h>
 #include <initializer_list>
@@ -94,6 +95,44 @@ void storeLanes(const std::array<BiquadLanes, Steps>& lanes, const SectionGroups
 {
     for (std::size_t g = 0; g < Steps; ++g)
         lanes[g].storeState(groups[g]);
+}
+
+using Target = MultibandCrossoverRuntimeDezipper::Target;
+
+/// The six frequencies of a target (the two edges, then the range policy's four words) lie side
+/// by side after the mode, so their bits compare as one run of bytes (no padding among them).
+constexpr std::size_t kTargetWordsAt = offsetof(Target, lowMidHz);
+constexpr std::size_t kTargetWordBytes = 6 * sizeof(float);
+static_assert(std::is_standard_layout_v<Target> && offsetof(Target, midHighHz) == kTargetWordsAt + 4 &&
+              offsetof(Target, range) == kTargetWordsAt + 8 && sizeof(Target) == kTargetWordsAt + kTargetWordBytes &&
+              sizeof(MultibandCrossoverRuntimeDezipper::RangePolicy) == 4 * sizeof(float));
+
+/// True when a and b hold the same mode and the same bits in every frequency.
+[[gnu::always_inline]] inline bool sameTargetBits(const Target& a, const Target& b) noexcept
+{
+    return a.mode == b.mode && std::memcmp(reinterpret_cast<const unsigned char*>(&a) + kTargetWordsAt,
+                                           reinterpret_cast<const unsigned char*>(&b) + kTargetWordsAt,
+                                           kTargetWordBytes) == 0;
+}
+
+/// True when the modes differ or a frequency moved by 0.01 Hz or more.
+[[gnu::always_inline]] inline bool targetMoved(const Target& a, const Target& b) noexcept
+{
+    return a.mode != b.mode || std::fabs(a.lowMidHz - b.lowMidHz) >= 0.01f ||
+           std::fabs(a.midHighHz - b.midHighHz) >= 0.01f;
+}
+
+/// True when a and b name the same buffers and length: the words compared without a branch each.
+[[gnu::always_inline]] inline bool sameBuffers(const MultibandCrossoverRuntimeDezipper::Block& a,
+                                               const MultibandCrossoverRuntimeDezipper::Block& b) noexcept
+{
+    const auto apart = [](const float* x, const float* y) __attribute__((always_inline))
+    { return reinterpret_cast<std::uintptr_t>(x) ^ reinterpret_cast<std::uintptr_t>(y); };
+    const std::uintptr_t differ = apart(a.input0, b.input0) | apart(a.input1, b.input1) | apart(a.low0, b.low0) |
+                                  apart(a.mid0, b.mid0) | apart(a.high0, b.high0) | apart(a.low1, b.low1) |
+                                  apart(a.mid1, b.mid1) | apart(a.high1, b.high1) |
+                                  static_cast<std::uintptr_t>(static_cast<unsigned>(a.numSamples ^ b.numSamples));
+    return differ == 0;
 }
 
 /// True when an output of the block overlaps an input (a split in place). Every pointer is set
@@ -633,14 +672,14 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
 
     // The sanitized target is a function of the request and the rate alone: a request equal to
     // the last one bit for bit reuses its result.
-    if (!sanitizedRequestValid || !sameBits(request, lastRequest))
+    if (!sanitizedRequestValid || !sameTargetBits(request, lastRequest))
     {
         lastRequest = request;
         lastSanitizedRequest = sanitizeTarget(sampleRate, request);
         sanitizedRequestValid = true;
     }
     const Target& sanitized = lastSanitizedRequest;
-    if (targetChanged(sanitized, target))
+    if (targetMoved(sanitized, target))
         beginRetune(sanitized);
 
     if (ramping)
@@ -661,8 +700,12 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
 
 bool MultibandCrossoverRuntimeDezipper::channelsAgree(const Block& block) const noexcept
 {
+    // Channels of a stereo signal mostly differ at their first sample already: one word
+    // compare answers before the call to memcmp.
     const std::size_t bytes = static_cast<std::size_t>(block.numSamples) * sizeof(float);
-    if (block.input0 != block.input1 && std::memcmp(block.input0, block.input1, bytes) != 0)
+    if (block.input0 != block.input1 &&
+        (std::bit_cast<std::uint32_t>(block.input0[0]) != std::bit_cast<std::uint32_t>(block.input1[0]) ||
+         std::memcmp(block.input0, block.input1, bytes) != 0))
         return false;
     const auto a = sectionsOf(channel0Crossover);
     const auto b = sectionsOf(channel1Crossover);
@@ -930,10 +973,7 @@ void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noe
 bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noexcept
 {
     // The buffers are mostly the same from block to block.
-    const Block& c = inPlaceCheckedFor;
-    if (!(block.input0 == c.input0 && block.input1 == c.input1 && block.low0 == c.low0 && block.mid0 == c.mid0 &&
-          block.high0 == c.high0 && block.low1 == c.low1 && block.mid1 == c.mid1 && block.high1 == c.high1 &&
-          block.numSamples == c.numSamples))
+    if (!sameBuffers(block, inPlaceCheckedFor))
     {
         inPlaceCheckedFor = block;
         checkedSplitsInPlace = splitsInPlace(block);
@@ -943,17 +983,12 @@ bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noex
 
 bool MultibandCrossoverRuntimeDezipper::sameBits(const Target& a, const Target& b) noexcept
 {
-    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    return a.mode == b.mode && bits(a.lowMidHz) == bits(b.lowMidHz) && bits(a.midHighHz) == bits(b.midHighHz) &&
-           bits(a.range.minHz) == bits(b.range.minHz) && bits(a.range.maxHz) == bits(b.range.maxHz) &&
-           bits(a.range.defaultLowMidHz) == bits(b.range.defaultLowMidHz) &&
-           bits(a.range.defaultMidHighHz) == bits(b.range.defaultMidHighHz);
+    return sameTargetBits(a, b);
 }
 
 bool MultibandCrossoverRuntimeDezipper::targetChanged(const Target& a, const Target& b) noexcept
 {
-    return a.mode != b.mode || std::fabs(a.lowMidHz - b.lowMidHz) >= 0.01f ||
-           std::fabs(a.midHighHz - b.midHighHz) >= 0.01f;
+    return targetMoved(a, b);
 }
 
 void MultibandCrossoverRuntimeDezipper::applyInterpolation(float position) noexcept

@@ -160,8 +160,9 @@ private:
     Block inPlaceCheckedFor;
     bool checkedSplitsInPlace = false;
 
-    /// True when an output of block overlaps an input.
-    bool splitsInPlaceOf(const Block& block) noexcept;
+    /// True when an output of block overlaps an input. Inline: only this class's own source
+    /// calls it, once per steady block.
+    [[gnu::always_inline]] inline bool splitsInPlaceOf(const Block& block) noexcept;
 
     void processGlide(const Block& block) noexcept;
     void processSteady(const Block& block) noexcept;
