@@ -410,6 +410,25 @@ template <std::size_t G>
                  &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2 };
 }
 
+/// Writes the state words of step's lanes into sections: the interleaved words of two lanes
+/// go as the low and high pair of one 128-bit half, with a low and a high 64-bit store each
+/// (no shuffle per pair).
+[[gnu::always_inline]] inline void storeWideState(const Lanes8& step, const std::array<Biquad*, 8>& sections) noexcept
+{
+    const Float8 front = __builtin_shufflevector(step.z1, step.z2, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 back = __builtin_shufflevector(step.z1, step.z2, 2, 10, 3, 11, 6, 14, 7, 15);
+    const auto put = [](Biquad* first, Biquad* second, __m128 pairs) __attribute__((always_inline))
+    {
+        static_assert(offsetof(Biquad, z2) == offsetof(Biquad, z1) + sizeof(float));
+        _mm_storel_pi(reinterpret_cast<__m64*>(reinterpret_cast<unsigned char*>(first) + offsetof(Biquad, z1)), pairs);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(reinterpret_cast<unsigned char*>(second) + offsetof(Biquad, z1)), pairs);
+    };
+    put(sections[0], sections[1], __builtin_shufflevector(front, front, 0, 1, 2, 3));
+    put(sections[2], sections[3], __builtin_shufflevector(back, back, 0, 1, 2, 3));
+    put(sections[4], sections[5], __builtin_shufflevector(front, front, 4, 5, 6, 7));
+    put(sections[6], sections[7], __builtin_shufflevector(back, back, 4, 5, 6, 7));
+}
+
 Float8 joined(BiquadLanes::Float4 low, BiquadLanes::Float4 high) noexcept
 {
     return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -625,9 +644,9 @@ void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4Thre
     };
     const auto store = [&c0, &c1](const WideSteps& lanes)
     {
-        lanes[0].storeState(wideSectionsOf<0>(c0, c1));
-        lanes[1].storeState(wideSectionsOf<1>(c0, c1));
-        lanes[2].storeState(wideSectionsOf<2>(c0, c1));
+        storeWideState(lanes[0], wideSectionsOf<0>(c0, c1));
+        storeWideState(lanes[1], wideSectionsOf<1>(c0, c1));
+        storeWideState(lanes[2], wideSectionsOf<2>(c0, c1));
     };
     runPasses<WideSteps>(load, split, store);
 }
