@@ -559,66 +559,43 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
 }
 
 constexpr int kChunk = 128; // samples run unguarded before the state is checked
-} // namespace
 
-void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
+enum class Shortcut
 {
-    const bool newPlan = !block[0].keys.sameBitsAs(planKeys[0]) || !block[1].keys.sameBitsAs(planKeys[1]);
-    if (newPlan)
-    {
-        blockPlan = BlockPlan(block[0].keys, block[1].keys);
-        planKeys = { block[0].keys, block[1].keys };
-    }
-    if (newPlan || !planDerivedKnown)
-    {
-        planDerivedKnown = true;
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            planLeavesUnchanged[l] = planLeavesLaneUnchanged(blockPlan, l);
-            planLeadsUnchanged[l] = planLeadsLaneUnchanged(blockPlan, l);
-            cubicRows[l] = cubicRowOf(planKeys[l]);
-        }
-    }
-    const BlockPlan& plan = blockPlan;
-    // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
-    // leave them unchanged skip those stages' blends. Either takes a chunk only when its samples
-    // make a zero-weight blend give its input; otherwise the chunk runs the stages in full.
-    enum class Shortcut
-    {
-        None,
-        FiltersOnly,
-        LeadingFive,
-        LeadingThree,
-    };
-    const auto both = [](auto unchanged) { return unchanged(0) && unchanged(1); };
-    // The earliest active time of a lane's block (only the warm low-pass of vC lanes asks).
-    const auto firstTime = [&](std::size_t l)
-    {
-        if (!plan.vC[l] || n <= 0)
-            return 0;
-        return *std::min_element(block[l].activeTime, block[l].activeTime + n);
-    };
-    Shortcut shortcut = Shortcut::None;
-    if (both([&](std::size_t l) { return leavesLaneUnchanged(planLeavesUnchanged[l], lanes[l]); }))
-        shortcut = Shortcut::FiltersOnly;
-    else if (both([&](std::size_t l) { return leadsLaneUnchanged(planLeadsUnchanged[l], lanes[l]); }))
-        shortcut = Shortcut::LeadingFive;
-    else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
-        shortcut = Shortcut::LeadingThree;
-    if (!bankImaged)
-    {
-        SectionBank::buildStages(bank, 0, bankImages[0]);
-        SectionBank::buildStages(bank, 3, bankImages[1]);
-        SectionBank::buildStages(bank, 5, bankImages[2]);
-        SectionBank::buildFreeRun(bank, bankImages[3]);
-        VrelVoicingFreeRun::buildImage(bankImages[3], freeRunImage);
-        bankImaged = true;
-    }
-    const auto loadShortcut = [&](SectionBank& filters)
-    { filters.load(bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes); };
-    const auto loadStages = [&](SectionBank& filters) { filters.load(bankImages[0], lanes); };
+    None,
+    FiltersOnly,
+    LeadingFive,
+    LeadingThree,
+};
 
-    const bool wide = tarvesh::dsp::wideVectorsAvailable();
+/// The filters-only run over samples from..to of both lanes, on the lanes' state itself: it
+/// writes the state back only when it computed what the stages would (plain samples, a plain
+/// warm low-pass, finite state), and says so.
+[[gnu::always_inline]] inline bool runFiltersOnly(VrelLaneOutputVoicing& v,
+                                                  std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, int from,
+                                                  int to, bool wide) noexcept
+{
+    const int count = to - from;
+    if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+        return false;
+    const VrelVoicingFreeRun::Outcome outcome = VrelVoicingFreeRun::run(block, v.freeRunImage, v.lanes, from, to, wide);
+    return outcome.plain && outcome.finite;
+}
+
+/// The chain before the cubic character over a block, by shortcut. oneChunkFailed: a block of
+/// one chunk whose filters-only run was tried and failed. Kept out of process, whose common
+/// block (one chunk through the filters-only run) then sets none of this up.
+[[gnu::noinline]] void runChain(VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block,
+                                int n, Shortcut shortcut, bool wide, bool oneChunkFailed) noexcept
+{
+    using LaneState = VrelLaneOutputVoicing::LaneState;
+    constexpr std::size_t kLanes = VrelLaneOutputVoicing::kLanes;
+    std::array<LaneState, kLanes>& lanes = v.lanes;
+    const BlockPlan& plan = v.blockPlan;
+    const auto loadShortcut = [&](SectionBank& filters)
+    { filters.load(v.bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes); };
+    const auto loadStages = [&](SectionBank& filters) { filters.load(v.bankImages[0], lanes); };
+
     GainCaches cache;
     SectionBank::Saved savedSections;
     std::array<std::array<float, kChunk>, kLanes> savedSamples;
@@ -641,13 +618,13 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         stages.save(savedSections);
         const std::array<LaneState, kLanes> savedLanes = lanes;
         saveSamples(from, to - from);
-        runStages<false>(*this, lanes, block, plan, stages, cache, from, to);
+        runStages<false>(v, lanes, block, plan, stages, cache, from, to);
         if (stages.stateFinite())
             return;
         stages.restore(savedSections);
         lanes = savedLanes;
         restoreSamples(from, to - from);
-        runStages<true>(*this, lanes, block, plan, stages, cache, from, to);
+        runStages<true>(v, lanes, block, plan, stages, cache, from, to);
     };
     // A chunk through the stages straight from and back to the lanes' state.
     const auto runChunkFromLanes = [&](int from, int to)
@@ -660,27 +637,17 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
 
     if (shortcut == Shortcut::FiltersOnly)
     {
-        // The filters-only run works on the lanes' state itself and writes it back only when it
-        // computed what the stages would: plain samples, a plain warm low-pass, finite state.
-        const auto runFilters = [&](int from, int to)
-        {
-            const int count = to - from;
-            if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
-                return false;
-            const VrelVoicingFreeRun::Outcome outcome =
-                VrelVoicingFreeRun::run(block, freeRunImage, lanes, from, to, wide);
-            return outcome.plain && outcome.finite;
-        };
         // A block without a silence reset first tries all its chunks in one run. It succeeds
         // exactly when every chunk would: its checks hold for each chunk when they hold for the
         // whole block, because once a section holds a non-finite state word it keeps one until a
-        // silence reset clears it.
+        // silence reset clears it. A block of one chunk comes here only when its run failed.
+        const auto runFilters = [&](int from, int to) { return runFiltersOnly(v, block, from, to, wide); };
         const bool wholeBlockFirst = n > kChunk && !block[0].anyReset && !block[1].anyReset;
         const int chunksFrom = wholeBlockFirst && runFilters(0, n) ? n : 0;
         for (int from = chunksFrom; from < n; from += kChunk)
         {
             const int to = std::min(n, from + kChunk);
-            if (!runFilters(from, to))
+            if (oneChunkFailed || !runFilters(from, to))
                 runChunkFromLanes(from, to);
         }
     }
@@ -706,8 +673,8 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
             const std::array<LaneState, kLanes> savedLanes = lanes;
             saveSamples(from, count);
             const bool plain = shortcut == Shortcut::LeadingFive
-                                   ? runStages<false, 5>(*this, lanes, block, plan, filters, cache, from, to)
-                                   : runStages<false, 3>(*this, lanes, block, plan, filters, cache, from, to);
+                                   ? runStages<false, 5>(v, lanes, block, plan, filters, cache, from, to)
+                                   : runStages<false, 3>(v, lanes, block, plan, filters, cache, from, to);
             if (plain && filters.stateFinite())
                 return true;
             filters.restore(savedSections);
@@ -726,6 +693,60 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         }
         filters.store();
     }
+}
+} // namespace
+
+void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
+{
+    const bool newPlan = !block[0].keys.sameBitsAs(planKeys[0]) || !block[1].keys.sameBitsAs(planKeys[1]);
+    if (newPlan)
+    {
+        blockPlan = BlockPlan(block[0].keys, block[1].keys);
+        planKeys = { block[0].keys, block[1].keys };
+    }
+    if (newPlan || !planDerivedKnown)
+    {
+        planDerivedKnown = true;
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            planLeavesUnchanged[l] = planLeavesLaneUnchanged(blockPlan, l);
+            planLeadsUnchanged[l] = planLeadsLaneUnchanged(blockPlan, l);
+            cubicRows[l] = cubicRowOf(planKeys[l]);
+        }
+    }
+    const BlockPlan& plan = blockPlan;
+    // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
+    // leave them unchanged skip those stages' blends. Either takes a chunk only when its samples
+    // make a zero-weight blend give its input; otherwise the chunk runs the stages in full.
+    const auto both = [](auto unchanged) { return unchanged(0) && unchanged(1); };
+    // The earliest active time of a lane's block (only the warm low-pass of vC lanes asks).
+    const auto firstTime = [&](std::size_t l)
+    {
+        if (!plan.vC[l] || n <= 0)
+            return 0;
+        return *std::min_element(block[l].activeTime, block[l].activeTime + n);
+    };
+    Shortcut shortcut = Shortcut::None;
+    if (both([&](std::size_t l) { return leavesLaneUnchanged(planLeavesUnchanged[l], lanes[l]); }))
+        shortcut = Shortcut::FiltersOnly;
+    else if (both([&](std::size_t l) { return leadsLaneUnchanged(planLeadsUnchanged[l], lanes[l]); }))
+        shortcut = Shortcut::LeadingFive;
+    else if (both([&](std::size_t l) { return leadsLaneUnchangedToWarm(*this, plan, lanes[l], l, firstTime(l)); }))
+        shortcut = Shortcut::LeadingThree;
+    if (!bankImaged)
+    {
+        SectionBank::buildStages(bank, 0, bankImages[0]);
+        SectionBank::buildStages(bank, 3, bankImages[1]);
+        SectionBank::buildStages(bank, 5, bankImages[2]);
+        SectionBank::buildFreeRun(bank, bankImages[3]);
+        VrelVoicingFreeRun::buildImage(bankImages[3], freeRunImage);
+        bankImaged = true;
+    }
+    const bool wide = tarvesh::dsp::wideVectorsAvailable();
+    // A block of one chunk that the filters-only run serves needs none of the stages' set-up.
+    const bool oneChunkFiltered = shortcut == Shortcut::FiltersOnly && n > 0 && n <= kChunk;
+    if (!(oneChunkFiltered && runFiltersOnly(*this, block, 0, n, wide)))
+        runChain(*this, block, n, shortcut, wide, oneChunkFiltered);
 
     const Coefficients* c = bank.data();
     std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };
