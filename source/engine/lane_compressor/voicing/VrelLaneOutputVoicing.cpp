@@ -300,22 +300,27 @@ Mask4 plainLanes(Float4 x) noexcept
     return std::bit_cast<Float4>(magnitudeBits) < kPlainMagnitude;
 }
 
-/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
-/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
-bool plainSamples(const float* y, int n) noexcept
+/// True when every sample of both lanes' y0[0..n) and y1[0..n) is finite, not -0 and below
+/// kPlainMagnitude: a blend by a +0 weight (y + (a - y) x 0, with a below kPlainMagnitude too)
+/// then gives y itself. Both lanes in one pass.
+bool plainSamplesOfBoth(const float* y0, const float* y1, int n) noexcept
 {
     constexpr std::int32_t kNegativeZero = std::bit_cast<std::int32_t>(-0.0f);
+    const auto plainVector = [](const float* at) __attribute__((always_inline))
+    {
+        Float4 v;
+        std::memcpy(&v, at, sizeof v);
+        return plainLanes(v) & (std::bit_cast<Mask4>(v) != kNegativeZero);
+    };
+    const auto plainSample = [](float y) __attribute__((always_inline))
+    { return std::fabs(y) < kPlainMagnitude && std::bit_cast<std::int32_t>(y) != kNegativeZero; };
     Mask4 plain = ~Mask4{};
     int j = 0;
     for (; j + 4 <= n; j += 4)
-    {
-        Float4 v;
-        std::memcpy(&v, y + j, sizeof v);
-        plain &= plainLanes(v) & (std::bit_cast<Mask4>(v) != kNegativeZero);
-    }
+        plain &= plainVector(y0 + j) & plainVector(y1 + j);
     bool all = (plain[0] & plain[1] & plain[2] & plain[3]) != 0;
     for (; j < n; ++j)
-        all = all && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::int32_t>(y[j]) != kNegativeZero;
+        all = all && plainSample(y0[j]) && plainSample(y1[j]);
     return all;
 }
 
@@ -576,7 +581,7 @@ enum class Shortcut
                                                   int to, bool wide) noexcept
 {
     const int count = to - from;
-    if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+    if (!plainSamplesOfBoth(block[0].samples + from, block[1].samples + from, count))
         return false;
     const VrelVoicingFreeRun::Outcome outcome = VrelVoicingFreeRun::run(block, v.freeRunImage, v.lanes, from, to, wide);
     return outcome.plain && outcome.finite;
@@ -667,7 +672,7 @@ enum class Shortcut
         const auto runShortcut = [&](int from, int to)
         {
             const int count = to - from;
-            if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
+            if (!plainSamplesOfBoth(block[0].samples + from, block[1].samples + from, count))
                 return false;
             filters.save(savedSections);
             const std::array<LaneState, kLanes> savedLanes = lanes;
