@@ -376,6 +376,24 @@ void runSteadySteps(const SectionGroups<Steps>& groups,
                                               [&groups](const auto& lanes) { storeLanes(lanes, groups); });
 }
 
+/// processSteady's split over four-lane steps (see there). Its own function: the wide split,
+/// the common one, then runs without this one's stack frame.
+[[gnu::noinline]] void runNarrowSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4ThreeBandCrossover& c1,
+                                            const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+{
+    const SectionGroups<2> sections0 = bandGroupsOf(c0);
+    const SectionGroups<2> sections1 = bandGroupsOf(c1);
+    const SectionGroups<6> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                       &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 },
+                                     { &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                       &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 },
+                                     sections0[0],
+                                     sections0[1],
+                                     sections1[0],
+                                     sections1[1] } };
+    runSteadySteps(groups, block);
+}
+
 KBC_WIDE_VECTOR_REGION_BEGIN
 
 using Lanes8 = BiquadLanesOf<8>;
@@ -796,24 +814,10 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // the three-band split: the low/mid split's first and second sections of both channels,
     // then for each channel the first and second sections of the mid/high split and of the
     // low band's all-pass. Same float operations per section, so the same bits.
-    LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
-    LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
     if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
-    {
-        runWideSteadySteps(c0, c1, block);
-        return;
-    }
-    const SectionGroups<2> sections0 = bandGroupsOf(c0);
-    const SectionGroups<2> sections1 = bandGroupsOf(c1);
-    const SectionGroups<6> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
-                                       &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 },
-                                     { &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
-                                       &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 },
-                                     sections0[0],
-                                     sections0[1],
-                                     sections1[0],
-                                     sections1[1] } };
-    runSteadySteps(groups, block);
+        runWideSteadySteps(channel0Crossover, channel1Crossover, block);
+    else
+        runNarrowSteadySteps(channel0Crossover, channel1Crossover, block);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
