@@ -11,6 +11,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <immintrin.h>
 #include <initializer_list>
@@ -94,6 +95,44 @@ void storeLanes(const std::array<BiquadLanes, Steps>& lanes, const SectionGroups
 {
     for (std::size_t g = 0; g < Steps; ++g)
         lanes[g].storeState(groups[g]);
+}
+
+using Target = MultibandCrossoverRuntimeDezipper::Target;
+
+/// The six frequencies of a target (the two edges, then the range policy's four words) lie side
+/// by side after the mode, so their bits compare as one run of bytes (no padding among them).
+constexpr std::size_t kTargetWordsAt = offsetof(Target, lowMidHz);
+constexpr std::size_t kTargetWordBytes = 6 * sizeof(float);
+static_assert(std::is_standard_layout_v<Target> && offsetof(Target, midHighHz) == kTargetWordsAt + 4 &&
+              offsetof(Target, range) == kTargetWordsAt + 8 && sizeof(Target) == kTargetWordsAt + kTargetWordBytes &&
+              sizeof(MultibandCrossoverRuntimeDezipper::RangePolicy) == 4 * sizeof(float));
+
+/// True when a and b hold the same mode and the same bits in every frequency.
+[[gnu::always_inline]] inline bool sameTargetBits(const Target& a, const Target& b) noexcept
+{
+    return a.mode == b.mode && std::memcmp(reinterpret_cast<const unsigned char*>(&a) + kTargetWordsAt,
+                                           reinterpret_cast<const unsigned char*>(&b) + kTargetWordsAt,
+                                           kTargetWordBytes) == 0;
+}
+
+/// True when the modes differ or a frequency moved by 0.01 Hz or more.
+[[gnu::always_inline]] inline bool targetMoved(const Target& a, const Target& b) noexcept
+{
+    return a.mode != b.mode || std::fabs(a.lowMidHz - b.lowMidHz) >= 0.01f ||
+           std::fabs(a.midHighHz - b.midHighHz) >= 0.01f;
+}
+
+/// True when a and b name the same buffers and length: the words compared without a branch each.
+[[gnu::always_inline]] inline bool sameBuffers(const MultibandCrossoverRuntimeDezipper::Block& a,
+                                               const MultibandCrossoverRuntimeDezipper::Block& b) noexcept
+{
+    const auto apart = [](const float* x, const float* y) __attribute__((always_inline))
+    { return reinterpret_cast<std::uintptr_t>(x) ^ reinterpret_cast<std::uintptr_t>(y); };
+    const std::uintptr_t differ = apart(a.input0, b.input0) | apart(a.input1, b.input1) | apart(a.low0, b.low0) |
+                                  apart(a.mid0, b.mid0) | apart(a.high0, b.high0) | apart(a.low1, b.low1) |
+                                  apart(a.mid1, b.mid1) | apart(a.high1, b.high1) |
+                                  static_cast<std::uintptr_t>(static_cast<unsigned>(a.numSamples ^ b.numSamples));
+    return differ == 0;
 }
 
 /// True when an output of the block overlaps an input (a split in place). Every pointer is set
@@ -337,6 +376,24 @@ void runSteadySteps(const SectionGroups<Steps>& groups,
                                               [&groups](const auto& lanes) { storeLanes(lanes, groups); });
 }
 
+/// processSteady's split over four-lane steps (see there). Its own function: the wide split,
+/// the common one, then runs without this one's stack frame.
+[[gnu::noinline]] void runNarrowSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4ThreeBandCrossover& c1,
+                                            const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+{
+    const SectionGroups<2> sections0 = bandGroupsOf(c0);
+    const SectionGroups<2> sections1 = bandGroupsOf(c1);
+    const SectionGroups<6> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
+                                       &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 },
+                                     { &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
+                                       &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 },
+                                     sections0[0],
+                                     sections0[1],
+                                     sections1[0],
+                                     sections1[1] } };
+    runSteadySteps(groups, block);
+}
+
 KBC_WIDE_VECTOR_REGION_BEGIN
 
 using Lanes8 = BiquadLanesOf<8>;
@@ -369,6 +426,25 @@ template <std::size_t G>
         return { &c0.midHighSplit.lowPass2, &c0.midHighSplit.highPass2, &c0.lowBandAllPass.lowPass2,
                  &c0.lowBandAllPass.highPass2, &c1.midHighSplit.lowPass2, &c1.midHighSplit.highPass2,
                  &c1.lowBandAllPass.lowPass2, &c1.lowBandAllPass.highPass2 };
+}
+
+/// Writes the state words of step's lanes into sections: the interleaved words of two lanes
+/// go as the low and high pair of one 128-bit half, with a low and a high 64-bit store each
+/// (no shuffle per pair).
+[[gnu::always_inline]] inline void storeWideState(const Lanes8& step, const std::array<Biquad*, 8>& sections) noexcept
+{
+    const Float8 front = __builtin_shufflevector(step.z1, step.z2, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 back = __builtin_shufflevector(step.z1, step.z2, 2, 10, 3, 11, 6, 14, 7, 15);
+    const auto put = [](Biquad* first, Biquad* second, __m128 pairs) __attribute__((always_inline))
+    {
+        static_assert(offsetof(Biquad, z2) == offsetof(Biquad, z1) + sizeof(float));
+        _mm_storel_pi(reinterpret_cast<__m64*>(reinterpret_cast<unsigned char*>(first) + offsetof(Biquad, z1)), pairs);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(reinterpret_cast<unsigned char*>(second) + offsetof(Biquad, z1)), pairs);
+    };
+    put(sections[0], sections[1], __builtin_shufflevector(front, front, 0, 1, 2, 3));
+    put(sections[2], sections[3], __builtin_shufflevector(back, back, 0, 1, 2, 3));
+    put(sections[4], sections[5], __builtin_shufflevector(front, front, 4, 5, 6, 7));
+    put(sections[6], sections[7], __builtin_shufflevector(back, back, 4, 5, 6, 7));
 }
 
 Float8 joined(BiquadLanes::Float4 low, BiquadLanes::Float4 high) noexcept
@@ -586,9 +662,9 @@ void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4Thre
     };
     const auto store = [&c0, &c1](const WideSteps& lanes)
     {
-        lanes[0].storeState(wideSectionsOf<0>(c0, c1));
-        lanes[1].storeState(wideSectionsOf<1>(c0, c1));
-        lanes[2].storeState(wideSectionsOf<2>(c0, c1));
+        storeWideState(lanes[0], wideSectionsOf<0>(c0, c1));
+        storeWideState(lanes[1], wideSectionsOf<1>(c0, c1));
+        storeWideState(lanes[2], wideSectionsOf<2>(c0, c1));
     };
     runPasses<WideSteps>(load, split, store);
 }
@@ -633,14 +709,14 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
 
     // The sanitized target is a function of the request and the rate alone: a request equal to
     // the last one bit for bit reuses its result.
-    if (!sanitizedRequestValid || !sameBits(request, lastRequest))
+    if (!sanitizedRequestValid || !sameTargetBits(request, lastRequest))
     {
         lastRequest = request;
         lastSanitizedRequest = sanitizeTarget(sampleRate, request);
         sanitizedRequestValid = true;
     }
     const Target& sanitized = lastSanitizedRequest;
-    if (targetChanged(sanitized, target))
+    if (targetMoved(sanitized, target))
         beginRetune(sanitized);
 
     if (ramping)
@@ -661,8 +737,12 @@ void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, cons
 
 bool MultibandCrossoverRuntimeDezipper::channelsAgree(const Block& block) const noexcept
 {
+    // Channels of a stereo signal mostly differ at their first sample already: one word
+    // compare answers before the call to memcmp.
     const std::size_t bytes = static_cast<std::size_t>(block.numSamples) * sizeof(float);
-    if (block.input0 != block.input1 && std::memcmp(block.input0, block.input1, bytes) != 0)
+    if (block.input0 != block.input1 &&
+        (std::bit_cast<std::uint32_t>(block.input0[0]) != std::bit_cast<std::uint32_t>(block.input1[0]) ||
+         std::memcmp(block.input0, block.input1, bytes) != 0))
         return false;
     const auto a = sectionsOf(channel0Crossover);
     const auto b = sectionsOf(channel1Crossover);
@@ -734,24 +814,10 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // the three-band split: the low/mid split's first and second sections of both channels,
     // then for each channel the first and second sections of the mid/high split and of the
     // low band's all-pass. Same float operations per section, so the same bits.
-    LinkwitzRiley4ThreeBandCrossover& c0 = channel0Crossover;
-    LinkwitzRiley4ThreeBandCrossover& c1 = channel1Crossover;
     if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
-    {
-        runWideSteadySteps(c0, c1, block);
-        return;
-    }
-    const SectionGroups<2> sections0 = bandGroupsOf(c0);
-    const SectionGroups<2> sections1 = bandGroupsOf(c1);
-    const SectionGroups<6> groups{ { { &c0.lowMidSplit.lowPass1, &c0.lowMidSplit.highPass1,
-                                       &c1.lowMidSplit.lowPass1, &c1.lowMidSplit.highPass1 },
-                                     { &c0.lowMidSplit.lowPass2, &c0.lowMidSplit.highPass2,
-                                       &c1.lowMidSplit.lowPass2, &c1.lowMidSplit.highPass2 },
-                                     sections0[0],
-                                     sections0[1],
-                                     sections1[0],
-                                     sections1[1] } };
-    runSteadySteps(groups, block);
+        runWideSteadySteps(channel0Crossover, channel1Crossover, block);
+    else
+        runNarrowSteadySteps(channel0Crossover, channel1Crossover, block);
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
@@ -930,10 +996,7 @@ void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noe
 bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noexcept
 {
     // The buffers are mostly the same from block to block.
-    const Block& c = inPlaceCheckedFor;
-    if (!(block.input0 == c.input0 && block.input1 == c.input1 && block.low0 == c.low0 && block.mid0 == c.mid0 &&
-          block.high0 == c.high0 && block.low1 == c.low1 && block.mid1 == c.mid1 && block.high1 == c.high1 &&
-          block.numSamples == c.numSamples))
+    if (!sameBuffers(block, inPlaceCheckedFor))
     {
         inPlaceCheckedFor = block;
         checkedSplitsInPlace = splitsInPlace(block);
@@ -943,17 +1006,12 @@ bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noex
 
 bool MultibandCrossoverRuntimeDezipper::sameBits(const Target& a, const Target& b) noexcept
 {
-    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    return a.mode == b.mode && bits(a.lowMidHz) == bits(b.lowMidHz) && bits(a.midHighHz) == bits(b.midHighHz) &&
-           bits(a.range.minHz) == bits(b.range.minHz) && bits(a.range.maxHz) == bits(b.range.maxHz) &&
-           bits(a.range.defaultLowMidHz) == bits(b.range.defaultLowMidHz) &&
-           bits(a.range.defaultMidHighHz) == bits(b.range.defaultMidHighHz);
+    return sameTargetBits(a, b);
 }
 
 bool MultibandCrossoverRuntimeDezipper::targetChanged(const Target& a, const Target& b) noexcept
 {
-    return a.mode != b.mode || std::fabs(a.lowMidHz - b.lowMidHz) >= 0.01f ||
-           std::fabs(a.midHighHz - b.midHighHz) >= 0.01f;
+    return targetMoved(a, b);
 }
 
 void MultibandCrossoverRuntimeDezipper::applyInterpolation(float position) noexcept

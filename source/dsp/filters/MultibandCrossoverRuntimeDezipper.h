@@ -160,13 +160,15 @@ private:
     Block inPlaceCheckedFor;
     bool checkedSplitsInPlace = false;
 
-    /// True when an output of block overlaps an input.
-    bool splitsInPlaceOf(const Block& block) noexcept;
+    /// True when an output of block overlaps an input. Inline: only this class's own source
+    /// calls it, once per steady block.
+    [[gnu::always_inline]] inline bool splitsInPlaceOf(const Block& block) noexcept;
 
     void processGlide(const Block& block) noexcept;
-    void processSteady(const Block& block) noexcept;
+    /// Inline, as channelsAgree: processBlock calls them once per steady block.
+    [[gnu::always_inline]] inline void processSteady(const Block& block) noexcept;
     /// True when both channels' inputs, coefficients and state words are bit-identical.
-    bool channelsAgree(const Block& block) const noexcept;
+    [[gnu::always_inline]] inline bool channelsAgree(const Block& block) const noexcept;
     /// processSteady for agreeing channels: one split serves both.
     void processSteadyShared(const Block& block) noexcept;
 };

@@ -300,22 +300,27 @@ Mask4 plainLanes(Float4 x) noexcept
     return std::bit_cast<Float4>(magnitudeBits) < kPlainMagnitude;
 }
 
-/// True when every sample is finite, not -0 and below kPlainMagnitude: a blend by a +0 weight
-/// (y + (a - y) x 0, with a below kPlainMagnitude too) then gives y itself.
-bool plainSamples(const float* y, int n) noexcept
+/// True when every sample of both lanes' y0[0..n) and y1[0..n) is finite, not -0 and below
+/// kPlainMagnitude: a blend by a +0 weight (y + (a - y) x 0, with a below kPlainMagnitude too)
+/// then gives y itself. Both lanes in one pass.
+bool plainSamplesOfBoth(const float* y0, const float* y1, int n) noexcept
 {
     constexpr std::int32_t kNegativeZero = std::bit_cast<std::int32_t>(-0.0f);
+    const auto plainVector = [](const float* at) __attribute__((always_inline))
+    {
+        Float4 v;
+        std::memcpy(&v, at, sizeof v);
+        return plainLanes(v) & (std::bit_cast<Mask4>(v) != kNegativeZero);
+    };
+    const auto plainSample = [](float y) __attribute__((always_inline))
+    { return std::fabs(y) < kPlainMagnitude && std::bit_cast<std::int32_t>(y) != kNegativeZero; };
     Mask4 plain = ~Mask4{};
     int j = 0;
     for (; j + 4 <= n; j += 4)
-    {
-        Float4 v;
-        std::memcpy(&v, y + j, sizeof v);
-        plain &= plainLanes(v) & (std::bit_cast<Mask4>(v) != kNegativeZero);
-    }
+        plain &= plainVector(y0 + j) & plainVector(y1 + j);
     bool all = (plain[0] & plain[1] & plain[2] & plain[3]) != 0;
     for (; j < n; ++j)
-        all = all && std::fabs(y[j]) < kPlainMagnitude && std::bit_cast<std::int32_t>(y[j]) != kNegativeZero;
+        all = all && plainSample(y0[j]) && plainSample(y1[j]);
     return all;
 }
 
@@ -559,6 +564,141 @@ bool runStages(const VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing:
 }
 
 constexpr int kChunk = 128; // samples run unguarded before the state is checked
+
+enum class Shortcut
+{
+    None,
+    FiltersOnly,
+    LeadingFive,
+    LeadingThree,
+};
+
+/// The filters-only run over samples from..to of both lanes, on the lanes' state itself: it
+/// writes the state back only when it computed what the stages would (plain samples, a plain
+/// warm low-pass, finite state), and says so.
+[[gnu::always_inline]] inline bool runFiltersOnly(VrelLaneOutputVoicing& v,
+                                                  std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, int from,
+                                                  int to, bool wide) noexcept
+{
+    const int count = to - from;
+    if (!plainSamplesOfBoth(block[0].samples + from, block[1].samples + from, count))
+        return false;
+    const VrelVoicingFreeRun::Outcome outcome = VrelVoicingFreeRun::run(block, v.freeRunImage, v.lanes, from, to, wide);
+    return outcome.plain && outcome.finite;
+}
+
+/// The chain before the cubic character over a block, by shortcut. oneChunkFailed: a block of
+/// one chunk whose filters-only run was tried and failed. Kept out of process, whose common
+/// block (one chunk through the filters-only run) then sets none of this up.
+[[gnu::noinline]] void runChain(VrelLaneOutputVoicing& v, std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block,
+                                int n, Shortcut shortcut, bool wide, bool oneChunkFailed) noexcept
+{
+    using LaneState = VrelLaneOutputVoicing::LaneState;
+    constexpr std::size_t kLanes = VrelLaneOutputVoicing::kLanes;
+    std::array<LaneState, kLanes>& lanes = v.lanes;
+    const BlockPlan& plan = v.blockPlan;
+    const auto loadShortcut = [&](SectionBank& filters)
+    { filters.load(v.bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes); };
+    const auto loadStages = [&](SectionBank& filters) { filters.load(v.bankImages[0], lanes); };
+
+    GainCaches cache;
+    SectionBank::Saved savedSections;
+    std::array<std::array<float, kChunk>, kLanes> savedSamples;
+    const auto saveSamples = [&](int from, int count)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
+    };
+    const auto restoreSamples = [&](int from, int count)
+    {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
+    };
+
+    // Every stage before the cubic character for one chunk in the stages' layout, without the sections' guard against
+    // non-finite values; a chunk that leaves a non-finite state word met one, and runs again
+    // from its start with the guard. Either way the result is the guarded chain's.
+    const auto runChunk = [&](SectionBank& stages, int from, int to)
+    {
+        stages.save(savedSections);
+        const std::array<LaneState, kLanes> savedLanes = lanes;
+        saveSamples(from, to - from);
+        runStages<false>(v, lanes, block, plan, stages, cache, from, to);
+        if (stages.stateFinite())
+            return;
+        stages.restore(savedSections);
+        lanes = savedLanes;
+        restoreSamples(from, to - from);
+        runStages<true>(v, lanes, block, plan, stages, cache, from, to);
+    };
+    // A chunk through the stages straight from and back to the lanes' state.
+    const auto runChunkFromLanes = [&](int from, int to)
+    {
+        SectionBank stages;
+        loadStages(stages);
+        runChunk(stages, from, to);
+        stages.store();
+    };
+
+    if (shortcut == Shortcut::FiltersOnly)
+    {
+        // A block without a silence reset first tries all its chunks in one run. It succeeds
+        // exactly when every chunk would: its checks hold for each chunk when they hold for the
+        // whole block, because once a section holds a non-finite state word it keeps one until a
+        // silence reset clears it. A block of one chunk comes here only when its run failed.
+        const auto runFilters = [&](int from, int to) { return runFiltersOnly(v, block, from, to, wide); };
+        const bool wholeBlockFirst = n > kChunk && !block[0].anyReset && !block[1].anyReset;
+        const int chunksFrom = wholeBlockFirst && runFilters(0, n) ? n : 0;
+        for (int from = chunksFrom; from < n; from += kChunk)
+        {
+            const int to = std::min(n, from + kChunk);
+            if (oneChunkFailed || !runFilters(from, to))
+                runChunkFromLanes(from, to);
+        }
+    }
+    else if (shortcut == Shortcut::None)
+    {
+        SectionBank stages;
+        loadStages(stages);
+        for (int from = 0; from < n; from += kChunk)
+            runChunk(stages, from, std::min(n, from + kChunk));
+        stages.store();
+    }
+    else
+    {
+        SectionBank filters;
+        loadShortcut(filters);
+        // A shortcut chunk: true when it computed what the stages would.
+        const auto runShortcut = [&](int from, int to)
+        {
+            const int count = to - from;
+            if (!plainSamplesOfBoth(block[0].samples + from, block[1].samples + from, count))
+                return false;
+            filters.save(savedSections);
+            const std::array<LaneState, kLanes> savedLanes = lanes;
+            saveSamples(from, count);
+            const bool plain = shortcut == Shortcut::LeadingFive
+                                   ? runStages<false, 5>(v, lanes, block, plan, filters, cache, from, to)
+                                   : runStages<false, 3>(v, lanes, block, plan, filters, cache, from, to);
+            if (plain && filters.stateFinite())
+                return true;
+            filters.restore(savedSections);
+            lanes = savedLanes;
+            restoreSamples(from, count);
+            return false;
+        };
+        for (int from = 0; from < n; from += kChunk)
+        {
+            const int to = std::min(n, from + kChunk);
+            if (runShortcut(from, to))
+                continue;
+            filters.store();
+            runChunkFromLanes(from, to);
+            loadShortcut(filters);
+        }
+        filters.store();
+    }
+}
 } // namespace
 
 void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n) noexcept
@@ -583,13 +723,6 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     // Lanes the chain leaves unchanged need only their filters run; lanes whose first stages
     // leave them unchanged skip those stages' blends. Either takes a chunk only when its samples
     // make a zero-weight blend give its input; otherwise the chunk runs the stages in full.
-    enum class Shortcut
-    {
-        None,
-        FiltersOnly,
-        LeadingFive,
-        LeadingThree,
-    };
     const auto both = [](auto unchanged) { return unchanged(0) && unchanged(1); };
     // The earliest active time of a lane's block (only the warm low-pass of vC lanes asks).
     const auto firstTime = [&](std::size_t l)
@@ -614,118 +747,11 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
         VrelVoicingFreeRun::buildImage(bankImages[3], freeRunImage);
         bankImaged = true;
     }
-    const auto loadShortcut = [&](SectionBank& filters)
-    { filters.load(bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes); };
-    const auto loadStages = [&](SectionBank& filters) { filters.load(bankImages[0], lanes); };
-
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
-    GainCaches cache;
-    SectionBank::Saved savedSections;
-    std::array<std::array<float, kChunk>, kLanes> savedSamples;
-    const auto saveSamples = [&](int from, int count)
-    {
-        for (std::size_t l = 0; l < kLanes; ++l)
-            std::copy_n(block[l].samples + from, count, savedSamples[l].data());
-    };
-    const auto restoreSamples = [&](int from, int count)
-    {
-        for (std::size_t l = 0; l < kLanes; ++l)
-            std::copy_n(savedSamples[l].data(), count, block[l].samples + from);
-    };
-
-    // Every stage before the cubic character for one chunk in the stages' layout, without the sections' guard against
-    // non-finite values; a chunk that leaves a non-finite state word met one, and runs again
-    // from its start with the guard. Either way the result is the guarded chain's.
-    const auto runChunk = [&](SectionBank& stages, int from, int to)
-    {
-        stages.save(savedSections);
-        const std::array<LaneState, kLanes> savedLanes = lanes;
-        saveSamples(from, to - from);
-        runStages<false>(*this, lanes, block, plan, stages, cache, from, to);
-        if (stages.stateFinite())
-            return;
-        stages.restore(savedSections);
-        lanes = savedLanes;
-        restoreSamples(from, to - from);
-        runStages<true>(*this, lanes, block, plan, stages, cache, from, to);
-    };
-    // A chunk through the stages straight from and back to the lanes' state.
-    const auto runChunkFromLanes = [&](int from, int to)
-    {
-        SectionBank stages;
-        loadStages(stages);
-        runChunk(stages, from, to);
-        stages.store();
-    };
-
-    if (shortcut == Shortcut::FiltersOnly)
-    {
-        // The filters-only run works on the lanes' state itself and writes it back only when it
-        // computed what the stages would: plain samples, a plain warm low-pass, finite state.
-        const auto runFilters = [&](int from, int to)
-        {
-            const int count = to - from;
-            if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
-                return false;
-            const VrelVoicingFreeRun::Outcome outcome =
-                VrelVoicingFreeRun::run(block, freeRunImage, lanes, from, to, wide);
-            return outcome.plain && outcome.finite;
-        };
-        // A block without a silence reset first tries all its chunks in one run. It succeeds
-        // exactly when every chunk would: its checks hold for each chunk when they hold for the
-        // whole block, because once a section holds a non-finite state word it keeps one until a
-        // silence reset clears it.
-        const bool wholeBlockFirst = n > kChunk && !block[0].anyReset && !block[1].anyReset;
-        const int chunksFrom = wholeBlockFirst && runFilters(0, n) ? n : 0;
-        for (int from = chunksFrom; from < n; from += kChunk)
-        {
-            const int to = std::min(n, from + kChunk);
-            if (!runFilters(from, to))
-                runChunkFromLanes(from, to);
-        }
-    }
-    else if (shortcut == Shortcut::None)
-    {
-        SectionBank stages;
-        loadStages(stages);
-        for (int from = 0; from < n; from += kChunk)
-            runChunk(stages, from, std::min(n, from + kChunk));
-        stages.store();
-    }
-    else
-    {
-        SectionBank filters;
-        loadShortcut(filters);
-        // A shortcut chunk: true when it computed what the stages would.
-        const auto runShortcut = [&](int from, int to)
-        {
-            const int count = to - from;
-            if (!plainSamples(block[0].samples + from, count) || !plainSamples(block[1].samples + from, count))
-                return false;
-            filters.save(savedSections);
-            const std::array<LaneState, kLanes> savedLanes = lanes;
-            saveSamples(from, count);
-            const bool plain = shortcut == Shortcut::LeadingFive
-                                   ? runStages<false, 5>(*this, lanes, block, plan, filters, cache, from, to)
-                                   : runStages<false, 3>(*this, lanes, block, plan, filters, cache, from, to);
-            if (plain && filters.stateFinite())
-                return true;
-            filters.restore(savedSections);
-            lanes = savedLanes;
-            restoreSamples(from, count);
-            return false;
-        };
-        for (int from = 0; from < n; from += kChunk)
-        {
-            const int to = std::min(n, from + kChunk);
-            if (runShortcut(from, to))
-                continue;
-            filters.store();
-            runChunkFromLanes(from, to);
-            loadShortcut(filters);
-        }
-        filters.store();
-    }
+    // A block of one chunk that the filters-only run serves needs none of the stages' set-up.
+    const bool oneChunkFiltered = shortcut == Shortcut::FiltersOnly && n > 0 && n <= kChunk;
+    if (!(oneChunkFiltered && runFiltersOnly(*this, block, 0, n, wide)))
+        runChain(*this, block, n, shortcut, wide, oneChunkFiltered);
 
     const Coefficients* c = bank.data();
     std::array<SectionState*, kLanes> st{ lanes[0].sections.data(), lanes[1].sections.data() };

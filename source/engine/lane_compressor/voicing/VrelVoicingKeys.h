@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -21,13 +21,14 @@ struct VrelVoicingKeys
 
     /// True when every field equals other's bit for bit (a NaN matches the same NaN, -0 not +0),
     /// so whatever is worked out from one set holds for the other.
+    /// The fields fill the struct without padding, so their bytes compare as one run (three
+    /// word compares instead of nine).
     bool sameBitsAs(const VrelVoicingKeys& other) const noexcept
     {
-        const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
-        return attack == other.attack && release == other.release && bits(ratio) == bits(other.ratio) &&
-               bits(thresholdDb) == bits(other.thresholdDb) && bits(makeupDb) == bits(other.makeupDb) &&
-               analysed == other.analysed && mediumCrest == other.mediumCrest && highCrest == other.highCrest &&
-               lowCrest == other.lowCrest;
+        return std::memcmp(this, &other, sizeof(VrelVoicingKeys)) == 0;
     }
 };
+static_assert(std::is_trivially_copyable_v<VrelVoicingKeys> &&
+                  sizeof(VrelVoicingKeys) == 2 * sizeof(int) + 3 * sizeof(float) + 4 * sizeof(bool),
+              "no padding among the keys' fields");
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
