@@ -300,6 +300,10 @@ public:
         std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
+        /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
+        /// of one conversion (set every block).
+        std::array<const float*, 2 * kBands * kLanes> reductionRows{};
+        std::array<float*, 2 * kBands * kLanes> gainRows{};
         /// Whether edgeJobs and plainJobs hold the lists of bands stageJobsFirst..stageJobsLast - 1
         /// for the current plans (they depend on nothing else: made again when a plan changes).
         bool stageJobsKnown = false;

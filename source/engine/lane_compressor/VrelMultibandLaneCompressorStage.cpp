@@ -382,10 +382,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     const int begin = first * kLanes;
     SignalRecord* const records = layout.signals.data() + begin;
 
-    // The character's reductions gA and gB, their gains, and the band at
-    // each gain.
-    const auto toGains =
-        useExactTranscendentals ? VrelExactMath::decibelsToGainBlock : VrelFastMath::decibelsToGainBlock;
+    // The character's reductions gA and gB, their gains (all of them in one conversion), and the
+    // band at each gain.
+    auto& reductionRows = layout.reductionRows;
+    auto& gainRows = layout.gainRows;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
@@ -457,10 +457,30 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             st.slowGainB = characterB[n - 1];
         }
 
-        // The band at gain gB (lo) and the difference the detail low-pass filters (d).
-        toGains(characterA, reductionA, n);
-        toGains(characterB, reductionB, n);
-        const float* audio = r.audio;
+        const auto at = static_cast<std::size_t>(2 * i);
+        reductionRows[at] = characterA;
+        gainRows[at] = reductionA;
+        reductionRows[at + 1] = characterB;
+        gainRows[at + 1] = reductionB;
+    }
+    if (useExactTranscendentals)
+    {
+        for (int row = 0; row < 2 * count; ++row)
+            VrelExactMath::decibelsToGainBlock(reductionRows[static_cast<std::size_t>(row)],
+                                               gainRows[static_cast<std::size_t>(row)], n);
+    }
+    else
+    {
+        VrelFastMath::decibelsToGainRows(reductionRows.data(), gainRows.data(), 2 * count, n);
+    }
+
+    // The band at gain gB (lo) and the difference the detail low-pass filters (d).
+    for (int i = 0; i < count; ++i)
+    {
+        StageBuffers& work = *records[i].work;
+        const float* reductionA = work.gainA.data();
+        const float* reductionB = work.gainB.data();
+        const float* audio = records[i].audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
         for (int j = 0; j < n; ++j)
