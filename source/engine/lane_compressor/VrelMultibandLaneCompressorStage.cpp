@@ -214,20 +214,8 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
         sums[i] = out[static_cast<std::size_t>(i)];
 }
 
-/// One band and lane's edge blend: blendEdge of n samples of v and e (ballistic reductions g)
-/// into u (may not alias an input), then where `gains` times makeup and then offset, with
-/// applyGains's products.
-struct EdgeBlendJob
-{
-    const Plan* plan;
-    const float* g;
-    const float* v;
-    const float* e;
-    float* u;
-    bool gains;
-    float makeup;
-    float offset;
-};
+/// One band and lane's edge blend (the products of its gains as applyGains's).
+using EdgeBlendJob = VrelMultibandLaneCompressor::EdgeBlendJob;
 
 template <int W>
 [[gnu::always_inline]] inline void blendEdgeJobs(const EdgeBlendJob* jobs, int count, int n) noexcept
@@ -501,7 +489,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // ceiling or pump comes between them and the edge blend) and lays out the edge one-pole, its
     // blend and the tone filters of the bands and lanes that take them.
     VrelOnePoleLanes::Signal* const edges = layout.edgeJobs.data();
-    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
+    EdgeBlendJob* const blendJobs = layout.blendJobs.data();
     int edgeCount = 0; // also the count of blend jobs
     VrelConsoleVcaShaper::PlainMixJob* const plainJobs = layout.plainJobs.data();
     std::array<BandStageState*, kBands * kLanes> plainStates;
@@ -573,10 +561,19 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             // The edge one-pole's states replace the shaped band, which is used up by then.
             const auto at = static_cast<std::size_t>(edgeCount++);
+            EdgeBlendJob& blend = blendJobs[at];
             if (!jobsKnown)
+            {
                 edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
-            blendJobs[at] = { &p,    ballistic,  edgeInput,    work.low.data(),
-                              audio, gains.hold, gains.makeup, gains.offset };
+                blend.plan = &p;
+                blend.g = ballistic;
+                blend.v = edgeInput;
+                blend.e = work.low.data();
+                blend.u = audio;
+            }
+            blend.gains = gains.hold;
+            blend.makeup = gains.makeup;
+            blend.offset = gains.offset;
         }
 
         VrelToneFilter& tone = *r.tone;
@@ -609,7 +606,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
     // where they hold; then the tone filters.
     VrelOnePoleLanes::run(edges, edgeCount, n, &keptEdgeLanes);
-    blendEdgeBlocks(blendJobs.data(), edgeCount, n);
+    blendEdgeBlocks(blendJobs, edgeCount, n);
     if (toneCount > 0)
         VrelSectionCascades::run(tones, toneCount, n);
 

@@ -141,6 +141,33 @@ template <class Kernel, class Rows>
 [[gnu::always_inline]] inline Stop convertRowsWideUntilUnusual(const Kernel& kernel, Rows arrays, int rows, int n,
                                                                Stop from) noexcept
 {
+    if (n > 0 && n % 8 == 0 && from.row < rows)
+    {
+        // Whole groups only: one loop over every row's groups, which moves to the next row's
+        // arrays where a row ends (a loop per row would set its constants up again for each).
+        int r = from.row;
+        const float* x = arrays.input(r) + from.at;
+        const float* end = arrays.input(r) + n;
+        float* y = arrays.output(r) + from.at;
+        for (;;)
+        {
+            int unusual = 0;
+            const __m256 v = kernel(Wide::load(x), unusual);
+            if (unusual != 0) [[unlikely]]
+                return { r, static_cast<int>(x - arrays.input(r)) };
+            Wide::store(y, v);
+            x += 8;
+            y += 8;
+            if (x == end)
+            {
+                if (++r == rows)
+                    return { rows, 0 };
+                x = arrays.input(r);
+                end = x + n;
+                y = arrays.output(r);
+            }
+        }
+    }
     for (int r = from.row; r < rows; ++r)
     {
         const float* x = arrays.input(r);

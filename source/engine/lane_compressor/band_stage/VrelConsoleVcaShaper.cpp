@@ -221,7 +221,7 @@ struct MixedSamples
 /// True when any lane of m has a bit set, reduced in registers (the halves are ORed together
 /// as vectors before one scalar test; a block's last look at its mask costs a few instructions).
 template <int W>
-[[gnu::always_inline]] inline bool anyLaneInRegisters(typename tarvesh::dsp::VectorWidth<W>::Mask m) noexcept
+[[gnu::always_inline]] inline bool anyLaneInRegisters(const typename tarvesh::dsp::VectorWidth<W>::Mask& m) noexcept
 {
     typedef std::int32_t Four __attribute__((vector_size(16)));
     typedef std::int64_t Two __attribute__((vector_size(16)));
