@@ -316,6 +316,10 @@ public:
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
         std::array<EdgeBlendJob, kBands * kLanes> blendJobs{}; ///< kept with edgeJobs; their gains set every block
+        /// Per signal, kept with the job lists: whether its plan takes the plain shaping, and
+        /// whether it has no tone filter, ceiling or pump (its makeup and offset may then hold).
+        std::array<bool, kBands * kLanes> plainSignals{};
+        std::array<bool, kBands * kLanes> gainsOnlySignals{};
         /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
         /// of one conversion (set every block).
         std::array<const float*, 2 * kBands * kLanes> reductionRows{};

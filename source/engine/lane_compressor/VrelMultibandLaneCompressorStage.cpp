@@ -175,9 +175,15 @@ void applyGains(float* audio, int n, float makeup, float offset) noexcept
 template <int Pairs>
 void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
 {
-    std::array<const float*, 2 * Pairs> in{};
-    for (int i = 0; i < 2 * Pairs; ++i)
-        in[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+    // The signals as given when they fill every pair, else with the first in the spare lane.
+    std::array<const float*, 2 * Pairs> padded{};
+    const float* const* in = g;
+    if (count < 2 * Pairs)
+    {
+        for (int i = 0; i < 2 * Pairs; ++i)
+            padded[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+        in = padded.data();
+    }
     __m128d acc[Pairs];
     for (__m128d& a : acc)
         a = _mm_setzero_pd();
@@ -512,7 +518,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         float* audio = r.audio;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
-        if (plainShaping(p))
+        const auto signal = static_cast<std::size_t>(begin + i);
+        if (!jobsKnown)
+        {
+            layout.plainSignals[signal] = plainShaping(p);
+            layout.gainsOnlySignals[signal] = !p.toneActive && !p.ceilingOn && !p.pumpOn;
+        }
+        if (layout.plainSignals[signal])
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
             // the samples are put together and shaped in one pass, several at a time, over the
@@ -534,7 +546,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
         const float* curveMakeup = r.curveMakeup;
         FixedGains gains;
-        gains.hold = !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+        gains.hold = layout.gainsOnlySignals[signal] &&
                      offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
