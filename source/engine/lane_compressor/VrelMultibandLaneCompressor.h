@@ -279,6 +279,21 @@ public:
         float* gainReductionDb = nullptr;
     };
 
+    /// One band and lane's edge blend in the band stage: blendEdge of n samples of v and e
+    /// (ballistic reductions g) into u (may not alias an input), then where `gains` times makeup
+    /// and then offset.
+    struct EdgeBlendJob
+    {
+        const VrelBandStagePlan* plan = nullptr;
+        const float* g = nullptr;
+        const float* v = nullptr;
+        const float* e = nullptr;
+        float* u = nullptr;
+        bool gains = false;
+        float makeup = 1.0f;
+        float offset = 1.0f;
+    };
+
     /// The addresses every block's batched steps take, laid out once, signal i being band i / 2,
     /// lane i % 2 (speed only). They point into this compressor's own arrays: a layout whose
     /// owner is not `this` (never made, or copied along with the compressor) is made again, and
@@ -302,7 +317,16 @@ public:
         std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
-        /// Whether edgeJobs and plainJobs hold the lists of bands stageJobsFirst..stageJobsLast - 1
+        std::array<EdgeBlendJob, kBands * kLanes> blendJobs{}; ///< kept with edgeJobs; their gains set every block
+        /// Per signal, kept with the job lists: whether its plan takes the plain shaping, and
+        /// whether it has no tone filter, ceiling or pump (its makeup and offset may then hold).
+        std::array<bool, kBands * kLanes> plainSignals{};
+        std::array<bool, kBands * kLanes> gainsOnlySignals{};
+        /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
+        /// of one conversion (set every block).
+        std::array<const float*, 2 * kBands * kLanes> reductionRows{};
+        std::array<float*, 2 * kBands * kLanes> gainRows{};
+        /// Whether edgeJobs, blendJobs and plainJobs hold the lists of bands stageJobsFirst..stageJobsLast - 1
         /// for the current plans (they depend on nothing else: made again when a plan changes).
         bool stageJobsKnown = false;
         int stageJobsFirst = 0;

@@ -175,9 +175,15 @@ void applyGains(float* audio, int n, float makeup, float offset) noexcept
 template <int Pairs>
 void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
 {
-    std::array<const float*, 2 * Pairs> in{};
-    for (int i = 0; i < 2 * Pairs; ++i)
-        in[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+    // The signals as given when they fill every pair, else with the first in the spare lane.
+    std::array<const float*, 2 * Pairs> padded{};
+    const float* const* in = g;
+    if (count < 2 * Pairs)
+    {
+        for (int i = 0; i < 2 * Pairs; ++i)
+            padded[static_cast<std::size_t>(i)] = g[i < count ? i : 0];
+        in = padded.data();
+    }
     __m128d acc[Pairs];
     for (__m128d& a : acc)
         a = _mm_setzero_pd();
@@ -214,20 +220,8 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
         sums[i] = out[static_cast<std::size_t>(i)];
 }
 
-/// One band and lane's edge blend: blendEdge of n samples of v and e (ballistic reductions g)
-/// into u (may not alias an input), then where `gains` times makeup and then offset, with
-/// applyGains's products.
-struct EdgeBlendJob
-{
-    const Plan* plan;
-    const float* g;
-    const float* v;
-    const float* e;
-    float* u;
-    bool gains;
-    float makeup;
-    float offset;
-};
+/// One band and lane's edge blend (the products of its gains as applyGains's).
+using EdgeBlendJob = VrelMultibandLaneCompressor::EdgeBlendJob;
 
 template <int W>
 [[gnu::always_inline]] inline void blendEdgeJobs(const EdgeBlendJob* jobs, int count, int n) noexcept
@@ -382,10 +376,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     const int begin = first * kLanes;
     SignalRecord* const records = layout.signals.data() + begin;
 
-    // The character's reductions gA and gB, their gains, and the band at
-    // each gain.
-    const auto toGains =
-        useExactTranscendentals ? VrelExactMath::decibelsToGainBlock : VrelFastMath::decibelsToGainBlock;
+    // The character's reductions gA and gB, their gains (all of them in one conversion), and the
+    // band at each gain.
+    auto& reductionRows = layout.reductionRows;
+    auto& gainRows = layout.gainRows;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
@@ -457,10 +451,30 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             st.slowGainB = characterB[n - 1];
         }
 
-        // The band at gain gB (lo) and the difference the detail low-pass filters (d).
-        toGains(characterA, reductionA, n);
-        toGains(characterB, reductionB, n);
-        const float* audio = r.audio;
+        const auto at = static_cast<std::size_t>(2 * i);
+        reductionRows[at] = characterA;
+        gainRows[at] = reductionA;
+        reductionRows[at + 1] = characterB;
+        gainRows[at + 1] = reductionB;
+    }
+    if (useExactTranscendentals)
+    {
+        for (int row = 0; row < 2 * count; ++row)
+            VrelExactMath::decibelsToGainBlock(reductionRows[static_cast<std::size_t>(row)],
+                                               gainRows[static_cast<std::size_t>(row)], n);
+    }
+    else
+    {
+        VrelFastMath::decibelsToGainRows(reductionRows.data(), gainRows.data(), 2 * count, n);
+    }
+
+    // The band at gain gB (lo) and the difference the detail low-pass filters (d).
+    for (int i = 0; i < count; ++i)
+    {
+        StageBuffers& work = *records[i].work;
+        const float* reductionA = work.gainA.data();
+        const float* reductionB = work.gainB.data();
+        const float* audio = records[i].audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
         for (int j = 0; j < n; ++j)
@@ -481,7 +495,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // ceiling or pump comes between them and the edge blend) and lays out the edge one-pole, its
     // blend and the tone filters of the bands and lanes that take them.
     VrelOnePoleLanes::Signal* const edges = layout.edgeJobs.data();
-    std::array<EdgeBlendJob, kBands * kLanes> blendJobs;
+    EdgeBlendJob* const blendJobs = layout.blendJobs.data();
     int edgeCount = 0; // also the count of blend jobs
     VrelConsoleVcaShaper::PlainMixJob* const plainJobs = layout.plainJobs.data();
     std::array<BandStageState*, kBands * kLanes> plainStates;
@@ -504,7 +518,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         float* audio = r.audio;
         float* edgeInput = work.detail.data(); // the detail is used up
         const float* detailFiltered = work.gainB.data();
-        if (plainShaping(p))
+        const auto signal = static_cast<std::size_t>(begin + i);
+        if (!jobsKnown)
+        {
+            layout.plainSignals[signal] = plainShaping(p);
+            layout.gainsOnlySignals[signal] = !p.toneActive && !p.ceilingOn && !p.pumpOn;
+        }
+        if (layout.plainSignals[signal])
         {
             // The VCA's Plain region without level detail: no sample depends on another, so
             // the samples are put together and shaped in one pass, several at a time, over the
@@ -526,7 +546,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
 
         const float* curveMakeup = r.curveMakeup;
         FixedGains gains;
-        gains.hold = !p.toneActive && !p.ceilingOn && !p.pumpOn &&
+        gains.hold = layout.gainsOnlySignals[signal] &&
                      offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
@@ -553,10 +573,19 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         {
             // The edge one-pole's states replace the shaped band, which is used up by then.
             const auto at = static_cast<std::size_t>(edgeCount++);
+            EdgeBlendJob& blend = blendJobs[at];
             if (!jobsKnown)
+            {
                 edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
-            blendJobs[at] = { &p,    ballistic,  edgeInput,    work.low.data(),
-                              audio, gains.hold, gains.makeup, gains.offset };
+                blend.plan = &p;
+                blend.g = ballistic;
+                blend.v = edgeInput;
+                blend.e = work.low.data();
+                blend.u = audio;
+            }
+            blend.gains = gains.hold;
+            blend.makeup = gains.makeup;
+            blend.offset = gains.offset;
         }
 
         VrelToneFilter& tone = *r.tone;
@@ -589,7 +618,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
     // where they hold; then the tone filters.
     VrelOnePoleLanes::run(edges, edgeCount, n, &keptEdgeLanes);
-    blendEdgeBlocks(blendJobs.data(), edgeCount, n);
+    blendEdgeBlocks(blendJobs, edgeCount, n);
     if (toneCount > 0)
         VrelSectionCascades::run(tones, toneCount, n);
 

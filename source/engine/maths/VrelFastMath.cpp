@@ -141,6 +141,33 @@ template <class Kernel, class Rows>
 [[gnu::always_inline]] inline Stop convertRowsWideUntilUnusual(const Kernel& kernel, Rows arrays, int rows, int n,
                                                                Stop from) noexcept
 {
+    if (n > 0 && n % 8 == 0 && from.row < rows)
+    {
+        // Whole groups only: one loop over every row's groups, which moves to the next row's
+        // arrays where a row ends (a loop per row would set its constants up again for each).
+        int r = from.row;
+        const float* x = arrays.input(r) + from.at;
+        const float* end = arrays.input(r) + n;
+        float* y = arrays.output(r) + from.at;
+        for (;;)
+        {
+            int unusual = 0;
+            const __m256 v = kernel(Wide::load(x), unusual);
+            if (unusual != 0) [[unlikely]]
+                return { r, static_cast<int>(x - arrays.input(r)) };
+            Wide::store(y, v);
+            x += 8;
+            y += 8;
+            if (x == end)
+            {
+                if (++r == rows)
+                    return { rows, 0 };
+                x = arrays.input(r);
+                end = x + n;
+                y = arrays.output(r);
+            }
+        }
+    }
     for (int r = from.row; r < rows; ++r)
     {
         const float* x = arrays.input(r);
@@ -194,6 +221,11 @@ void decibelsToGainWide(const float* db, float* gain, int n) noexcept
     convertRowsWide(WideGainKernel{}, OneRow{ db, gain }, 1, n);
 }
 
+void decibelsToGainWide(const float* const* db, float* const* gain, int rows, int n) noexcept
+{
+    convertRowsWide(WideGainKernel{}, RowArrays{ db, gain }, rows, n);
+}
+
 void magnitudesToDecibelsWide(const float* const* magnitudes, float* const* db, int rows, int n, float smallest,
                               float floorDb) noexcept
 {
@@ -223,6 +255,17 @@ void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noex
         decibelsToGainWide(db, gain, n);
     else
         decibelsToGainNarrow(db, gain, n);
+}
+
+void VrelFastMath::decibelsToGainRows(const float* const* db, float* const* gain, int rows, int n) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+    {
+        decibelsToGainWide(db, gain, rows, n);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        decibelsToGainNarrow(db[r], gain[r], n);
 }
 
 void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <tuple>
@@ -217,8 +218,11 @@ TEST(VrelFastMath, RowsFormGivesEveryRowTheBlockFormsBits)
 {
     // Rows of hostile and usual values (one in place, one with an unusual lane in its last
     // group only, one long enough for several groups) through one call, at every length up to
-    // 21 and with either width: each row gets what its own block call gives.
+    // 21 and with either width: each row gets what its own block call gives, for the levels
+    // and for the gains.
     const std::vector<float> sweep = floatSweep(0x00fffffbu);
+    using RowsCall = std::function<void(const float* const*, float* const*, int, int)>;
+    using BlockCall = std::function<void(const float*, float*, int)>;
     for (int length = 0; length <= 21; ++length)
     {
         SCOPED_TRACE(length);
@@ -233,8 +237,25 @@ TEST(VrelFastMath, RowsFormGivesEveryRowTheBlockFormsBits)
                 row.back() = 0.0f; // taken as unusual only where smallest is not above it
             rows.push_back(row);
         }
-        for (const float smallest : { 1.0e-6f, 0.0f })
+        const struct
         {
+            const char* name;
+            RowsCall rowsCall;
+            BlockCall blockCall;
+        } forms[] = {
+            { "levels, smallest 1e-6",
+              [](const float* const* in, float* const* out, int count, int n)
+              { F::magnitudesToDecibelsRows(in, out, count, n, 1.0e-6f, -120.0f); },
+              [](const float* in, float* out, int n) { F::magnitudesToDecibelsBlock(in, out, n, 1.0e-6f, -120.0f); } },
+            { "levels, smallest 0",
+              [](const float* const* in, float* const* out, int count, int n)
+              { F::magnitudesToDecibelsRows(in, out, count, n, 0.0f, -120.0f); },
+              [](const float* in, float* out, int n) { F::magnitudesToDecibelsBlock(in, out, n, 0.0f, -120.0f); } },
+            { "gains", F::decibelsToGainRows, F::decibelsToGainBlock },
+        };
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE(form.name);
             const auto runs = narrowAndWide(
                 [&]
                 {
@@ -247,14 +268,13 @@ TEST(VrelFastMath, RowsFormGivesEveryRowTheBlockFormsBits)
                         from.push_back(r == 1 ? out[1].data() : rows[r].data());
                         to.push_back(out[r].data());
                     }
-                    F::magnitudesToDecibelsRows(from.data(), to.data(), static_cast<int>(rows.size()), length,
-                                                smallest, -120.0f);
+                    form.rowsCall(from.data(), to.data(), static_cast<int>(rows.size()), length);
                     return out;
                 });
             for (std::size_t r = 0; r < rows.size(); ++r)
             {
                 std::vector<float> expected(rows[r].size());
-                F::magnitudesToDecibelsBlock(rows[r].data(), expected.data(), length, smallest, -120.0f);
+                form.blockCall(rows[r].data(), expected.data(), length);
                 ASSERT_TRUE(sameArrayBits(runs.narrow[r], expected)) << "row " << r;
                 ASSERT_TRUE(sameArrayBits(runs.wide[r], expected)) << "row " << r;
             }
