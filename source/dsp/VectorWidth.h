@@ -17,15 +17,24 @@ struct VectorWidth
     typedef float Float __attribute__((vector_size(4 * W)));
     typedef std::int32_t Mask __attribute__((vector_size(4 * W)));
 
-    /// True when any lane of m has a bit set.
-    [[gnu::always_inline]] static bool any(const Mask& m) noexcept
+    /// True when any lane of m has a bit set, reduced in registers: the halves are ORed together
+    /// as vectors before one scalar test (a round trip through memory would cost a store and
+    /// reloads).
+    [[gnu::always_inline]] static bool any(const Mask& m) noexcept { return anyLaneOf(m); }
+
+private:
+    template <class M>
+    [[gnu::always_inline]] static bool anyLaneOf(const M& m) noexcept
     {
-        std::uint64_t words[W / 2];
-        std::memcpy(words, &m, sizeof words);
-        std::uint64_t bits = 0;
-        for (const std::uint64_t w : words)
-            bits |= w;
-        return bits != 0;
+        typedef std::int32_t Four __attribute__((vector_size(16)));
+        typedef std::int64_t Two __attribute__((vector_size(16)));
+        Four four;
+        if constexpr (sizeof(M) == 32)
+            four = __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+        else
+            four = m;
+        const Two two = reinterpret_cast<Two>(four);
+        return (two[0] | two[1]) != 0;
     }
 };
 } // namespace tarvesh::dsp

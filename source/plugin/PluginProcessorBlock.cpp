@@ -359,7 +359,8 @@ const VrelParameters& PluginProcessor::blockSnapshot(bool& unchanged) noexcept
     // of them changed, and they are read again only when the change count moved (it is loaded
     // before them, so a change it missed moves it again for a later block). The runtime state
     // (offsets, hand-offs, a pending reset) is read anew; the record is rebuilt only when it or
-    // a raw value moved, or a hand-off waits (its values live in the parameters themselves).
+    // a raw value moved, or a hand-off waits or waited when it was built (its values live in the
+    // parameters themselves).
     bool sanitizedAgain = false;
     const std::uint64_t changes = rawValueChanges.count();
     if (changes != blockRawValueChanges || !blockRawValuesKnown)
@@ -376,7 +377,7 @@ const VrelParameters& PluginProcessor::blockSnapshot(bool& unchanged) noexcept
     std::uint32_t moved = state.channelListenReset != blockRuntimeState.channelListenReset ? 1u : 0u;
     for (std::size_t lane = 0; lane < kLanes; ++lane)
         for (std::size_t band = 0; band < kBands; ++band)
-            moved |= state.handoff[lane][band] |
+            moved |= state.handoff[lane][band] | blockRuntimeState.handoff[lane][band] |
                      (state.makeupOffsetBits[lane][band] ^ blockRuntimeState.makeupOffsetBits[lane][band]) |
                      (state.thresholdOffsetBits[lane][band] ^ blockRuntimeState.thresholdOffsetBits[lane][band]);
     unchanged = blockParametersKnown && !sanitizedAgain && moved == 0;

@@ -204,8 +204,8 @@ public:
 
     /// dBFS of a linear sample: NaN and |x| <= 1e-8 give -160, infinities 24, else clamped to -160..24.
     static float linearToDbfs(float x) noexcept;
-    /// linearToDbfs of count samples into db, bit for bit, with the checks and the clamp four at
-    /// a time and the logarithm only where one is needed.
+    /// linearToDbfs of count samples into db, bit for bit, in one loop (the per-sample calls'
+    /// set-up paid once).
     static void linearToDbfsBlock(const float* x, float* db, int count) noexcept;
     /// value limited to lo..hi; a non-finite value gives min(lo, hi).
     static float clampDb(float value, float lo, float hi) noexcept;

@@ -37,17 +37,14 @@ VrelTelemetrySnapshot VrelPluginCore::telemetry(VrelTelemetrySnapshot& lastGood)
 
 void VrelPluginCore::setParameterSnapshot(const VrelParameters& snapshot) noexcept
 {
-    ++snapshotsGiven;
-    // This snapshot is newer than anything another thread left waiting.
-    const bool replacedHandOver = dropPendingSnapshot();
-    // A host hands the same snapshot block after block: what it gives is in effect already
-    // (unless it just replaced a hand-over, whose number the published copy must carry).
-    if (!replacedHandOver && lastSnapshotInEffect &&
-        std::memcmp(&lastSnapshot, &snapshot, sizeof(VrelParameters)) == 0)
-        return;
-    lastSnapshot = snapshot;
-    applyParameters(sanitize(snapshot));
-    lastSnapshotInEffect = true;
+    // A host hands the same snapshot block after block: what it gives is in effect already,
+    // and giving it again is repeating it.
+    if (!lastSnapshotInEffect || std::memcmp(&lastSnapshot, &snapshot, sizeof(VrelParameters)) != 0)
+    {
+        lastSnapshot = snapshot;
+        lastSnapshotInEffect = false;
+    }
+    repeatParameterSnapshot();
 }
 
 void VrelPluginCore::repeatParameterSnapshot() noexcept

@@ -91,7 +91,7 @@ void VrelSignalPath::resizeBuffers(int samples)
 {
     const auto n = static_cast<std::size_t>(std::max(samples, 0));
     for (StereoBuffer* buffer : { &dryBuffer, &detectorFeedBuffer, &sidechainListenBuffer, &workBuffer,
-                                  &referenceBuffer, &mixedBuffer, &finalBuffer, &channelListenBuffer })
+                                  &referenceBuffer, &finalBuffer, &channelListenBuffer })
         for (std::vector<float>& channel : *buffer)
             channel.assign(n, 0.0f);
     grTrace.assign(n, 0.0f);

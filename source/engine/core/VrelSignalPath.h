@@ -136,7 +136,7 @@ public:
     void updateWrapperParameters() noexcept;
 
     /// Writes the lane compressor's lane mode, detector modes, crossover targets and per-band,
-    /// per-lane settings from `parameters`. Audio thread, at the start of every block.
+    /// per-lane settings from `parameters`. Audio thread, in a block whose parameters changed.
     void configureEngine() noexcept;
     /// Writes the sidechain, colour, dry/wet and bypass/listen stages' settings from
     /// `parameters`. Audio thread, at the start of a block whose parameters changed.
@@ -232,7 +232,6 @@ public:
     StereoBuffer sidechainListenBuffer{};
     StereoBuffer workBuffer{};
     StereoBuffer referenceBuffer{};
-    StereoBuffer mixedBuffer{};
     StereoBuffer finalBuffer{};
     StereoBuffer channelListenBuffer{};
     std::vector<float> grTrace;

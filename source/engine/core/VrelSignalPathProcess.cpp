@@ -46,6 +46,8 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     }
     else
     {
+        // Only buffers the pass was not prepared for are refused, which the block's validation
+        // already rules out: a guard, not a road.
         inputHadNonFinite = containsNonFinite(work.data(), channels, n);
         trim.applyInputTrim(work.data(), channels, n);
     }
@@ -101,14 +103,13 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     const bool direct = channels == kChannels &&
                         !filters::rangesOverlap(block.mainChannels[0], block.mainChannels[1], n);
     float* const* const out = direct ? block.mainChannels : final.data();
-    const auto mixedIn = constPointers(workBuffer);
     const auto listenIn = constPointers(sidechainListenBuffer);
     const auto channelListenIn = constPointers(channelListenBuffer);
-    if (!bypassListen.processBlock(out, dry.data(), mixedIn.data(), listenIn.data(), channelListenIn.data(),
+    if (!bypassListen.processBlock(out, dry.data(), wet.data(), listenIn.data(), channelListenIn.data(),
                                    kChannels, n))
     {
         for (int c = 0; c < kChannels; ++c)
-            copyChannel(mixedIn[c], out[c], n);
+            copyChannel(wet[c], out[c], n);
     }
     if (out != block.mainChannels)
         for (int c = 0; c < channels; ++c)

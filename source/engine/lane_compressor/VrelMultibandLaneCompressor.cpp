@@ -179,6 +179,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
         layout.detectorJobs[b] = { &detectors[b], layout.feeds[b].data(), kLanes, layout.levels[b].data(),
                                    layout.peaks[b].data() };
     }
+    layout.detectorBatch.jobs = nullptr; // the jobs were written afresh: gather them again
     layout.stageJobsKnown = false;
     layout.owner = this;
 }

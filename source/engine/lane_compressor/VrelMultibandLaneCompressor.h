@@ -167,6 +167,7 @@ public:
     PerBandLane<std::vector<VrelStaticCurveWrapper::Result>> curveResults{};
     PerBandLane<std::vector<float>> staticGainReductionDb{};
     PerBandLane<std::vector<float>> peakGainReductionDb{};
+    /// A writer other than the band measurement clears restingMeasures[b][l].makeupFilled.
     PerBandLane<std::vector<float>> curveMakeupDb{};
     PerBandLane<std::vector<float>> ballisticGainReductionDb{};
     PerBandLane<std::vector<float>> mappedGainReductionDb{};

@@ -144,7 +144,7 @@ template <class Kernel, class Rows>
     if (n > 0 && n % 8 == 0 && from.row < rows)
     {
         // Whole groups only: one loop over every row's groups, which moves to the next row's
-        // arrays where a row ends (a loop per row would set its constants up again for each).
+        // arrays where a row ends instead of leaving and entering a loop per row.
         int r = from.row;
         const float* x = arrays.input(r) + from.at;
         const float* end = arrays.input(r) + n;

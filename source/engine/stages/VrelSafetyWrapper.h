@@ -112,7 +112,7 @@ public:
 private:
     /// The gain of the next sample; advances the ramp by one sample.
     float nextGain() noexcept;
-    /// scanPreOutput and applyFinalSafety on channels that validateBuffers accepted.
+    /// scanPreOutput on channels that validateBuffers accepted.
     void scanValidated(float* const* channels, int channelCount, int numSamples) noexcept;
     /// The scan of channels whose surveys are known.
     void scanSurveyed(const float* const* channels, int channelCount, int numSamples,

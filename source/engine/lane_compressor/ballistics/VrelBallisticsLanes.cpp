@@ -198,6 +198,20 @@ void advanceAlone(const Signal& s, int n) noexcept
                             s.releaseTraceS != nullptr ? releaseOut : nullptr, 1 },
                           n, Stage::AdvancePolicy::Advance);
 }
+
+/// True when the cache holds the groups the same build left there for the same stages with the
+/// same constants.
+bool cacheHolds(const VrelBallisticsLanes::ConstantsCache& cache, int tier, const VrelBallisticsLanes::Signal* signals,
+                int count) noexcept
+{
+    bool same = cache.tier == tier && cache.signals == count;
+    for (int k = 0; k < count && same; ++k)
+    {
+        const auto at = static_cast<std::size_t>(k);
+        same = cache.stages[at] == signals[k].stage && cache.constantsIds[at] == signals[k].stage->constantsId();
+    }
+    return same;
+}
 } // namespace
 
 __m128 VrelBallisticsLanes::alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept
@@ -223,15 +237,12 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
         // each stage for both.
         const int tier = tierFor(count);
         bool whole = n >= 1;
-        bool held = cache->tier == tier && cache->signals == count;
         for (int k = 0; k < count; ++k)
         {
             const Stage& stage = *signals[k].stage;
             whole = whole && stage.isPrepared() && n <= stage.maxBlockSize();
-            const auto at = static_cast<std::size_t>(k);
-            held = held && cache->stages[at] == &stage && cache->constantsIds[at] == stage.constantsId();
         }
-        if (whole && held)
+        if (whole && cacheHolds(*cache, tier, signals, count))
         {
             runBatch(tier, signals, count, n, cache->vectors, true, true);
             return;
@@ -282,18 +293,11 @@ void VrelBallisticsLanes::advanceTogether(const Signal* batch, int batched, int 
                                           bool sameSignals) noexcept
 {
     const int tier = tierFor(batched);
-    // The cache serves this batch when the same build left its groups there for the same stages
-    // with the same constants.
     unsigned char* storage = nullptr;
     bool fresh = false;
     if (cache != nullptr)
     {
-        bool same = cache->tier == tier && cache->signals == batched;
-        for (int k = 0; k < batched && same; ++k)
-        {
-            const auto at = static_cast<std::size_t>(k);
-            same = cache->stages[at] == batch[k].stage && cache->constantsIds[at] == batch[k].stage->constantsId();
-        }
+        const bool same = cacheHolds(*cache, tier, batch, batched);
         if (!same)
         {
             cache->tier = tier;

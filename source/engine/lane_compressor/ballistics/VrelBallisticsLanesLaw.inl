@@ -282,7 +282,7 @@ struct VrelBallisticsLanesLaw
         {
             bool untouched = true;
             for (int k = 0; k < count; ++k)
-                untouched = untouched && stage[static_cast<std::size_t>(k)]->laneStateStamp ==
+                untouched = untouched && stage[static_cast<std::size_t>(k)]->laneStateStamp.value ==
                                              stamps + static_cast<std::uint64_t>(k);
             return untouched;
         }
@@ -593,7 +593,7 @@ struct VrelBallisticsLanesLaw
             {
                 Stage& st = *stage[static_cast<std::size_t>(k)];
                 st.laneState[0].crestSumSquares = crestSumSquares[static_cast<std::size_t>(k)];
-                st.laneStateStamp = keep ? stamps + static_cast<std::uint64_t>(k) : 0;
+                st.laneStateStamp.value = keep ? stamps + static_cast<std::uint64_t>(k) : 0;
             }
             stateHeld = keep;
         }

@@ -273,9 +273,21 @@ public:
     /// Names laneState as a batch of VrelBallisticsLanes last wrote it, so that the batch can
     /// keep the state in its vectors until someone else writes it; 0 once written elsewhere.
     /// The stage's own calls that write laneState set it to 0; code that writes laneState's
-    /// fields directly calls laneStateWritten() afterwards.
-    std::uint64_t laneStateStamp = 0;
-    void laneStateWritten() noexcept { laneStateStamp = 0; }
+    /// fields directly calls laneStateWritten() afterwards. A copy does not carry the stamp: a
+    /// stage copied or assigned over holds state no batch wrote into it.
+    struct LaneStateStamp
+    {
+        std::uint64_t value = 0;
+        LaneStateStamp() noexcept = default;
+        LaneStateStamp(const LaneStateStamp&) noexcept {}
+        LaneStateStamp& operator=(const LaneStateStamp&) noexcept
+        {
+            value = 0;
+            return *this;
+        }
+    };
+    LaneStateStamp laneStateStamp{};
+    void laneStateWritten() noexcept { laneStateStamp.value = 0; }
 
 private:
     /// The constants of the per-sample laws from the codes and the rate's coefficients.

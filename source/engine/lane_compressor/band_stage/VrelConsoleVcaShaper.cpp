@@ -218,22 +218,6 @@ struct MixedSamples
     }
 };
 
-/// True when any lane of m has a bit set, reduced in registers (the halves are ORed together
-/// as vectors before one scalar test; a block's last look at its mask costs a few instructions).
-template <int W>
-[[gnu::always_inline]] inline bool anyLaneInRegisters(const typename tarvesh::dsp::VectorWidth<W>::Mask& m) noexcept
-{
-    typedef std::int32_t Four __attribute__((vector_size(16)));
-    typedef std::int64_t Two __attribute__((vector_size(16)));
-    Four four;
-    if constexpr (W == 8)
-        four = __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
-    else
-        four = m;
-    const Two two = reinterpret_cast<Two>(four);
-    return (two[0] | two[1]) != 0;
-}
-
 /// shape() of n samples in the Plain region, W at a time with the same float operations per
 /// sample (the last n mod W one by one); returns whether any sample is finite. Each group of W
 /// samples is read before its results are written. One implementation for both widths (see
@@ -282,7 +266,7 @@ template <int W, bool kLowCrest, class Samples>
         const Float out = finite ? yv : zero;
         std::memcpy(y + j, &out, sizeof out);
     }
-    bool finiteSeen = anyLaneInRegisters<W>(anyFinite);
+    bool finiteSeen = tarvesh::dsp::VectorWidth<W>::any(anyFinite);
     VrelConsoleVcaShaper plain;
     for (; j < n; ++j)
     {

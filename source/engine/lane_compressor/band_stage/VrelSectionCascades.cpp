@@ -633,7 +633,7 @@ struct WidePipeline
             return v;
     }
 
-    /// One step of a vector of sections whose last outputs are y, for the cascades of owners:
+    /// One step of a vector of sections whose last outputs are y, for the cascades whose inputs are in:
     /// each cascade's new sample (0 outside the block) goes into its first lane, the last output
     /// of the lane before into each other lane.
     [[gnu::always_inline]] static void stepVector(Lanes8& section, Float8& y, const float* const* in, int j,

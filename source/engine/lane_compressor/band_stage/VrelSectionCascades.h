@@ -3,6 +3,7 @@
 #include "engine/maths/VrelLaneCompressorMath.h"
 
 #include <array>
+#include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -56,7 +57,7 @@ public:
         Slots slots{};
         int depth = 0;            ///< the signals' common section count, 0 when they do not suit the kept run
         int overlapFreeUpTo = 0;  ///< the longest block known to overlap no input with an output
-        int overlapFrom = 0;      ///< the shortest block known to overlap one
+        int overlapFrom = std::numeric_limits<int>::max(); ///< the shortest block known to overlap one
         bool coefficientsKept = false; ///< whether coefficients and vectors hold the signals' coefficients
         std::array<Coefficients, 4> coefficients{};
         /// b0, b1, b2, a1 and a2 of eight pipelined lanes (lane L: section L % depth).

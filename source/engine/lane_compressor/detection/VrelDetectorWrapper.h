@@ -158,7 +158,8 @@ public:
     bool prepared = false;
     /// Changes with every write of the settings a KeptBatch relies on (prepare, reset, a
     /// setParams that changes them); code that writes current, channelCount, prepared or a
-    /// lane's rmsCoefficient directly must bump it too.
+    /// lane's rmsCoefficient directly must bump it too (exactLevels, which the lane compressor
+    /// writes every block, is compared on its own).
     std::uint32_t stateStamp = 0;
 
 private:

@@ -425,43 +425,51 @@ TEST_P(VrelBallisticsLanesWidths, LaneStateChangedBetweenBlocksWithACacheIsReadA
     struct Touch
     {
         const char* name;
-        void (*apply)(Stage&);
+        void (*apply)(Stage&, Stage& saved); ///< saved: a slot of the stage's own, kept between touches
     };
     const Touch touches[] = {
         { "gain written",
-          [](Stage& s)
+          [](Stage& s, Stage&)
           {
               s.laneState[0].gainDb = -6.0f;
               s.laneStateWritten();
           } },
         { "crest sum written",
-          [](Stage& s)
+          [](Stage& s, Stage&)
           {
               s.laneState[0].crestSumSquares = 1.0e3;
               s.laneStateWritten();
           } },
         { "flag written",
-          [](Stage& s)
+          [](Stage& s, Stage&)
           {
               s.laneState[0].heavyReductionSeen = !s.laneState[0].heavyReductionSeen;
               s.laneStateWritten();
           } },
         { "memo written",
-          [](Stage& s)
+          [](Stage& s, Stage&)
           {
               s.laneState[0].releaseAlpha.seconds = kNaN;
               s.laneStateWritten();
           } },
         { "copied over by its own earlier state",
-          [](Stage& s)
+          [](Stage& s, Stage&)
           {
               Stage earlier = s;
               s.observeSubthresholdProgram(1);
               s = earlier;
           } },
-        { "subthreshold programme", [](Stage& s) { s.observeSubthresholdProgram(100); } },
-        { "reset", [](Stage& s) { s.reset(); } },
-        { "digital silence", [](Stage& s) { s.observeDigitalSilence(300); } },
+        { "assigned a copy taken blocks before",
+          [](Stage& s, Stage& saved)
+          {
+              const Stage now = s;
+              if (saved.isPrepared())
+                  s = saved;
+              saved = now;
+          } },
+        { "subthreshold programme", [](Stage& s, Stage&) { s.observeSubthresholdProgram(100); } },
+        { "reset", [](Stage& s, Stage&) { s.reset(); } },
+        { "digital silence", [](Stage& s, Stage&) { s.observeDigitalSilence(300); } },
     };
     for (const int count : { 3, 6 })
     {
@@ -473,6 +481,8 @@ TEST_P(VrelBallisticsLanesWidths, LaneStateChangedBetweenBlocksWithACacheIsReadA
             constexpr int kBlocks = 60;
             std::vector<Stage> reference(static_cast<std::size_t>(count));
             std::vector<Stage> batched(static_cast<std::size_t>(count));
+            std::vector<Stage> savedReference(static_cast<std::size_t>(count));
+            std::vector<Stage> savedBatched(static_cast<std::size_t>(count));
             std::vector<Feed> feeds;
             for (int k = 0; k < count; ++k)
             {
@@ -493,8 +503,8 @@ TEST_P(VrelBallisticsLanesWidths, LaneStateChangedBetweenBlocksWithACacheIsReadA
                 if (block % 7 == 3)
                 {
                     const auto k = static_cast<std::size_t>(block % count);
-                    touch.apply(reference[k]);
-                    touch.apply(batched[k]);
+                    touch.apply(reference[k], savedReference[k]);
+                    touch.apply(batched[k], savedBatched[k]);
                 }
                 std::vector<Lanes::Signal> signals;
                 for (int k = 0; k < count; ++k)
