@@ -1,5 +1,7 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 
+#include "dsp/metering/Log10OfNormal.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -574,16 +576,56 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
 
 void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
 {
-    // linearToDbfs with its checks in the order that sends the common case (a finite level
-    // above the silence limit) through one pair of comparisons; NaN fails both.
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    for (int i = 0; i < count; ++i)
+    // linearToDbfs four levels at a time: the limits and log10OfNormal's reduction and sums in
+    // vectors, only its natural logarithm per level, for the levels that need one (finite and
+    // above the silence limit, so normal). NaN fails both limit comparisons.
+    const __m128i magnitudeBits = _mm_set1_epi32(0x7fffffff);
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 silence = _mm_set1_ps(kSilenceDb);
+    const __m128 top = _mm_set1_ps(kMaxLevelDb);
+    for (int i = 0; i < count; i += 4)
     {
-        const float magnitude = std::fabs(x[i]);
-        float level = magnitude == kInfinity ? kMaxLevelDb : kSilenceDb;
-        if (magnitude > 1.0e-8f && magnitude < kInfinity)
-            level = std::min(std::max(20.0f * std::log10(magnitude), kSilenceDb), kMaxLevelDb);
-        db[i] = level;
+        // A short last group reads its levels through a copy padded with silence.
+        const int lanes = std::min(4, count - i);
+        alignas(16) float in[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        const float* from = x + i;
+        if (lanes < 4)
+            from = std::copy_n(from, lanes, in) - lanes;
+        const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), magnitudeBits);
+        const __m128 magnitude = _mm_castsi128_ps(bits);
+        const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0e-8f)), _mm_cmplt_ps(magnitude, infinity));
+        const __m128 unusableLevel = _mm_or_ps(_mm_and_ps(_mm_cmpeq_ps(magnitude, infinity), top),
+                                               _mm_andnot_ps(_mm_cmpeq_ps(magnitude, infinity), silence));
+        // The exponent k and the mantissa in [1, 2), or [0.5, 1) with k one higher when the
+        // exponent is negative (below is -1 there).
+        const __m128i exponent = _mm_sub_epi32(_mm_srai_epi32(bits, 23), _mm_set1_epi32(127));
+        const __m128i below = _mm_cmplt_epi32(exponent, _mm_setzero_si128());
+        const __m128 k = _mm_cvtepi32_ps(_mm_sub_epi32(exponent, below));
+        const __m128i mantissa = _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)),
+                                              _mm_slli_epi32(_mm_add_epi32(_mm_set1_epi32(0x7f), below), 23));
+        alignas(16) float logs[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        alignas(16) float mantissas[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(mantissas), mantissa);
+        for (int need = _mm_movemask_ps(usable) & ((1 << lanes) - 1); need != 0; need &= need - 1)
+        {
+            const int lane = std::countr_zero(static_cast<unsigned>(need));
+            logs[lane] = std::log(mantissas[lane]);
+        }
+        const __m128 log10 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(logs), _mm_set1_ps(kLog10OfE)), _mm_mul_ps(k, _mm_set1_ps(kLog10Of2Low))),
+                       _mm_mul_ps(k, _mm_set1_ps(kLog10Of2High)));
+        // std::max and std::min, as linearToDbfs's clamp: the level is finite and never equals a limit's
+        // opposite, so the vector forms pick the same value.
+        const __m128 level = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_set1_ps(20.0f), log10), silence), top);
+        const __m128 result = _mm_or_ps(_mm_and_ps(usable, level), _mm_andnot_ps(usable, unusableLevel));
+        if (lanes == 4)
+        {
+            _mm_storeu_ps(db + i, result);
+            continue;
+        }
+        alignas(16) float out[4];
+        _mm_store_ps(out, result);
+        std::copy_n(out, lanes, db + i);
     }
 }
 

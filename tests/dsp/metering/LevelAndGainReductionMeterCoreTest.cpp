@@ -527,6 +527,13 @@ TEST(LevelAndGainReductionMeterCore, LinearToDbfsBlockIsLinearToDbfsBitForBit)
         x.push_back(v);
         x.push_back(-v);
     }
+    // Where the logarithm's reduction turns: powers of two, their neighbours, the last mantissas.
+    for (int e = -27; e <= 5; ++e)
+    {
+        const float p = std::ldexp(1.0f, e);
+        for (const float v : { p, std::nextafter(p, 0.0f), std::nextafter(p, 100.0f), 1.5f * p })
+            x.push_back(v);
+    }
     for (const int count : { 0, 1, 3, 4, 5, 13, static_cast<int>(x.size()) })
     {
         SCOPED_TRACE(count);
