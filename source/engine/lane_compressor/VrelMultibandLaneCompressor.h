@@ -3,6 +3,7 @@
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
+#include "engine/lane_compressor/band_stage/VrelBandStageCharacter.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
 #include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
@@ -324,11 +325,18 @@ public:
         std::array<bool, kBands * kLanes> plainSignals{};
         std::array<bool, kBands * kLanes> gainsOnlySignals{};
         /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
-        /// of one conversion (set every block).
+        /// of one conversion (kept with the job lists: where a reduction lies follows the plan).
         std::array<const float*, 2 * kBands * kLanes> reductionRows{};
         std::array<float*, 2 * kBands * kLanes> gainRows{};
-        /// Whether edgeJobs, blendJobs and plainJobs hold the lists of bands stageJobsFirst..stageJobsLast - 1
-        /// for the current plans (they depend on nothing else: made again when a plan changes).
+        /// Kept with the job lists: the character's short-release rows of the signals of release
+        /// code 0, and per signal whether its character and slow smoothing only pass the
+        /// reductions on (release code other than 0, not Auto10, not slow).
+        std::array<VrelBandStageCharacter::ShortReleaseRow, 2 * kBands * kLanes> shortReleaseRows{};
+        int shortReleaseCount = 0;
+        std::array<bool, kBands * kLanes> passingSignals{};
+        /// Whether the kept job lists and per-signal choices above hold those of bands
+        /// stageJobsFirst..stageJobsLast - 1 for the current plans (they depend on nothing else:
+        /// made again when a plan changes).
         bool stageJobsKnown = false;
         int stageJobsFirst = 0;
         int stageJobsLast = 0;

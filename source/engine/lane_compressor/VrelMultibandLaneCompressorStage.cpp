@@ -367,6 +367,35 @@ void shapeSamples(const VrelMultibandLaneCompressor& compressor, const Plan& p, 
     state = st;
 }
 
+/// The character's kept choices of `count` signals from records: the short-release rows, the
+/// signals that only pass their reductions on, and the rows of the gains' conversion (a row
+/// that the character or the slow smoothing writes lies in the signal's stage buffers).
+void layOutCharacter(VrelMultibandLaneCompressor::BandLayout& layout,
+                     const VrelMultibandLaneCompressor::SignalRecord* records, int count, int first) noexcept
+{
+    int shortRows = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const VrelMultibandLaneCompressor::SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        float* reductionA = r.work->gainA.data();
+        float* reductionB = r.work->gainB.data();
+        const bool shortRelease = p.keys.release == 0;
+        if (shortRelease)
+        {
+            layout.shortReleaseRows[static_cast<std::size_t>(shortRows++)] = { r.ballistic, reductionA, &p };
+            layout.shortReleaseRows[static_cast<std::size_t>(shortRows++)] = { r.mapped, reductionB, &p };
+        }
+        const bool adjusted = shortRelease || p.auto10;
+        layout.passingSignals[static_cast<std::size_t>(first + i)] = !adjusted && !p.slow;
+        const auto at = static_cast<std::size_t>(2 * i);
+        layout.reductionRows[at] = adjusted || p.slow ? reductionA : r.ballistic;
+        layout.reductionRows[at + 1] = adjusted || p.slow ? reductionB : r.mapped;
+        layout.gainRows[at] = reductionA;
+        layout.gainRows[at + 1] = reductionB;
+    }
+    layout.shortReleaseCount = shortRows;
+}
 } // namespace
 
 void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
@@ -376,30 +405,44 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     const int begin = first * kLanes;
     SignalRecord* const records = layout.signals.data() + begin;
 
+    // The band stage's kept job lists and per-signal choices hold while the plans do.
+    const bool jobsKnown =
+        layout.stageJobsKnown && layout.stageJobsFirst == first && layout.stageJobsLast == last;
+    if (!jobsKnown)
+        layOutCharacter(layout, records, count, begin);
+
     // The character's reductions gA and gB, their gains (all of them in one conversion), and the
-    // band at each gain.
+    // band at each gain. Release code 0 adjusts each reduction on its own first, every such row
+    // in one call; reductions that pass unchanged are read where they are, not copied.
+    if (layout.shortReleaseCount > 0)
+        Character::adjustForShortReleaseRows(layout.shortReleaseRows.data(), layout.shortReleaseCount, n);
     auto& reductionRows = layout.reductionRows;
     auto& gainRows = layout.gainRows;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
-        const Plan& p = *r.plan;
         BandStageState& st = *r.state;
-        StageBuffers& work = *r.work;
         const float* ballistic = r.ballistic;
         const float* mapped = r.mapped;
+        if (layout.passingSignals[static_cast<std::size_t>(begin + i)])
+        {
+            const float finalReduction = ballistic[n - 1];
+            st.characterState = finalReduction;
+            st.slowGainA = finalReduction;
+            st.slowGainB = mapped[n - 1];
+            continue;
+        }
+        const Plan& p = *r.plan;
+        StageBuffers& work = *r.work;
         float* reductionA = work.gainA.data();
         float* reductionB = work.gainB.data();
 
-        // Character adjustment: each reduction on its own first, then the 50 ms smoothing
-        // of attack 10 ms with a high ratio. Reductions that pass unchanged are read where
-        // they are, not copied.
+        // Character adjustment (release code 0's done above), then the 50 ms smoothing of attack
+        // 10 ms with a high ratio.
         const float* characterA = ballistic;
         const float* characterB = mapped;
         if (p.keys.release == 0)
         {
-            Character::adjustForShortReleaseBlock(ballistic, reductionA, n, p);
-            Character::adjustForShortReleaseBlock(mapped, reductionB, n, p);
             characterA = reductionA;
             characterB = reductionB;
             if (p.keys.attack == 4 && p.highRatio)
@@ -442,20 +485,12 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
                 reductionA[j] = st.slowGainA;
                 reductionB[j] = st.slowGainB;
             }
-            characterA = reductionA;
-            characterB = reductionB;
         }
         else
         {
             st.slowGainA = characterA[n - 1];
             st.slowGainB = characterB[n - 1];
         }
-
-        const auto at = static_cast<std::size_t>(2 * i);
-        reductionRows[at] = characterA;
-        gainRows[at] = reductionA;
-        reductionRows[at + 1] = characterB;
-        gainRows[at + 1] = reductionB;
     }
     if (useExactTranscendentals)
     {
@@ -505,9 +540,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     int toneCount = 0;
     std::array<int, kBands * kLanes> unheld; // the signals whose gains do not hold
     int unheldCount = 0;
-    // The lists of the plain shaping and the edge one-pole hold the same jobs while the plans do.
-    const bool jobsKnown =
-        layout.stageJobsKnown && layout.stageJobsFirst == first && layout.stageJobsLast == last;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
@@ -713,7 +745,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     {
         const SignalRecord& r = records[i];
         *r.gainReductionDb = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
-        smoothing[i].output = r.plan->smoothedOutput ? r.audio : r.work->filtered.data();
+        if (!jobsKnown)
+            smoothing[i].output = r.plan->smoothedOutput ? r.audio : r.work->filtered.data();
     }
     VrelSectionCascades::run(smoothing, count, n, &keptSmoothingCascades);
 }

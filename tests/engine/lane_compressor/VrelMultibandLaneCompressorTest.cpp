@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -938,6 +939,17 @@ Stereo hostileTour(int n)
     return s;
 }
 
+/// Writes a lane case's settings into s.
+void setBand(BandSettings& s, const LaneCase& c)
+{
+    s.attack = c.attack;
+    s.release = c.release;
+    s.ratio = c.ratio;
+    s.thresholdDb = c.thresholdDb;
+    s.makeupDb = c.makeupDb;
+    s.makeupOffsetDb = c.makeupOffsetDb;
+}
+
 using LaneTable = std::array<std::array<LaneCase, Compressor::kLanes>, Compressor::kBands>;
 using BandRecords = std::array<std::array<std::vector<float>, Compressor::kLanes>, Compressor::kBands>;
 
@@ -949,16 +961,7 @@ BandRecords bandRecords(const LaneTable& settings, bool exactTranscendentals)
     comp.laneMode = 1;
     for (int b = 0; b < Compressor::kBands; ++b)
         for (int l = 0; l < Compressor::kLanes; ++l)
-        {
-            const LaneCase& c = settings[static_cast<std::size_t>(b)][static_cast<std::size_t>(l)];
-            BandSettings& s = comp.bandSettings[b][l];
-            s.attack = c.attack;
-            s.release = c.release;
-            s.ratio = c.ratio;
-            s.thresholdDb = c.thresholdDb;
-            s.makeupDb = c.makeupDb;
-            s.makeupOffsetDb = c.makeupOffsetDb;
-        }
+            setBand(comp.bandSettings[b][l], settings[static_cast<std::size_t>(b)][static_cast<std::size_t>(l)]);
     comp.prepare(kRate, 512);
     comp.useExactTranscendentals = exactTranscendentals;
     const int n = 19200;
@@ -1127,6 +1130,74 @@ TEST(VrelMultibandLaneCompressor, ApproximatedDecibelConversionsStayWithinAThous
         EXPECT_LE(worstDb, kLimitDb);
         EXPECT_LE(worstAudio, audioRatio);
         EXPECT_GT(worstDb + worstAudio, 0.0); // the approximations are in use
+    }
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+/// The float words of a band and lane's stage state.
+std::vector<float> stateWords(const Compressor::BandStageState& s)
+{
+    return { s.characterState, s.slowGainA,  s.slowGainB,   s.transientState, s.edgeState,
+             s.toneBlend,      s.offsetDb,   s.ceilingEnvelope, s.ceilingGain, s.pumpDecay,
+             s.pumpDb,         s.vcaGain,    s.vcaEnvelope, s.vcaRecovery };
+}
+
+TEST(VrelMultibandLaneCompressor, KeptBandStageChoicesFollowSettingsChangedBetweenBlocks)
+{
+    // The band stage keeps its job lists and per-signal choices from block to block. With the
+    // settings of every band and lane changed between blocks (through the plain, transient,
+    // short-release, Auto10, slow, tone, ceiling and pump paths), the output, published
+    // reductions and state must equal, bit for bit, those of a compressor that makes them afresh
+    // for every block (a copy lays out its own).
+    for (const bool exact : { false, true })
+    {
+        SCOPED_TRACE(exact);
+        Compressor kept;
+        kept.laneMode = 1;
+        kept.prepare(kRate, 512);
+        kept.useExactTranscendentals = exact;
+        Compressor afresh = kept;
+        const int n = 12000;
+        Stereo a = hostileTour(n);
+        Stereo b = a;
+        for (int start = 0, k = 0; start < n; ++k)
+        {
+            const int count = std::min(k % 4 == 0 ? 37 : 64 * (1 + k % 3), n - start);
+            for (int band = 0; band < Compressor::kBands; ++band)
+                for (int l = 0; l < Compressor::kLanes; ++l)
+                {
+                    const LaneCase& c =
+                        kLaneCases[static_cast<std::size_t>(band * Compressor::kLanes + l + k / 3) % std::size(kLaneCases)];
+                    for (Compressor* comp : { &kept, &afresh })
+                        setBand(comp->bandSettings[band][l], c);
+                }
+            const auto at = static_cast<std::size_t>(start);
+            kept.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, count);
+            Compressor copy = afresh;
+            copy.process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, count);
+            afresh = copy;
+            for (std::size_t band = 0; band < Compressor::kBands; ++band)
+                for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+                {
+                    ASSERT_EQ(kept.bandGainReductionDb[band][l], afresh.bandGainReductionDb[band][l]) << k;
+                    const Compressor::BandStageState& x = kept.bandState[band][l];
+                    const Compressor::BandStageState& y = afresh.bandState[band][l];
+                    ASSERT_TRUE(sameBits(stateWords(x), stateWords(y)) && x.holdCount == y.holdCount &&
+                                x.pumpActive == y.pumpActive)
+                        << "block " << k << ", band " << band << ", lane " << l;
+                }
+            start += count;
+        }
+        for (std::size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.left[i]), std::bit_cast<std::uint32_t>(b.left[i])) << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.right[i]), std::bit_cast<std::uint32_t>(b.right[i])) << i;
+        }
     }
 }
 } // namespace

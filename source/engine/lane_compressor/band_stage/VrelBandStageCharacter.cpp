@@ -85,11 +85,20 @@ template <int W>
         adjustBlock<W, RatioClass::Low>(in, out, n, p);
 }
 
+using Row = VrelBandStageCharacter::ShortReleaseRow;
+
+template <int W>
+[[gnu::always_inline]] inline void adjustRows(const Row* rows, int count, int n) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        adjustBlockOfClass<W>(rows[i].in, rows[i].out, n, *rows[i].plan);
+}
+
 /// The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
 KBC_WIDE_VECTOR_REGION_BEGIN
-void adjustBlockWide(const float* in, float* out, int n, const VrelBandStagePlan& p) noexcept
+void adjustRowsWide(const Row* rows, int count, int n) noexcept
 {
-    adjustBlockOfClass<8>(in, out, n, p);
+    adjustRows<8>(rows, count, n);
 }
 KBC_WIDE_VECTOR_REGION_END
 } // namespace
@@ -97,9 +106,15 @@ KBC_WIDE_VECTOR_REGION_END
 void VrelBandStageCharacter::adjustForShortReleaseBlock(const float* in, float* out, int n,
                                                         const VrelBandStagePlan& p) noexcept
 {
+    const Row row{ in, out, &p };
+    adjustForShortReleaseRows(&row, 1, n);
+}
+
+void VrelBandStageCharacter::adjustForShortReleaseRows(const ShortReleaseRow* rows, int count, int n) noexcept
+{
     if (tarvesh::dsp::wideVectorsAvailable())
-        adjustBlockWide(in, out, n, p);
+        adjustRowsWide(rows, count, n);
     else
-        adjustBlockOfClass<4>(in, out, n, p);
+        adjustRows<4>(rows, count, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -37,6 +37,19 @@ public:
     /// with the same float operations per value.
     static void adjustForShortReleaseBlock(const float* in, float* out, int n, const VrelBandStagePlan& p) noexcept;
 
+    /// One row of adjustForShortReleaseRows: n values from in to out (may be the same array) for
+    /// the plan's ratio class.
+    struct ShortReleaseRow
+    {
+        const float* in = nullptr;
+        float* out = nullptr;
+        const VrelBandStagePlan* plan = nullptr;
+    };
+
+    /// adjustForShortReleaseBlock of `count` rows of n values, one after the other, with one
+    /// choice of vector width for all of them (a block's bands and lanes in one call).
+    static void adjustForShortReleaseRows(const ShortReleaseRow* rows, int count, int n) noexcept;
+
     /// The adjustment of attack 10 ms with Auto release: a shallow reduction moves by the plan's
     /// ratio class.
     static float adjustForAuto10(float v, const VrelBandStagePlan& p) noexcept
