@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <limits>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -344,60 +345,142 @@ struct WideChain
     __m256d smallestTilt = _mm256_set1_pd(std::numeric_limits<double>::infinity());
     __m256d largestOutput = _mm256_setzero_pd();
 
-    template <bool kEdge>
+    /// Whether stage `stage` holds a sample at a step: at an edge step of a block of at least
+    /// kStages - 1 samples this is known when the step is: front step t (the t-th step) runs the
+    /// stages up to t, tail step t (the t-th of the last kStages - 1) those after t. kFront and
+    /// kTail are -1 when not known; then holdsSample answers at run time.
+    template <int kFront, int kTail>
+    [[gnu::always_inline]] bool holds(int j, int stage) const noexcept
+    {
+        if constexpr (kFront >= 0)
+            return stage <= kFront;
+        else if constexpr (kTail >= 0)
+            return stage > kTail;
+        else
+            return filters::SectionPipeline::holdsSample(j, stage, n);
+    }
+
+    template <bool kEdge, int kFront = -1, int kTail = -1>
     [[gnu::always_inline]] void step(int j) noexcept
     {
+        constexpr bool kKnown = kFront >= 0 || kTail >= 0;
         const __m256d smallest = _mm256_set1_pd(Tilt::kFlushThreshold);
         // Every stage reads the previous step's output of the stage before.
         __m256d in[kQuads];
         for (std::size_t p = 0; p < kQuads; ++p)
             in[p] = _mm256_set_m128d(_mm256_castpd256_pd128(heard[p]),
                                      p == 0 ? first : _mm256_extractf128_pd(heard[p - 1], 1));
-        for (std::size_t p = 0; p < kQuads; ++p)
+        if constexpr (kKnown)
         {
-            if constexpr (kEdge)
+            [&]<std::size_t... P>(std::index_sequence<P...>) __attribute__((always_inline))
+            { (knownEdgeQuad<P, kFront, kTail>(in[P], smallest), ...); }(std::make_index_sequence<kQuads>{});
+        }
+        else
+        {
+            for (std::size_t p = 0; p < kQuads; ++p)
             {
-                // Only the stages holding a sample of the block keep what they computed.
-                const int stage = 2 * static_cast<int>(p) + 1;
-                const __m256d keep = _mm256_castsi256_pd(
-                    _mm256_set_epi64x(filters::SectionPipeline::holdsSample(j, stage + 1, n) ? -1 : 0,
-                                      filters::SectionPipeline::holdsSample(j, stage + 1, n) ? -1 : 0,
-                                      filters::SectionPipeline::holdsSample(j, stage, n) ? -1 : 0,
-                                      filters::SectionPipeline::holdsSample(j, stage, n) ? -1 : 0));
-                SectionQuad& q = quads[p];
-                const __m256d z1 = q.z1;
-                const __m256d z2 = q.z2;
-                const __m256d out = stepQuad(q, in[p], smallest);
-                heard[p] = _mm256_blendv_pd(heard[p], out, keep);
-                q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
-                q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
-            }
-            else if constexpr (kUnflushed)
-            {
-                __m256d magnitudeOfY;
-                heard[p] = stepQuadUnflushed(quads[p], in[p], smallestTilt, magnitudeOfY);
-                if (p + 1 == kQuads)
-                    largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
-            }
-            else
-            {
-                heard[p] = stepQuad(quads[p], in[p], smallest);
+                if constexpr (kEdge)
+                {
+                    // Only the stages holding a sample of the block keep what they computed.
+                    const int stage = 2 * static_cast<int>(p) + 1;
+                    stepQuadKeeping(p, in[p], smallest, filters::SectionPipeline::holdsSample(j, stage, n),
+                                    filters::SectionPipeline::holdsSample(j, stage + 1, n));
+                }
+                else if constexpr (kUnflushed)
+                {
+                    __m256d magnitudeOfY;
+                    heard[p] = stepQuadUnflushed(quads[p], in[p], smallestTilt, magnitudeOfY);
+                    if (p + 1 == kQuads)
+                        largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
+                }
+                else
+                {
+                    heard[p] = stepQuad(quads[p], in[p], smallest);
+                }
             }
         }
-        if (!kEdge || filters::SectionPipeline::holdsSample(j, 0, n))
+        if (!kEdge || holds<kFront, kTail>(j, 0))
             first = ends.template input<kUnflushed && !kEdge>(j);
         if constexpr (kUnflushed && !kEdge)
             ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
-        else if (!kEdge || filters::SectionPipeline::holdsSample(j, kStages - 1, n))
+        else if (!kEdge || holds<kFront, kTail>(j, kStages - 1))
             ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+    }
+
+    /// Quad p at an edge step whose stages are known: a quad whose stages both run keeps
+    /// everything it computes, one whose stages both idle computes nothing, otherwise the
+    /// idle stage keeps its state and output (as step<true> does by holdsSample).
+    template <std::size_t p, int kFront, int kTail>
+    [[gnu::always_inline]] void knownEdgeQuad(__m256d in, __m256d smallest) noexcept
+    {
+        constexpr int kFirstStage = 2 * static_cast<int>(p) + 1;
+        constexpr bool kFirstRuns = holdsKnown<kFront, kTail>(kFirstStage);
+        constexpr bool kSecondRuns = holdsKnown<kFront, kTail>(kFirstStage + 1);
+        if constexpr (kFirstRuns && kSecondRuns)
+        {
+            heard[p] = stepQuad(quads[p], in, smallest);
+        }
+        else if constexpr (kFirstRuns || kSecondRuns)
+        {
+            stepQuadKeeping(p, in, smallest, kFirstRuns, kSecondRuns);
+        }
+    }
+
+    /// Quad p's step at an edge: only a stage that runs (firstRuns, secondRuns) keeps what it
+    /// computed; the other keeps its state and last output.
+    [[gnu::always_inline]] void stepQuadKeeping(std::size_t p, __m256d in, __m256d smallest, bool firstRuns,
+                                                bool secondRuns) noexcept
+    {
+        const __m256d keep = _mm256_castsi256_pd(
+            _mm256_set_epi64x(secondRuns ? -1 : 0, secondRuns ? -1 : 0, firstRuns ? -1 : 0, firstRuns ? -1 : 0));
+        SectionQuad& q = quads[p];
+        const __m256d z1 = q.z1;
+        const __m256d z2 = q.z2;
+        const __m256d out = stepQuad(q, in, smallest);
+        heard[p] = _mm256_blendv_pd(heard[p], out, keep);
+        q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
+        q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
+    }
+
+    template <int kFront, int kTail>
+    static constexpr bool holdsKnown(int stage) noexcept
+    {
+        return kFront >= 0 ? stage <= kFront : stage > kTail;
     }
 
     void edgeStep(int j) noexcept { step<true>(j); }
 
-    /// The steps j in [from, to), in which every stage runs; on copies in locals, so that the
-    /// state stays in registers while the outputs are written (a store of a float may alias a
-    /// vector word of the chain).
+    /// The steps j in [from, to), in which every stage runs.
     void steadySteps(int from, int to) noexcept
+    {
+        onLocals(
+            [from, to](WideChain& local) __attribute__((always_inline))
+            {
+                for (int j = from; j < to; ++j)
+                    local.template step<false>(j);
+            });
+    }
+
+    /// The first (kFront) or last kStages - 1 steps of a block of at least kStages - 1 samples,
+    /// the last ones from step `from` on, with the stages of each known at compile time (see
+    /// holds).
+    template <bool kFront>
+    void knownEdgeSteps(int from) noexcept
+    {
+        onLocals(
+            [from](WideChain& local) __attribute__((always_inline))
+            {
+                [&]<int... t>(std::integer_sequence<int, t...>) __attribute__((always_inline))
+                {
+                    (local.template step<true, kFront ? t : -1, kFront ? -1 : t>(from + t), ...);
+                }(std::make_integer_sequence<int, kStages - 1>{});
+            });
+    }
+
+    /// Runs body(local) on copies of the chain in locals, so that the state stays in registers
+    /// while the outputs are written (a store of a float may alias a vector word of the chain).
+    template <typename Body>
+    [[gnu::always_inline]] void onLocals(Body&& body) noexcept
     {
         ChainEnds<kHighPassOn> localEnds = ends;
         WideChain local{ localEnds, n, quads, first };
@@ -405,8 +488,7 @@ struct WideChain
             local.heard[p] = heard[p];
         local.smallestTilt = smallestTilt;
         local.largestOutput = largestOutput;
-        for (int j = from; j < to; ++j)
-            local.template step<false>(j);
+        body(local);
         largestOutput = local.largestOutput;
         quads = local.quads;
         first = local.first;
@@ -466,7 +548,18 @@ WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& til
     Chain chain{ ends, n };
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
         chain.quads[p] = SectionQuad::of(sections[2 * p], sections[2 * p + 1]);
-    filters::SectionPipeline::run<Chain::kStages>(n, WideEdgeStep<Chain>{ chain }, WideSteadySteps<Chain>{ chain });
+    if (n >= Chain::kStages - 1)
+    {
+        // SectionPipeline::run's steps. (The edge steps run apart from the steady ones: in one
+        // function the steady loop takes more instructions per step.)
+        chain.template knownEdgeSteps<true>(0);
+        chain.steadySteps(Chain::kStages - 1, n);
+        chain.template knownEdgeSteps<false>(n);
+    }
+    else
+    {
+        filters::SectionPipeline::run<Chain::kStages>(n, WideEdgeStep<Chain>{ chain }, WideSteadySteps<Chain>{ chain });
+    }
     if (kUnflushed && chain.flushMissed())
         return WideRun::Repeat;
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
