@@ -125,6 +125,8 @@ public:
     /// Non-audio thread.
     void addListener(juce::AudioProcessorListener* listener) override;
     void removeListener(juce::AudioProcessorListener* listener) override;
+    /// Counts the change, so the block road takes its channel indices anew. Any non-audio thread.
+    void processorLayoutsChanged() override;
 
     /// Listener of the channel mode, channel listen and the six Auto GR switches. Any thread.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
@@ -336,9 +338,14 @@ private:
         LaneBandArray<std::uint32_t> makeupOffsetBits{};
         LaneBandArray<std::uint32_t> thresholdOffsetBits{};
         bool channelListenReset = false;
+        /// Every hand-off ticket and offset above read 0: the usual state, compared cheaply.
+        bool clear = true;
     };
     /// Loads the runtime state once, in the order applyRuntimeState takes it in.
     RuntimeStateReading readRuntimeState() const noexcept;
+    /// Whether the live runtime state differs from `kept` or a hand-off waits in either: one
+    /// pass of loads and compares, without storing a reading.
+    bool runtimeStateMoved(const RuntimeStateReading& kept) const noexcept;
     /// The pending hand-off values, the runtime offsets and a pending channel-listen reset.
     void applyRuntimeState(VrelParameters& parameters) const noexcept;
     /// applyRuntimeState with the state already read.
@@ -351,6 +358,18 @@ private:
     /// changed since the last block; `unchanged` tells that it holds the same record as the
     /// last call (no raw value or runtime word moved and no hand-off waits). Audio thread.
     const VrelParameters& blockSnapshot(bool& unchanged) noexcept;
+
+    /// Where the block road finds its channels in the process buffer: the bus layout's answer,
+    /// kept until the layout changes.
+    struct BlockChannels
+    {
+        std::array<int, 2> main{};
+        std::array<int, 2> sidechain{};
+        int mainCount = 0;
+        int sidechainCount = 0;
+    };
+    /// blockChannels, taken anew when the layout changed since it was taken. Audio thread.
+    const BlockChannels& channelsForBlock() noexcept;
 
     LaneBandArray<BandRows> bandRows{};
     std::size_t channelModeRow = kVrelParameterCount;
@@ -375,6 +394,11 @@ private:
     /// and whether that happened: while the count stays, an unchanged snapshot is only repeated.
     std::uint64_t coreSnapshotsGiven = 0;
     bool coreHoldsBlockParameters = false;
+    /// Layout changes so far, the count blockChannels was taken at and whether it was taken.
+    std::atomic<std::uint32_t> layoutChanges{ 0 };
+    BlockChannels blockChannels{};
+    std::uint32_t blockChannelsLayout = 0;
+    bool blockChannelsKnown = false;
     /// Whether the last Auto GR step found every switch off, and the raw change count loaded
     /// before it read them. Audio thread only.
     std::uint64_t autoGrAllOffChanges = 0;

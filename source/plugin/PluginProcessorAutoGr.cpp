@@ -114,7 +114,7 @@ void PluginProcessor::serviceAutoGrAfterBlock(int numSamples, const RuntimeState
     // nothing.
     const std::uint64_t changes = rawValueChanges.count();
     if (atBlockStart != nullptr && autoGrAllOffKnown && changes == autoGrAllOffChanges &&
-        offsetsReadClear(*atBlockStart))
+        (atBlockStart->clear || offsetsReadClear(*atBlockStart)))
         return;
     bool allOff = true;
 

@@ -113,6 +113,30 @@ bool PluginProcessor::hasActiveExternalSidechain() const
     return activeSidechainChannelCount() > 0;
 }
 
+void PluginProcessor::processorLayoutsChanged()
+{
+    layoutChanges.fetch_add(1, std::memory_order_release);
+}
+
+const PluginProcessor::BlockChannels& PluginProcessor::channelsForBlock() noexcept
+{
+    // The count is loaded before the layout is read: a change it missed moves it again.
+    const std::uint32_t changes = layoutChanges.load(std::memory_order_acquire);
+    if (blockChannelsKnown && changes == blockChannelsLayout)
+        return blockChannels;
+    BlockChannels taken;
+    taken.mainCount = mainChannelCount();
+    for (int c = 0; c < taken.mainCount; ++c)
+        taken.main[static_cast<std::size_t>(c)] = getChannelIndexInProcessBlockBuffer(false, 0, c);
+    taken.sidechainCount = std::min(activeSidechainChannelCount(), 2);
+    for (int c = 0; c < taken.sidechainCount; ++c)
+        taken.sidechain[static_cast<std::size_t>(c)] = getChannelIndexInProcessBlockBuffer(true, 1, c);
+    blockChannels = taken;
+    blockChannelsLayout = changes;
+    blockChannelsKnown = true;
+    return blockChannels;
+}
+
 template <typename Sample>
 void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
 {
@@ -157,11 +181,10 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     // Main bus, processed in place; channels beyond the second stay as the host gave them.
     HostChannels<Sample> host;
     const int bufferChannels = buffer.getNumChannels();
-    // The bus layout does not change during a block: its channel counts are asked once.
-    const int mainChannels = mainChannelCount();
-    for (int c = 0; c < mainChannels; ++c)
+    const BlockChannels& channels = channelsForBlock();
+    for (int c = 0; c < channels.mainCount; ++c)
     {
-        const int index = getChannelIndexInProcessBlockBuffer(false, 0, c);
+        const int index = channels.main[static_cast<std::size_t>(c)];
         if (index < 0 || index >= bufferChannels)
             break;
         host.main[static_cast<std::size_t>(c)] = buffer.getWritePointer(index);
@@ -170,10 +193,9 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
     if (host.mainCount == 0)
         return;
 
-    const int sidechainChannels = std::min(activeSidechainChannelCount(), 2);
-    for (int c = 0; c < sidechainChannels; ++c)
+    for (int c = 0; c < channels.sidechainCount; ++c)
     {
-        const int index = getChannelIndexInProcessBlockBuffer(true, 1, c);
+        const int index = channels.sidechain[static_cast<std::size_t>(c)];
         if (index < 0 || index >= bufferChannels)
             break;
         host.sidechain[static_cast<std::size_t>(c)] = buffer.getReadPointer(index);
@@ -300,7 +322,40 @@ PluginProcessor::RuntimeStateReading PluginProcessor::readRuntimeState() const n
                 std::bit_cast<std::uint32_t>(runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed));
         }
     state.channelListenReset = channelListenResetIsPending();
+    std::uint32_t words = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        for (std::size_t band = 0; band < kBands; ++band)
+            words |= state.handoff[lane][band] | state.makeupOffsetBits[lane][band] |
+                     state.thresholdOffsetBits[lane][band];
+    state.clear = words == 0;
     return state;
+}
+
+bool PluginProcessor::runtimeStateMoved(const RuntimeStateReading& kept) const noexcept
+{
+    // Loaded in readRuntimeState's order. With every kept word 0 (the usual case) any live word
+    // that is not 0 is a move.
+    std::uint32_t moved = 0;
+    if (kept.clear)
+    {
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            for (std::size_t band = 0; band < kBands; ++band)
+                moved |= pendingHandoff[lane][band].load(std::memory_order_acquire) |
+                         std::bit_cast<std::uint32_t>(runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed)) |
+                         std::bit_cast<std::uint32_t>(runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed));
+    }
+    else
+    {
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            for (std::size_t band = 0; band < kBands; ++band)
+                moved |= pendingHandoff[lane][band].load(std::memory_order_acquire) | kept.handoff[lane][band] |
+                         (std::bit_cast<std::uint32_t>(runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed)) ^
+                          kept.makeupOffsetBits[lane][band]) |
+                         (std::bit_cast<std::uint32_t>(
+                              runtimeThresholdOffsetDb[lane][band].load(std::memory_order_relaxed)) ^
+                          kept.thresholdOffsetBits[lane][band]);
+    }
+    return moved != 0 || channelListenResetIsPending() != kept.channelListenReset;
 }
 
 void PluginProcessor::applyRuntimeState(VrelParameters& p) const noexcept
@@ -373,16 +428,10 @@ const VrelParameters& PluginProcessor::blockSnapshot(bool& unchanged) noexcept
             sanitizedAgain = true;
         }
     }
-    const RuntimeStateReading state = readRuntimeState();
-    std::uint32_t moved = state.channelListenReset != blockRuntimeState.channelListenReset ? 1u : 0u;
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-        for (std::size_t band = 0; band < kBands; ++band)
-            moved |= state.handoff[lane][band] | blockRuntimeState.handoff[lane][band] |
-                     (state.makeupOffsetBits[lane][band] ^ blockRuntimeState.makeupOffsetBits[lane][band]) |
-                     (state.thresholdOffsetBits[lane][band] ^ blockRuntimeState.thresholdOffsetBits[lane][band]);
-    unchanged = blockParametersKnown && !sanitizedAgain && moved == 0;
+    unchanged = blockParametersKnown && !sanitizedAgain && !runtimeStateMoved(blockRuntimeState);
     if (unchanged)
         return blockParameters;
+    const RuntimeStateReading state = readRuntimeState();
     blockRuntimeState = state;
     blockParameters = blockSanitizedValues;
     applyRuntimeState(blockParameters, state);

@@ -265,6 +265,39 @@ TEST(PluginProcessorBlockTest, AnEnabledSidechainReachesTheEngine)
     }
 }
 
+TEST(PluginProcessorBlockTest, ALayoutChangedAfterPreparingMovesTheChannelsOfTheNextBlock)
+{
+    // The block road keeps where its channels are between blocks: a layout changed without a
+    // new preparation (a host enabling the sidechain) must reach the very next block.
+    PluginProcessor processor;
+    setPlainNotifying(processor, ids::detectorSource, 1.0f); // external
+    processor.prepareToPlay(kRate, kBlock);
+    juce::MidiBuffer midi;
+    struct Step
+    {
+        const char* name;
+        juce::AudioChannelSet sidechain;
+        bool missing;
+    };
+    for (const Step& step : { Step{ "disabled", juce::AudioChannelSet::disabled(), true },
+                              Step{ "stereo", juce::AudioChannelSet::stereo(), false },
+                              Step{ "disabled again", juce::AudioChannelSet::disabled(), true },
+                              Step{ "mono", juce::AudioChannelSet::mono(), false } })
+    {
+        SCOPED_TRACE(step.name);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(juce::AudioChannelSet::stereo());
+        layout.inputBuses.add(step.sidechain);
+        layout.outputBuses.add(juce::AudioChannelSet::stereo());
+        ASSERT_TRUE(processor.setBusesLayout(layout));
+        juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
+        fillSine(buffer, kRate, 1000.0, 0.25);
+        processor.processBlock(buffer, midi);
+        VrelTelemetrySnapshot record;
+        EXPECT_EQ(processor.core.telemetry(record).externalSidechainMissing, step.missing);
+    }
+}
+
 TEST(PluginProcessorBlockTest, SnapshotParksCrossoversOfEnabledOuterBands)
 {
     struct Case

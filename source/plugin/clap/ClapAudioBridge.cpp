@@ -1,6 +1,7 @@
 #include "plugin/clap/ClapAudioBridge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace tarvesh::dunmeresaucebuscomp::clap
@@ -47,6 +48,23 @@ void copyOut(const Sample* source, const clap_audio_buffer_t& buffer, std::uint3
     if (auto* destination = const_cast<HostSample*>(hostChannel<HostSample>(&buffer, hostChannelIndex)))
         std::copy(source, source + frames, destination + offset);
 }
+
+// Whether two channels of `frames` samples share any sample.
+bool overlap(const float* a, const float* b, std::uint32_t frames) noexcept
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const std::uintptr_t bytes = std::uintptr_t{ frames } * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
+bool overlapsAny(const float* channel, const float* const* channels, std::uint32_t count, std::uint32_t frames) noexcept
+{
+    for (std::uint32_t c = 0; c < count; ++c)
+        if (overlap(channel, channels[c], frames))
+            return true;
+    return false;
+}
 } // namespace
 
 void ClapAudioBridge::prepare(juce::AudioProcessor& processor, std::uint32_t mainChannels,
@@ -59,12 +77,17 @@ void ClapAudioBridge::prepare(juce::AudioProcessor& processor, std::uint32_t mai
     allocate(floatScratch);
     if (doublePath)
         allocate(doubleScratch);
+    hostPointers.assign(mainChannelCount + sidechainChannelCount, nullptr);
+    checkedHostKnown = false;
+    hostChannelsFit = mainChannelCount <= 2 && sidechainChannelCount <= 2;
 }
 
 void ClapAudioBridge::release()
 {
     floatScratch = {};
     doubleScratch = {};
+    hostPointers = {};
+    checkedHostKnown = false;
     maxFrameCount = 0;
 }
 
@@ -88,10 +111,84 @@ bool ClapAudioBridge::process(juce::AudioProcessor& processor, const clap_proces
         return false;
 
     const juce::ScopedNoDenormals noDenormals;
+    if (! hostIs64Bit && processInHostBuffers(processor, block))
+        return true;
     if (hostIs64Bit && doublePath)
         processSlices(processor, doubleScratch, block, true);
     else
         processSlices(processor, floatScratch, block, hostIs64Bit);
+    return true;
+}
+
+bool ClapAudioBridge::hostChannelsUsable(const HostChannels& host)
+{
+    const std::uint32_t frames = host.frames;
+    const float* const* const outputs = host.channels.data();
+    const float* const* const inputs = outputs + mainChannelCount;
+    const float* const* const keys = inputs + mainChannelCount;
+    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+        if (outputs[c] == nullptr || overlapsAny(outputs[c], outputs, c, frames))
+            return false;
+    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+        if (inputs[c] == nullptr || (inputs[c] != outputs[c] && overlapsAny(inputs[c], outputs, mainChannelCount, frames)))
+            return false;
+    for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
+        if (keys[s] != nullptr && overlapsAny(keys[s], outputs, mainChannelCount, frames))
+            return false;
+
+    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+        hostPointers[c] = const_cast<float*>(outputs[c]);
+    // A missing sidechain channel reads as silence from the scratch.
+    for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
+        hostPointers[mainChannelCount + s] =
+            keys[s] != nullptr ? const_cast<float*>(keys[s]) : floatScratch.pointers[mainChannelCount + s];
+    return true;
+}
+
+bool ClapAudioBridge::processInHostBuffers(juce::AudioProcessor& processor, const clap_process_t& block)
+{
+    const std::uint32_t frames = block.frames_count;
+    const clap_audio_buffer_t& output = block.audio_outputs[0];
+    if (! hostChannelsFit || frames > maxFrameCount || block.audio_inputs_count == 0
+        || output.channel_count < mainChannelCount)
+        return false;
+    const clap_audio_buffer_t& input = block.audio_inputs[0];
+    if (input.data32 == nullptr || input.channel_count < mainChannelCount)
+        return false;
+    const clap_audio_buffer_t* sidechain = block.audio_inputs_count > 1 ? &block.audio_inputs[1] : nullptr;
+
+    HostChannels host;
+    host.frames = frames;
+    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+    {
+        host.channels[c] = output.data32[c];
+        host.channels[mainChannelCount + c] = input.data32[c];
+    }
+    for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
+        host.channels[2 * mainChannelCount + s] = hostChannel<float>(sidechain, s);
+    // Everything is checked before anything is written, so a refusal leaves the copy road intact.
+    if (! checkedHostKnown || ! (host == checkedHost))
+    {
+        checkedHostUsable = hostChannelsUsable(host);
+        checkedHost = host;
+        checkedHostKnown = true;
+    }
+    if (! checkedHostUsable)
+        return false;
+
+    float* const* const channels = hostPointers.data();
+    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+        if (host.channels[mainChannelCount + c] != channels[c])
+            std::memcpy(channels[c], host.channels[mainChannelCount + c], std::size_t{ frames } * sizeof(float));
+    // Silence is written anew each block: a processor may use its input channels as work space.
+    for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
+        if (host.channels[2 * mainChannelCount + s] == nullptr)
+            std::fill_n(channels[mainChannelCount + s], frames, 0.0f);
+
+    hostView.setDataToReferTo(channels, static_cast<int>(hostPointers.size()), static_cast<int>(frames));
+    processor.processBlock(hostView, midi);
+    midi.clear();
+    clearBeyond<float>(output, mainChannelCount, 0, frames);
     return true;
 }
 

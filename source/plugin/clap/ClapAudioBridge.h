@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace tarvesh::dunmeresaucebuscomp::clap
 /// host's output. So in-place and separate host buffers behave alike, a missing or narrower
 /// host buffer reads as silence, and 32- and 64-bit host buffers both work: 64-bit ones through
 /// the processor's double path when it has one, else converted to 32 bits and back.
+/// A 32-bit block that fits the prepared length, with every main channel present and no channel
+/// overlapping a main output other than its own in-place input, skips the copies: the processor
+/// works in the host's output channels (the input copied over first unless in place) and reads
+/// the host's sidechain channels where they are, a missing one as silence.
 class ClapAudioBridge
 {
 public:
@@ -42,6 +47,9 @@ private:
     template <typename Sample>
     void allocate(Scratch<Sample>& scratch);
 
+    /// The road without the copies, when the block allows it; false (nothing touched) when not.
+    bool processInHostBuffers(juce::AudioProcessor& processor, const clap_process_t& block);
+
     template <typename Sample>
     void processSlices(juce::AudioProcessor& processor, Scratch<Sample>& scratch, const clap_process_t& block,
                        bool hostIs64Bit);
@@ -52,6 +60,27 @@ private:
     bool doublePath = false;
     Scratch<float> floatScratch;
     Scratch<double> doubleScratch;
+    /// The host's channels of one block as processInHostBuffers checks them: main outputs,
+    /// main inputs, then sidechain channels (null where missing), and the block's length.
+    struct HostChannels
+    {
+        std::array<const float*, 6> channels{};
+        std::uint32_t frames = 0;
+        bool operator==(const HostChannels&) const = default;
+    };
+    /// Whether the road without copies may work in `host`'s channels; fills hostPointers when so.
+    bool hostChannelsUsable(const HostChannels& host);
+
+    /// The channels processInHostBuffers hands the processor, main then sidechain.
+    std::vector<float*> hostPointers;
+    juce::AudioBuffer<float> hostView;
+    /// The last block's host channels and the verdict on them: hosts hand the same buffers
+    /// block after block, and the verdict depends on nothing else.
+    HostChannels checkedHost;
+    bool checkedHostUsable = false;
+    bool checkedHostKnown = false;
+    /// The prepared channels fit HostChannels (a main bus and a sidechain of at most two each).
+    bool hostChannelsFit = false;
     juce::MidiBuffer midi;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::clap
