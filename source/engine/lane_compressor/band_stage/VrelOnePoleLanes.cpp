@@ -1,5 +1,7 @@
 #include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/WideVectorRegion.h"
 #include "dsp/filters/BiquadLanes.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -23,19 +26,21 @@ constexpr int kMaxGroups = VrelOnePoleLanes::kMaxSignals / kWidth;
 using Groups = VrelOnePoleLanes::Groups;
 
 /// Puts 1..kMaxSignals signals into groups of four. A group with fewer signals repeats its first
-/// one in the spare lanes: a repeated lane computes exactly what its original computes, so
-/// writing its (equal) output to the original's array changes nothing, and its state is never
-/// stored.
+/// one in the spare lanes, a group with none the first signal: a repeated lane computes exactly
+/// what its original computes, so writing its (equal) output to the original's array changes
+/// nothing, and its state is stored by the wide run only (the same word again). Lane L of the
+/// groups (group L / 4) holds signal L of the first count, so that the wide run takes both
+/// groups as one vector.
 void group(Groups& b, const Signal* signals, int count) noexcept
 {
     b.groups = (count + kWidth - 1) / kWidth;
-    for (int g = 0; g < b.groups; ++g)
+    for (int g = 0; g < kMaxGroups; ++g)
     {
         const auto at = static_cast<std::size_t>(g);
-        b.counts[at] = std::min(kWidth, count - kWidth * g);
+        b.counts[at] = std::clamp(count - kWidth * g, 0, kWidth);
         for (int lane = 0; lane < kWidth; ++lane)
         {
-            const Signal& s = signals[kWidth * g + (lane < b.counts[at] ? lane : 0)];
+            const Signal& s = signals[b.counts[at] == 0 ? 0 : kWidth * g + (lane < b.counts[at] ? lane : 0)];
             const auto l = static_cast<std::size_t>(lane);
             b.input[at][l] = s.input;
             b.output[at][l] = s.output;
@@ -122,6 +127,165 @@ void runBatch(const Groups& b, int n) noexcept
     store(b, s);
 }
 
+/// The guarded run alone, for a block the wide run found meeting the guard's case.
+void runGuarded(const Groups& b, int n) noexcept
+{
+    const std::array<Float4, kMaxGroups> start = startOf(b);
+    store(b, b.groups == 1 ? runGroups<true, 1>(b, start, n) : runGroups<true, 2>(b, start, n));
+}
+
+/// Takes the count signals into kept.
+void keep(VrelOnePoleLanes::Kept& kept, const Signal* signals, int count) noexcept
+{
+    kept.count = count;
+    for (int s = 0; s < count; ++s)
+        kept.signals[static_cast<std::size_t>(s)] = signals[s];
+    group(kept.groups, signals, count);
+}
+
+// A signal's words: the input and output arrays, then the pole, four bytes of padding and the
+// state word's address, compared as one or two vectors (the padding's lanes masked).
+static_assert(offsetof(Signal, input) == 0 && offsetof(Signal, output) == 8 && offsetof(Signal, pole) == 16 &&
+              offsetof(Signal, state) == 24 && sizeof(Signal) == 32);
+
+KBC_WIDE_VECTOR_REGION_BEGIN
+
+namespace wide
+{
+/// Four rows of eight lanes' four samples (lane L's in the low half of row L, lane L + 4's in
+/// its high half) into four vectors of one sample of every lane, or back: in each 128-bit half
+/// a 4 x 4 transpose, which is its own inverse.
+[[gnu::always_inline]] inline void transpose(__m256& r0, __m256& r1, __m256& r2, __m256& r3) noexcept
+{
+    const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(r0, r1));
+    const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1));
+    const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(r2, r3));
+    const __m256d t3 = _mm256_castps_pd(_mm256_unpackhi_ps(r2, r3));
+    r0 = _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2));
+    r1 = _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2));
+    r2 = _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3));
+    r3 = _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3));
+}
+
+/// One recursion step of eight lanes: the scalar step's float operations, unguarded.
+[[gnu::always_inline]] inline __m256 stepOf(__m256 s, __m256 pole, __m256 gain, __m256 x) noexcept
+{
+    return _mm256_add_ps(_mm256_mul_ps(s, pole), _mm256_mul_ps(gain, x));
+}
+
+/// Lane l's word of an array of the groups (lane l: signal l of the first count).
+template <typename Word>
+[[gnu::always_inline]] inline Word laneOf(const std::array<std::array<Word, kWidth>, kMaxGroups>& words, int l) noexcept
+{
+    return words[static_cast<std::size_t>(l / kWidth)][static_cast<std::size_t>(l % kWidth)];
+}
+
+/// Samples j .. j + 3 of lanes l (low half) and l + 4 (high half).
+[[gnu::always_inline]] inline __m256 rowOf(const Groups& b, int l, int j) noexcept
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(laneOf(b.input, l) + j)),
+                                _mm_loadu_ps(laneOf(b.input, l + kWidth) + j), 1);
+}
+
+/// rowOf's inverse for the outputs.
+[[gnu::always_inline]] inline void storeRow(const Groups& b, int l, int j, __m256 row) noexcept
+{
+    _mm_storeu_ps(laneOf(b.output, l) + j, _mm256_castps256_ps128(row));
+    _mm_storeu_ps(laneOf(b.output, l + kWidth) + j, _mm256_extractf128_ps(row, 1));
+}
+
+/// Both groups as one eight-lane vector (lane l: signal l), unguarded, four samples at a time
+/// loaded and stored as rows; false, storing no state, when a state ended non-finite (the
+/// guard's case was met, see runGroups). No output may overlap an input.
+[[gnu::always_inline]] inline bool runWide(const Groups& b, int n) noexcept
+{
+    const __m256 pole = _mm256_loadu_ps(b.pole[0].data());
+    const __m256 gain = _mm256_loadu_ps(b.gain[0].data());
+    __m256 s = _mm256_set_ps(*laneOf(b.state, 7), *laneOf(b.state, 6), *laneOf(b.state, 5), *laneOf(b.state, 4),
+                             *laneOf(b.state, 3), *laneOf(b.state, 2), *laneOf(b.state, 1), *laneOf(b.state, 0));
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        __m256 r0 = rowOf(b, 0, j);
+        __m256 r1 = rowOf(b, 1, j);
+        __m256 r2 = rowOf(b, 2, j);
+        __m256 r3 = rowOf(b, 3, j);
+        transpose(r0, r1, r2, r3);
+        r0 = s = stepOf(s, pole, gain, r0);
+        r1 = s = stepOf(s, pole, gain, r1);
+        r2 = s = stepOf(s, pole, gain, r2);
+        r3 = s = stepOf(s, pole, gain, r3);
+        transpose(r0, r1, r2, r3);
+        storeRow(b, 0, j, r0);
+        storeRow(b, 1, j, r1);
+        storeRow(b, 2, j, r2);
+        storeRow(b, 3, j, r3);
+    }
+    alignas(32) std::array<float, 2 * kWidth> words;
+    for (; j < n; ++j)
+    {
+        const __m256 x = _mm256_set_ps(laneOf(b.input, 7)[j], laneOf(b.input, 6)[j], laneOf(b.input, 5)[j],
+                                       laneOf(b.input, 4)[j], laneOf(b.input, 3)[j], laneOf(b.input, 2)[j],
+                                       laneOf(b.input, 1)[j], laneOf(b.input, 0)[j]);
+        s = stepOf(s, pole, gain, x);
+        _mm256_store_ps(words.data(), s);
+        for (int l = 0; l < 2 * kWidth; ++l)
+            laneOf(b.output, l)[j] = words[static_cast<std::size_t>(l)];
+    }
+    // Finite words are those whose difference with themselves is zero.
+    const __m256 finite = _mm256_cmp_ps(_mm256_sub_ps(s, s), _mm256_setzero_ps(), _CMP_EQ_OQ);
+    if (_mm256_movemask_ps(finite) != 0xff)
+        return false;
+    // Every lane's state, a spare lane's too: it is its original's, stored again.
+    const __m128 low = _mm256_castps256_ps128(s);
+    const __m128 high = _mm256_extractf128_ps(s, 1);
+    _mm_store_ss(laneOf(b.state, 0), low);
+    _mm_store_ss(laneOf(b.state, 1), _mm_movehdup_ps(low));
+    _mm_store_ss(laneOf(b.state, 2), _mm_movehl_ps(low, low));
+    _mm_store_ss(laneOf(b.state, 3), _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3)));
+    _mm_store_ss(laneOf(b.state, 4), high);
+    _mm_store_ss(laneOf(b.state, 5), _mm_movehdup_ps(high));
+    _mm_store_ss(laneOf(b.state, 6), _mm_movehl_ps(high, high));
+    _mm_store_ss(laneOf(b.state, 7), _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+    return true;
+}
+
+/// True when the count signals are those kept: the same arrays and poles (compared bit for
+/// bit), one vector per signal.
+[[gnu::always_inline]] inline bool keptSignalsAreWide(const VrelOnePoleLanes::Kept& kept, const Signal* signals,
+                                                      int count) noexcept
+{
+    if (count != kept.count)
+        return false;
+    const __m256i padding = _mm256_set_epi32(0, 0, -1, 0, 0, 0, 0, 0);
+    __m256i same = _mm256_set1_epi32(-1);
+    for (int s = 0; s < count; ++s)
+    {
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&signals[s]));
+        const __m256i before =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kept.signals[static_cast<std::size_t>(s)]));
+        same = _mm256_and_si256(same, _mm256_or_si256(_mm256_cmpeq_epi32(now, before), padding));
+    }
+    return _mm256_movemask_epi8(same) == -1;
+}
+
+/// The wide run of signals grouped afresh.
+bool runPlainWide(const Groups& b, int n) noexcept
+{
+    return runWide(b, n);
+}
+
+/// The wide run of the count signals with what kept holds (regrouped when they differ).
+bool runKeptWide(VrelOnePoleLanes::Kept& kept, const Signal* signals, int count, int n) noexcept
+{
+    if (!keptSignalsAreWide(kept, signals, count))
+        keep(kept, signals, count);
+    return runWide(kept.groups, n);
+}
+} // namespace wide
+
+KBC_WIDE_VECTOR_REGION_END
+
 void runGrouped(const Groups& b, int n) noexcept
 {
     if (b.groups == 1)
@@ -129,11 +293,6 @@ void runGrouped(const Groups& b, int n) noexcept
     else
         runBatch<2>(b, n);
 }
-
-// A signal's words: the input and output arrays, then the pole, four bytes of padding and the
-// state word's address, compared as two vectors (the padding's lanes masked).
-static_assert(offsetof(Signal, input) == 0 && offsetof(Signal, output) == 8 && offsetof(Signal, pole) == 16 &&
-              offsetof(Signal, state) == 24 && sizeof(Signal) == 32);
 
 /// True when the count signals are those kept: the same arrays and poles (compared bit for bit).
 bool keptSignalsAre(const VrelOnePoleLanes::Kept& kept, const Signal* signals, int count) noexcept
@@ -161,7 +320,10 @@ void VrelOnePoleLanes::run(const Signal* signals, int count, int n) noexcept
         return;
     Groups groups;
     group(groups, signals, count);
-    runGrouped(groups, n);
+    if (!tarvesh::dsp::wideVectorsAvailable())
+        runGrouped(groups, n);
+    else if (!wide::runPlainWide(groups, n))
+        runGuarded(groups, n);
 }
 
 void VrelOnePoleLanes::run(const Signal* signals, int count, int n, Kept* kept) noexcept
@@ -171,13 +333,14 @@ void VrelOnePoleLanes::run(const Signal* signals, int count, int n, Kept* kept) 
         run(signals, count, n);
         return;
     }
-    if (!keptSignalsAre(*kept, signals, count))
+    if (tarvesh::dsp::wideVectorsAvailable())
     {
-        kept->count = count;
-        for (int s = 0; s < count; ++s)
-            kept->signals[static_cast<std::size_t>(s)] = signals[s];
-        group(kept->groups, signals, count);
+        if (!wide::runKeptWide(*kept, signals, count, n))
+            runGuarded(kept->groups, n);
+        return;
     }
+    if (!keptSignalsAre(*kept, signals, count))
+        keep(*kept, signals, count);
     runGrouped(kept->groups, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

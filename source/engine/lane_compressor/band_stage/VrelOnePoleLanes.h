@@ -6,16 +6,17 @@
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 /// Runs the guarded one-pole recursions of several bands and lanes side by side, four signals per
-/// vector instruction, so that their recursions share instructions instead of each waiting on its
-/// own latency. Every lane performs exactly the float operations of step(), so each signal's
-/// output and state are bit-identical to stepping it alone. Stateless; audio thread.
+/// vector instruction (eight per vector, four samples at a time, where the wide kernels run), so
+/// that their recursions share instructions instead of each waiting on its own latency. Every
+/// lane performs exactly the float operations of step(), so each signal's output and state are
+/// bit-identical to stepping it alone. Stateless; audio thread.
 class VrelOnePoleLanes
 {
 public:
     static constexpr int kMaxSignals = 8;
 
-    /// One signal: n samples in, the state after each sample out (may not alias the input), its
-    /// pole and its state word (read before the block, written after it).
+    /// One signal: n samples in, the state after each sample out (overlapping no signal's
+    /// input), its pole and its state word (read before the block, written after it).
     struct Signal
     {
         const float* input = nullptr;

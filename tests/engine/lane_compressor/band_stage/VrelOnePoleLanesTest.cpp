@@ -1,6 +1,7 @@
 #include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 
 #include "support/FloatSweep.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,14 @@ std::vector<float> programme(std::size_t signal, int n, bool hostile)
     return v;
 }
 
-/// Runs `count` signals side by side over several blocks and one by one with step(), and
-/// compares outputs and states bit for bit. With kept, every block runs in the same arrays (as
-/// the band stage's buffers) and every other block with halved poles.
-void expectLanesMatchSteps(const std::vector<float>& poles, bool hostile, Lanes::Kept* kept = nullptr)
+/// Runs `count` signals side by side over several blocks of `block` samples (a divisor of 1200)
+/// and one by one with step(), and compares outputs and states bit for bit. With kept, every
+/// block runs in the same arrays (as the band stage's buffers) and every other block with halved
+/// poles.
+void expectLanesMatchSteps(const std::vector<float>& poles, bool hostile, Lanes::Kept* kept = nullptr,
+                           int block = 400)
 {
     const int n = 1200;
-    const int block = 400;
     const std::size_t count = poles.size();
     std::vector<std::vector<float>> input(count);
     std::vector<std::vector<float>> actual(count, std::vector<float>(static_cast<std::size_t>(n), -1.0f));
@@ -108,6 +110,28 @@ TEST(VrelOnePoleLanes, KeptRunFollowsItsSignalsFromBlockToBlock)
             SCOPED_TRACE(testing::Message() << "hostile " << hostile << ", signals " << poles.size());
             expectLanesMatchSteps(poles, hostile, &kept);
         }
+}
+
+TEST(VrelOnePoleLanes, WideAndFourLaneRunsMatchScalarStepsAtEveryBlockLength)
+{
+    // The wide run takes four samples at a time and the rest one by one: blocks of every
+    // remainder, a partly filled and a full vector, clean and hostile samples, kept and not.
+    const std::vector<std::vector<float>> cases{ { 0.07f, 0.5f, 0.93f },
+                                                 { 0.3f, -0.6f, 1.9f, 0.1f, 0.6f, 0.2f, 0.4f, 0.9f } };
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        Lanes::Kept kept;
+        for (const int block : { 1, 2, 3, 5, 6, 400 })
+            for (const std::vector<float>& poles : cases)
+                for (const bool hostile : { false, true })
+                {
+                    SCOPED_TRACE(testing::Message() << "wide " << wide << ", block " << block << ", hostile "
+                                                    << hostile << ", signals " << poles.size());
+                    expectLanesMatchSteps(poles, hostile, nullptr, block);
+                    expectLanesMatchSteps(poles, hostile, &kept, block);
+                }
+    }
 }
 
 TEST(VrelOnePoleLanes, ANonFiniteSampleClearsOnlyItsOwnSignal)

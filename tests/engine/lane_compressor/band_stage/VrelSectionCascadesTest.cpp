@@ -279,6 +279,88 @@ TEST(VrelSectionCascades, KeptRunFollowsCoefficientsAndStateWrittenBetweenBlocks
     }
 }
 
+TEST(VrelSectionCascades, KeptRunSeesAnyOneWordOfItsSignalsChange)
+{
+    // The kept run compares its signals as whole vectors of words: one signal's section count,
+    // array or coefficients changed between two blocks (the first, a middle or the last signal,
+    // for counts that fill the vectors to different words) gives the bits of a run that keeps
+    // nothing.
+    constexpr int kBlock = 64;
+    constexpr int kChanges = 5; // section count, input, output, state, coefficients
+    struct World
+    {
+        std::array<std::array<float, kBlock>, 8> input{};
+        std::array<std::array<float, kBlock>, 8> otherInput{};
+        std::array<std::array<float, kBlock>, 8> output{};
+        std::array<std::array<float, kBlock>, 8> otherOutput{};
+        std::array<std::array<M::SectionState, 4>, 8> state{};
+        std::array<std::array<M::SectionState, 4>, 8> otherState{};
+        std::array<M::Coefficients, 4> design{};
+        std::array<M::Coefficients, 4> otherDesign{};
+    };
+    const auto runTwoBlocks = [](World& w, int count, int which, int change, Cascades::Kept* kept)
+    {
+        const int depth = count >= 5 ? 4 : 2;
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            w.design[k] = M::designSection(M::Mode::LowPass, 3000.0 + 300.0 * static_cast<double>(k), 48000.0, 0.6);
+            w.otherDesign[k] = M::designSection(M::Mode::LowPass, 900.0 + 200.0 * static_cast<double>(k), 48000.0, 0.7);
+        }
+        for (std::size_t s = 0; s < 8; ++s)
+            for (std::size_t j = 0; j < kBlock; ++j)
+            {
+                w.input[s][j] = std::sin(0.05f * static_cast<float>(j * (s + 1)));
+                w.otherInput[s][j] = std::cos(0.03f * static_cast<float>(j * (s + 2)));
+            }
+        std::array<Cascades::Signal, 8> signals{};
+        for (std::size_t s = 0; s < 8; ++s)
+            signals[s] = { w.input[s].data(), w.output[s].data(), w.design.data(), w.state[s].data(), depth };
+        Cascades::run(signals.data(), count, kBlock, kept);
+        Cascades::Signal& changed = signals[static_cast<std::size_t>(which)];
+        const auto at = static_cast<std::size_t>(which);
+        switch (change)
+        {
+        case 0: changed.sections = depth == 4 ? 2 : 4; break;
+        case 1: changed.input = w.otherInput[at].data(); break;
+        case 2: changed.output = w.otherOutput[at].data(); break;
+        case 3: changed.state = w.otherState[at].data(); break;
+        default: changed.coefficients = w.otherDesign.data(); break;
+        }
+        Cascades::run(signals.data(), count, kBlock, kept);
+    };
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        for (const int count : { 1, 3, 4, 5, 6, 7, 8 })
+            for (const int which : { 0, count / 2, count - 1 })
+                for (int change = 0; change < kChanges; ++change)
+                {
+                    SCOPED_TRACE(testing::Message() << "wide " << wide << ", signals " << count << ", signal "
+                                                    << which << ", change " << change);
+                    const auto kept = std::make_unique<World>();
+                    const auto plain = std::make_unique<World>();
+                    Cascades::Kept record;
+                    runTwoBlocks(*kept, count, which, change, &record);
+                    runTwoBlocks(*plain, count, which, change, nullptr);
+                    for (std::size_t s = 0; s < 8; ++s)
+                    {
+                        for (std::size_t j = 0; j < kBlock; ++j)
+                        {
+                            ASSERT_TRUE(test_support::sameBits(kept->output[s][j], plain->output[s][j])) << s << " " << j;
+                            ASSERT_TRUE(test_support::sameBits(kept->otherOutput[s][j], plain->otherOutput[s][j]));
+                        }
+                        for (std::size_t k = 0; k < 4; ++k)
+                        {
+                            ASSERT_TRUE(test_support::sameBits(kept->state[s][k].z1, plain->state[s][k].z1));
+                            ASSERT_TRUE(test_support::sameBits(kept->state[s][k].z2, plain->state[s][k].z2));
+                            ASSERT_TRUE(test_support::sameBits(kept->otherState[s][k].z1, plain->otherState[s][k].z1));
+                            ASSERT_TRUE(test_support::sameBits(kept->otherState[s][k].z2, plain->otherState[s][k].z2));
+                        }
+                    }
+                }
+    }
+}
+
 TEST(VrelSectionCascades, WidePipelineMatchesFourLanePipelineBitForBit)
 {
     // Four-section cascades that fill three or four eight-lane vectors (an odd count leaves half
