@@ -285,6 +285,36 @@ template <int kMode>
     }
 }
 
+/// modeLevelsWide<2> as a loop of its own (the template's Blend loop takes a few more instructions).
+void blendedLevelsWide(const BlendedLane& lane, int start, int n) noexcept
+{
+    const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
+    float* const peakDb = lane.peakDb + start;
+    float* const levelDb = lane.level + start;
+    for (int i = 0; i < n; i += 8)
+    {
+        const bool whole = i + 8 <= n;
+        const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
+        const __m256 meanSquares =
+            whole ? Wide::load(lane.meanSquares + i) : _mm256_maskload_ps(lane.meanSquares + i, mask);
+        const __m256 magnitudes =
+            whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
+        const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
+        const __m256 peak = fastLevelsOf(magnitudes, floorDb);
+        const __m256 level = wide::blendOf<Wide>(peak, rms);
+        if (whole)
+        {
+            Wide::store(peakDb + i, peak);
+            Wide::store(levelDb + i, level);
+        }
+        else
+        {
+            _mm256_maskstore_ps(peakDb + i, mask, peak);
+            _mm256_maskstore_ps(levelDb + i, mask, level);
+        }
+    }
+}
+
 /// The levels of the n samples of a chunk starting at sample `start` of every lane, each in its
 /// detector's mode (0 Peak, 1 RMS, 2 Blend), with the approximated conversion (modeLevelsWide).
 void fusedLevelsWide(const BlendedLane* lanes, int count, int start, int n) noexcept
@@ -293,7 +323,7 @@ void fusedLevelsWide(const BlendedLane* lanes, int count, int start, int n) noex
     {
         const BlendedLane& lane = lanes[r];
         if (lane.mode == 2)
-            modeLevelsWide<2>(lane, start, n);
+            blendedLevelsWide(lane, start, n);
         else if (lane.mode == 1)
             modeLevelsWide<1>(lane, start, n);
         else
