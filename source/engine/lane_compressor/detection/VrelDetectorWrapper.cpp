@@ -237,40 +237,97 @@ void rootsWide(float* const* rows, int count, int n) noexcept
     return wide::floorLevels<Wide>(converted, usable, floorDb);
 }
 
-/// The levels of the n samples of a chunk starting at sample `start` of every lane in Blend mode
-/// with the approximated conversion, in one pass: the roots of the mean squares, both
-/// conversions and the blend, each value through the float operations of those passes one after
-/// the other (roots, magnitudesToDecibelsRows, blendLevels).
-void blendedLevelsWide(const BlendedLane* lanes, int count, int start, int n) noexcept
+/// finiteOrFloor of levelsOf, eight at a time.
+[[gnu::always_inline]] inline __m256 finiteOrFloorOf(__m256 level, __m256 floorDb) noexcept
+{
+    const __m256 finite = Wide::equal(Wide::sub(level, level), Wide::zero());
+    return Wide::select(finite, level, floorDb);
+}
+
+/// One lane's levels of kMode (Peak, RMS or Blend) for n samples of a chunk, from sample `start`
+/// on, in one pass with the approximated conversion: each value goes through the float operations
+/// of measure's passes one after the other (roots, magnitudesToDecibelsRows, levelsOf).
+template <int kMode>
+[[gnu::always_inline]] inline void modeLevelsWide(const BlendedLane& lane, int start, int n) noexcept
 {
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
+    float* const peakDb = lane.peakDb + start;
+    float* const levelDb = lane.level + start;
+    for (int i = 0; i < n; i += 8)
+    {
+        const bool whole = i + 8 <= n;
+        const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
+        const __m256 magnitudes =
+            whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
+        const __m256 peak = fastLevelsOf(magnitudes, floorDb);
+        __m256 level;
+        if constexpr (kMode == 0)
+        {
+            level = finiteOrFloorOf(peak, floorDb);
+        }
+        else
+        {
+            const __m256 meanSquares = whole ? Wide::load(lane.meanSquares + i)
+                                             : _mm256_maskload_ps(lane.meanSquares + i, mask);
+            const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
+            level = kMode == 1 ? finiteOrFloorOf(rms, floorDb) : wide::blendOf<Wide>(peak, rms);
+        }
+        if (whole)
+        {
+            Wide::store(peakDb + i, peak);
+            Wide::store(levelDb + i, level);
+        }
+        else
+        {
+            _mm256_maskstore_ps(peakDb + i, mask, peak);
+            _mm256_maskstore_ps(levelDb + i, mask, level);
+        }
+    }
+}
+
+/// modeLevelsWide<2> as a loop of its own (the template's Blend loop takes a few more instructions).
+void blendedLevelsWide(const BlendedLane& lane, int start, int n) noexcept
+{
+    const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
+    float* const peakDb = lane.peakDb + start;
+    float* const levelDb = lane.level + start;
+    for (int i = 0; i < n; i += 8)
+    {
+        const bool whole = i + 8 <= n;
+        const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
+        const __m256 meanSquares =
+            whole ? Wide::load(lane.meanSquares + i) : _mm256_maskload_ps(lane.meanSquares + i, mask);
+        const __m256 magnitudes =
+            whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
+        const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
+        const __m256 peak = fastLevelsOf(magnitudes, floorDb);
+        const __m256 level = wide::blendOf<Wide>(peak, rms);
+        if (whole)
+        {
+            Wide::store(peakDb + i, peak);
+            Wide::store(levelDb + i, level);
+        }
+        else
+        {
+            _mm256_maskstore_ps(peakDb + i, mask, peak);
+            _mm256_maskstore_ps(levelDb + i, mask, level);
+        }
+    }
+}
+
+/// The levels of the n samples of a chunk starting at sample `start` of every lane, each in its
+/// detector's mode (0 Peak, 1 RMS, 2 Blend), with the approximated conversion (modeLevelsWide).
+void fusedLevelsWide(const BlendedLane* lanes, int count, int start, int n) noexcept
+{
     for (int r = 0; r < count; ++r)
     {
         const BlendedLane& lane = lanes[r];
-        float* const peakDb = lane.peakDb + start;
-        float* const levelDb = lane.level + start;
-        for (int i = 0; i < n; i += 8)
-        {
-            const bool whole = i + 8 <= n;
-            const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
-            const __m256 meanSquares = whole ? Wide::load(lane.meanSquares + i)
-                                             : _mm256_maskload_ps(lane.meanSquares + i, mask);
-            const __m256 magnitudes =
-                whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
-            const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
-            const __m256 peak = fastLevelsOf(magnitudes, floorDb);
-            const __m256 level = wide::blendOf<Wide>(peak, rms);
-            if (whole)
-            {
-                Wide::store(peakDb + i, peak);
-                Wide::store(levelDb + i, level);
-            }
-            else
-            {
-                _mm256_maskstore_ps(peakDb + i, mask, peak);
-                _mm256_maskstore_ps(levelDb + i, mask, level);
-            }
-        }
+        if (lane.mode == 2)
+            blendedLevelsWide(lane, start, n);
+        else if (lane.mode == 1)
+            modeLevelsWide<1>(lane, start, n);
+        else
+            modeLevelsWide<0>(lane, start, n);
     }
 }
 
@@ -396,10 +453,10 @@ namespace
 using KeptBatch = VrelDetectorWrapper::KeptBatch;
 
 /// Gathers into batch the lanes of at most kMaxJobs jobs for measureGathered, where each job is
-/// its own detector's, prepared, in Blend mode with the approximated conversion, and gives all
+/// its own detector's, prepared, in a known mode with the approximated conversion, and gives all
 /// its lanes with their level and peak arrays, on a processor with AVX2. Returns false (batch
 /// then of no use) for any other call.
-bool gatherBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, KeptBatch& batch) noexcept
+bool gatherFused(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, KeptBatch& batch) noexcept
 {
     if (!tarvesh::dsp::wideVectorsAvailable())
         return false;
@@ -408,7 +465,7 @@ bool gatherBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, Kep
     {
         const VrelDetectorWrapper::LevelsJob& job = jobs[j];
         VrelDetectorWrapper* d = job.detector;
-        if (d == nullptr || !d->prepared || d->current.mode != 2 || d->exactLevels || job.channels == nullptr ||
+        if (d == nullptr || !d->prepared || d->current.mode > 2 || d->exactLevels || job.channels == nullptr ||
             job.levelsDb == nullptr || job.peakLevelsDb == nullptr || job.channelCount != d->channelCount)
             return false;
         for (int k = 0; k < j; ++k)
@@ -422,7 +479,7 @@ bool gatherBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, Kep
             batch.lanes[rows] = { job.channels[c], state.rmsCoefficient, state.meanSquare,
                                   batch.magnitudes[rows].data(), batch.meanSquares[rows].data() };
             batch.blended[rows] = { batch.magnitudes[rows].data(), batch.meanSquares[rows].data(),
-                                    job.peakLevelsDb[c], job.levelsDb[c] };
+                                    job.peakLevelsDb[c], job.levelsDb[c], d->current.mode };
             batch.states[rows] = &state;
             ++rows;
         }
@@ -435,7 +492,7 @@ bool gatherBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, Kep
     return true;
 }
 
-/// True when batch holds what gatherBlended of the jobs would gather: the same jobs, whose
+/// True when batch holds what gatherFused of the jobs would gather: the same jobs, whose
 /// detectors have not been prepared, reset or set since, and still approximate.
 bool stillGathered(const KeptBatch& batch, const VrelDetectorWrapper::LevelsJob* jobs, int jobCount) noexcept
 {
@@ -466,18 +523,18 @@ void measureGathered(KeptBatch& batch, int n) noexcept
         const int count = std::min(VrelDetectorWrapper::kChunk, n - start);
         weighSquaresWide(batch.lanes.data(), rowCount, start, count);
         advanceMeanSquaresOf<kMaxLanes>(batch.lanes.data(), rowCount, count);
-        blendedLevelsWide(batch.blended.data(), rowCount, start, count);
+        fusedLevelsWide(batch.blended.data(), rowCount, start, count);
     }
     for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount); ++r)
         batch.states[r]->meanSquare = batch.lanes[r].meanSquare;
 }
 
-/// processLevelsTogether of at most kMaxJobs jobs that suit gatherBlended, through
+/// processLevelsTogether of at most kMaxJobs jobs that suit gatherFused, through
 /// measureGathered. Returns false, having done nothing, for any other call.
-bool measureBlended(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, int n) noexcept
+bool measureFused(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, int n) noexcept
 {
     KeptBatch batch;
-    if (!gatherBlended(jobs, jobCount, batch))
+    if (!gatherFused(jobs, jobCount, batch))
         return false;
     measureGathered(batch, n);
     return true;
@@ -489,7 +546,7 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
 {
     if (numSamples <= 0 || jobs == nullptr)
         return;
-    if (jobCount <= kMaxJobs && (stillGathered(kept, jobs, jobCount) || gatherBlended(jobs, jobCount, kept)))
+    if (jobCount <= kMaxJobs && (stillGathered(kept, jobs, jobCount) || gatherFused(jobs, jobCount, kept)))
     {
         measureGathered(kept, numSamples);
         return;
@@ -502,7 +559,7 @@ void VrelDetectorWrapper::processLevelsTogether(const LevelsJob* jobs, int jobCo
 {
     if (numSamples <= 0 || jobs == nullptr)
         return;
-    if (jobCount <= kMaxJobs && measureBlended(jobs, jobCount, numSamples))
+    if (jobCount <= kMaxJobs && measureFused(jobs, jobCount, numSamples))
         return;
     // measure writes the levels of lanes with an array straight into it.
     const auto levelsWritten = [](int, int, const float*, int) {};

@@ -105,14 +105,16 @@ public:
         float* meanSquares;
     };
 
-    /// One lane in Blend mode with the approximated conversion: a chunk's magnitudes and running
-    /// mean squares in (scratch), the block's peak levels and levels out (the job's arrays).
+    /// One lane with the approximated conversion: a chunk's magnitudes and running mean squares
+    /// in (scratch), the block's peak levels and levels (in its detector's mode) out (the job's
+    /// arrays).
     struct BlendedRow
     {
         const float* magnitudes;
         const float* meanSquares;
         float* peakDb;
         float* level;
+        int mode; ///< 0 Peak, 1 RMS, 2 Blend
     };
 
     /// What processLevelsTogether keeps between blocks of the same jobs: the lanes it gathered

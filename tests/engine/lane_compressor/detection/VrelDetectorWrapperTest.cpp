@@ -566,15 +566,17 @@ TEST(VrelDetectorWrapper, DetectorsMeasuredTogetherGiveWhatEachGivesAlone)
 
 TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
 {
-    // Three Blend detectors measured block after block with one kept batch, and between blocks
-    // each way their state changes from outside: a mode switch and back, a new rate, a reset, the
-    // exact conversion on and off, a running mean square written directly. Every block gives
-    // exactly what a call without the kept batch gives.
+    // Three detectors (Blend, RMS, Peak) measured block after block with one kept batch, and
+    // between blocks each way their state changes from outside: mode switches through every mode,
+    // a new rate, a reset, the exact conversion on and off, a running mean square written
+    // directly. Every block gives exactly what a call without the kept batch gives, and what the
+    // detectors give without wide vectors (no fused pass).
     enum class Change
     {
         None,
         PeakMode,
         BlendMode,
+        RmsMode,
         NewRate,
         Reset,
         ExactOn,
@@ -586,15 +588,18 @@ TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
                                               { Change::None, 300 },       { Change::NewRate, 64 },
                                               { Change::Reset, 8 },        { Change::ExactOn, 64 },
                                               { Change::ExactOff, 64 },    { Change::MeanSquareWritten, 64 },
+                                              { Change::RmsMode, 64 },     { Change::None, 64 },
+                                              { Change::PeakMode, 100 },   { Change::None, 64 },
                                               { Change::None, 1 },         { Change::None, 64 } };
     constexpr std::size_t kBands = 3;
     const auto run = [&](bool kept)
     {
         std::vector<VrelDetectorWrapper> detectors(kBands);
-        for (VrelDetectorWrapper& d : detectors)
+        for (std::size_t b = 0; b < kBands; ++b)
         {
-            d.prepare(48000.0, 512, 2);
-            d.exactLevels = false;
+            detectors[b].prepare(48000.0, 512, 2);
+            detectors[b].setParams({ 0, static_cast<std::uint8_t>(2 - b) });
+            detectors[b].exactLevels = false;
         }
         VrelDetectorWrapper::KeptBatch batch{};
         std::vector<std::vector<float>> feeds(2 * kBands);
@@ -621,6 +626,7 @@ TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
             case Change::None: break;
             case Change::PeakMode: d.setParams({ 0, 0 }); break;
             case Change::BlendMode: d.setParams({ 0, 2 }); break;
+            case Change::RmsMode: d.setParams({ 0, 1 }); break;
             case Change::NewRate: d.prepare(96000.0, 512, 2); break;
             case Change::Reset: d.reset(); break;
             case Change::ExactOn: d.exactLevels = true; break;
