@@ -90,8 +90,8 @@ bool VrelSignalPath::validateBlock(const VrelProcessBlock& block) const noexcept
 void VrelSignalPath::resizeBuffers(int samples)
 {
     const auto n = static_cast<std::size_t>(std::max(samples, 0));
-    for (StereoBuffer* buffer : { &dryBuffer, &detectorFeedBuffer, &sidechainListenBuffer, &workBuffer,
-                                  &referenceBuffer, &finalBuffer, &channelListenBuffer })
+    for (StereoBuffer* buffer :
+         { &dryBuffer, &detectorFeedBuffer, &sidechainListenBuffer, &workBuffer, &finalBuffer, &channelListenBuffer })
         for (std::vector<float>& channel : *buffer)
             channel.assign(n, 0.0f);
     grTrace.assign(n, 0.0f);
