@@ -115,15 +115,4 @@ void VrelSignalPath::clearBuffer(StereoBuffer& buffer, int samples) noexcept
     for (std::vector<float>& channel : buffer)
         std::fill_n(channel.begin(), samples, 0.0f);
 }
-
-std::array<float*, VrelSignalPath::kChannels> VrelSignalPath::mutablePointers(StereoBuffer& buffer) noexcept
-{
-    return { buffer[0].data(), buffer[1].data() };
-}
-
-std::array<const float*, VrelSignalPath::kChannels>
-VrelSignalPath::constPointers(const StereoBuffer& buffer) noexcept
-{
-    return { buffer[0].data(), buffer[1].data() };
-}
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -122,8 +122,14 @@ public:
     /// Zeroes the first `samples` samples of both channels.
     static void clearBuffer(StereoBuffer& buffer, int samples) noexcept;
 
-    static std::array<float*, kChannels> mutablePointers(StereoBuffer& buffer) noexcept;
-    static std::array<const float*, kChannels> constPointers(const StereoBuffer& buffer) noexcept;
+    static std::array<float*, kChannels> mutablePointers(StereoBuffer& buffer) noexcept
+    {
+        return { buffer[0].data(), buffer[1].data() };
+    }
+    static std::array<const float*, kChannels> constPointers(const StereoBuffer& buffer) noexcept
+    {
+        return { buffer[0].data(), buffer[1].data() };
+    }
 
     // ---- engine configuration ---------------------------------------------------------------
 

@@ -85,7 +85,9 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
 bool VrelSignalPath::takeInput(const float* const* host, int channels, int n) noexcept
 {
     auto work = mutablePointers(workBuffer);
-    if (!stageByStage && safety.validateBuffers(work.data(), channels, n))
+    // The work buffers are the safety pass's kind of channels whenever it is prepared for the
+    // block's length (validateBuffers would say the same).
+    if (!stageByStage && safety.prepared && n <= safety.maxBlockSize)
     {
         // One walk copies, surveys for the safety pass and, with the input trim resting at unity
         // (it has nothing to change on the finite samples the pass leaves), fills the dry buffer.

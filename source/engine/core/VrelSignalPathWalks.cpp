@@ -54,6 +54,8 @@ namespace
 void copySurveyed(const float* x, float* work, float* dry, int n, bool wide, ChannelSurvey& survey) noexcept
 {
     int i = wide ? copySurveyedWide(x, work, dry, n, survey) : 0;
+    if (i == n)
+        return;
     i += dry != nullptr
              ? copySurveyedLanes<tarvesh::dsp::VectorLanes4, true>(x + i, work + i, dry + i, n - i, survey)
              : copySurveyedLanes<tarvesh::dsp::VectorLanes4, false>(x + i, work + i, nullptr, n - i, survey);
@@ -74,6 +76,8 @@ void finishChannel(const float* wet, const float* dry, float* out, int n, VrelSi
     const float g = finish.makeupGain;
     const float b = finish.wetFraction;
     int i = wide ? finishWide<kMakeup, kMix>(wet, dry, out, n, g, b, survey) : 0;
+    if (i == n)
+        return;
     i += finishLanes<tarvesh::dsp::VectorLanes4, kMakeup, kMix>(wet + i, dry + i, out + i, n - i, g, b, survey);
     for (; i < n; ++i)
     {
