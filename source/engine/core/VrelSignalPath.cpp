@@ -90,8 +90,8 @@ bool VrelSignalPath::validateBlock(const VrelProcessBlock& block) const noexcept
 void VrelSignalPath::resizeBuffers(int samples)
 {
     const auto n = static_cast<std::size_t>(std::max(samples, 0));
-    for (StereoBuffer* buffer : { &dryBuffer, &detectorFeedBuffer, &sidechainListenBuffer, &workBuffer,
-                                  &referenceBuffer, &finalBuffer, &channelListenBuffer })
+    for (StereoBuffer* buffer :
+         { &dryBuffer, &detectorFeedBuffer, &sidechainListenBuffer, &workBuffer, &finalBuffer, &channelListenBuffer })
         for (std::vector<float>& channel : *buffer)
             channel.assign(n, 0.0f);
     grTrace.assign(n, 0.0f);
@@ -114,16 +114,5 @@ void VrelSignalPath::clearBuffer(StereoBuffer& buffer, int samples) noexcept
         return;
     for (std::vector<float>& channel : buffer)
         std::fill_n(channel.begin(), samples, 0.0f);
-}
-
-std::array<float*, VrelSignalPath::kChannels> VrelSignalPath::mutablePointers(StereoBuffer& buffer) noexcept
-{
-    return { buffer[0].data(), buffer[1].data() };
-}
-
-std::array<const float*, VrelSignalPath::kChannels>
-VrelSignalPath::constPointers(const StereoBuffer& buffer) noexcept
-{
-    return { buffer[0].data(), buffer[1].data() };
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -122,8 +122,14 @@ public:
     /// Zeroes the first `samples` samples of both channels.
     static void clearBuffer(StereoBuffer& buffer, int samples) noexcept;
 
-    static std::array<float*, kChannels> mutablePointers(StereoBuffer& buffer) noexcept;
-    static std::array<const float*, kChannels> constPointers(const StereoBuffer& buffer) noexcept;
+    static std::array<float*, kChannels> mutablePointers(StereoBuffer& buffer) noexcept
+    {
+        return { buffer[0].data(), buffer[1].data() };
+    }
+    static std::array<const float*, kChannels> constPointers(const StereoBuffer& buffer) noexcept
+    {
+        return { buffer[0].data(), buffer[1].data() };
+    }
 
     // ---- engine configuration ---------------------------------------------------------------
 
@@ -231,7 +237,9 @@ public:
     StereoBuffer detectorFeedBuffer{};
     StereoBuffer sidechainListenBuffer{};
     StereoBuffer workBuffer{};
-    StereoBuffer referenceBuffer{};
+    /// The signal before the compressor, which the gain-reduction trace compares against: the
+    /// trimmed input, as the dry buffer holds it.
+    const StereoBuffer& referenceBuffer = dryBuffer;
     StereoBuffer finalBuffer{};
     StereoBuffer channelListenBuffer{};
     std::vector<float> grTrace;
@@ -241,6 +249,9 @@ public:
     int maxBlockSize = 0;
     std::atomic<int> currentLatencySamples{ 0 }; ///< read by other threads
     bool prepared = false;
+    /// Runs every stage on its own, also where one walk over the samples does the same work: the
+    /// road the walks are checked against. Owning thread between blocks.
+    bool stageByStage = false;
     /// What the last processed block did about compression. Audio thread.
     CompressionStep lastCompressionStep = CompressionStep::RunCompressor;
 
@@ -248,6 +259,13 @@ private:
     void runCompressionStep(CompressionStep step, int channelCount, int numSamples) noexcept;
     void smoothBandGainReduction(int numSamples, bool compressorRan) noexcept;
     void buildGainReductionTrace(int channelCount, int numSamples, bool compressorRan) noexcept;
+    /// The input's copy, safety pass and trim, and the dry copy; true when the host's input
+    /// held a non-finite sample.
+    bool takeInput(const float* const* host, int channels, int n) noexcept;
+    /// Makeup to the final safety pass in one walk, when the settings allow it (see there).
+    bool finishInOneWalk(float* const* host, int channels, int n) noexcept;
+    void finishStageByStage(float* const* host, int channels, int n) noexcept;
+    float makeupGain() noexcept;
     void applyMakeupGain(int channelCount, int numSamples) noexcept;
     void fillChannelListen(int channelCount, int numSamples) noexcept;
     void meterBlock(const VrelProcessBlock& block) noexcept;

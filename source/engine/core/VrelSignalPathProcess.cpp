@@ -4,6 +4,7 @@
 #include "dsp/filters/BufferOverlap.h"
 #include "engine/core/VrelGainReductionTrace.h"
 #include "engine/core/VrelRuntimeRouter.h"
+#include "engine/core/VrelSignalPathWalks.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,8 +36,77 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     if (configure)
         configureStages();
 
-    // Input: copy (mono fills both channels), repair and trim.
-    copyMainTo(workBuffer, block.mainChannels, channels, n);
+    // Input: copy (mono fills both channels), repair and trim; the dry buffer keeps the result,
+    // which is also the reference of the gain-reduction trace.
+    const bool inputHadNonFinite = takeInput(block.mainChannels, channels, n);
+
+    // Detector feed from the main signal or the host's sidechain. The listen feed is written
+    // only for a block that plays it.
+    const bool sidechainPresent = block.sidechainChannels != nullptr && block.sidechainChannelCount > 0;
+    externalSidechain.setHostBusState(sidechainPresent, sidechainPresent);
+    const ExternalSidechainBlockState blockState = externalSidechain.beginBlock(sidechainPresent);
+    auto feed = mutablePointers(detectorFeedBuffer);
+    auto listenFeed = mutablePointers(sidechainListenBuffer);
+    const bool listenPlayed = stageByStage || sidechain.currentParams().listen ||
+                              bypassListen.readsSource(VrelBypassListenWrapper::Source::SidechainListen);
+    const auto workIn = constPointers(workBuffer);
+    sidechain.processBlock({ workIn.data(), channels, block.sidechainChannels, block.sidechainChannelCount,
+                             blockState.useExternal },
+                           { feed.data(), channels, listenPlayed ? listenFeed.data() : nullptr,
+                             listenPlayed ? channels : 0 },
+                           n);
+
+    // Compression.
+    if (configure)
+    {
+        configureEngine();
+        configuredParameters = parameters;
+        engineConfigured = true;
+    }
+    const CompressionStep step = decideCompression(channels, n, inputHadNonFinite);
+    runCompressionStep(step, channels, n);
+    lastCompressionStep = step;
+    const bool compressorRan = step == CompressionStep::RunCompressor;
+    smoothBandGainReduction(n, compressorRan);
+    buildGainReductionTrace(channels, n, compressorRan);
+
+    // After the compressor: colour, then makeup, channel listen, dry/wet, output trim, what the
+    // host hears and the final safety pass.
+    color.processBlock(work.data(), channels, n, nullptr, 0, gainTrace.data());
+    const RuntimeRoute route = VrelRuntimeRouter::decide(
+        { safety.telemetry().phase != 0, p.sidechainListen == 1, listenCode(), p.bypass == 1, p.dryWetPct });
+    if (!finishInOneWalk(block.mainChannels, channels, n))
+        finishStageByStage(block.mainChannels, channels, n);
+
+    meterBlock(block);
+    publishTelemetry(metering.snapshot(), blockState, route);
+}
+
+bool VrelSignalPath::takeInput(const float* const* host, int channels, int n) noexcept
+{
+    auto work = mutablePointers(workBuffer);
+    // The work buffers are the safety pass's kind of channels whenever it is prepared for the
+    // block's length (validateBuffers would say the same).
+    if (!stageByStage && safety.prepared && n <= safety.maxBlockSize)
+    {
+        // One walk copies, surveys for the safety pass and, with the input trim resting at unity
+        // (it has nothing to change on the finite samples the pass leaves), fills the dry buffer.
+        const bool trimRests = trim.inputRestsAtUnity();
+        auto dry = mutablePointers(dryBuffer);
+        std::array<VrelSafetyWrapper::ChannelSurvey, kChannels> surveys;
+        VrelSignalPathWalks::copyInput(host, channels, work.data(), trimRests ? dry.data() : nullptr, n,
+                                       surveys.data());
+        const bool nonFinite = !surveys[0].finite || (channels == 2 && !surveys[1].finite);
+        const bool repaired = safety.finishSurveyedPass(work.data(), channels, n, surveys.data());
+        if (!trimRests)
+            trim.applyInputTrim(work.data(), channels, n);
+        if (!trimRests || repaired)
+            for (int c = 0; c < channels; ++c)
+                copyChannel(work[c], dry[c], n);
+        return nonFinite;
+    }
+
+    copyMainTo(workBuffer, host, channels, n);
     // The safety pass looks at every input sample anyway and tells of a non-finite one; the
     // samples it leaves are finite.
     bool inputHadNonFinite = false;
@@ -53,39 +123,34 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     }
     for (int c = 0; c < channels; ++c)
         copyChannel(work[c], dryBuffer[c].data(), n);
+    return inputHadNonFinite;
+}
 
-    // Detector feed from the main signal or the host's sidechain.
-    const bool sidechainPresent = block.sidechainChannels != nullptr && block.sidechainChannelCount > 0;
-    externalSidechain.setHostBusState(sidechainPresent, sidechainPresent);
-    const ExternalSidechainBlockState blockState = externalSidechain.beginBlock(sidechainPresent);
-    auto feed = mutablePointers(detectorFeedBuffer);
-    auto listenFeed = mutablePointers(sidechainListenBuffer);
-    const auto workIn = constPointers(workBuffer);
-    sidechain.processBlock({ workIn.data(), channels, block.sidechainChannels, block.sidechainChannelCount,
-                             blockState.useExternal },
-                           { feed.data(), channels, listenFeed.data(), channels }, n);
+bool VrelSignalPath::finishInOneWalk(float* const* host, int channels, int n) noexcept
+{
+    // Resting mix, output trim at unity and the processed signal played as it is: the stages
+    // after colour only scale, mix and sanitize each sample on its way to the host, and the
+    // channel listen feed is not played. The final safety pass takes the walk's survey.
+    float wetFraction = 1.0f;
+    if (stageByStage || !safety.validateBuffers(host, channels, n) ||
+        !dryWet.restingWetFraction(channels, n, wetFraction) || !trim.outputRestsAtUnity() ||
+        !bypassListen.takeProcessedAsIs(n))
+        return false;
+    const auto dry = constPointers(dryBuffer);
+    const auto wet = constPointers(workBuffer);
+    std::array<VrelSafetyWrapper::ChannelSurvey, kChannels> surveys;
+    VrelSignalPathWalks::finishOutput(wet.data(), dry.data(), host, channels, n, { makeupGain(), wetFraction },
+                                      surveys.data());
+    safety.finishSurveyedPass(host, channels, n, surveys.data());
+    return true;
+}
 
-    for (int c = 0; c < channels; ++c)
-        copyChannel(work[c], referenceBuffer[c].data(), n);
-
-    // Compression.
-    if (configure)
-    {
-        configureEngine();
-        configuredParameters = parameters;
-        engineConfigured = true;
-    }
-    const CompressionStep step = decideCompression(channels, n, inputHadNonFinite);
-    runCompressionStep(step, channels, n);
-    lastCompressionStep = step;
-    const bool compressorRan = step == CompressionStep::RunCompressor;
-    smoothBandGainReduction(n, compressorRan);
-    buildGainReductionTrace(channels, n, compressorRan);
-
-    // After the compressor: colour, makeup, channel listen, dry/wet, output trim.
-    color.processBlock(work.data(), channels, n, nullptr, 0, gainTrace.data());
+void VrelSignalPath::finishStageByStage(float* const* host, int channels, int n) noexcept
+{
+    auto work = mutablePointers(workBuffer);
     applyMakeupGain(channels, n);
-    fillChannelListen(channels, n);
+    if (stageByStage || bypassListen.readsSource(VrelBypassListenWrapper::Source::ChannelListen))
+        fillChannelListen(channels, n);
 
     // The mix is written over the wet signal: each of its samples comes from the dry and wet
     // samples at its own index, and the wet signal is not read after it.
@@ -94,15 +159,11 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     dryWet.processBlock(dry.data(), wet.data(), work.data(), channels, n);
     trim.applyOutputTrim(work.data(), channels, n);
 
-    // What the host hears.
-    const RuntimeRoute route = VrelRuntimeRouter::decide(
-        { safety.telemetry().phase != 0, p.sidechainListen == 1, listenCode(), p.bypass == 1, p.dryWetPct });
     // Two separate host channels take the selected source straight away; otherwise the stage's
     // stereo result is copied over, channel by channel.
     auto final = mutablePointers(finalBuffer);
-    const bool direct = channels == kChannels &&
-                        !filters::rangesOverlap(block.mainChannels[0], block.mainChannels[1], n);
-    float* const* const out = direct ? block.mainChannels : final.data();
+    const bool direct = channels == kChannels && !filters::rangesOverlap(host[0], host[1], n);
+    float* const* const out = direct ? host : final.data();
     const auto listenIn = constPointers(sidechainListenBuffer);
     const auto channelListenIn = constPointers(channelListenBuffer);
     if (!bypassListen.processBlock(out, dry.data(), wet.data(), listenIn.data(), channelListenIn.data(),
@@ -111,13 +172,10 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
         for (int c = 0; c < kChannels; ++c)
             copyChannel(wet[c], out[c], n);
     }
-    if (out != block.mainChannels)
+    if (out != host)
         for (int c = 0; c < channels; ++c)
-            copyChannel(final[c], block.mainChannels[c], n);
-    safety.runPass(block.mainChannels, channels, n);
-
-    meterBlock(block);
-    publishTelemetry(metering.snapshot(), blockState, route);
+            copyChannel(final[c], host[c], n);
+    safety.runPass(host, channels, n);
 }
 
 void VrelSignalPath::configureStages() noexcept
@@ -192,7 +250,7 @@ void VrelSignalPath::buildGainReductionTrace(int channelCount, int numSamples, b
                                   laneCompressor.useExactTranscendentals);
 }
 
-void VrelSignalPath::applyMakeupGain(int channelCount, int numSamples) noexcept
+float VrelSignalPath::makeupGain() noexcept
 {
     // The gain only changes with the parameter, so its pow runs only then.
     if (std::bit_cast<std::uint32_t>(parameters.makeupGainDb) != makeupGainMemoBits)
@@ -200,7 +258,12 @@ void VrelSignalPath::applyMakeupGain(int channelCount, int numSamples) noexcept
         makeupGainMemoBits = std::bit_cast<std::uint32_t>(parameters.makeupGainDb);
         makeupGainMemo = dbToLinear(parameters.makeupGainDb);
     }
-    const float g = makeupGainMemo;
+    return makeupGainMemo;
+}
+
+void VrelSignalPath::applyMakeupGain(int channelCount, int numSamples) noexcept
+{
+    const float g = makeupGain();
     if (g == 1.0f)
         return;
     for (int c = 0; c < channelCount; ++c)

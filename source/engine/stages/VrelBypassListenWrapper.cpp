@@ -140,6 +140,15 @@ bool VrelBypassListenWrapper::validateProcessCall(float* const* out, const float
            requiredSourcePresent(fromSource, dry, processed, sidechainListen, channelListen, kChannels);
 }
 
+bool VrelBypassListenWrapper::takeProcessedAsIs(int numSamples) noexcept
+{
+    if (!prepared || numSamples < 0 || numSamples > maxBlockSize || ramp.isRamping() ||
+        targetSource != Source::Processed)
+        return false;
+    settledSource = targetSource;
+    return true;
+}
+
 bool VrelBypassListenWrapper::processBlock(float* const* out, const float* const* dry,
                                            const float* const* processed, const float* const* sidechainListen,
                                            const float* const* channelListen, int channelCount,

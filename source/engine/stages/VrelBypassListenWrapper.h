@@ -60,6 +60,19 @@ public:
                       const float* const* sidechainListen, const float* const* channelListen,
                       int channelCount, int numSamples) noexcept;
 
+    /// True when the next processBlock reads the source: the selected one, or the one a running
+    /// crossfade leaves. A source it does not read need not be filled.
+    bool readsSource(Source source) const noexcept
+    {
+        return targetSource == source || (ramp.isRamping() && fromSource == source);
+    }
+
+    /// For a block of two channels, true when no crossfade runs and the processed source is
+    /// selected, so processBlock would write the processed signal as it is: the block is then
+    /// taken as processBlock takes it and the caller writes that signal. False, changing
+    /// nothing, otherwise. Audio thread.
+    bool takeProcessedAsIs(int numSamples) noexcept;
+
     BypassListenTelemetry telemetry() const noexcept;
 
     /// The telemetry value of a listen code: 1 gives 2, 2 gives 3, anything else 0.

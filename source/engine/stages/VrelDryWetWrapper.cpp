@@ -11,16 +11,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-/// The mix of one sample at wet fraction b.
-float mixSample(float dry, float wet, float b) noexcept
-{
-    if (!std::isfinite(b) || b >= 1.0f)
-        return wet;
-    if (b <= 0.0f)
-        return dry;
-    return dry * (1.0f - b) + wet * b;
-}
-
 void copySpan(const float* from, float* to, int begin, int end) noexcept
 {
     if (from != to)
@@ -97,6 +87,15 @@ bool VrelDryWetWrapper::validateProcessCall(const float* const* dry, const float
             return false;
     }
     return detail::automationPointsUsable(points, pointCount, numSamples);
+}
+
+bool VrelDryWetWrapper::restingWetFraction(int channelCount, int numSamples, float& fraction) const noexcept
+{
+    if (!prepared || (channelCount != 1 && channelCount != 2) || numSamples < 0 || numSamples > maxBlockSize ||
+        !detail::smootherAtRest(wetSmoother))
+        return false;
+    fraction = 0.01f * wetSmoother.getCurrentValue();
+    return true;
 }
 
 void VrelDryWetWrapper::processBlock(const float* const* dry, const float* const* wet, float* const* out,

@@ -2,6 +2,8 @@
 
 #include "dsp/smoothing/OnePoleSmoother.h"
 
+#include <cmath>
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// A wet percentage that takes effect at a sample of a block.
@@ -50,6 +52,23 @@ public:
     void processBlock(const float* const* dry, const float* const* wet, float* const* out, int channelCount,
                       int numSamples, const DryWetAutomationPoint* points = nullptr,
                       int pointCount = 0) noexcept;
+
+    /// True when processBlock without points, on channels it accepts, would mix every sample of
+    /// the block at one wet fraction: prepared, 1 or 2 channels, 0..maxBlockSize samples and the
+    /// smoother at rest. Gives that fraction (0.01 x the wet percentage); mixSample's rule
+    /// applies to it. Audio thread.
+    bool restingWetFraction(int channelCount, int numSamples, float& fraction) const noexcept;
+
+    /// The mix of one sample at wet fraction b: the wet sample for b not finite or at least 1,
+    /// the dry one for b at most 0, else dry x (1 - b) + wet x b.
+    static float mixSample(float dry, float wet, float b) noexcept
+    {
+        if (!std::isfinite(b) || b >= 1.0f)
+            return wet;
+        if (b <= 0.0f)
+            return dry;
+        return dry * (1.0f - b) + wet * b;
+    }
 
     DryWetTelemetry telemetry() const noexcept { return { wetSmoother.getCurrentValue(), dryDelaySamples }; }
 

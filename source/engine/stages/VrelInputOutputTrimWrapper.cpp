@@ -82,11 +82,14 @@ void VrelInputOutputTrimWrapper::applyInputTrim(float* const* channels, int chan
 void VrelInputOutputTrimWrapper::applyInputTrimToFinite(float* const* channels, int channelCount,
                                                         int numSamples) noexcept
 {
-    // At rest on a target of unity gain the trim only turns non-finite samples into 0.
-    if (inputSmoother.getTarget() == inputTargetDb && detail::smootherAtRest(inputSmoother) &&
-        inputGain(inputTargetDb) == 1.0)
-        return;
-    applyInputTrim(channels, channelCount, numSamples);
+    if (!inputRestsAtUnity())
+        applyInputTrim(channels, channelCount, numSamples);
+}
+
+bool VrelInputOutputTrimWrapper::restsAtUnity(const smoothing::OnePoleSmoother& smoother, GainMemo& gainOf,
+                                              float targetDb) noexcept
+{
+    return smoother.getTarget() == targetDb && detail::smootherAtRest(smoother) && gainOf(targetDb) == 1.0;
 }
 
 void VrelInputOutputTrimWrapper::applyOutputTrim(float* const* channels, int channelCount, int numSamples,

@@ -46,6 +46,11 @@ public:
     void applyOutputTrim(float* const* channels, int channelCount, int numSamples,
                          const VrelTrimAutomationPoint* points = nullptr, int pointCount = 0) noexcept;
 
+    /// True when the trim rests on a target of unity gain: then it only turns non-finite samples
+    /// into 0. Audio thread (remembers the gain of the target).
+    bool inputRestsAtUnity() noexcept { return restsAtUnity(inputSmoother, inputGain, inputTargetDb); }
+    bool outputRestsAtUnity() noexcept { return restsAtUnity(outputSmoother, outputGain, outputTargetDb); }
+
     /// The trims reached so far, in dB.
     float getCurrentInputTrimDb() const noexcept { return inputSmoother.getCurrentValue(); }
     float getCurrentOutputTrimDb() const noexcept { return outputSmoother.getCurrentValue(); }
@@ -73,6 +78,8 @@ private:
         float lastDb = std::numeric_limits<float>::quiet_NaN();
         double lastGain = 1.0;
     };
+
+    static bool restsAtUnity(const smoothing::OnePoleSmoother& smoother, GainMemo& gainOf, float targetDb) noexcept;
 
     static void processTrim(smoothing::OnePoleSmoother& smoother, dynamics::AutoGainStaging& staging,
                             GainMemo& gainOf, float targetDb, float* const* channels, int channelCount,

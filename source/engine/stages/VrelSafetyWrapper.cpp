@@ -238,19 +238,41 @@ bool VrelSafetyWrapper::runPassNotingNonFinite(float* const* channels, int chann
         return false;
     std::array<ChannelSurvey, 2> surveys;
     surveyAll(channels, channelCount, numSamples, surveys.data());
-    scanSurveyed(channels, channelCount, numSamples, surveys.data());
     nonFiniteInput = !surveys[0].finite || (channelCount == 2 && !surveys[1].finite);
+    finishSurveyedPass(channels, channelCount, numSamples, surveys.data());
+    return true;
+}
+
+bool VrelSafetyWrapper::finishSurveyedPass(float* const* channels, int channelCount, int numSamples,
+                                           const ChannelSurvey* surveys) noexcept
+{
+    scanSurveyed(channels, channelCount, numSamples, surveys);
     if (phase != RampState::Idle)
     {
         applyValidated(channels, channelCount, numSamples);
         return true;
     }
     // Gain 1 all through the block: only a channel the repair would change is written.
+    bool wrote = false;
     for (int k = 0; k < channelCount; ++k)
-        if (!surveys[static_cast<std::size_t>(k)].clean && repairAndFlush(channels[k], numSamples, kFlushLevel))
-            status.nonFiniteDetected = true;
+        if (!surveys[k].clean)
+        {
+            wrote = true;
+            if (repairAndFlush(channels[k], numSamples, kFlushLevel))
+                status.nonFiniteDetected = true;
+        }
     refreshPhase();
-    return true;
+    return wrote;
+}
+
+void VrelSafetyWrapper::surveySample(float x, ChannelSurvey& survey) noexcept
+{
+    const float a = std::fabs(x);
+    const bool finite = a < std::numeric_limits<float>::infinity();
+    survey.quiet = survey.quiet && a <= kHotLevel;
+    survey.inRange = survey.inRange && a <= kOverRangeLevel;
+    survey.finite = survey.finite && finite;
+    survey.clean = survey.clean && ((finite && a >= kFlushLevel) || x == 0.0f);
 }
 
 void VrelSafetyWrapper::scanValidated(float* const* channels, int channelCount, int numSamples) noexcept

@@ -65,6 +65,15 @@ public:
         bool clean = true;   ///< the gain-1 repair would change no sample
     };
 
+    /// The rest of a pass over channels that validateBuffers accepted and whose surveys the
+    /// caller took as it wrote them (see surveySample): the scan, then the repair or the mute.
+    /// Returns whether it wrote any sample. Audio thread.
+    bool finishSurveyedPass(float* const* channels, int channelCount, int numSamples,
+                            const ChannelSurvey* surveys) noexcept;
+
+    /// The survey of one more sample, for a caller that surveys what it writes.
+    static void surveySample(float x, ChannelSurvey& survey) noexcept;
+
     /// Starts or restarts the emergency mute from the present gain (the argument is not used).
     void trigger(tarvesh::dsp::EmergencyMutePhase requested) noexcept;
 

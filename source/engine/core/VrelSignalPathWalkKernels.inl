@@ -1,0 +1,103 @@
+// The width-generic loops of VrelSignalPathWalks, for a lane-operations struct L
+// (dsp::VectorLanes4 or dsp::VectorLanes8): each lane performs the float operations and
+// comparisons of the scalar rules, so either width gives the same samples and surveys. No include
+// guard on purpose: VrelSignalPathWalks.cpp includes it once for four lanes and once inside its
+// AVX2 region for eight. Include it nowhere else. No lambdas here (GCC would not give them AVX2).
+
+/// The flags of a safety survey (VrelSafetyWrapper::surveySample) over lanes of samples.
+template <class L>
+struct SurveyLanes
+{
+    using Float = typename L::Float;
+    Float hot;
+    Float overRange;
+    Float infinity;
+    Float flush;
+    Float zero;
+    Float quiet;
+    Float inRange;
+    Float finite;
+    Float clean;
+
+    // Written out (no member initializers): an implicit constructor might miss the wide target.
+    SurveyLanes() noexcept
+        : hot(L::splat(VrelSafetyWrapper::kHotLevel)), overRange(L::splat(VrelSafetyWrapper::kOverRangeLevel)),
+          infinity(L::splat(std::numeric_limits<float>::infinity())), flush(L::splat(VrelSafetyWrapper::kFlushLevel)),
+          zero(L::zero()), quiet(L::equal(zero, zero)), inRange(quiet), finite(quiet), clean(quiet)
+    {
+    }
+
+    void add(Float v) noexcept
+    {
+        const Float a = L::abs(v);
+        const Float isFinite = L::less(a, infinity); // false for NaN too
+        quiet = L::bitAnd(quiet, L::lessOrEqual(a, hot));
+        inRange = L::bitAnd(inRange, L::lessOrEqual(a, overRange));
+        finite = L::bitAnd(finite, isFinite);
+        clean = L::bitAnd(clean, L::bitOr(L::bitAnd(isFinite, L::greaterOrEqual(a, flush)), L::equal(v, zero)));
+    }
+
+    void into(ChannelSurvey& survey) const noexcept
+    {
+        survey.quiet = survey.quiet && L::signBits(quiet) == L::kAllLanes;
+        survey.inRange = survey.inRange && L::signBits(inRange) == L::kAllLanes;
+        survey.finite = survey.finite && L::signBits(finite) == L::kAllLanes;
+        survey.clean = survey.clean && L::signBits(clean) == L::kAllLanes;
+    }
+};
+
+/// Copies x to work (and to dry when kDry), L::kWidth samples at a time from the first on,
+/// surveying them. Returns how many it did.
+template <class L, bool kDry>
+int copySurveyedLanes(const float* x, float* work, float* dry, int n, ChannelSurvey& survey) noexcept
+{
+    SurveyLanes<L> lanes;
+    int i = 0;
+    for (; i + L::kWidth <= n; i += L::kWidth)
+    {
+        const typename L::Float v = L::load(x + i);
+        L::store(work + i, v);
+        if constexpr (kDry)
+            L::store(dry + i, v);
+        lanes.add(v);
+    }
+    lanes.into(survey);
+    return i;
+}
+
+/// The processed signal from makeup on, L::kWidth samples at a time from the first on: the wet
+/// sample times the makeup gain (kMakeup), mixed with the dry one as the mix mode says, turned to
+/// 0 when not finite (the output trim at unity), written to out and surveyed. Returns how many it
+/// did.
+template <class L, bool kMakeup, int kMix>
+int finishLanes(const float* wet, const float* dry, float* out, int n, float gain, float wetFraction,
+                ChannelSurvey& survey) noexcept
+{
+    using Float = typename L::Float;
+    SurveyLanes<L> lanes;
+    const Float g = L::splat(gain);
+    const Float b = L::splat(wetFraction);
+    const Float dryShare = L::splat(1.0f - wetFraction);
+    int i = 0;
+    for (; i + L::kWidth <= n; i += L::kWidth)
+    {
+        Float v;
+        if constexpr (kMix == kDryOnly)
+        {
+            v = L::load(dry + i);
+        }
+        else
+        {
+            v = L::load(wet + i);
+            if constexpr (kMakeup)
+                v = L::mul(v, g);
+            if constexpr (kMix == kBlend)
+                v = L::add(L::mul(L::load(dry + i), dryShare), L::mul(v, b));
+        }
+        v = L::bitAnd(v, L::less(L::abs(v), lanes.infinity));
+        L::store(out + i, v);
+        lanes.add(v);
+    }
+    lanes.into(survey);
+    return i;
+}
