@@ -656,10 +656,18 @@ struct WidePipeline
         }
     }
 
+    /// Each cascade's last section's output (written out one by one: a loop over them is not
+    /// unrolled).
     [[gnu::always_inline]] static void emit(const Float8& y, float* const* out, int at) noexcept
     {
-        for (int h = 0; h < kPer; ++h)
-            out[h][at] = y[h * Depth + Depth - 1];
+        emitCascades(y, out, at, std::make_index_sequence<kPer>{});
+    }
+
+    template <std::size_t... H>
+    [[gnu::always_inline]] static void emitCascades(const Float8& y, float* const* out, int at,
+                                                    std::index_sequence<H...>) noexcept
+    {
+        ((out[H][at] = y[H * Depth + Depth - 1]), ...);
     }
 
     /// Bit L set for the lanes (section L % Depth) that hold a sample at edge step J of a
@@ -812,32 +820,68 @@ bool outputsOverlapInputsWide(const Signal* signals, int count, int n) noexcept
     return _mm256_testz_si256(overlap, overlap) == 0;
 }
 
-// The first four words of a signal are its four pointers, compared as one vector.
+// A signal's words: its four pointers, its section count and four bytes of padding (word 9).
 static_assert(offsetof(Signal, input) == 0 && offsetof(Signal, output) == 8 && offsetof(Signal, coefficients) == 16 &&
-              offsetof(Signal, state) == 24 && sizeof(const float*) == 8);
+              offsetof(Signal, state) == 24 && offsetof(Signal, sections) == 32 && sizeof(Signal) == 40);
+
+/// The padding word of the signals in the 32-byte vectors of an array of them: vector v holds
+/// one in lane 1, 3, 5 or 7 where v % 5 is 1, 2, 3 or 4, and none where it is 0.
+alignas(32) constexpr std::array<std::array<int, 8>, 5> kSignalPadding{ { { 0, 0, 0, 0, 0, 0, 0, 0 },
+                                                                          { 0, -1, 0, 0, 0, 0, 0, 0 },
+                                                                          { 0, 0, 0, -1, 0, 0, 0, 0 },
+                                                                          { 0, 0, 0, 0, 0, -1, 0, 0 },
+                                                                          { 0, 0, 0, 0, 0, 0, 0, -1 } } };
+
+/// Set in the words of the 32 bytes at byte `at` of two arrays of signals that are equal or
+/// padding (row `padding` of kSignalPadding).
+[[gnu::always_inline]] inline __m256i sameWordsWide(const Signal* a, const Signal* b, int at, std::size_t padding) noexcept
+{
+    const auto* x = reinterpret_cast<const __m256i*>(reinterpret_cast<const char*>(a) + at);
+    const auto* y = reinterpret_cast<const __m256i*>(reinterpret_cast<const char*>(b) + at);
+    return _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kSignalPadding[padding].data())));
+}
+
+/// True when Count signals at a and b hold the same words but their padding: the array's whole
+/// 32-byte vectors, then its last 32 bytes (whose last word is padding).
+template <int Count, std::size_t... V>
+[[gnu::always_inline]] inline bool sameSignalsWide(const Signal* a, const Signal* b, std::index_sequence<V...>) noexcept
+{
+    constexpr int kBytes = Count * static_cast<int>(sizeof(Signal));
+    __m256i same = sameWordsWide(a, b, kBytes - 32, 4);
+    ((same = _mm256_and_si256(same, sameWordsWide(a, b, static_cast<int>(32 * V), V % 5))), ...);
+    return _mm256_movemask_epi8(same) == -1;
+}
+
+template <int Count>
+[[gnu::always_inline]] inline bool sameSignalsWide(const Signal* a, const Signal* b) noexcept
+{
+    return sameSignalsWide<Count>(a, b, std::make_index_sequence<Count * sizeof(Signal) / 32>{});
+}
 
 /// True when the count signals are those kept: the same arrays and section counts.
-bool keptSignalsAreWide(const VrelSectionCascades::Kept& kept, const Signal* signals, int count) noexcept
+[[gnu::always_inline]] inline bool keptSignalsAreWide(const VrelSectionCascades::Kept& kept, const Signal* signals,
+                                                      int count) noexcept
 {
     if (count != kept.count)
         return false;
-    __m256i same = _mm256_set1_epi64x(-1);
-    int sections = 0;
-    for (int s = 0; s < count; ++s)
+    const Signal* before = kept.signals.data();
+    switch (count)
     {
-        const Signal& now = signals[s];
-        const Signal& before = kept.signals[static_cast<std::size_t>(s)];
-        const __m256i pointers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&now));
-        const __m256i keptPointers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&before));
-        same = _mm256_and_si256(same, _mm256_cmpeq_epi64(pointers, keptPointers));
-        sections |= now.sections ^ before.sections;
+    case 1: return sameSignalsWide<1>(signals, before);
+    case 2: return sameSignalsWide<2>(signals, before);
+    case 3: return sameSignalsWide<3>(signals, before);
+    case 4: return sameSignalsWide<4>(signals, before);
+    case 5: return sameSignalsWide<5>(signals, before);
+    case 6: return sameSignalsWide<6>(signals, before);
+    case 7: return sameSignalsWide<7>(signals, before);
+    default: return sameSignalsWide<8>(signals, before);
     }
-    return _mm256_movemask_epi8(same) == -1 && sections == 0;
 }
 
 /// True when the coefficients of `depth` sections (2 or 4) at a and b hold the same bits: their
 /// first 32 bytes, then the 48 bytes of four sections' rest or the 8 bytes of two.
-bool sameCoefficientsWide(const Coefficients* a, const Coefficients* b, int depth) noexcept
+[[gnu::always_inline]] inline bool sameCoefficientsWide(const Coefficients* a, const Coefficients* b, int depth) noexcept
 {
     static_assert(sizeof(Coefficients) == 5 * sizeof(float));
     const auto bytesOf = [](const Coefficients* c, int at) { return reinterpret_cast<const char*>(c) + at; };
@@ -863,6 +907,87 @@ bool sameCoefficientsWide(const Coefficients* a, const Coefficients* b, int dept
     return _mm_movemask_epi8(all) == 0xffff;
 }
 
+/// Takes signals into kept: their depth when they suit the kept run (two or four sections each
+/// with the same coefficients, enough of them for the wide kernels), else 0.
+void keepWide(VrelSectionCascades::Kept& kept, const Signal* signals, int count) noexcept
+{
+    kept.count = count;
+    for (int s = 0; s < count; ++s)
+        kept.signals[static_cast<std::size_t>(s)] = signals[s];
+    kept.overlapFreeUpTo = 0;
+    kept.overlapFrom = std::numeric_limits<int>::max();
+    fillSlots(kept.slots, signals, count);
+    kept.coefficientsKept = false;
+    const int depth = signals[0].sections;
+    bool suits = (depth == 4 && count >= 5) || (depth == 2 && count >= 3);
+    for (int s = 1; s < count; ++s)
+        suits = suits && signals[s].sections == depth && signals[s].coefficients == signals[0].coefficients;
+    kept.depth = suits ? depth : 0;
+}
+
+/// Makes kept's coefficient vectors those of its signals' shared coefficients, unless they are
+/// already (compared word for word: the same array may be designed afresh).
+[[gnu::always_inline]] inline void keepCoefficientsWide(VrelSectionCascades::Kept& kept) noexcept
+{
+    const Coefficients* c = kept.signals[0].coefficients;
+    if (kept.coefficientsKept && sameCoefficientsWide(c, kept.coefficients.data(), kept.depth))
+        return;
+    for (int k = 0; k < kept.depth; ++k)
+        kept.coefficients[static_cast<std::size_t>(k)] = c[k];
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        const Coefficients& section = c[lane % kept.depth];
+        const auto at = static_cast<std::size_t>(lane);
+        kept.vectors[0][at] = section.b0;
+        kept.vectors[1][at] = section.b1;
+        kept.vectors[2][at] = section.b2;
+        kept.vectors[3][at] = section.a1;
+        kept.vectors[4][at] = section.a2;
+    }
+    kept.coefficientsKept = true;
+}
+
+/// True when a block of n samples of kept's signals has an output overlapping an input; each
+/// answer bounds those for other block lengths (longer blocks overlap more).
+[[gnu::always_inline]] inline bool keptOutputsOverlapInputsWide(VrelSectionCascades::Kept& kept, int n) noexcept
+{
+    if (n <= kept.overlapFreeUpTo)
+        return false;
+    if (n >= kept.overlapFrom)
+        return true;
+    const bool overlap = outputsOverlapInputsWide(kept.signals.data(), kept.count, n);
+    if (overlap)
+        kept.overlapFrom = n;
+    else
+        kept.overlapFreeUpTo = n;
+    return overlap;
+}
+
+/// The kept run of 1..8 signals on the wide kernels: false, doing nothing, when they do not suit it.
+bool runKeptWide(VrelSectionCascades::Kept& kept, const Signal* signals, int count, int n) noexcept
+{
+    if (!keptSignalsAreWide(kept, signals, count))
+        keepWide(kept, signals, count);
+    if (kept.depth == 0 || n < kept.depth - 1)
+        return false;
+    keepCoefficientsWide(kept);
+    if (keptOutputsOverlapInputsWide(kept, n))
+    {
+        // What run does with such signals, without asking again.
+        runBatch(signals, count, n);
+        return true;
+    }
+    bool done = false;
+    if (kept.depth == 4)
+        done = count <= 6 ? runPipelinedWide<4, 3>(kept.slots, count, n, &kept)
+                          : runPipelinedWide<4, 4>(kept.slots, count, n, &kept);
+    else
+        done = count <= 4 ? runPipelinedWide<2, 1>(kept.slots, count, n, &kept)
+                          : runPipelinedWide<2, 2>(kept.slots, count, n, &kept);
+    if (!done)
+        runBatch(signals, count, n);
+    return true;
+}
 KBC_WIDE_VECTOR_REGION_END
 
 /// The common section count of a batch that suits the pipelined run (2 or 4 sections each, and
@@ -930,93 +1055,12 @@ bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
     return false;
 }
 
-/// Takes signals into kept: their depth when they suit the kept run (two or four sections each
-/// with the same coefficients, enough of them for the wide kernels), else 0.
-void keep(VrelSectionCascades::Kept& kept, const Signal* signals, int count) noexcept
-{
-    kept.count = count;
-    for (int s = 0; s < count; ++s)
-        kept.signals[static_cast<std::size_t>(s)] = signals[s];
-    kept.overlapFreeUpTo = 0;
-    kept.overlapFrom = std::numeric_limits<int>::max();
-    fillSlots(kept.slots, signals, count);
-    kept.coefficientsKept = false;
-    const int depth = signals[0].sections;
-    bool suits = (depth == 4 && count >= 5) || (depth == 2 && count >= 3);
-    for (int s = 1; s < count; ++s)
-        suits = suits && signals[s].sections == depth && signals[s].coefficients == signals[0].coefficients;
-    kept.depth = suits ? depth : 0;
-}
-
-/// Makes kept's coefficient vectors those of its signals' shared coefficients, unless they are
-/// already (compared word for word: the same array may be designed afresh).
-void keepCoefficients(VrelSectionCascades::Kept& kept) noexcept
-{
-    const Coefficients* c = kept.signals[0].coefficients;
-    if (kept.coefficientsKept && sameCoefficientsWide(c, kept.coefficients.data(), kept.depth))
-        return;
-    for (int k = 0; k < kept.depth; ++k)
-        kept.coefficients[static_cast<std::size_t>(k)] = c[k];
-    for (int lane = 0; lane < 8; ++lane)
-    {
-        const Coefficients& section = c[lane % kept.depth];
-        const auto at = static_cast<std::size_t>(lane);
-        kept.vectors[0][at] = section.b0;
-        kept.vectors[1][at] = section.b1;
-        kept.vectors[2][at] = section.b2;
-        kept.vectors[3][at] = section.a1;
-        kept.vectors[4][at] = section.a2;
-    }
-    kept.coefficientsKept = true;
-}
-
-/// True when a block of n samples of kept's signals has an output overlapping an input; each
-/// answer bounds those for other block lengths (longer blocks overlap more).
-bool keptOutputsOverlapInputs(VrelSectionCascades::Kept& kept, int n) noexcept
-{
-    if (n <= kept.overlapFreeUpTo)
-        return false;
-    if (n >= kept.overlapFrom)
-        return true;
-    const bool overlap = outputsOverlapInputsWide(kept.signals.data(), kept.count, n);
-    if (overlap)
-        kept.overlapFrom = n;
-    else
-        kept.overlapFreeUpTo = n;
-    return overlap;
-}
-
-/// The kept run of 1..8 signals on the wide kernels: false, doing nothing, when they do not suit it.
-bool runKept(VrelSectionCascades::Kept& kept, const Signal* signals, int count, int n) noexcept
-{
-    if (!keptSignalsAreWide(kept, signals, count))
-        keep(kept, signals, count);
-    if (kept.depth == 0 || n < kept.depth - 1)
-        return false;
-    keepCoefficients(kept);
-    if (keptOutputsOverlapInputs(kept, n))
-    {
-        // What run does with such signals, without asking again.
-        runBatch(signals, count, n);
-        return true;
-    }
-    bool done = false;
-    if (kept.depth == 4)
-        done = count <= 6 ? runPipelinedWide<4, 3>(kept.slots, count, n, &kept)
-                          : runPipelinedWide<4, 4>(kept.slots, count, n, &kept);
-    else
-        done = count <= 4 ? runPipelinedWide<2, 1>(kept.slots, count, n, &kept)
-                          : runPipelinedWide<2, 2>(kept.slots, count, n, &kept);
-    if (!done)
-        runBatch(signals, count, n);
-    return true;
-}
 } // namespace
 
 void VrelSectionCascades::run(const Signal* signals, int count, int n, Kept* kept) noexcept
 {
     if (kept != nullptr && n > 0 && count >= 1 && count <= Kept::kMaxSignals &&
-        tarvesh::dsp::wideVectorsAvailable() && runKept(*kept, signals, count, n))
+        tarvesh::dsp::wideVectorsAvailable() && runKeptWide(*kept, signals, count, n))
         return;
     run(signals, count, n);
 }
