@@ -320,10 +320,26 @@ public:
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
         std::array<EdgeBlendJob, kBands * kLanes> blendJobs{}; ///< kept with edgeJobs; their gains set every block
-        /// Per signal, kept with the job lists: whether its plan takes the plain shaping, and
-        /// whether it has no tone filter, ceiling or pump (its makeup and offset may then hold).
-        std::array<bool, kBands * kLanes> plainSignals{};
-        std::array<bool, kBands * kLanes> gainsOnlySignals{};
+        int edgeJobCount = 0; ///< of edgeJobs and blendJobs
+        /// Kept with the job lists: the band stage's signals (counted from stageJobsFirst's first)
+        /// sorted by the steps they take, so that no block asks each signal again.
+        struct StageSignalList
+        {
+            std::array<std::uint8_t, kBands * kLanes> at{};
+            int count = 0;
+        };
+        StageSignalList plainList{};    ///< the plain shaping (in plainJobs' order)
+        StageSignalList generalList{};  ///< the general per-sample shaping
+        StageSignalList gainsOnlyList{}; ///< no tone filter, ceiling or pump: the gains may hold
+        StageSignalList otherList{};    ///< a tone filter, ceiling or pump: the gains never hold
+        StageSignalList untonedList{};  ///< no tone filter
+        StageSignalList tonedList{};    ///< a tone filter
+        /// Per signal, its edge blend job, -1 for none (the transient detail).
+        std::array<std::int8_t, kBands * kLanes> blendOf{};
+        /// The state the plain shaping of plainJobs[k] leaves, and where each signal's mean
+        /// reduction goes (side by side).
+        std::array<BandStageState*, kBands * kLanes> plainStates{};
+        std::array<float*, kBands * kLanes> reductionOutputs{};
         /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
         /// of one conversion (kept with the job lists: where a reduction lies follows the plan).
         std::array<const float*, 2 * kBands * kLanes> reductionRows{};

@@ -170,10 +170,11 @@ void applyGains(float* audio, int n, float makeup, float offset) noexcept
         audio[j] = audio[j] * makeup * offset;
 }
 
-/// The sums over j of max(-g[j], 0) in double of `count` signals, each added in sample order;
-/// the signals run in pairs side by side (a missing one repeats the first in the spare lane).
+/// The sums over j of max(-g[j], 0) in double of `count` signals, each added in sample order,
+/// over n into *means[i]; the signals run in pairs side by side (a missing one repeats the first
+/// in the spare lane).
 template <int Pairs>
-void reductionSums(const float* const* g, int count, int n, double* sums) noexcept
+void meanReductions(const float* const* g, int count, int n, float* const* means) noexcept
 {
     // The signals as given when they fill every pair, else with the first in the spare lane.
     std::array<const float*, 2 * Pairs> padded{};
@@ -217,7 +218,7 @@ void reductionSums(const float* const* g, int count, int n, double* sums) noexce
         for (std::size_t i = 0; i < 2 * Pairs; ++i)
             out[i] += static_cast<double>(std::max(-in[i][j], 0.0f));
     for (int i = 0; i < count; ++i)
-        sums[i] = out[static_cast<std::size_t>(i)];
+        *means[i] = static_cast<float>(out[static_cast<std::size_t>(i)] / static_cast<double>(n));
 }
 
 /// One band and lane's edge blend (the products of its gains as applyGains's).
@@ -396,6 +397,55 @@ void layOutCharacter(VrelMultibandLaneCompressor::BandLayout& layout,
     }
     layout.shortReleaseCount = shortRows;
 }
+
+/// The shaping's kept choices of `count` signals from records (signal `first` the first): the
+/// lists of signals by the steps they take, the plain shaping's, edge one-pole's and edge
+/// blend's jobs, and where the means and the output smoothing go.
+void layOutShaping(VrelMultibandLaneCompressor::BandLayout& layout,
+                   const VrelMultibandLaneCompressor::SignalRecord* records, int count, int first) noexcept
+{
+    using List = VrelMultibandLaneCompressor::BandLayout::StageSignalList;
+    const auto add = [](List& list, int i) { list.at[static_cast<std::size_t>(list.count++)] = static_cast<std::uint8_t>(i); };
+    for (List* list : { &layout.plainList, &layout.generalList, &layout.gainsOnlyList, &layout.otherList,
+                        &layout.untonedList, &layout.tonedList })
+        list->count = 0;
+    int edgeCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const VrelMultibandLaneCompressor::SignalRecord& r = records[i];
+        const Plan& p = *r.plan;
+        VrelMultibandLaneCompressor::BandStageState& state = *r.state;
+        VrelMultibandLaneCompressor::StageBuffers& work = *r.work;
+        float* edgeInput = work.detail.data(); // the detail is used up
+        const auto signal = static_cast<std::size_t>(first + i);
+        if (plainShaping(p))
+        {
+            const auto at = static_cast<std::size_t>(layout.plainList.count);
+            layout.plainJobs[at] = { work.low.data(), work.gainB.data(), edgeInput,      r.ballistic,
+                                     p.keys.lowCrestProgram, edgeInput, &state.vcaGain, &state.vcaRecovery };
+            layout.plainStates[at] = &state;
+            add(layout.plainList, i);
+        }
+        else
+        {
+            add(layout.generalList, i);
+        }
+        add(!p.toneActive && !p.ceilingOn && !p.pumpOn ? layout.gainsOnlyList : layout.otherList, i);
+        add(p.toneActive ? layout.tonedList : layout.untonedList, i);
+        layout.blendOf[signal] = -1;
+        if (!p.fastMedium)
+        {
+            // The edge one-pole's states replace the shaped band, which is used up by then.
+            const auto at = static_cast<std::size_t>(edgeCount++);
+            layout.edgeJobs[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
+            layout.blendJobs[at] = { &p, r.ballistic, edgeInput, work.low.data(), r.audio, false, 1.0f, 1.0f };
+            layout.blendOf[signal] = static_cast<std::int8_t>(at);
+        }
+        layout.reductionOutputs[signal] = r.gainReductionDb;
+        layout.smoothingCascades[signal].output = p.smoothedOutput ? r.audio : work.filtered.data();
+    }
+    layout.edgeJobCount = edgeCount;
+}
 } // namespace
 
 void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
@@ -409,7 +459,10 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     const bool jobsKnown =
         layout.stageJobsKnown && layout.stageJobsFirst == first && layout.stageJobsLast == last;
     if (!jobsKnown)
+    {
         layOutCharacter(layout, records, count, begin);
+        layOutShaping(layout, records, count, begin);
+    }
 
     // The character's reductions gA and gB, their gains (all of them in one conversion), and the
     // band at each gain. Release code 0 adjusts each reduction on its own first, every such row
@@ -525,61 +578,43 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n, &keptDetailCascades);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
-    // transient detail; the result u replaces the band's audio. The same pass finds the bands and
-    // lanes whose makeup and level offset are each one gain for the block (no tone filter,
-    // ceiling or pump comes between them and the edge blend) and lays out the edge one-pole, its
-    // blend and the tone filters of the bands and lanes that take them.
-    VrelOnePoleLanes::Signal* const edges = layout.edgeJobs.data();
-    EdgeBlendJob* const blendJobs = layout.blendJobs.data();
-    int edgeCount = 0; // also the count of blend jobs
+    // transient detail; the result u replaces the band's audio. Each step walks only the bands
+    // and lanes that take it, from the kept lists. The plain shaping's shaped band at the last sample (for the final transient state) and hold
+    // counts: no sample depends on another, so the samples are put together and shaped in one
+    // pass below, several at a time, over the detail (used up sample by sample); the hold count
+    // and transient state only need their final values.
     VrelConsoleVcaShaper::PlainMixJob* const plainJobs = layout.plainJobs.data();
-    std::array<BandStageState*, kBands * kLanes> plainStates;
+    const int plainCount = layout.plainList.count;
     std::array<float, kBands * kLanes> lastShaped;
-    int plainCount = 0;
-    VrelSectionCascades::Signal* const tones = layout.toneJobs.data();
-    int toneCount = 0;
-    std::array<int, kBands * kLanes> unheld; // the signals whose gains do not hold
-    int unheldCount = 0;
-    for (int i = 0; i < count; ++i)
+    for (int k = 0; k < plainCount; ++k)
     {
+        const auto at = static_cast<std::size_t>(k);
+        const VrelConsoleVcaShaper::PlainMixJob& job = plainJobs[k];
+        lastShaped[at] = shapedBandAt(job.low, job.filtered, job.detail, n - 1);
+        BandStageState& state = *layout.plainStates[at];
+        state.holdCount = holdCountAfter(job.g, n, state.holdCount, holdSamples);
+    }
+    for (int k = 0; k < layout.generalList.count; ++k)
+    {
+        const SignalRecord& r = records[layout.generalList.at[static_cast<std::size_t>(k)]];
+        shapeSamples(*this, *r.plan, r.ballistic, *r.work, r.audio, r.peakLevel, r.detectorLevel, *r.state, n);
+    }
+
+    // The bands and lanes whose makeup and level offset are each one gain for the block (no tone
+    // filter, ceiling or pump comes between them and the edge blend); the others take them in
+    // the per-sample pass below.
+    EdgeBlendJob* const blendJobs = layout.blendJobs.data();
+    std::array<std::uint8_t, kBands * kLanes> unheld = layout.otherList.at; // the signals whose gains do not hold
+    int unheldCount = layout.otherList.count;
+    for (int k = 0; k < layout.gainsOnlyList.count; ++k)
+    {
+        const int i = layout.gainsOnlyList.at[static_cast<std::size_t>(k)];
         const SignalRecord& r = records[i];
         const Plan& p = *r.plan;
         BandStageState& state = *r.state;
-        StageBuffers& work = *r.work;
-        const float* ballistic = r.ballistic;
-        float* audio = r.audio;
-        float* edgeInput = work.detail.data(); // the detail is used up
-        const float* detailFiltered = work.gainB.data();
-        const auto signal = static_cast<std::size_t>(begin + i);
-        if (!jobsKnown)
-        {
-            layout.plainSignals[signal] = plainShaping(p);
-            layout.gainsOnlySignals[signal] = !p.toneActive && !p.ceilingOn && !p.pumpOn;
-        }
-        if (layout.plainSignals[signal])
-        {
-            // The VCA's Plain region without level detail: no sample depends on another, so
-            // the samples are put together and shaped in one pass, several at a time, over the
-            // detail (used up sample by sample); the hold count and transient state only need
-            // their final values.
-            const float* shapedIn = work.low.data();
-            lastShaped[static_cast<std::size_t>(plainCount)] = shapedBandAt(shapedIn, detailFiltered, edgeInput, n - 1);
-            plainStates[static_cast<std::size_t>(plainCount)] = &state;
-            if (!jobsKnown)
-                plainJobs[plainCount] = { shapedIn,  detailFiltered, edgeInput,      ballistic, p.keys.lowCrestProgram,
-                                          edgeInput, &state.vcaGain, &state.vcaRecovery };
-            ++plainCount;
-            state.holdCount = holdCountAfter(ballistic, n, state.holdCount, holdSamples);
-        }
-        else
-        {
-            shapeSamples(*this, p, ballistic, work, audio, r.peakLevel, r.detectorLevel, state, n);
-        }
-
         const float* curveMakeup = r.curveMakeup;
         FixedGains gains;
-        gains.hold = layout.gainsOnlySignals[signal] &&
-                     offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
+        gains.hold = offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
                      makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
         if (gains.hold)
         {
@@ -589,7 +624,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
             // Only the two gains remain, each one value for the block (applied with the edge
             // blend where that runs).
             if (p.fastMedium)
-                applyGains(audio, n, gains.makeup, gains.offset);
+                applyGains(r.audio, n, gains.makeup, gains.offset);
             state.ceilingEnvelope = 0.0f;
             state.ceilingGain = 1.0f;
             state.pumpActive = false;
@@ -598,40 +633,35 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         }
         else
         {
-            unheld[static_cast<std::size_t>(unheldCount++)] = i;
+            unheld[static_cast<std::size_t>(unheldCount++)] = static_cast<std::uint8_t>(i);
         }
-
-        if (!p.fastMedium)
+        const int blendAt = layout.blendOf[static_cast<std::size_t>(begin + i)];
+        if (blendAt >= 0)
         {
-            // The edge one-pole's states replace the shaped band, which is used up by then.
-            const auto at = static_cast<std::size_t>(edgeCount++);
-            EdgeBlendJob& blend = blendJobs[at];
-            if (!jobsKnown)
-            {
-                edges[at] = { edgeInput, work.low.data(), p.edgePole, &state.edgeState };
-                blend.plan = &p;
-                blend.g = ballistic;
-                blend.v = edgeInput;
-                blend.e = work.low.data();
-                blend.u = audio;
-            }
+            EdgeBlendJob& blend = blendJobs[blendAt];
             blend.gains = gains.hold;
             blend.makeup = gains.makeup;
             blend.offset = gains.offset;
         }
+    }
 
+    // The tone filters: cleared where the plan takes none, else designed and laid out.
+    for (int k = 0; k < layout.untonedList.count; ++k)
+    {
+        const SignalRecord& r = records[layout.untonedList.at[static_cast<std::size_t>(k)]];
+        r.tone->clearState();
+        r.state->toneBlend = 0.0f;
+    }
+    VrelSectionCascades::Signal* const tones = layout.toneJobs.data();
+    const int toneCount = layout.tonedList.count;
+    for (int k = 0; k < toneCount; ++k)
+    {
+        const SignalRecord& r = records[layout.tonedList.at[static_cast<std::size_t>(k)]];
+        const Plan& p = *r.plan;
         VrelToneFilter& tone = *r.tone;
-        if (!p.toneActive)
-        {
-            tone.clearState();
-            state.toneBlend = 0.0f;
-        }
-        else
-        {
-            tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
-            tones[static_cast<std::size_t>(toneCount++)] = { audio, work.filtered.data(), tone.coefficients.data(),
-                                                             tone.stateForProcessing(), tone.toneSections };
-        }
+        tone.design(p.toneCutoffHz, p.toneSections, sampleRate);
+        tones[k] = { r.audio, r.work->filtered.data(), tone.coefficients.data(), tone.stateForProcessing(),
+                     tone.toneSections };
     }
 
     layout.stageJobsKnown = true;
@@ -644,12 +674,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     for (int k = 0; k < plainCount; ++k)
     {
         const auto at = static_cast<std::size_t>(k);
-        plainStates[at]->transientState = finiteOrZero(plainJobs[at].y[n - 1] - lastShaped[at]);
+        layout.plainStates[at]->transientState = finiteOrZero(plainJobs[at].y[n - 1] - lastShaped[at]);
     }
 
     // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
     // where they hold; then the tone filters.
-    VrelOnePoleLanes::run(edges, edgeCount, n, &keptEdgeLanes);
+    const int edgeCount = layout.edgeJobCount;
+    VrelOnePoleLanes::run(layout.edgeJobs.data(), edgeCount, n, &keptEdgeLanes);
     blendEdgeBlocks(blendJobs, edgeCount, n);
     if (toneCount > 0)
         VrelSectionCascades::run(tones, toneCount, n);
@@ -731,23 +762,16 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
     // The block's mean reduction, the sums of all bands and lanes side by side, and the output
     // smoothing: the low-pass runs on every band; its output replaces the band only where the
     // plan says so (elsewhere it goes to a scratch buffer).
-    std::array<double, kBands * kLanes> sums{};
     const float* const* reductions = layout.ballisticReductions.data() + begin;
+    float* const* means = layout.reductionOutputs.data() + begin;
     const int pairs = (count + 1) / 2;
     if (pairs == 3)
-        reductionSums<3>(reductions, count, n, sums.data());
+        meanReductions<3>(reductions, count, n, means);
     else if (pairs == 2)
-        reductionSums<2>(reductions, count, n, sums.data());
+        meanReductions<2>(reductions, count, n, means);
     else if (pairs == 1)
-        reductionSums<1>(reductions, count, n, sums.data());
+        meanReductions<1>(reductions, count, n, means);
     VrelSectionCascades::Signal* smoothing = layout.smoothingCascades.data() + begin;
-    for (int i = 0; i < count; ++i)
-    {
-        const SignalRecord& r = records[i];
-        *r.gainReductionDb = static_cast<float>(sums[static_cast<std::size_t>(i)] / static_cast<double>(n));
-        if (!jobsKnown)
-            smoothing[i].output = r.plan->smoothedOutput ? r.audio : r.work->filtered.data();
-    }
     VrelSectionCascades::run(smoothing, count, n, &keptSmoothingCascades);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -24,10 +24,8 @@ void VrelToneFilter::design(double cutoffHz, int sections, double rate) noexcept
     toneSections = n;
 }
 
-void VrelToneFilter::clearState() noexcept
+void VrelToneFilter::clearAll() noexcept
 {
-    if (stateClear)
-        return;
     state.fill({});
     stateClear = true;
 }

@@ -22,7 +22,11 @@ public:
 
     /// Zeroes every section's state words; the design stays. Costs nothing while they are zero
     /// already (a band without a tone case clears its filter in every block).
-    void clearState() noexcept;
+    void clearState() noexcept
+    {
+        if (!stateClear) // inline: most bands take no tone filter and call this every block
+            clearAll();
+    }
 
     /// The state words for a run of the sections outside `process` (the block cascades);
     /// afterwards they may hold signal.
@@ -52,6 +56,8 @@ public:
     int toneSections = 0;      ///< 0..24
 
 private:
+    void clearAll() noexcept;
+
     bool stateClear = true; ///< every state word is zero (only process and stateForProcessing write them)
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
