@@ -50,11 +50,12 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
     const bool listenPlayed = stageByStage || sidechain.currentParams().listen ||
                               bypassListen.readsSource(VrelBypassListenWrapper::Source::SidechainListen);
     const auto workIn = constPointers(workBuffer);
-    sidechain.processBlock({ workIn.data(), channels, block.sidechainChannels, block.sidechainChannelCount,
-                             blockState.useExternal },
-                           { feed.data(), channels, listenPlayed ? listenFeed.data() : nullptr,
-                             listenPlayed ? channels : 0 },
-                           n);
+    // validateBlock and prepare leave the stage nothing to refuse: the block fits its length,
+    // the work and feed buffers hold two channels, and the host's sidechain is only read when
+    // it is present.
+    sidechain.processWellFormedBlock(
+        { workIn.data(), channels, block.sidechainChannels, block.sidechainChannelCount, blockState.useExternal },
+        { feed.data(), channels, listenPlayed ? listenFeed.data() : nullptr, listenPlayed ? channels : 0 }, n);
 
     // Compression.
     if (configure)
@@ -72,7 +73,7 @@ void VrelSignalPath::process(VrelProcessBlock block) noexcept
 
     // After the compressor: colour, then makeup, channel listen, dry/wet, output trim, what the
     // host hears and the final safety pass.
-    color.processBlock(work.data(), channels, n, nullptr, 0, gainTrace.data());
+    color.processWellFormedBlock(work.data(), channels, n, gainTrace.data());
     const RuntimeRoute route = VrelRuntimeRouter::decide(
         { safety.telemetry().phase != 0, p.sidechainListen == 1, listenCode(), p.bypass == 1, p.dryWetPct });
     if (!finishInOneWalk(block.mainChannels, channels, n))

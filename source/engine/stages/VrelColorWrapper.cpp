@@ -153,11 +153,7 @@ void VrelColorWrapper::processBlock(float* const* channels, int channelCount, in
     if (numSamples == 0 || !validateProcessCall(drives.data(), kChannels, channels, channelCount, numSamples,
                                                 points, pointCount))
         return;
-    if (modeChangePending)
-    {
-        activeMode = requestedMode;
-        modeChangePending = false;
-    }
+    takeRequestedMode();
     detail::forEachAutomationSpan(
         points, pointCount, numSamples,
         [this](float value)
@@ -166,6 +162,25 @@ void VrelColorWrapper::processBlock(float* const* channels, int channelCount, in
             driveSmoother.setTarget(driveTargetPct);
         },
         [&](int begin, int end) { colorSpan(channels, channelCount, begin, end, gainTrace); });
+}
+
+void VrelColorWrapper::processWellFormedBlock(float* const* channels, int channelCount, int numSamples,
+                                              const float* gainTrace) noexcept
+{
+    if (numSamples == 0)
+        return;
+    takeRequestedMode();
+    colorSpan(channels, channelCount, 0, numSamples, gainTrace);
+}
+
+void VrelColorWrapper::takeRequestedMode() noexcept
+{
+    // A mode change takes effect at the start of a block.
+    if (modeChangePending)
+    {
+        activeMode = requestedMode;
+        modeChangePending = false;
+    }
 }
 
 void VrelColorWrapper::colorSpan(float* const* channels, int channelCount, int begin, int end,

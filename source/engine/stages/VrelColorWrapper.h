@@ -68,6 +68,12 @@ public:
     void processBlock(float* const* channels, int channelCount, int numSamples,
                       const ColorAutomationPoint* points, int pointCount, const float* gainTrace) noexcept;
 
+    /// processBlock without automation points for a call validateProcessCall accepts, without
+    /// its checks: prepared, 1 or 2 present channels that do not overlap, numSamples within
+    /// 0..maxBlockSize. The signal path's blocks meet that by construction. Audio thread.
+    void processWellFormedBlock(float* const* channels, int channelCount, int numSamples,
+                                const float* gainTrace) noexcept;
+
     ColorTelemetry telemetry() const noexcept;
 
     static bool isValid(ColorMode mode) noexcept { return static_cast<std::uint8_t>(mode) < 4; }
@@ -100,6 +106,8 @@ public:
     bool modeChangePending = false;
 
 private:
+    /// Makes a pending mode change the active mode.
+    void takeRequestedMode() noexcept;
     void colorSpan(float* const* channels, int channelCount, int begin, int end,
                    const float* gainTrace) noexcept;
     /// colorSpan of two channels in a colouring mode, both curves side by side.

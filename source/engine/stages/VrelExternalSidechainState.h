@@ -33,10 +33,30 @@ public:
     void setSelectedSource(DetectorSource source) noexcept;
 
     /// Stores whether the host's sidechain bus is enabled and has channels. Audio thread.
-    void setHostBusState(bool enabled, bool hasChannels) noexcept;
+    /// (Inline with beginBlock: both run at every block and do next to nothing.)
+    void setHostBusState(bool enabled, bool hasChannels) noexcept
+    {
+        hostBusEnabled = enabled;
+        hostBusHasChannels = hasChannels;
+    }
 
     /// The block's state when the block carries a sidechain (or not). Audio thread.
-    ExternalSidechainBlockState beginBlock(bool blockHasSidechain) const noexcept;
+    ExternalSidechainBlockState beginBlock(bool blockHasSidechain) const noexcept
+    {
+        ExternalSidechainBlockState state;
+        state.externalSelected = externalSelected;
+        state.hostBusEnabled = hostBusEnabled;
+        state.hostBusHasChannels = hostBusHasChannels;
+        state.blockHasSidechain = blockHasSidechain;
+        if (externalSelected)
+        {
+            const bool busUsable = hostBusEnabled && hostBusHasChannels;
+            state.useExternal = busUsable && blockHasSidechain;
+            state.externalMissing = !state.useExternal;
+        }
+        state.externalMissingReported = state.externalMissing;
+        return state;
+    }
 
     /// Internal source, no bus. Message thread while no block is processed.
     void reset() noexcept;

@@ -163,7 +163,11 @@ VrelSidechainWrapper::Result VrelSidechainWrapper::processBlock(const InputBlock
         fillZeros(out.listenChannels, out.listenChannelCount, numSamples);
         return makeResult(true, in.useExternal);
     }
+    return makeResult(fillFeeds(in, out, numSamples), in.useExternal);
+}
 
+bool VrelSidechainWrapper::fillFeeds(const InputBlock& in, const OutputBlock& out, int numSamples) noexcept
+{
     const bool external = params.source == 1;
     const bool silentSource = external && !in.useExternal;
     const float* const* source = external ? in.sidechainChannels : in.mainChannels;
@@ -193,6 +197,6 @@ VrelSidechainWrapper::Result VrelSidechainWrapper::processBlock(const InputBlock
     }
     if (!params.listen)
         fillZeros(out.listenChannels, std::min(out.listenChannelCount, out.detectorChannelCount), numSamples);
-    return makeResult(silentSource, in.useExternal);
+    return silentSource;
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -78,6 +78,17 @@ public:
     /// numSamples outside 1..maxBlockSize(); zeros for unusable channels. Audio thread.
     Result processBlock(const InputBlock& in, const OutputBlock& out, int numSamples) noexcept;
 
+    /// processBlock's work for a call it would accept, without its checks: prepared,
+    /// numSamples within 1..maxBlockSize(), detectorChannelCount within 1..maxSidechainChannels()
+    /// with every detector channel present, every listen channel up to detectorChannelCount
+    /// present when listening, and the source channels present whenever they are read.
+    /// Returns whether the source was silence (an external source the block does not have).
+    /// The signal path's blocks meet all of that by construction. Audio thread.
+    bool processWellFormedBlock(const InputBlock& in, const OutputBlock& out, int numSamples) noexcept
+    {
+        return fillFeeds(in, out, numSamples);
+    }
+
     Params currentParams() const noexcept { return params; }
     bool isPrepared() const noexcept { return prepared; }
     double sampleRate() const noexcept { return sampleRateHz; }
@@ -110,6 +121,8 @@ private:
     /// steady or met a value that resets a filter; the caller then filters channel by channel.
     bool filterStereo(const float* x0, const float* x1, float* d0, float* d1, float* l0, float* l1,
                       int n) noexcept;
+    /// The feeds of an accepted block; whether its source was silence.
+    bool fillFeeds(const InputBlock& in, const OutputBlock& out, int numSamples) noexcept;
     bool outputsUsable(const OutputBlock& out) const noexcept;
     bool sourceUsable(const InputBlock& in, int detectorChannelCount) const noexcept;
 };
