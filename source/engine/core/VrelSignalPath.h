@@ -112,7 +112,7 @@ public:
     /// 1 or 2 present sidechain channels.
     bool validateBlock(const VrelProcessBlock& block) const noexcept;
 
-    /// Every channel of the ten buffers becomes `samples` long and all zero (allocates).
+    /// Every channel of the six stereo buffers and both traces becomes `samples` long and all zero (allocates).
     void resizeBuffers(int samples);
 
     /// Copies `samples` samples of channels 0 and 1 into the buffer; one channel fills both.
