@@ -244,12 +244,35 @@ void rootsWide(float* const* rows, int count, int n) noexcept
     return Wide::select(finite, level, floorDb);
 }
 
-/// One lane's levels of kMode (Peak, RMS or Blend) for n samples of a chunk, from sample `start`
-/// on, in one pass with the approximated conversion: each value goes through the float operations
-/// of measure's passes one after the other (roots, magnitudesToDecibelsRows, levelsOf).
+/// n values of a chunk from `at`: a whole vector, or the lanes of `mask` for the chunk's tail.
+[[gnu::always_inline]] inline __m256 loadChunk(const float* at, bool whole, __m256i mask) noexcept
+{
+    return whole ? Wide::load(at) : _mm256_maskload_ps(at, mask);
+}
+
+/// A chunk's peak levels and levels, whole or the lanes of `mask`.
+[[gnu::always_inline]] inline void storeLevels(float* peakAt, float* levelAt, bool whole, __m256i mask, __m256 peak,
+                                               __m256 level) noexcept
+{
+    if (whole)
+    {
+        Wide::store(peakAt, peak);
+        Wide::store(levelAt, level);
+    }
+    else
+    {
+        _mm256_maskstore_ps(peakAt, mask, peak);
+        _mm256_maskstore_ps(levelAt, mask, level);
+    }
+}
+
+/// One lane's levels of kMode (0 Peak, 1 RMS) for n samples of a chunk, from sample `start` on,
+/// in one pass with the approximated conversion: each value goes through the float operations of
+/// measure's passes one after the other (roots, magnitudesToDecibelsRows, levelsOf).
 template <int kMode>
 [[gnu::always_inline]] inline void modeLevelsWide(const BlendedLane& lane, int start, int n) noexcept
 {
+    static_assert(kMode == 0 || kMode == 1);
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
     float* const peakDb = lane.peakDb + start;
     float* const levelDb = lane.level + start;
@@ -257,35 +280,16 @@ template <int kMode>
     {
         const bool whole = i + 8 <= n;
         const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
-        const __m256 magnitudes =
-            whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
-        const __m256 peak = fastLevelsOf(magnitudes, floorDb);
-        __m256 level;
-        if constexpr (kMode == 0)
-        {
-            level = finiteOrFloorOf(peak, floorDb);
-        }
-        else
-        {
-            const __m256 meanSquares = whole ? Wide::load(lane.meanSquares + i)
-                                             : _mm256_maskload_ps(lane.meanSquares + i, mask);
-            const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
-            level = kMode == 1 ? finiteOrFloorOf(rms, floorDb) : wide::blendOf<Wide>(peak, rms);
-        }
-        if (whole)
-        {
-            Wide::store(peakDb + i, peak);
-            Wide::store(levelDb + i, level);
-        }
-        else
-        {
-            _mm256_maskstore_ps(peakDb + i, mask, peak);
-            _mm256_maskstore_ps(levelDb + i, mask, level);
-        }
+        const __m256 peak = fastLevelsOf(loadChunk(lane.magnitudes + i, whole, mask), floorDb);
+        __m256 level = peak;
+        if constexpr (kMode == 1)
+            level = fastLevelsOf(_mm256_sqrt_ps(loadChunk(lane.meanSquares + i, whole, mask)), floorDb);
+        storeLevels(peakDb + i, levelDb + i, whole, mask, peak, finiteOrFloorOf(level, floorDb));
     }
 }
 
-/// modeLevelsWide<2> as a loop of its own (the template's Blend loop takes a few more instructions).
+/// The Blend mode's levels as modeLevelsWide does the others' (the blend of the peak and RMS
+/// levels, which needs no finite check of its own).
 void blendedLevelsWide(const BlendedLane& lane, int start, int n) noexcept
 {
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
@@ -295,23 +299,11 @@ void blendedLevelsWide(const BlendedLane& lane, int start, int n) noexcept
     {
         const bool whole = i + 8 <= n;
         const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
-        const __m256 meanSquares =
-            whole ? Wide::load(lane.meanSquares + i) : _mm256_maskload_ps(lane.meanSquares + i, mask);
-        const __m256 magnitudes =
-            whole ? Wide::load(lane.magnitudes + i) : _mm256_maskload_ps(lane.magnitudes + i, mask);
+        const __m256 meanSquares = loadChunk(lane.meanSquares + i, whole, mask);
+        const __m256 magnitudes = loadChunk(lane.magnitudes + i, whole, mask);
         const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
         const __m256 peak = fastLevelsOf(magnitudes, floorDb);
-        const __m256 level = wide::blendOf<Wide>(peak, rms);
-        if (whole)
-        {
-            Wide::store(peakDb + i, peak);
-            Wide::store(levelDb + i, level);
-        }
-        else
-        {
-            _mm256_maskstore_ps(peakDb + i, mask, peak);
-            _mm256_maskstore_ps(levelDb + i, mask, level);
-        }
+        storeLevels(peakDb + i, levelDb + i, whole, mask, peak, wide::blendOf<Wide>(peak, rms));
     }
 }
 
