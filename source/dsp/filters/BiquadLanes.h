@@ -214,12 +214,20 @@ public:
     /// True when every state word of every lane is finite.
     [[gnu::always_inline]] bool stateFinite() const noexcept
     {
-        const Float zero{};
-        const Mask ok = ((z1 - z1) == zero) & ((z2 - z2) == zero);
-        std::int32_t all = -1;
-        for (int lane = 0; lane < Lanes; ++lane)
-            all &= ok[lane];
-        return all != 0;
+        Float sum{};
+        addStateDifferences(sum);
+        return finiteSum(sum);
+    }
+
+    /// Adds z - z of both state words to sum: +0 for a finite word and NaN otherwise, and a
+    /// NaN stays through any later sum, so the words of many sections are checked at once by
+    /// one finiteSum.
+    [[gnu::always_inline]] void addStateDifferences(Float& sum) const noexcept { sum += (z1 - z1) + (z2 - z2); }
+
+    /// True when sum (of addStateDifferences) met only finite state words.
+    [[gnu::always_inline]] static bool finiteSum(const Float& sum) noexcept
+    {
+        return !tarvesh::dsp::VectorWidth<Lanes>::any(sum != sum);
     }
 
     /// Takes other's coefficients and denormal offset, keeping this section's state.

@@ -299,14 +299,15 @@ template <typename Mask, typename Split>
     return true;
 }
 
-/// True when every state word of every lane of every step is finite.
+/// True when every state word of every lane of every step is finite, by one test.
 template <typename LaneArray>
 [[gnu::always_inline]] inline bool allFinite(const LaneArray& lanes) noexcept
 {
-    bool finite = true;
+    using Lanes = typename LaneArray::value_type;
+    typename Lanes::Float sum{};
     for (const auto& step : lanes)
-        finite = step.stateFinite() && finite;
-    return finite;
+        step.addStateDifferences(sum);
+    return Lanes::finiteSum(sum);
 }
 
 /// Splits a block over the steps load(lanes) gives with split(lanes, pass) (see withStepsOf).

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -116,10 +117,15 @@ struct ChainEnds
     float* l1;
     SectionPair hp = SectionPair::of(highPass[0].currentCoefficients, highPass[1].currentCoefficients,
                                      highPass[0].z1, highPass[1].z1, highPass[0].z2, highPass[1].z2);
-    const __m128d minNormal = _mm_set1_pd(HighPass::kMinNormalFloat);
-    const __m128 minNormalFloat = _mm_set1_ps(static_cast<float>(HighPass::kMinNormalFloat));
-    const __m128d tiltFloor = _mm_set1_pd(Tilt::kFlushThreshold);
-    const __m128d maxFloat = _mm_set1_pd(HighPass::kMaxFloat);
+    // The constants are functions rather than members: a chain copied into locals per run of
+    // steps (see WideChain::onLocals) then copies fewer words.
+    [[gnu::always_inline]] static __m128d minNormal() noexcept { return _mm_set1_pd(HighPass::kMinNormalFloat); }
+    [[gnu::always_inline]] static __m128 minNormalFloat() noexcept
+    {
+        return _mm_set1_ps(static_cast<float>(HighPass::kMinNormalFloat));
+    }
+    [[gnu::always_inline]] static __m128d tiltFloor() noexcept { return _mm_set1_pd(Tilt::kFlushThreshold); }
+    [[gnu::always_inline]] static __m128d maxFloat() noexcept { return _mm_set1_pd(HighPass::kMaxFloat); }
     __m128d usable = _mm_castsi128_pd(_mm_set1_epi32(-1));
     __m128d smallestState = _mm_set1_pd(std::numeric_limits<double>::infinity());
 
@@ -148,7 +154,7 @@ struct ChainEnds
         {
             __m128d next1;
             __m128d next2;
-            y = hp.step(v, minNormal, next1, next2);
+            y = hp.step(v, minNormal(), next1, next2);
         }
         // A reset of the high-pass: y, next1 or next2 not finite, or |y| above the float range.
         // The test of |y| fails for a non-finite y too. A non-finite next1 or next2 is left to
@@ -156,7 +162,7 @@ struct ChainEnds
         // product with a non-finite operand is never finite, and it reaches next1 or y at every
         // later sample), where the state check refuses the block just as a test here would. So
         // a block whose lanes stay usable only ever rounds a y within the float range.
-        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(y), maxFloat));
+        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(y), maxFloat()));
         return _mm_cvtpd_ps(y);
     }
 
@@ -173,7 +179,7 @@ struct ChainEnds
                 return finiteInput(i);
         }();
         const __m128 filtered = _mm_andnot_ps(
-            _mm_cmplt_ps(_mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), minNormalFloat), out);
+            _mm_cmplt_ps(_mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))), minNormalFloat()), out);
         return _mm_cvtps_pd(filtered);
     }
 
@@ -194,9 +200,9 @@ struct ChainEnds
     /// The last tilt section's output v of sample i into the detector (and listen) arrays.
     [[gnu::always_inline]] void output(__m128d v, int i) noexcept
     {
-        v = flushBelow(v, tiltFloor);
+        v = flushBelow(v, tiltFloor());
         // A reset or clamp of the tilt: its output not finite or above the float range.
-        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(v), maxFloat));
+        usable = _mm_and_pd(usable, _mm_cmple_pd(magnitude(v), maxFloat()));
         store(_mm_cvtpd_ps(v), i);
     }
 
@@ -206,16 +212,27 @@ struct ChainEnds
     template <int kTiltSections>
     bool finish(const std::array<SectionPair, kMaxTiltSections>& sections, std::array<Tilt, 2>& tilt) noexcept
     {
-        usable = _mm_and_pd(usable, _mm_and_pd(finite(hp.z1), finite(hp.z2)));
+        __m128d tiltFinite = _mm_castsi128_pd(_mm_set1_epi32(-1));
         for (std::size_t k = 0; k < kTiltSections; ++k)
-            usable = _mm_and_pd(usable, _mm_and_pd(finite(sections[k].z1), finite(sections[k].z2)));
+            tiltFinite = _mm_and_pd(tiltFinite, _mm_and_pd(finite(sections[k].z1), finite(sections[k].z2)));
+        if (!finishHighPass(tiltFinite))
+            return false;
+        for (std::size_t k = 0; k < kTiltSections; ++k)
+            sections[k].store(tilt[0].sections[k].z1, tilt[1].sections[k].z1, tilt[0].sections[k].z2,
+                              tilt[1].sections[k].z2);
+        return true;
+    }
+
+    /// finish up to the tilt's state: stores the high-pass's state when every lane stayed
+    /// usable, its state words are finite and tiltFinite (the tilt's state words are finite)
+    /// holds in both lanes; returns whether it did (the caller then stores the tilt's).
+    [[gnu::always_inline]] bool finishHighPass(__m128d tiltFinite) noexcept
+    {
+        usable = _mm_and_pd(usable, _mm_and_pd(_mm_and_pd(finite(hp.z1), finite(hp.z2)), tiltFinite));
         if (_mm_movemask_pd(usable) != 3)
             return false;
         if constexpr (kHighPassOn)
             hp.store(highPass[0].z1, highPass[1].z1, highPass[0].z2, highPass[1].z2);
-        for (std::size_t k = 0; k < kTiltSections; ++k)
-            sections[k].store(tilt[0].sections[k].z1, tilt[1].sections[k].z1, tilt[0].sections[k].z2,
-                              tilt[1].sections[k].z2);
         return true;
     }
 };
@@ -245,7 +262,7 @@ bool filterPair(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, co
                 __m128d next1;
                 __m128d next2;
                 SectionPair& section = sections[static_cast<std::size_t>(s - 1)];
-                heard[s] = flushBelow(section.step(heard[s - 1], ends.tiltFloor, next1, next2), ends.tiltFloor);
+                heard[s] = flushBelow(section.step(heard[s - 1], ends.tiltFloor(), next1, next2), ends.tiltFloor());
             }
         if (holds(0))
             heard[0] = ends.input(j);
@@ -270,21 +287,53 @@ struct SectionQuad
 {
     __m256d b0, b1, b2, a1, a2, z1, z2;
 
-    static SectionQuad of(const SectionPair& first, const SectionPair& second) noexcept
+    /// Tilt sections 2p and 2p + 1 of both channels, read straight from the sections: two
+    /// adjacent words of a section and of the next one in a vector per channel, whose
+    /// interleaving gives each word's quad.
+    [[gnu::always_inline]] static SectionQuad ofTilt(const std::array<Tilt, 2>& tilt, std::size_t p) noexcept
     {
-        return { _mm256_set_m128d(second.b0, first.b0), _mm256_set_m128d(second.b1, first.b1),
-                 _mm256_set_m128d(second.b2, first.b2), _mm256_set_m128d(second.a1, first.a1),
-                 _mm256_set_m128d(second.a2, first.a2), _mm256_set_m128d(second.z1, first.z1),
-                 _mm256_set_m128d(second.z2, first.z2) };
+        static_assert(sizeof(Tilt::Section) == 7 * sizeof(double) && offsetof(Tilt::Section, b1) == 8 &&
+                      offsetof(Tilt::Section, z2) == 48);
+        const auto wordsOf = [&tilt, p](std::size_t channel, std::size_t word) __attribute__((always_inline))
+        {
+            const auto* first = reinterpret_cast<const unsigned char*>(&tilt[channel].sections[2 * p]);
+            const std::size_t at = word * sizeof(double);
+            return _mm256_loadu2_m128d(reinterpret_cast<const double*>(first + sizeof(Tilt::Section) + at),
+                                       reinterpret_cast<const double*>(first + at));
+        };
+        SectionQuad q;
+        const auto pairOf = [&](std::size_t word, __m256d& first, __m256d& second) __attribute__((always_inline))
+        {
+            const __m256d left = wordsOf(0, word);
+            const __m256d right = wordsOf(1, word);
+            first = _mm256_unpacklo_pd(left, right);
+            second = _mm256_unpackhi_pd(left, right);
+        };
+        __m256d unused;
+        pairOf(0, q.b0, q.b1);
+        pairOf(2, q.b2, q.a1);
+        pairOf(4, q.a2, unused);
+        pairOf(5, q.z1, q.z2);
+        return q;
     }
 
-    /// Writes the state words back into the two sections.
-    void storeInto(SectionPair& first, SectionPair& second) const noexcept
+    /// Writes the state words back into tilt sections 2p and 2p + 1 of both channels, each
+    /// section's two words with one store.
+    [[gnu::always_inline]] void storeInto(std::array<Tilt, 2>& tilt, std::size_t p) const noexcept
     {
-        first.z1 = _mm256_castpd256_pd128(z1);
-        first.z2 = _mm256_castpd256_pd128(z2);
-        second.z1 = _mm256_extractf128_pd(z1, 1);
-        second.z2 = _mm256_extractf128_pd(z2, 1);
+        const __m256d left = _mm256_unpacklo_pd(z1, z2);
+        const __m256d right = _mm256_unpackhi_pd(z1, z2);
+        _mm256_storeu2_m128d(&tilt[0].sections[2 * p + 1].z1, &tilt[0].sections[2 * p].z1, left);
+        _mm256_storeu2_m128d(&tilt[1].sections[2 * p + 1].z1, &tilt[1].sections[2 * p].z1, right);
+    }
+
+    /// Both lanes set where that channel's state words of both sections are finite.
+    [[gnu::always_inline]] __m128d stateFinite() const noexcept
+    {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d both = _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(z1, z1), zero, _CMP_EQ_OQ),
+                                           _mm256_cmp_pd(_mm256_sub_pd(z2, z2), zero, _CMP_EQ_OQ));
+        return _mm_and_pd(_mm256_castpd256_pd128(both), _mm256_extractf128_pd(both, 1));
     }
 };
 
@@ -337,9 +386,17 @@ struct WideChain
     static constexpr int kQuads = kTiltSections / 2;
     static constexpr int kStages = kTiltSections + 1;
 
+    // A constructor rather than braces: an aggregate's braces clear the whole object before
+    // setting its members.
+    [[gnu::always_inline]] WideChain(ChainEnds<kHighPassOn>& chainEnds, int count,
+                                     const std::array<SectionQuad, kQuads>& sections) noexcept
+        : ends(chainEnds), n(count), quads(sections)
+    {
+    }
+
     ChainEnds<kHighPassOn>& ends;
     int n;
-    std::array<SectionQuad, kQuads> quads{};
+    std::array<SectionQuad, kQuads> quads;
     __m128d first = _mm_setzero_pd();
     __m256d heard[kQuads] = {};
     __m256d smallestTilt = _mm256_set1_pd(std::numeric_limits<double>::infinity());
@@ -483,7 +540,8 @@ struct WideChain
     [[gnu::always_inline]] void onLocals(Body&& body) noexcept
     {
         ChainEnds<kHighPassOn> localEnds = ends;
-        WideChain local{ localEnds, n, quads, first };
+        WideChain local{ localEnds, n, quads };
+        local.first = first;
         for (std::size_t p = 0; p < kQuads; ++p)
             local.heard[p] = heard[p];
         local.smallestTilt = smallestTilt;
@@ -507,7 +565,7 @@ struct WideChain
         const __m256d below = _mm256_cmp_pd(smallestTilt, _mm256_set1_pd(Tilt::kFlushThreshold), _CMP_LT_OQ);
         const __m256d beyond = _mm256_cmp_pd(largestOutput, _mm256_set1_pd(Tilt::kMaxFloat), _CMP_GT_OQ);
         return _mm256_movemask_pd(_mm256_or_pd(below, beyond)) != 0 ||
-               _mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal)) != 0;
+               _mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal())) != 0;
     }
 };
 
@@ -542,12 +600,10 @@ WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& til
 {
     using Chain = WideChain<kHighPassOn, kTiltSections, kUnflushed>;
     ChainEnds<kHighPassOn> ends{ highPass, x0, x1, d0, d1, l0, l1 };
-    std::array<SectionPair, kMaxTiltSections> sections{};
-    for (std::size_t k = 0; k < kTiltSections; ++k)
-        sections[k] = SectionPair::ofTilt(tilt, k);
-    Chain chain{ ends, n };
-    for (std::size_t p = 0; p < Chain::kQuads; ++p)
-        chain.quads[p] = SectionQuad::of(sections[2 * p], sections[2 * p + 1]);
+    // The quads are given whole: any member left out of the braces would be zeroed first.
+    Chain chain{ ends, n, [&tilt]<std::size_t... P>(std::index_sequence<P...>) __attribute__((always_inline))
+                 { return std::array<SectionQuad, Chain::kQuads>{ SectionQuad::ofTilt(tilt, P)... }; }(
+                     std::make_index_sequence<Chain::kQuads>{}) };
     if (n >= Chain::kStages - 1)
     {
         // SectionPipeline::run's steps. (The edge steps run apart from the steady ones: in one
@@ -562,9 +618,14 @@ WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& til
     }
     if (kUnflushed && chain.flushMissed())
         return WideRun::Repeat;
+    __m128d tiltFinite = chain.quads[0].stateFinite();
+    for (std::size_t p = 1; p < Chain::kQuads; ++p)
+        tiltFinite = _mm_and_pd(tiltFinite, chain.quads[p].stateFinite());
+    if (!ends.finishHighPass(tiltFinite))
+        return WideRun::Refused;
     for (std::size_t p = 0; p < Chain::kQuads; ++p)
-        chain.quads[p].storeInto(sections[2 * p], sections[2 * p + 1]);
-    return ends.template finish<kTiltSections>(sections, tilt) ? WideRun::Stored : WideRun::Refused;
+        chain.quads[p].storeInto(tilt, p);
+    return WideRun::Stored;
 }
 
 /// filterPair with the tilt sections in quads (see WideChain). The flushes of the high-pass's
@@ -628,7 +689,7 @@ bool filterHighPassOnly(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& 
         ChainEnds<true> ends{ highPass, x0, x1, d0, d1, l0, l1 };
         for (int i = 0; i < n; ++i)
             ends.store(passedByTilt(ends.template highPassed<true>(i)), i);
-        if (_mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal)) == 0)
+        if (_mm_movemask_pd(_mm_cmplt_pd(ends.smallestState, ends.minNormal())) == 0)
             return ends.template finish<0>({}, tilt);
     }
     ChainEnds<true> ends{ highPass, x0, x1, d0, d1, l0, l1 };

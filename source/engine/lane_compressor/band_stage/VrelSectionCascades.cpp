@@ -104,11 +104,11 @@ struct Batch
 
     bool stateFinite() const noexcept
     {
-        bool finite = true;
+        Float4 sum{};
         for (int g = 0; g < groups; ++g)
             for (int k = 0; k < deepest; ++k)
-                finite = sections[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)].stateFinite() && finite;
-        return finite;
+                sections[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)].addStateDifferences(sum);
+        return Lanes::finiteSum(sum);
     }
 
     void store() const noexcept

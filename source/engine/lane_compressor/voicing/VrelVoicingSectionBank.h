@@ -155,10 +155,10 @@ public:
     /// True when every state word of every slot is finite.
     bool stateFinite() const noexcept
     {
-        bool finite = true;
+        Float4 sum{};
         for (const Lanes& g : groups)
-            finite = g.stateFinite() && finite;
-        return finite;
+            g.addStateDifferences(sum);
+        return Lanes::finiteSum(sum);
     }
 
     /// The state words of every group, to return to after an unguarded run that met a
