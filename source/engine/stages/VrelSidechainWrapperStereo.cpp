@@ -510,7 +510,7 @@ struct WideChain
     /// The steps j in [from, to), in which every stage runs.
     void steadySteps(int from, int to) noexcept
     {
-        onLocals(
+        onLocals<true>(
             [from, to](WideChain& local) __attribute__((always_inline))
             {
                 for (int j = from; j < to; ++j)
@@ -536,7 +536,9 @@ struct WideChain
 
     /// Runs body(local) on copies of the chain in locals, so that the state stays in registers
     /// while the outputs are written (a store of a float may alias a vector word of the chain).
-    template <typename Body>
+    /// Of the quads only the state words come back, unless kWholeQuads (the steady loop takes
+    /// fewer instructions per step when they all do).
+    template <bool kWholeQuads = false, typename Body>
     [[gnu::always_inline]] void onLocals(Body&& body) noexcept
     {
         ChainEnds<kHighPassOn> localEnds = ends;
@@ -548,12 +550,25 @@ struct WideChain
         local.largestOutput = largestOutput;
         body(local);
         largestOutput = local.largestOutput;
-        quads = local.quads;
+        if constexpr (kWholeQuads)
+        {
+            quads = local.quads;
+        }
+        else
+        {
+            for (std::size_t p = 0; p < kQuads; ++p)
+            {
+                quads[p].z1 = local.quads[p].z1;
+                quads[p].z2 = local.quads[p].z2;
+            }
+        }
         first = local.first;
         for (std::size_t p = 0; p < kQuads; ++p)
             heard[p] = local.heard[p];
         smallestTilt = local.smallestTilt;
-        ends.hp = localEnds.hp;
+        // The steps change the high-pass's state words only.
+        ends.hp.z1 = localEnds.hp.z1;
+        ends.hp.z2 = localEnds.hp.z2;
         ends.usable = localEnds.usable;
         ends.smallestState = localEnds.smallestState;
     }
@@ -636,14 +651,20 @@ template <bool kHighPassOn, int kTiltSections>
 bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
                     const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
 {
-    bool atRest = true;
-    for (std::size_t c = 0; c < 2; ++c)
+    // The first word that is not zero answers (mostly the first one looked at).
+    const auto atRest = [&highPass, &tilt]() noexcept
     {
-        atRest = atRest && (!kHighPassOn || (highPass[c].z1 == 0.0 && highPass[c].z2 == 0.0));
-        for (std::size_t k = 0; k < kTiltSections; ++k)
-            atRest = atRest && tilt[c].sections[k].z1 == 0.0 && tilt[c].sections[k].z2 == 0.0;
-    }
-    if (!atRest)
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            if (kHighPassOn && (highPass[c].z1 != 0.0 || highPass[c].z2 != 0.0))
+                return false;
+            for (std::size_t k = 0; k < kTiltSections; ++k)
+                if (tilt[c].sections[k].z1 != 0.0 || tilt[c].sections[k].z2 != 0.0)
+                    return false;
+        }
+        return true;
+    };
+    if (!atRest())
     {
         const WideRun run = runWideChain<kHighPassOn, kTiltSections, true>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
         if (run != WideRun::Repeat)
