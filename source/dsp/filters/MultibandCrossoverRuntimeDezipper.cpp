@@ -310,7 +310,8 @@ template <typename LaneArray>
     return Lanes::finiteSum(sum);
 }
 
-/// Splits a block over the steps load(lanes) gives with split(lanes, pass) (see withStepsOf).
+/// Splits a block over the steps in lanes, as load(lanes) gives them (the caller loads them
+/// first), with split(lanes, pass) (see withStepsOf).
 /// The first pass leaves out the sections' guard against non-finite values; on samples with
 /// non-zero inputs it also leaves out the sections' silence test, watching every section input
 /// for a zero instead: with none, the test would have passed everywhere. When a section met a
@@ -320,10 +321,8 @@ template <typename LaneArray>
 /// either way. The sections are loaded again for a repeated pass rather than kept in a copy:
 /// nothing writes them before store.
 template <typename LaneArray, typename Load, typename Split, typename Store>
-[[gnu::always_inline]] inline void runPasses(Load&& load, Split&& split, Store&& store) noexcept
+[[gnu::always_inline]] inline void runPasses(LaneArray& lanes, Load&& load, Split&& split, Store&& store) noexcept
 {
-    LaneArray lanes;
-    load(lanes);
     const bool signalOnly = split(lanes, Pass::Watched);
     if (signalOnly && allFinite(lanes))
     {
@@ -373,8 +372,10 @@ void runSteadySteps(const SectionGroups<Steps>& groups,
                 splitSamples(block, !inPlace, byValue(signalStep), byValue(zeroStep), watch, lanes);
             });
     };
-    runPasses<std::array<BiquadLanes, Steps>>([&groups](auto& lanes) { loadLanes(lanes, groups); }, split,
-                                              [&groups](const auto& lanes) { storeLanes(lanes, groups); });
+    std::array<BiquadLanes, Steps> lanes;
+    loadLanes(lanes, groups);
+    runPasses(lanes, [&groups](auto& loaded) { loadLanes(loaded, groups); }, split,
+              [&groups](const auto& stepped) { storeLanes(stepped, groups); });
 }
 
 /// processSteady's split over four-lane steps (see there). Its own function: the wide split,
@@ -650,12 +651,15 @@ void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4Thre
                         const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
 {
     // The section addresses are worked out where they are used: fixed offsets from c0 and c1.
-    const auto load = [&c0, &c1](WideSteps& lanes)
+    const auto load = [&c0, &c1](WideSteps& lanes) __attribute__((always_inline))
     {
         lanes[0].load(readOnly(wideSectionsOf<0>(c0, c1)));
         lanes[1].load(readOnly(wideSectionsOf<1>(c0, c1)));
         lanes[2].load(readOnly(wideSectionsOf<2>(c0, c1)));
     };
+    // The repeated passes' loads, rare, as a call: runPasses, compiled for any processor, may
+    // not take AVX2 code inline.
+    const auto loadAgain = [&load](WideSteps& lanes) { load(lanes); };
     const auto split = [&block](WideSteps& lanes, Pass pass)
     {
         return withStepsOf<Lanes8::Mask>(pass, [&](auto&& signalStep, auto&& zeroStep, auto&& watch)
@@ -667,7 +671,10 @@ void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4Thre
         storeWideState(lanes[1], wideSectionsOf<1>(c0, c1));
         storeWideState(lanes[2], wideSectionsOf<2>(c0, c1));
     };
-    runPasses<WideSteps>(load, split, store);
+    // The first load inline: the sections go straight to where the split reads them.
+    WideSteps lanes;
+    load(lanes);
+    runPasses(lanes, loadAgain, split, store);
 }
 
 KBC_WIDE_VECTOR_REGION_END
