@@ -1,6 +1,7 @@
 // The processor's audio road: preparation, release, the block entries and the per-block
 // parameter snapshot.
 #include "plugin/PluginProcessor.h"
+#include "plugin/ScopedFlushDenormals.h"
 
 #include <algorithm>
 #include <array>
@@ -140,7 +141,7 @@ const PluginProcessor::BlockChannels& PluginProcessor::channelsForBlock() noexce
 template <typename Sample>
 void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     clearUnusedOutputChannels(buffer);
 
     const int samples = buffer.getNumSamples();
@@ -257,13 +258,13 @@ void PluginProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::Midi
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     clearUnusedOutputChannels(buffer);
 }
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     clearUnusedOutputChannels(buffer);
 }
 

@@ -10,6 +10,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include <emmintrin.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -223,15 +226,26 @@ void VrelSignalPath::smoothBandGainReduction(int numSamples, bool compressorRan)
             1.0f - std::exp(-(static_cast<float>(numSamples) / fs) / kBandGainReductionTimeConstantS);
         smoothingBlockSamples = numSamples;
     }
-    const float c = smoothingCoefficient;
-    for (int b = 0; b < kBands; ++b)
-        for (int l = 0; l < kLanes; ++l)
-        {
-            const float target = compressorRan ? laneCompressor.bandGainReductionDb[b][l] : 0.0f;
-            float& s = smoothedBandGainReductionDb[b][l];
-            const float next = s + (target - s) * c;
-            s = (std::isfinite(next) && next >= 0.0f) ? next : 0.0f;
-        }
+    // The six band and lane values side by side, four and two, each stepped as one float would
+    // be: s + (target - s) c, kept where finite and not below 0 (false for NaN), else 0.
+    static_assert(sizeof(smoothedBandGainReductionDb) == 6 * sizeof(float));
+    static_assert(sizeof(laneCompressor.bandGainReductionDb) == 6 * sizeof(float));
+    float* smoothed = &smoothedBandGainReductionDb[0][0];
+    const float* targets = laneCompressor.bandGainReductionDb[0].data();
+    const __m128 c = _mm_set1_ps(smoothingCoefficient);
+    const auto step = [c](__m128 s, __m128 target)
+    {
+        const __m128 next = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(target, s), c));
+        const __m128 usable = _mm_and_ps(_mm_cmpge_ps(next, _mm_setzero_ps()),
+                                         _mm_cmplt_ps(next, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+        return _mm_and_ps(usable, next);
+    };
+    const auto loadTwo = [](const float* values)
+    { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values))); };
+    const __m128 firstTargets = compressorRan ? _mm_loadu_ps(targets) : _mm_setzero_ps();
+    const __m128 lastTargets = compressorRan ? loadTwo(targets + 4) : _mm_setzero_ps();
+    _mm_storeu_ps(smoothed, step(_mm_loadu_ps(smoothed), firstTargets));
+    _mm_storel_pi(reinterpret_cast<__m64*>(smoothed + 4), step(loadTwo(smoothed + 4), lastTargets));
     telemetryExchange.publishBandGainReduction(smoothedBandGainReductionDb);
 }
 

@@ -27,6 +27,15 @@ struct SurveyLanes
     {
     }
 
+    /// Every flag back to true, for the next channel.
+    void restart() noexcept
+    {
+        quiet = L::equal(zero, zero);
+        inRange = quiet;
+        finite = quiet;
+        clean = quiet;
+    }
+
     void add(Float v) noexcept
     {
         const Float a = L::abs(v);
@@ -46,32 +55,43 @@ struct SurveyLanes
     }
 };
 
-/// Copies x to work (and to dry when kDry), L::kWidth samples at a time from the first on,
-/// surveying them. Returns how many it did.
+/// Copies each of the channels of x to work (and to dry when kDry), L::kWidth samples at a time
+/// from the first on, surveying them into surveys; the lane constants are set up once for all
+/// channels. Returns how many samples of each it did.
 template <class L, bool kDry>
-int copySurveyedLanes(const float* x, float* work, float* dry, int n, ChannelSurvey& survey) noexcept
+int copySurveyedLanes(const float* const* x, float* const* work, float* const* dry, int channels, int n,
+                      ChannelSurvey* surveys) noexcept
 {
     SurveyLanes<L> lanes;
     int i = 0;
-    for (; i + L::kWidth <= n; i += L::kWidth)
+    for (int k = 0; k < channels; ++k)
     {
-        const typename L::Float v = L::load(x + i);
-        L::store(work + i, v);
-        if constexpr (kDry)
-            L::store(dry + i, v);
-        lanes.add(v);
+        lanes.restart();
+        // Held apart from the arrays: a store could write over them for all the compiler knows.
+        const float* from = x[k];
+        float* to = work[k];
+        float* dryTo = kDry ? dry[k] : nullptr;
+        for (i = 0; i + L::kWidth <= n; i += L::kWidth)
+        {
+            const typename L::Float v = L::load(from + i);
+            L::store(to + i, v);
+            if constexpr (kDry)
+                L::store(dryTo + i, v);
+            lanes.add(v);
+        }
+        lanes.into(surveys[k]);
     }
-    lanes.into(survey);
     return i;
 }
 
-/// The processed signal from makeup on, L::kWidth samples at a time from the first on: the wet
-/// sample times the makeup gain (kMakeup), mixed with the dry one as the mix mode says, turned to
-/// 0 when not finite (the output trim at unity), written to out and surveyed. Returns how many it
-/// did.
+/// The processed signal from makeup on, for each of the channels, L::kWidth samples at a time
+/// from the first on: the wet sample times the makeup gain (kMakeup), mixed with the dry one as
+/// the mix mode says, turned to 0 when not finite (the output trim at unity), written to out and
+/// surveyed into surveys; the lane constants are set up once for all channels. Returns how many
+/// samples of each it did.
 template <class L, bool kMakeup, int kMix>
-int finishLanes(const float* wet, const float* dry, float* out, int n, float gain, float wetFraction,
-                ChannelSurvey& survey) noexcept
+int finishLanes(const float* const* wet, const float* const* dry, float* const* out, int channels, int n,
+                float gain, float wetFraction, ChannelSurvey* surveys) noexcept
 {
     using Float = typename L::Float;
     SurveyLanes<L> lanes;
@@ -79,25 +99,33 @@ int finishLanes(const float* wet, const float* dry, float* out, int n, float gai
     const Float b = L::splat(wetFraction);
     const Float dryShare = L::splat(1.0f - wetFraction);
     int i = 0;
-    for (; i + L::kWidth <= n; i += L::kWidth)
+    for (int k = 0; k < channels; ++k)
     {
-        Float v;
-        if constexpr (kMix == kDryOnly)
+        lanes.restart();
+        // Held apart from the arrays: a store could write over them for all the compiler knows.
+        const float* wetFrom = wet[k];
+        const float* dryFrom = dry[k];
+        float* to = out[k];
+        for (i = 0; i + L::kWidth <= n; i += L::kWidth)
         {
-            v = L::load(dry + i);
+            Float v;
+            if constexpr (kMix == kDryOnly)
+            {
+                v = L::load(dryFrom + i);
+            }
+            else
+            {
+                v = L::load(wetFrom + i);
+                if constexpr (kMakeup)
+                    v = L::mul(v, g);
+                if constexpr (kMix == kBlend)
+                    v = L::add(L::mul(L::load(dryFrom + i), dryShare), L::mul(v, b));
+            }
+            v = L::bitAnd(v, L::less(L::abs(v), lanes.infinity));
+            L::store(to + i, v);
+            lanes.add(v);
         }
-        else
-        {
-            v = L::load(wet + i);
-            if constexpr (kMakeup)
-                v = L::mul(v, g);
-            if constexpr (kMix == kBlend)
-                v = L::add(L::mul(L::load(dry + i), dryShare), L::mul(v, b));
-        }
-        v = L::bitAnd(v, L::less(L::abs(v), lanes.infinity));
-        L::store(out + i, v);
-        lanes.add(v);
+        lanes.into(surveys[k]);
     }
-    lanes.into(survey);
     return i;
 }

@@ -33,32 +33,35 @@ namespace wide
 #include "engine/core/VrelSignalPathWalkKernels.inl"
 } // namespace wide
 
-int copySurveyedWide(const float* x, float* work, float* dry, int n, ChannelSurvey& survey) noexcept
+int copySurveyedWide(const float* const* x, float* const* work, float* const* dry, int channels, int n,
+                     ChannelSurvey* surveys) noexcept
 {
-    return dry != nullptr ? wide::copySurveyedLanes<tarvesh::dsp::VectorLanes8, true>(x, work, dry, n, survey)
-                          : wide::copySurveyedLanes<tarvesh::dsp::VectorLanes8, false>(x, work, dry, n, survey);
+    using Lanes = tarvesh::dsp::VectorLanes8;
+    return dry != nullptr ? wide::copySurveyedLanes<Lanes, true>(x, work, dry, channels, n, surveys)
+                          : wide::copySurveyedLanes<Lanes, false>(x, work, dry, channels, n, surveys);
 }
 
 template <bool kMakeup, int kMix>
-int finishWide(const float* wet, const float* dry, float* out, int n, float gain, float wetFraction,
-               ChannelSurvey& survey) noexcept
+int finishWide(const float* const* wet, const float* const* dry, float* const* out, int channels, int n, float gain,
+               float wetFraction, ChannelSurvey* surveys) noexcept
 {
-    return wide::finishLanes<tarvesh::dsp::VectorLanes8, kMakeup, kMix>(wet, dry, out, n, gain, wetFraction, survey);
+    return wide::finishLanes<tarvesh::dsp::VectorLanes8, kMakeup, kMix>(wet, dry, out, channels, n, gain,
+                                                                         wetFraction, surveys);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
 
 namespace
 {
-/// One channel of copyInput: the widest lanes, then four, then one at a time.
-void copySurveyed(const float* x, float* work, float* dry, int n, bool wide, ChannelSurvey& survey) noexcept
+/// One channel of copyInput from sample i on: four lanes, then one at a time.
+void copySurveyedFrom(const float* x, float* work, float* dry, int i, int n, ChannelSurvey& survey) noexcept
 {
-    int i = wide ? copySurveyedWide(x, work, dry, n, survey) : 0;
-    if (i == n)
-        return;
-    i += dry != nullptr
-             ? copySurveyedLanes<tarvesh::dsp::VectorLanes4, true>(x + i, work + i, dry + i, n - i, survey)
-             : copySurveyedLanes<tarvesh::dsp::VectorLanes4, false>(x + i, work + i, nullptr, n - i, survey);
+    using Lanes = tarvesh::dsp::VectorLanes4;
+    const float* from[1]{ x + i };
+    float* to[1]{ work + i };
+    float* dryTo[1]{ dry != nullptr ? dry + i : nullptr };
+    i += dry != nullptr ? copySurveyedLanes<Lanes, true>(from, to, dryTo, 1, n - i, &survey)
+                        : copySurveyedLanes<Lanes, false>(from, to, nullptr, 1, n - i, &survey);
     for (; i < n; ++i)
     {
         work[i] = x[i];
@@ -68,46 +71,56 @@ void copySurveyed(const float* x, float* work, float* dry, int n, bool wide, Cha
     }
 }
 
-/// One channel of finishOutput for one makeup and mix choice.
+/// finishOutput for one makeup and mix choice: every channel in the widest lanes, then each
+/// from where those stopped in four, then one at a time.
 template <bool kMakeup, int kMix>
-void finishChannel(const float* wet, const float* dry, float* out, int n, VrelSignalPathWalks::Finish finish,
-                   bool wide, ChannelSurvey& survey) noexcept
+void finishChannels(const float* const* wet, const float* const* dry, float* const* out, int channelCount, int n,
+                    VrelSignalPathWalks::Finish finish, bool wide, ChannelSurvey* surveys) noexcept
 {
     const float g = finish.makeupGain;
     const float b = finish.wetFraction;
-    int i = wide ? finishWide<kMakeup, kMix>(wet, dry, out, n, g, b, survey) : 0;
-    if (i == n)
+    const int done = wide ? finishWide<kMakeup, kMix>(wet, dry, out, channelCount, n, g, b, surveys) : 0;
+    if (done == n)
         return;
-    i += finishLanes<tarvesh::dsp::VectorLanes4, kMakeup, kMix>(wet + i, dry + i, out + i, n - i, g, b, survey);
-    for (; i < n; ++i)
+    for (int k = 0; k < channelCount; ++k)
     {
-        const float w = kMakeup ? wet[i] * g : wet[i];
-        const float y = VrelDryWetWrapper::mixSample(dry[i], w, b);
-        out[i] = std::isfinite(y) ? y : 0.0f;
-        VrelSafetyWrapper::surveySample(out[i], survey);
+        int i = done;
+        const float* wetFrom[1]{ wet[k] + i };
+        const float* dryFrom[1]{ dry[k] + i };
+        float* to[1]{ out[k] + i };
+        i += finishLanes<tarvesh::dsp::VectorLanes4, kMakeup, kMix>(wetFrom, dryFrom, to, 1, n - i, g, b,
+                                                                     &surveys[k]);
+        for (; i < n; ++i)
+        {
+            const float w = kMakeup ? wet[k][i] * g : wet[k][i];
+            const float y = VrelDryWetWrapper::mixSample(dry[k][i], w, b);
+            out[k][i] = std::isfinite(y) ? y : 0.0f;
+            VrelSafetyWrapper::surveySample(out[k][i], surveys[k]);
+        }
     }
 }
 
 template <int kMix>
-void finishChannelWithMakeup(const float* wet, const float* dry, float* out, int n, VrelSignalPathWalks::Finish finish,
-                   bool wide, ChannelSurvey& survey) noexcept
+void finishChannelsWithMakeup(const float* const* wet, const float* const* dry, float* const* out, int channelCount,
+                              int n, VrelSignalPathWalks::Finish finish, bool wide, ChannelSurvey* surveys) noexcept
 {
     if (finish.makeupGain != 1.0f)
-        finishChannel<true, kMix>(wet, dry, out, n, finish, wide, survey);
+        finishChannels<true, kMix>(wet, dry, out, channelCount, n, finish, wide, surveys);
     else
-        finishChannel<false, kMix>(wet, dry, out, n, finish, wide, survey);
+        finishChannels<false, kMix>(wet, dry, out, channelCount, n, finish, wide, surveys);
 }
 } // namespace
 
 void VrelSignalPathWalks::copyInput(const float* const* host, int channelCount, float* const* work,
                                     float* const* dry, int n, ChannelSurvey* surveys) noexcept
 {
-    const bool wide = tarvesh::dsp::wideVectorsAvailable();
     for (int k = 0; k < channelCount; ++k)
-    {
         surveys[k] = {};
-        copySurveyed(host[k], work[k], dry != nullptr ? dry[k] : nullptr, n, wide, surveys[k]);
-    }
+    const int done = tarvesh::dsp::wideVectorsAvailable() ? copySurveyedWide(host, work, dry, channelCount, n, surveys)
+                                                          : 0;
+    if (done != n)
+        for (int k = 0; k < channelCount; ++k)
+            copySurveyedFrom(host[k], work[k], dry != nullptr ? dry[k] : nullptr, done, n, surveys[k]);
     if (channelCount == 1)
         std::memcpy(work[1], host[0], static_cast<std::size_t>(n) * sizeof(float));
 }
@@ -118,14 +131,13 @@ void VrelSignalPathWalks::finishOutput(const float* const* wet, const float* con
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
     const float b = finish.wetFraction;
     for (int k = 0; k < channelCount; ++k)
-    {
         surveys[k] = {};
-        if (!std::isfinite(b) || b >= 1.0f)
-            finishChannelWithMakeup<kWetOnly>(wet[k], dry[k], out[k], n, finish, wide, surveys[k]);
-        else if (b <= 0.0f)
-            finishChannel<false, kDryOnly>(wet[k], dry[k], out[k], n, finish, wide, surveys[k]);
-        else
-            finishChannelWithMakeup<kBlend>(wet[k], dry[k], out[k], n, finish, wide, surveys[k]);
-    }
+    // The mix choice depends on the block's wet fraction alone, so it is made once for all channels.
+    if (!std::isfinite(b) || b >= 1.0f)
+        finishChannelsWithMakeup<kWetOnly>(wet, dry, out, channelCount, n, finish, wide, surveys);
+    else if (b <= 0.0f)
+        finishChannels<false, kDryOnly>(wet, dry, out, channelCount, n, finish, wide, surveys);
+    else
+        finishChannelsWithMakeup<kBlend>(wet, dry, out, channelCount, n, finish, wide, surveys);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -46,7 +46,11 @@ inline bool smootherAtRest(const smoothing::OnePoleSmoother& smoother) noexcept
 {
     if (smoother.getCurrentValue() != smoother.getTarget())
         return false;
-    smoothing::OnePoleSmoother probe = smoother;
-    return probe.processSample() == smoother.getTarget();
+    // processSample's step, worked out on the values rather than on a copy of the smoother:
+    // from its target it steps to exactly `next` (the target at once for a pole of 0).
+    if (smoother.pole == 0.0f)
+        return true;
+    const float next = smoother.inputGain * smoother.targetValue + smoother.pole * smoother.currentValue;
+    return next == smoother.getTarget();
 }
 } // namespace tarvesh::dunmeresaucebuscomp::detail

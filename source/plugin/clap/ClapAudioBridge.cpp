@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapAudioBridge.h"
 
+#include "plugin/ScopedFlushDenormals.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -80,6 +82,7 @@ void ClapAudioBridge::prepare(juce::AudioProcessor& processor, std::uint32_t mai
     hostPointers.assign(mainChannelCount + sidechainChannelCount, nullptr);
     checkedHostKnown = false;
     hostChannelsFit = mainChannelCount <= 2 && sidechainChannelCount <= 2;
+    stereoWithSidechain = mainChannelCount == 2 && sidechainChannelCount == 2;
 }
 
 void ClapAudioBridge::release()
@@ -110,7 +113,7 @@ bool ClapAudioBridge::process(juce::AudioProcessor& processor, const clap_proces
     if (output.data32 == nullptr && output.data64 == nullptr)
         return false;
 
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     if (! hostIs64Bit && processInHostBuffers(processor, block))
         return true;
     if (hostIs64Bit && doublePath)
@@ -147,25 +150,36 @@ bool ClapAudioBridge::hostChannelsUsable(const HostChannels& host)
 
 bool ClapAudioBridge::processInHostBuffers(juce::AudioProcessor& processor, const clap_process_t& block)
 {
+    // The usual layout (a stereo main bus and a stereo sidechain) runs with its counts known.
+    if (stereoWithSidechain)
+        return runInHostBuffers<2, 2>(processor, block);
+    return runInHostBuffers<-1, -1>(processor, block);
+}
+
+template <int kMain, int kSidechain>
+bool ClapAudioBridge::runInHostBuffers(juce::AudioProcessor& processor, const clap_process_t& block)
+{
+    const std::uint32_t mains = kMain >= 0 ? static_cast<std::uint32_t>(kMain) : mainChannelCount;
+    const std::uint32_t keys = kSidechain >= 0 ? static_cast<std::uint32_t>(kSidechain) : sidechainChannelCount;
     const std::uint32_t frames = block.frames_count;
     const clap_audio_buffer_t& output = block.audio_outputs[0];
     if (! hostChannelsFit || frames > maxFrameCount || block.audio_inputs_count == 0
-        || output.channel_count < mainChannelCount)
+        || output.channel_count < mains)
         return false;
     const clap_audio_buffer_t& input = block.audio_inputs[0];
-    if (input.data32 == nullptr || input.channel_count < mainChannelCount)
+    if (input.data32 == nullptr || input.channel_count < mains)
         return false;
     const clap_audio_buffer_t* sidechain = block.audio_inputs_count > 1 ? &block.audio_inputs[1] : nullptr;
 
     HostChannels host;
     host.frames = frames;
-    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
+    for (std::uint32_t c = 0; c < mains; ++c)
     {
         host.channels[c] = output.data32[c];
-        host.channels[mainChannelCount + c] = input.data32[c];
+        host.channels[mains + c] = input.data32[c];
     }
-    for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
-        host.channels[2 * mainChannelCount + s] = hostChannel<float>(sidechain, s);
+    for (std::uint32_t s = 0; s < keys; ++s)
+        host.channels[2 * mains + s] = hostChannel<float>(sidechain, s);
     // Everything is checked before anything is written, so a refusal leaves the copy road intact.
     if (! checkedHostKnown || ! (host == checkedHost))
     {
@@ -177,18 +191,24 @@ bool ClapAudioBridge::processInHostBuffers(juce::AudioProcessor& processor, cons
         return false;
 
     float* const* const channels = hostPointers.data();
-    for (std::uint32_t c = 0; c < mainChannelCount; ++c)
-        if (host.channels[mainChannelCount + c] != channels[c])
-            std::memcpy(channels[c], host.channels[mainChannelCount + c], std::size_t{ frames } * sizeof(float));
+    for (std::uint32_t c = 0; c < mains; ++c)
+        if (host.channels[mains + c] != channels[c])
+            std::memcpy(channels[c], host.channels[mains + c], std::size_t{ frames } * sizeof(float));
     // Silence is written anew each block: a processor may use its input channels as work space.
-    for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
-        if (host.channels[2 * mainChannelCount + s] == nullptr)
-            std::fill_n(channels[mainChannelCount + s], frames, 0.0f);
+    for (std::uint32_t s = 0; s < keys; ++s)
+        if (host.channels[2 * mains + s] == nullptr)
+            std::fill_n(channels[mains + s], frames, 0.0f);
 
-    hostView.setDataToReferTo(channels, static_cast<int>(hostPointers.size()), static_cast<int>(frames));
+    // The view is set again only when it no longer refers to these channels as set: the host's
+    // addresses moved, or the processor changed or cleared it.
+    const int viewChannels = static_cast<int>(mains + keys);
+    const float* const* viewed = hostView.getArrayOfReadPointers();
+    if (hostView.getNumChannels() != viewChannels || hostView.getNumSamples() != static_cast<int>(frames)
+        || hostView.hasBeenCleared() || ! std::equal(channels, channels + viewChannels, viewed))
+        hostView.setDataToReferTo(channels, viewChannels, static_cast<int>(frames));
     processor.processBlock(hostView, midi);
     midi.clear();
-    clearBeyond<float>(output, mainChannelCount, 0, frames);
+    clearBeyond<float>(output, mains, 0, frames);
     return true;
 }
 

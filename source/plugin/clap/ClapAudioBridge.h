@@ -49,6 +49,9 @@ private:
 
     /// The road without the copies, when the block allows it; false (nothing touched) when not.
     bool processInHostBuffers(juce::AudioProcessor& processor, const clap_process_t& block);
+    /// processInHostBuffers for kMain main and kSidechain sidechain channels; -1 for the prepared counts.
+    template <int kMain, int kSidechain>
+    bool runInHostBuffers(juce::AudioProcessor& processor, const clap_process_t& block);
 
     template <typename Sample>
     void processSlices(juce::AudioProcessor& processor, Scratch<Sample>& scratch, const clap_process_t& block,
@@ -81,6 +84,8 @@ private:
     bool checkedHostKnown = false;
     /// The prepared channels fit HostChannels (a main bus and a sidechain of at most two each).
     bool hostChannelsFit = false;
+    /// The prepared layout is a stereo main bus with a stereo sidechain.
+    bool stereoWithSidechain = false;
     juce::MidiBuffer midi;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::clap

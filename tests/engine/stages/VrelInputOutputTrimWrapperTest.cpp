@@ -1,5 +1,7 @@
 #include "engine/stages/VrelInputOutputTrimWrapper.h"
 
+#include "engine/stages/AutomationSegments.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -202,6 +204,37 @@ TEST(VrelInputOutputTrimWrapper, TheTrimOfFiniteSamplesIsTheTrim)
             ASSERT_EQ(tested.getCurrentInputTrimDb(), reference.getCurrentInputTrimDb()) << block;
         }
     }
+}
+
+TEST(VrelInputOutputTrimWrapper, AtRestMeansOneMoreStepStaysOnTheTarget)
+{
+    // The rest test works the step out on the smoother's values: it must agree with stepping a
+    // copy, on targets the step keeps and on ones its rounding leaves (and with a pole of 0).
+    smoothing::OnePoleSmoother trim;
+    trim.prepare(48000.0);
+    trim.setTimeMs(VrelInputOutputTrimWrapper::kSmoothingTimeMs);
+    const float poles[]{ trim.getPole(), 0.0f, 0.3f, 0.9f, 0.99f };
+    const float values[]{ 0.0f, -0.0f, 6.0f, -23.9f, 0.1f, 17.3f, -7.77f, 1.0e-30f };
+    int kept = 0;
+    int left = 0;
+    for (const float pole : poles)
+        for (const float current : values)
+            for (const float target : { current, 3.0f })
+            {
+                smoothing::OnePoleSmoother smoother;
+                smoother.pole = pole;
+                smoother.inputGain = 1.0f - pole;
+                smoother.targetValue = target;
+                smoother.currentValue = current;
+                smoothing::OnePoleSmoother probe = smoother;
+                const bool expected = current == target && probe.processSample() == target;
+                EXPECT_EQ(detail::smootherAtRest(smoother), expected)
+                    << "pole " << pole << " at " << current << " for " << target;
+                kept += expected ? 1 : 0;
+                left += current == target && !expected ? 1 : 0;
+            }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(left, 0) << "some case on its target must step off it, so both answers are checked";
 }
 
 } // namespace

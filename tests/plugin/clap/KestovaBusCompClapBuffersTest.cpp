@@ -80,27 +80,7 @@ public:
         std::vector<float*> key;
         for (auto& channel : sidechain)
             key.push_back(channel.data());
-
-        clap_audio_buffer_t inputs[2]{};
-        inputs[0].data32 = in.data();
-        inputs[0].channel_count = 2;
-        inputs[1].data32 = key.data();
-        inputs[1].channel_count = static_cast<std::uint32_t>(key.size());
-        clap_audio_buffer_t output{};
-        output.data32 = out.data();
-        output.channel_count = static_cast<std::uint32_t>(out.size());
-        InputEvents events;
-        OutputEvents changes;
-        clap_process_t call{};
-        call.steady_time = -1;
-        call.frames_count = kBlock;
-        call.audio_inputs = inputs;
-        call.audio_inputs_count = key.empty() ? 1 : 2;
-        call.audio_outputs = &output;
-        call.audio_outputs_count = 1;
-        call.in_events = events.list();
-        call.out_events = changes.list();
-        EXPECT_EQ(host.plugin()->process(host.plugin(), &call), CLAP_PROCESS_CONTINUE);
+        run(in, out, key, kBlock);
 
         if (shape == Shape::ExtraOutput)
         {
@@ -108,6 +88,32 @@ public:
                 EXPECT_EQ(sample, 0.0f) << "an unused output channel carries silence";
         }
         return { std::vector<float>(out[0], out[0] + kBlock), std::vector<float>(out[1], out[1] + kBlock) };
+    }
+
+    /// One process call on the host's channels as given: `key` empty for no sidechain buffer.
+    void run(const std::vector<float*>& in, const std::vector<float*>& out, const std::vector<float*>& key,
+             std::uint32_t frames)
+    {
+        clap_audio_buffer_t inputs[2]{};
+        inputs[0].data32 = const_cast<float**>(in.data());
+        inputs[0].channel_count = static_cast<std::uint32_t>(in.size());
+        inputs[1].data32 = const_cast<float**>(key.data());
+        inputs[1].channel_count = static_cast<std::uint32_t>(key.size());
+        clap_audio_buffer_t output{};
+        output.data32 = const_cast<float**>(out.data());
+        output.channel_count = static_cast<std::uint32_t>(out.size());
+        InputEvents events;
+        OutputEvents changes;
+        clap_process_t call{};
+        call.steady_time = -1;
+        call.frames_count = frames;
+        call.audio_inputs = inputs;
+        call.audio_inputs_count = key.empty() ? 1 : 2;
+        call.audio_outputs = &output;
+        call.audio_outputs_count = 1;
+        call.in_events = events.list();
+        call.out_events = changes.list();
+        EXPECT_EQ(host.plugin()->process(host.plugin(), &call), CLAP_PROCESS_CONTINUE);
     }
 
 private:
@@ -159,5 +165,49 @@ TEST(KestovaBusCompClapBuffers, EveryBufferShapeGivesTheCopyRoadsOutputToTheBit)
         EXPECT_TRUE(compressed) << "the setting compresses, so the roads are compared on real work";
     }
 }
+TEST(KestovaBusCompClapBuffers, BuffersThatStayFollowTheBlockLengthAndTheSidechain)
+{
+    // The wrapper keeps its view of the host's channels while their addresses stay: blocks of
+    // other lengths and a sidechain buffer that comes and goes must still give the copy road's
+    // output to the bit.
+    Instance reference(true);
+    Instance kept(true);
+    std::vector<std::vector<float>> in(2, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> out(2, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> key(2, std::vector<float>(kBlock));
+    const std::vector<float*> inChannels{ in[0].data(), in[1].data() };
+    const std::vector<float*> outChannels{ out[0].data(), out[1].data() };
+    const std::vector<float*> keyChannels{ key[0].data(), key[1].data() };
+    const std::uint32_t lengths[]{ kBlock, kBlock, kBlock / 2, kBlock, 17, kBlock, kBlock };
+    long start = 0;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        const std::uint32_t frames = lengths[static_cast<std::size_t>(b) % std::size(lengths)];
+        const bool keyed = (b / 3) % 2 == 0;
+        const auto input = sineChannels(2, frames, 997.0, kRate, 0.5, start);
+        auto sidechain = sineChannels(2, frames, 150.0, kRate, 0.9, start);
+        start += frames;
+
+        // The copy road: each input channel is the other channel's output.
+        std::vector<std::vector<float>> swapped{ input[1], input[0] };
+        std::vector<float*> referenceKey;
+        for (auto& channel : sidechain)
+            if (keyed)
+                referenceKey.push_back(channel.data());
+        reference.run({ swapped[1].data(), swapped[0].data() }, { swapped[0].data(), swapped[1].data() },
+                      referenceKey, frames);
+
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            std::copy(input[c].begin(), input[c].end(), in[c].begin());
+            std::copy(sidechain[c].begin(), sidechain[c].end(), key[c].begin());
+        }
+        kept.run(inChannels, outChannels, keyed ? keyChannels : std::vector<float*>{}, frames);
+        for (std::size_t c = 0; c < 2; ++c)
+            ASSERT_EQ(std::memcmp(out[c].data(), swapped[c].data(), frames * sizeof(float)), 0)
+                << "block " << b << " channel " << c;
+    }
+}
+
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::clap::testing
