@@ -155,6 +155,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                             bandSmoothingLowpass.coefficients.data(),
                                             bandSmoothingLowpass.state[b][l].data(), 2 };
             layout.signals[i] = { bandAudio[b][l].data(),
+                                  bandDry[b][l].data(),
                                   ballisticGainReductionDb[b][l].data(),
                                   mappedGainReductionDb[b][l].data(),
                                   curveMakeupDb[b][l].data(),

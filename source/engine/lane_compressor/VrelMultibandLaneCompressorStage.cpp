@@ -448,7 +448,7 @@ void layOutShaping(VrelMultibandLaneCompressor::BandLayout& layout,
 }
 } // namespace
 
-void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
+void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fromDry) noexcept
 {
     const int count = (last - first) * kLanes; // signals: every lane of every band
     BandLayout& layout = bandLayout;               // laid out by compressBands
@@ -556,13 +556,14 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         VrelFastMath::decibelsToGainRows(reductionRows.data(), gainRows.data(), 2 * count, n);
     }
 
-    // The band at gain gB (lo) and the difference the detail low-pass filters (d).
+    // The band at gain gB (lo) and the difference the detail low-pass filters (d). This is the
+    // band's one read of its input: every later step writes the band's audio before reading it.
     for (int i = 0; i < count; ++i)
     {
         StageBuffers& work = *records[i].work;
         const float* reductionA = work.gainA.data();
         const float* reductionB = work.gainB.data();
-        const float* audio = records[i].audio;
+        const float* audio = fromDry ? records[i].dry : records[i].audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
         for (int j = 0; j < n; ++j)
