@@ -166,7 +166,8 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                   &stagePlans[b][l],
                                   &stageGainCaches[b][l],
                                   &toneFilter[b][l],
-                                  &bandGainReductionDb[b][l] };
+                                  &bandGainReductionDb[b][l],
+                                  &restingMeasures[b][l] };
 
             layout.ballisticReductions[i] = ballisticGainReductionDb[b][l].data();
             MeasuredLane& lane = measuredLanes[b][l];

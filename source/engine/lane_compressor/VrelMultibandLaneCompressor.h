@@ -280,6 +280,7 @@ public:
         StageGainCaches* caches = nullptr;
         VrelToneFilter* tone = nullptr;
         float* gainReductionDb = nullptr;
+        const RestingMeasure* resting = nullptr;
     };
 
     /// One band and lane's edge blend in the band stage: blendEdge of n samples of v and e

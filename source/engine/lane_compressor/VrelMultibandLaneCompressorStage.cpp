@@ -566,7 +566,15 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         const float* audio = fromDry ? records[i].dry : records[i].audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
-        for (int j = 0; j < n; ++j)
+        int j = 0; // four at a time, the same float operations per sample
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 x = _mm_loadu_ps(audio + j);
+            const __m128 lo = _mm_mul_ps(x, _mm_loadu_ps(reductionB + j));
+            _mm_storeu_ps(low + j, lo);
+            _mm_storeu_ps(detail + j, _mm_sub_ps(_mm_mul_ps(x, _mm_loadu_ps(reductionA + j)), lo));
+        }
+        for (; j < n; ++j)
         {
             const float x = audio[j];
             const float lo = x * reductionB[j];
@@ -614,9 +622,14 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         const Plan& p = *r.plan;
         BandStageState& state = *r.state;
         const float* curveMakeup = r.curveMakeup;
+        // A resting curve filled the block's makeup with one value (measureBand): the sum with the
+        // offset then holds unless it is NaN, with no need to look at every sample.
+        const RestingMeasure& resting = *r.resting;
+        const float restingSum = p.keys.makeupOffsetDb + curveMakeup[0];
         FixedGains gains;
         gains.hold = offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
-                     makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
+                     (resting.known && resting.makeupFilled >= n ? restingSum == restingSum
+                                                                  : makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n));
         if (gains.hold)
         {
             StageGainCaches& caches = *r.caches;
