@@ -150,20 +150,22 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
     // side (or one buffer for both) go through the lane buffers.
     const bool direct = !midSide && apart(left, right, n);
     const PerLane<float*> laneOut{ direct ? left : laneOutput[0].data(), direct ? right : laneOutput[1].data() };
-    std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{};
-    for (int l = 0; l < kLanes; ++l)
+    // Each lane's sum, and what its voicing takes (made in place).
+    const auto sumLane = [&](int l)
     {
         recombineLane(l, laneOut[l], n);
         const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
         const BandSettings& mid = usableSettings[1][l];
-        voicingBlock[l] = { laneOut[l],
-                            { mid.attack, mid.release, mid.ratio, mid.thresholdDb, mid.makeupDb,
-                              analysis.analysed, analysis.mediumCrest, analysis.highCrest,
-                              analysis.lowCrest },
-                            laneActiveTime[l].data(),
-                            laneSilenceReset[l].data(),
-                            anyReset[l] };
-    }
+        return VrelLaneOutputVoicing::LaneBlock{ laneOut[l],
+                                                 { mid.attack, mid.release, mid.ratio, mid.thresholdDb,
+                                                   mid.makeupDb, analysis.analysed, analysis.mediumCrest,
+                                                   analysis.highCrest, analysis.lowCrest },
+                                                 laneActiveTime[l].data(),
+                                                 laneSilenceReset[l].data(),
+                                                 anyReset[l] };
+    };
+    static_assert(kLanes == 2);
+    std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{ sumLane(0), sumLane(1) };
     voicing.process(voicingBlock, n);
 
     if (direct)
