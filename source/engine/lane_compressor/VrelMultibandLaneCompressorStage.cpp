@@ -50,9 +50,12 @@ bool plainShaping(const Plan& p) noexcept
 int holdCountAfter(const float* g, int n, int count, int limit) noexcept
 {
     int below = 0; // samples below the hold depth at the end of the block
-    // Four at a time while all four are below (a NaN is not), then one by one.
+    // Eight, then four at a time while all are below (a NaN is not), then one by one.
     const __m128 depth = _mm_set1_ps(kHoldDepthDb);
-    while (below + 4 <= n && _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(g + n - 4 - below), depth)) == 0xf)
+    const auto belowAt = [g, n, depth](int from) { return _mm_cmplt_ps(_mm_loadu_ps(g + n - 4 - from), depth); };
+    while (below + 8 <= n && _mm_movemask_ps(_mm_and_ps(belowAt(below), belowAt(below + 4))) == 0xf)
+        below += 8;
+    while (below + 4 <= n && _mm_movemask_ps(belowAt(below)) == 0xf)
         below += 4;
     while (below < n && g[n - 1 - below] < kHoldDepthDb)
         ++below;
