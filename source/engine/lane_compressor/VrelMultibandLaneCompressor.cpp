@@ -155,6 +155,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                             bandSmoothingLowpass.coefficients.data(),
                                             bandSmoothingLowpass.state[b][l].data(), 2 };
             layout.signals[i] = { bandAudio[b][l].data(),
+                                  bandDry[b][l].data(),
                                   ballisticGainReductionDb[b][l].data(),
                                   mappedGainReductionDb[b][l].data(),
                                   curveMakeupDb[b][l].data(),
@@ -165,7 +166,8 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                   &stagePlans[b][l],
                                   &stageGainCaches[b][l],
                                   &toneFilter[b][l],
-                                  &bandGainReductionDb[b][l] };
+                                  &bandGainReductionDb[b][l],
+                                  &restingMeasures[b][l] };
 
             layout.ballisticReductions[i] = ballisticGainReductionDb[b][l].data();
             MeasuredLane& lane = measuredLanes[b][l];

@@ -268,6 +268,7 @@ public:
     struct SignalRecord
     {
         float* audio = nullptr;
+        const float* dry = nullptr; ///< the band as split, which process compresses into audio
         const float* ballistic = nullptr;
         const float* mapped = nullptr;
         const float* curveMakeup = nullptr;
@@ -279,6 +280,7 @@ public:
         StageGainCaches* caches = nullptr;
         VrelToneFilter* tone = nullptr;
         float* gainReductionDb = nullptr;
+        const RestingMeasure* resting = nullptr;
     };
 
     /// One band and lane's edge blend in the band stage: blendEdge of n samples of v and e
@@ -368,15 +370,19 @@ private:
     /// Makes bandLayout for this compressor's arrays.
     void layOutBands() noexcept;
     /// Bands first..last - 1: measurement, static curves, linking, conditioning, ballistics and
-    /// the block's plans, then the band stage. Inputs already checked.
-    void compressBands(int first, int last, int n) noexcept;
+    /// the block's plans, then the band stage, which takes each band from bandDry (fromDry: the
+    /// split wrote it there) or else from bandAudio, and leaves it in bandAudio. Inputs already
+    /// checked.
+    void compressBands(int first, int last, int n, bool fromDry) noexcept;
     /// After detection, up to conditioning, of one band whose detector has measured the block:
     /// level offsets, static curves, linking and conditioning, and the codes of its ballistics.
     void measureBand(int band, int n) noexcept;
-    /// The band stage (per-sample chain and publication) of bands first..last - 1.
-    void shapeBands(int first, int last, int n) noexcept;
+    /// The band stage (per-sample chain and publication) of bands first..last - 1, from bandDry
+    /// or bandAudio as compressBands says, into bandAudio.
+    void shapeBands(int first, int last, int n, bool fromDry) noexcept;
     void formLanes(const float* left, const float* right, float* laneA, float* laneB, int n) const noexcept;
     void splitLane(int lane, const float* audio, const float* detector, int n) noexcept;
-    void recombineLane(int lane, int n) noexcept;
+    /// Lane `lane`'s bands summed with mute, solo and mix into n samples of out.
+    void recombineLane(int lane, float* out, int n) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

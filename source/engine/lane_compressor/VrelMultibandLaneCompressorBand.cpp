@@ -169,10 +169,10 @@ void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
     if (band < 0 || band >= kBands || n < 1 || n > maxBlockSize)
         return;
     refreshUsableSettings();
-    compressBands(band, band + 1, n);
+    compressBands(band, band + 1, n, false);
 }
 
-void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noexcept
+void VrelMultibandLaneCompressor::compressBands(int first, int last, int n, bool fromDry) noexcept
 {
     // The bands are independent: measuring all of them first lets the detectors, the ballistics,
     // and then the band stage's recursive filters, of every band and lane run side by side.
@@ -195,7 +195,7 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n) noex
     VrelGainReductionMap::mapAndDrawLanes(layout.mapLanes.data() + begin, count, kStaticDraw, n);
     for (int b = first; b < last; ++b)
         finishBand(*this, b);
-    shapeBands(first, last, n);
+    shapeBands(first, last, n, fromDry);
 }
 
 void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept

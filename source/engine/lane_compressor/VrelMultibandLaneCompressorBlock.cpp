@@ -84,6 +84,15 @@ void sumSettledBands(const std::array<const float*, 3>& wet, const std::array<co
         out[j] = gain[2] * band(2, mixed2, j) + gain[1] * band(1, mixed1, j) + gain[0] * band(0, mixed0, j);
 }
 
+/// True when n samples from a and n samples from b share none.
+bool apart(const float* a, const float* b, int n) noexcept
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
+    return x >= y + bytes || y >= x + bytes;
+}
+
 /// One step of a 5 ms output smoother; within 1e-4 of its target it lands on it.
 float settle(float value, float target, float coefficient) noexcept
 {
@@ -131,33 +140,38 @@ void VrelMultibandLaneCompressor::process(float* left, float* right, const float
         }
     }
 
+    // The split writes the dry bands; the band stage compresses them into bandAudio.
     for (int l = 0; l < kLanes; ++l)
         splitLane(l, audio[l], detector[l], n);
 
-    for (int b = 0; b < kBands; ++b)
-        for (int l = 0; l < kLanes; ++l)
-            copySamples(bandAudio[b][l].data(), bandDry[b][l].data(), n);
+    compressBands(0, kBands, n, true);
 
-    compressBands(0, kBands, n);
-
-    std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{};
-    for (int l = 0; l < kLanes; ++l)
+    // Left and right lanes that do not share samples are summed and voiced where they go; mid and
+    // side (or one buffer for both) go through the lane buffers.
+    const bool direct = !midSide && apart(left, right, n);
+    const PerLane<float*> laneOut{ direct ? left : laneOutput[0].data(), direct ? right : laneOutput[1].data() };
+    // Each lane's sum, and what its voicing takes (made in place).
+    const auto sumLane = [&](int l)
     {
-        recombineLane(l, n);
+        recombineLane(l, laneOut[l], n);
         const VrelLaneProgramAnalysis& analysis = programAnalysis[l];
         const BandSettings& mid = usableSettings[1][l];
-        voicingBlock[l] = { laneOutput[l].data(),
-                            { mid.attack, mid.release, mid.ratio, mid.thresholdDb, mid.makeupDb,
-                              analysis.analysed, analysis.mediumCrest, analysis.highCrest,
-                              analysis.lowCrest },
-                            laneActiveTime[l].data(),
-                            laneSilenceReset[l].data(),
-                            anyReset[l] };
-    }
+        return VrelLaneOutputVoicing::LaneBlock{ laneOut[l],
+                                                 { mid.attack, mid.release, mid.ratio, mid.thresholdDb,
+                                                   mid.makeupDb, analysis.analysed, analysis.mediumCrest,
+                                                   analysis.highCrest, analysis.lowCrest },
+                                                 laneActiveTime[l].data(),
+                                                 laneSilenceReset[l].data(),
+                                                 anyReset[l] };
+    };
+    static_assert(kLanes == 2);
+    std::array<VrelLaneOutputVoicing::LaneBlock, kLanes> voicingBlock{ sumLane(0), sumLane(1) };
     voicing.process(voicingBlock, n);
 
-    const float* outA = laneOutput[0].data();
-    const float* outB = laneOutput[1].data();
+    if (direct)
+        return;
+    const float* outA = laneOut[0];
+    const float* outB = laneOut[1];
     if (midSide)
     {
         for (int i = 0; i < n; ++i)
@@ -196,9 +210,9 @@ void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const 
                                    { 20.0f, 20000.0f, 250.0f, 2500.0f } };
     const Dezipper::Block block{ audio,
                                  detector,
-                                 bandAudio[0][lane].data(),
-                                 bandAudio[1][lane].data(),
-                                 bandAudio[2][lane].data(),
+                                 bandDry[0][lane].data(),
+                                 bandDry[1][lane].data(),
+                                 bandDry[2][lane].data(),
                                  bandDetector[0][lane].data(),
                                  bandDetector[1][lane].data(),
                                  bandDetector[2][lane].data(),
@@ -224,20 +238,19 @@ void VrelMultibandLaneCompressor::splitLane(int lane, const float* audio, const 
     {
         if (b == lone)
         {
-            copySamples(audio, bandAudio[b][lane].data(), n);
+            copySamples(audio, bandDry[b][lane].data(), n);
             copySamples(detector, bandDetector[b][lane].data(), n);
         }
         else
         {
-            zeroSamples(bandAudio[b][lane].data(), n);
+            zeroSamples(bandDry[b][lane].data(), n);
             zeroSamples(bandDetector[b][lane].data(), n);
         }
     }
 }
 
-void VrelMultibandLaneCompressor::recombineLane(int lane, int n) noexcept
+void VrelMultibandLaneCompressor::recombineLane(int lane, float* out, int n) noexcept
 {
-    float* out = laneOutput[lane].data();
     // A smoother holding its target's bits stays there (target + 0 x coefficient lands on the
     // target): the gains and mixes are then constants of the block. (Compared as bits: a -0 that
     // smooths towards +0 would land on +0.)

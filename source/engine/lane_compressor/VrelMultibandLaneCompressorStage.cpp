@@ -50,9 +50,12 @@ bool plainShaping(const Plan& p) noexcept
 int holdCountAfter(const float* g, int n, int count, int limit) noexcept
 {
     int below = 0; // samples below the hold depth at the end of the block
-    // Four at a time while all four are below (a NaN is not), then one by one.
+    // Eight, then four at a time while all are below (a NaN is not), then one by one.
     const __m128 depth = _mm_set1_ps(kHoldDepthDb);
-    while (below + 4 <= n && _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(g + n - 4 - below), depth)) == 0xf)
+    const auto belowAt = [g, n, depth](int from) { return _mm_cmplt_ps(_mm_loadu_ps(g + n - 4 - from), depth); };
+    while (below + 8 <= n && _mm_movemask_ps(_mm_and_ps(belowAt(below), belowAt(below + 4))) == 0xf)
+        below += 8;
+    while (below + 4 <= n && _mm_movemask_ps(belowAt(below)) == 0xf)
         below += 4;
     while (below < n && g[n - 1 - below] < kHoldDepthDb)
         ++below;
@@ -448,7 +451,7 @@ void layOutShaping(VrelMultibandLaneCompressor::BandLayout& layout,
 }
 } // namespace
 
-void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcept
+void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fromDry) noexcept
 {
     const int count = (last - first) * kLanes; // signals: every lane of every band
     BandLayout& layout = bandLayout;               // laid out by compressBands
@@ -556,16 +559,25 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         VrelFastMath::decibelsToGainRows(reductionRows.data(), gainRows.data(), 2 * count, n);
     }
 
-    // The band at gain gB (lo) and the difference the detail low-pass filters (d).
+    // The band at gain gB (lo) and the difference the detail low-pass filters (d). This is the
+    // band's one read of its input: every later step writes the band's audio before reading it.
     for (int i = 0; i < count; ++i)
     {
         StageBuffers& work = *records[i].work;
         const float* reductionA = work.gainA.data();
         const float* reductionB = work.gainB.data();
-        const float* audio = records[i].audio;
+        const float* audio = fromDry ? records[i].dry : records[i].audio;
         float* low = work.low.data();
         float* detail = work.detail.data();
-        for (int j = 0; j < n; ++j)
+        int j = 0; // four at a time, the same float operations per sample
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 x = _mm_loadu_ps(audio + j);
+            const __m128 lo = _mm_mul_ps(x, _mm_loadu_ps(reductionB + j));
+            _mm_storeu_ps(low + j, lo);
+            _mm_storeu_ps(detail + j, _mm_sub_ps(_mm_mul_ps(x, _mm_loadu_ps(reductionA + j)), lo));
+        }
+        for (; j < n; ++j)
         {
             const float x = audio[j];
             const float lo = x * reductionB[j];
@@ -613,9 +625,14 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n) noexcep
         const Plan& p = *r.plan;
         BandStageState& state = *r.state;
         const float* curveMakeup = r.curveMakeup;
+        // A resting curve filled the block's makeup with one value (measureBand): the sum with the
+        // offset then holds unless it is NaN, with no need to look at every sample.
+        const RestingMeasure& resting = *r.resting;
+        const float restingSum = p.keys.makeupOffsetDb + curveMakeup[0];
         FixedGains gains;
         gains.hold = offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
-                     makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n);
+                     (resting.known && resting.makeupFilled >= n ? restingSum == restingSum
+                                                                  : makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n));
         if (gains.hold)
         {
             StageGainCaches& caches = *r.caches;

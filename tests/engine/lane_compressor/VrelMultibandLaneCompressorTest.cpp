@@ -189,6 +189,40 @@ TEST(VrelMultibandLaneCompressor, QuietProgrammePassesUnchangedInEveryMode)
     }
 }
 
+TEST(VrelMultibandLaneCompressor, OneBufferForBothChannelsTakesTheRightLanesResult)
+{
+    // Left and right lanes are summed and voiced straight in the channels when these are apart;
+    // one buffer for both must still come out as if each lane had its own, the right lane
+    // written last. The lanes differ (L/R with a deeper left lane) and the voicing shapes them.
+    BandSettings deep;
+    deep.thresholdDb = -40.0f;
+    deep.ratio = 20.0f;
+    deep.makeupDb = 24.0f;
+    deep.attack = 0;
+    deep.release = 0;
+    BandSettings light = deep;
+    light.thresholdDb = -10.0f;
+    for (const std::uint8_t mode : { std::uint8_t{ 0 }, std::uint8_t{ 1 }, std::uint8_t{ 2 } })
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Compressor shared = prepared({ .laneMode = mode, .outerBands = true, .band = deep });
+        Compressor apart = prepared({ .laneMode = mode, .outerBands = true, .band = deep });
+        for (Compressor* c : { &shared, &apart })
+            for (auto& band : c->bandSettings)
+                band[1] = light;
+        std::vector<float> one = noise(3, 0.9, 8 * kBlock);
+        Stereo two{ one, one };
+        for (int start = 0; start < 8 * kBlock; start += kBlock)
+        {
+            const auto at = static_cast<std::size_t>(start);
+            shared.process(one.data() + at, one.data() + at, nullptr, nullptr, kBlock);
+            apart.process(two.left.data() + at, two.right.data() + at, nullptr, nullptr, kBlock);
+        }
+        for (std::size_t i = 0; i < one.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(one[i]), std::bit_cast<std::uint32_t>(two.right[i])) << i;
+    }
+}
+
 TEST(VrelMultibandLaneCompressor, MidSideEncodingAndDecodingAreExact)
 {
     Compressor c = prepared({ .laneMode = 2, .band = offBand() });
