@@ -586,6 +586,7 @@ struct VrelBallisticsLanesLaw
             words[31] = Float{};
             // Rows of spare lanes go to spareRow, which nothing reads: every loop has a fixed count.
             std::array<float*, kWidth> to;
+#pragma GCC unroll 8
             for (int k = 0; k < kWidth; ++k)
                 to[static_cast<std::size_t>(k)] =
                     k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : spareRow;
@@ -598,11 +599,15 @@ struct VrelBallisticsLanesLaw
                 for (int k = 0; k < kWidth; ++k)
                     V::storeRow(to[static_cast<std::size_t>(k)] + w, rows[k]);
             }
+            // The stamps in locals: the stores through the stages could otherwise reach them.
+            std::uint64_t stamp = keep ? stamps : 0;
+            const std::uint64_t step = keep ? 1 : 0;
             for (int k = 0; k < count; ++k)
             {
                 Stage& st = *stage[static_cast<std::size_t>(k)];
                 st.laneState[0].crestSumSquares = crestSumSquares[static_cast<std::size_t>(k)];
-                st.laneStateStamp.value = keep ? stamps + static_cast<std::uint64_t>(k) : 0;
+                st.laneStateStamp.value = stamp;
+                stamp += step;
             }
             stateHeld = keep;
         }
