@@ -212,6 +212,40 @@ bool cacheHolds(const VrelBallisticsLanes::ConstantsCache& cache, int tier, cons
     }
     return same;
 }
+
+/// What a block of the cache's last signals finds, looked at in one pass over the signals.
+enum class Kept
+{
+    otherSignals, ///< other signals, or a stage the batch cannot take now: the full look
+    otherGroups,  ///< the same signals, but the groups must be laid out again
+    groups        ///< the same signals, and the cache holds their groups
+};
+
+/// Compares `signals` with the cache's lastSignals (count of them, each stage of which was
+/// distinct and prepared when they were kept) and their stages with what the cache's groups
+/// were laid out for; tier: the build for count signals.
+Kept keptFor(const VrelBallisticsLanes::ConstantsCache& cache, int tier, const Signal* signals, int count,
+             int n) noexcept
+{
+    if (std::memcmp(signals, cache.lastSignals.data(), static_cast<std::size_t>(count) * sizeof(Signal)) != 0)
+        return Kept::otherSignals;
+    // Every stage is there (the kept signals' stages are): both answers in one pass, without a
+    // branch per stage.
+    bool usable = n >= 1;
+    bool held = cache.tier == tier && cache.signals == count;
+    for (int k = 0; k < count; ++k)
+    {
+        const auto at = static_cast<std::size_t>(k);
+        const Stage& stage = *signals[k].stage;
+        usable &= stage.isPrepared();
+        usable &= n <= stage.maxBlockSize();
+        held &= cache.stages[at] == &stage;
+        held &= cache.constantsIds[at] == stage.constantsId();
+    }
+    if (!usable)
+        return Kept::otherSignals;
+    return held ? Kept::groups : Kept::otherGroups;
+}
 } // namespace
 
 __m128 VrelBallisticsLanes::alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept
@@ -227,32 +261,30 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
     if (signals == nullptr || count == 0)
         return;
 
-    // Usually the batch takes every signal as it comes, and the same signals as the block before.
-    const std::size_t signalBytes = static_cast<std::size_t>(count) * sizeof(Signal);
-    if (cache != nullptr && cache->wholeSignals == count &&
-        std::memcmp(signals, cache->lastSignals.data(), signalBytes) == 0)
+    // Usually the batch takes every signal as it comes, and the same signals as the block before;
+    // prepare may have changed their stages since. The cache mostly holds their groups too
+    // (same build, same constants): one pass over the signals and their stages tells.
+    if (cache != nullptr && cache->wholeSignals == count)
     {
-        // Their arrays are there and their stages distinct; prepare may have changed the rest.
-        // The cache mostly holds their groups too (same build, same constants): one look at
-        // each stage for both.
         const int tier = tierFor(count);
-        bool whole = n >= 1;
-        for (int k = 0; k < count; ++k)
-        {
-            const Stage& stage = *signals[k].stage;
-            whole = whole && stage.isPrepared() && n <= stage.maxBlockSize();
-        }
-        if (whole && cacheHolds(*cache, tier, signals, count))
+        const Kept kept = keptFor(*cache, tier, signals, count, n);
+        if (kept == Kept::groups)
         {
             runBatch(tier, signals, count, n, cache->vectors, true, true);
             return;
         }
-        if (whole)
+        if (kept == Kept::otherGroups)
         {
             advanceTogether(signals, count, n, cache, true);
             return;
         }
     }
+    advanceEach(signals, count, n, cache);
+}
+
+void VrelBallisticsLanes::advanceEach(const Signal* signals, int count, int n, ConstantsCache* cache) noexcept
+{
+    const std::size_t signalBytes = static_cast<std::size_t>(count) * sizeof(Signal);
     bool whole = true;
     for (int k = 0; k < count && whole; ++k)
     {

@@ -71,6 +71,11 @@ public:
     static __m128 alphaFromSeconds4(__m128 seconds, __m128 rate) noexcept;
 
 private:
+    /// advance after a look at each signal: signals other than the cache's last ones, or
+    /// signals the batch cannot take now (kept out of advance, whose usual way needs none of
+    /// its room).
+    [[gnu::noinline]] static void advanceEach(const Signal* signals, int count, int n, ConstantsCache* cache) noexcept;
+
     /// advance for signals the batch takes, each stage once.
     /// sameSignals: the batch is the cache's lastSignals.
     static void advanceTogether(const Signal* batch, int batched, int n, ConstantsCache* cache,

@@ -242,7 +242,17 @@ struct VrelBallisticsLanesLaw
         void load(const Signal* signals, int signalCount, bool layOut, bool arraysHeld) noexcept
         {
             count = signalCount;
-            if (layOut || home != this) [[unlikely]]
+            // Usually the group kept in a cache holds it all: only the stages' stamps to look at.
+            if (layOut || home != this || !arraysHeld) [[unlikely]]
+                loadSignals(signals, layOut, arraysHeld);
+            if (!stateHeld || !stagesUntouched())
+                setLanes();
+        }
+
+        /// load's arrays and constants, and its new stamps for a group laid out again or moved.
+        [[gnu::noinline]] void loadSignals(const Signal* signals, bool layOut, bool arraysHeld) noexcept
+        {
+            if (layOut || home != this)
             {
                 anyRelease0 = anyRelease2 = anyRelease3 = anyReleaseOther = false;
                 stateHeld = false;
@@ -273,17 +283,16 @@ struct VrelBallisticsLanesLaw
                 anyAutoRelease = bitsOf(autoRelease) != 0;
                 anyFixedRelease = bitsOf(~autoRelease) != 0;
             }
-            if (!stateHeld || !stagesUntouched())
-                setLanes();
         }
 
-        /// True when no stage's lane state has been written since the last block wrote it.
+        /// True when no stage's lane state has been written since the last block wrote it (every
+        /// stage looked at: no branch per stage).
         bool stagesUntouched() const noexcept
         {
             bool untouched = true;
             for (int k = 0; k < count; ++k)
-                untouched = untouched && stage[static_cast<std::size_t>(k)]->laneStateStamp.value ==
-                                             stamps + static_cast<std::uint64_t>(k);
+                untouched &= stage[static_cast<std::size_t>(k)]->laneStateStamp.value ==
+                             stamps + static_cast<std::uint64_t>(k);
             return untouched;
         }
 
@@ -577,6 +586,7 @@ struct VrelBallisticsLanesLaw
             words[31] = Float{};
             // Rows of spare lanes go to spareRow, which nothing reads: every loop has a fixed count.
             std::array<float*, kWidth> to;
+#pragma GCC unroll 8
             for (int k = 0; k < kWidth; ++k)
                 to[static_cast<std::size_t>(k)] =
                     k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : spareRow;
@@ -589,11 +599,15 @@ struct VrelBallisticsLanesLaw
                 for (int k = 0; k < kWidth; ++k)
                     V::storeRow(to[static_cast<std::size_t>(k)] + w, rows[k]);
             }
+            // The stamps in locals: the stores through the stages could otherwise reach them.
+            std::uint64_t stamp = keep ? stamps : 0;
+            const std::uint64_t step = keep ? 1 : 0;
             for (int k = 0; k < count; ++k)
             {
                 Stage& st = *stage[static_cast<std::size_t>(k)];
                 st.laneState[0].crestSumSquares = crestSumSquares[static_cast<std::size_t>(k)];
-                st.laneStateStamp.value = keep ? stamps + static_cast<std::uint64_t>(k) : 0;
+                st.laneStateStamp.value = stamp;
+                stamp += step;
             }
             stateHeld = keep;
         }

@@ -403,7 +403,7 @@ void advanceMeanSquares(MeanSquareLane* lanes, int count) noexcept
     std::array<float*, kLanes> values{};
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
-        ms[lane] = lanes[lane].meanSquare;
+        ms[lane] = *lanes[lane].meanSquare;
         k[lane] = lanes[lane].coefficient;
         values[lane] = lanes[lane].meanSquares;
     }
@@ -421,7 +421,7 @@ void advanceMeanSquares(MeanSquareLane* lanes, int count) noexcept
         }
     }
     for (std::size_t lane = 0; lane < kLanes; ++lane)
-        lanes[lane].meanSquare = ms[lane];
+        *lanes[lane].meanSquare = ms[lane];
 }
 
 /// advanceMeanSquares of `count` lanes (1..kMaxLanes).
@@ -468,11 +468,10 @@ bool gatherFused(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, KeptB
             if (job.channels[c] == nullptr || job.levelsDb[c] == nullptr || job.peakLevelsDb[c] == nullptr)
                 return false;
             VrelDetectorWrapper::Channel& state = d->channelState[static_cast<std::size_t>(c)];
-            batch.lanes[rows] = { job.channels[c], state.rmsCoefficient, state.meanSquare,
+            batch.lanes[rows] = { job.channels[c], state.rmsCoefficient, &state.meanSquare,
                                   batch.magnitudes[rows].data(), batch.meanSquares[rows].data() };
             batch.blended[rows] = { batch.magnitudes[rows].data(), batch.meanSquares[rows].data(),
                                     job.peakLevelsDb[c], job.levelsDb[c], d->current.mode };
-            batch.states[rows] = &state;
             ++rows;
         }
         batch.detectors[static_cast<std::size_t>(j)] = d;
@@ -501,15 +500,13 @@ bool stillGathered(const KeptBatch& batch, const VrelDetectorWrapper::LevelsJob*
 }
 
 /// The levels of the gathered lanes: the passes of measure with no plan to make, every lane's
-/// running mean square read from and written back to its detector.
+/// running mean square advanced in its detector.
 void measureGathered(KeptBatch& batch, int n) noexcept
 {
     constexpr int kMaxLanes = KeptBatch::kMaxRows;
     const int rowCount = batch.rows;
     if (rowCount == 0)
         return;
-    for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount); ++r)
-        batch.lanes[r].meanSquare = batch.states[r]->meanSquare;
     for (int start = 0; start < n; start += VrelDetectorWrapper::kChunk)
     {
         const int count = std::min(VrelDetectorWrapper::kChunk, n - start);
@@ -517,8 +514,6 @@ void measureGathered(KeptBatch& batch, int n) noexcept
         advanceMeanSquaresOf<kMaxLanes>(batch.lanes.data(), rowCount, count);
         fusedLevelsWide(batch.blended.data(), rowCount, start, count);
     }
-    for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount); ++r)
-        batch.states[r]->meanSquare = batch.lanes[r].meanSquare;
 }
 
 /// processLevelsTogether of at most kMaxJobs jobs that suit gatherFused, through
@@ -635,12 +630,12 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
     for (int j = 0; j < count; ++j)
     {
         const LevelsJob& job = jobs[j];
-        const VrelDetectorWrapper& d = *job.detector;
+        VrelDetectorWrapper& d = *job.detector;
         for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c)
         {
             const auto row = static_cast<std::size_t>(rows++);
-            const Channel& state = d.channelState[static_cast<std::size_t>(c)];
-            meanSquares[row] = { job.channels[c], state.rmsCoefficient, state.meanSquare, peakDb[row].data(),
+            Channel& state = d.channelState[static_cast<std::size_t>(c)];
+            meanSquares[row] = { job.channels[c], state.rmsCoefficient, &state.meanSquare, peakDb[row].data(),
                                  rmsDb[row].data() };
             plans[row] = { job.peakLevelsDb != nullptr ? job.peakLevelsDb[c] : nullptr,
                            job.levelsDb != nullptr ? job.levelsDb[c] : nullptr, c, d.current.mode, d.exactLevels };
@@ -718,11 +713,6 @@ void VrelDetectorWrapper::measure(const LevelsJob* jobs, int count, int numSampl
             sink(plan.lane, start, levels.level, n);
         }
     }
-    int row = 0;
-    for (int j = 0; j < count; ++j)
-        for (int c = 0; c < measuredLanes[static_cast<std::size_t>(j)]; ++c)
-            jobs[j].detector->channelState[static_cast<std::size_t>(c)].meanSquare =
-                meanSquares[static_cast<std::size_t>(row++)].meanSquare;
 }
 
 void VrelDetectorWrapper::levelsOf(int mode, const float* peakDb, const float* rmsDb, float* level,

@@ -100,7 +100,7 @@ public:
     {
         const float* samples;
         float coefficient;
-        float meanSquare;
+        float* meanSquare; ///< the lane's own running value (its Channel's), read and written in place
         float* magnitudes; ///< |x| of each sample
         float* meanSquares;
     };
@@ -130,7 +130,6 @@ public:
         int rows = 0;
         std::array<const VrelDetectorWrapper*, kMaxJobs> detectors{};
         std::array<std::uint32_t, kMaxJobs> stamps{}; ///< each detector's stateStamp when gathered
-        std::array<Channel*, kMaxRows> states{};
         std::array<MeanSquareRow, kMaxRows> lanes{};
         std::array<BlendedRow, kMaxRows> blended{};
         // Scratch, written before it is read (left uninitialised where a batch is made per call).

@@ -487,10 +487,12 @@ bool wideMeasure(int n) noexcept
 {
     return n >= wide::Lanes::kWidth && tarvesh::dsp::wideVectorsAvailable();
 }
-} // namespace
 
-void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules,
-                                        int n) noexcept
+/// measureLanes after the first `done` samples of lanes that are not linked (the wide vectors'
+/// share), or of linked lanes from the first sample (done 0); out of line, so that the usual
+/// block (done n) pays none of its set-up.
+[[gnu::noinline]] void measureLanesFrom(const std::array<VrelGainReductionMap::MeasuredLane, 2>& lanes,
+                                        const VrelGainReductionMap::MeasureRules& rules, int done, int n) noexcept
 {
     if (rules.linked)
     {
@@ -500,11 +502,17 @@ void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes
         measureRest<2>(lanes.data(), rules, share, wideMeasure(n) ? wide::measureVectors<2>(lanes.data(), rules, share, 0, n) : 0, n);
         return;
     }
-    // Lanes that are not linked: the wide vectors of both in one call.
-    const int done = wideMeasure(n) ? wide::measureEachVectors(lanes.data(), rules, n) : 0;
-    if (done == n)
-        return;
-    for (const MeasuredLane& lane : lanes)
+    for (const VrelGainReductionMap::MeasuredLane& lane : lanes)
         measureRest<1>(&lane, rules, false, done, n);
+}
+} // namespace
+
+void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules,
+                                        int n) noexcept
+{
+    // Usually lanes that are not linked, whose wide vectors (both in one call) do the whole block.
+    const int done = !rules.linked && wideMeasure(n) ? wide::measureEachVectors(lanes.data(), rules, n) : 0;
+    if (done != n)
+        measureLanesFrom(lanes, rules, done, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -545,6 +545,165 @@ TEST_P(VrelBallisticsLanesWidths, LaneStateChangedBetweenBlocksWithACacheIsReadA
     }
 }
 
+TEST_P(VrelBallisticsLanesWidths, TheSameSignalsWithAnArrayStageOrBlockLimitChangedBetweenBlocksMatchBitForBit)
+{
+    // As in the lane compressor, one list of signals over fixed arrays, block after block: a
+    // cache that keeps the list must see any address, stage or block limit that changes in it.
+    constexpr int kCount = 6;
+    constexpr int kBlock = 64;
+    constexpr int kBlocks = 24;
+    constexpr int kArrays = 8; // the Signal's arrays, in its order
+    struct Change
+    {
+        const char* name;
+        int field; ///< the array moved to its other copy (0..7), or -1
+        enum Kind
+        {
+            array,
+            shorterBlocks,
+            newCodes,
+            order,
+            otherStage
+        } kind;
+    };
+    std::vector<Change> changes;
+    for (int field = 0; field < kArrays; ++field)
+        changes.push_back({ "an array moved", field, Change::array });
+    changes.push_back({ "prepared for shorter blocks", -1, Change::shorterBlocks });
+    changes.push_back({ "codes changed", -1, Change::newCodes });
+    changes.push_back({ "two signals swapped", -1, Change::order });
+    changes.push_back({ "another stage", -1, Change::otherStage });
+
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(std::string(change.name) + " " + std::to_string(change.field));
+        std::mt19937 random(9100u + static_cast<unsigned>(change.field + 1) * 31u +
+                            static_cast<unsigned>(change.kind));
+        // Stages kCount is the spare one.
+        std::vector<Stage> reference(kCount + 1), batched(kCount + 1);
+        for (int k = 0; k <= kCount; ++k)
+            for (Stage* s : { &reference[static_cast<std::size_t>(k)], &batched[static_cast<std::size_t>(k)] })
+            {
+                s->prepare(48000.0, 512, 1);
+                s->setParams(codes((2 * k + 1) % kCodes, (3 * k) % kCodes));
+            }
+        std::vector<Feed> feeds;
+        for (int k = 0; k <= kCount; ++k)
+            feeds.push_back(makeFeed(random, kBlock * kBlocks, 0, false));
+        // Two copies of every array of every signal; the signals start on copy 0.
+        std::vector<std::vector<float>> arrays(static_cast<std::size_t>(2 * kArrays * kCount),
+                                               std::vector<float>(kBlock));
+        auto arrayOf = [&](int k, int field, int copy)
+        { return arrays[static_cast<std::size_t>((copy * kCount + k) * kArrays + field)].data(); };
+        std::array<Lanes::Signal, kCount> signals{};
+        for (int k = 0; k < kCount; ++k)
+            signals[static_cast<std::size_t>(k)] = { &batched[static_cast<std::size_t>(k)],
+                                                     arrayOf(k, 0, 0),
+                                                     arrayOf(k, 1, 0),
+                                                     arrayOf(k, 2, 0),
+                                                     arrayOf(k, 3, 0),
+                                                     arrayOf(k, 4, 0),
+                                                     arrayOf(k, 5, 0),
+                                                     arrayOf(k, 6, 0),
+                                                     arrayOf(k, 7, 0) };
+        Lanes::ConstantsCache cache;
+        std::vector<float> expected(3 * kBlock);
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            if (block % 5 == 3)
+            {
+                const int k = (block / 5) % kCount;
+                Lanes::Signal& s = signals[static_cast<std::size_t>(k)];
+                const auto at = static_cast<std::size_t>(k);
+                switch (change.kind)
+                {
+                case Change::array:
+                {
+                    const int field = change.field;
+                    auto flip = [&](auto& address)
+                    { address = address == arrayOf(k, field, 0) ? arrayOf(k, field, 1) : arrayOf(k, field, 0); };
+                    switch (field)
+                    {
+                    case 0: flip(s.staticGainDb); break;
+                    case 1: flip(s.detectorLevelDb); break;
+                    case 2: flip(s.referenceLevelDb); break;
+                    case 3: flip(s.peakLevelDb); break;
+                    case 4: flip(s.peakGainDb); break;
+                    case 5: flip(s.gainDb); break;
+                    case 6: flip(s.attackTraceMs); break;
+                    default: flip(s.releaseTraceS); break;
+                    }
+                    break;
+                }
+                case Change::shorterBlocks:
+                    for (Stage* st : { &reference[at], &batched[at] })
+                        st->prepare(48000.0, block % 2 == 0 ? 512 : kBlock / 2, 1);
+                    break;
+                case Change::newCodes:
+                    for (Stage* st : { &reference[at], &batched[at] })
+                        st->setParams(codes((k + block) % kCodes, (block / 5) % kCodes));
+                    break;
+                case Change::order:
+                    std::swap(s, signals[static_cast<std::size_t>((k + 1) % kCount)]);
+                    break;
+                case Change::otherStage:
+                    s.stage = s.stage == &batched[at] ? &batched[kCount] : &batched[at];
+                    break;
+                }
+            }
+            for (auto& a : arrays)
+                std::fill(a.begin(), a.end(), kNaN);
+            for (std::size_t k = 0; k < signals.size(); ++k)
+            {
+                const Lanes::Signal& s = signals[k];
+                const auto stageAt = static_cast<std::size_t>(s.stage - batched.data());
+                const Feed& f = feeds[stageAt];
+                const auto from = static_cast<std::ptrdiff_t>(block * kBlock);
+                const std::vector<float>* sources[5] = { &f.staticGainDb, &f.detectorLevelDb, &f.referenceLevelDb,
+                                                         &f.peakLevelDb, &f.peakGainDb };
+                const float* inputs[5] = { s.staticGainDb, s.detectorLevelDb, s.referenceLevelDb, s.peakLevelDb,
+                                           s.peakGainDb };
+                for (int i = 0; i < 5; ++i)
+                    std::copy_n(sources[i]->begin() + from, kBlock, const_cast<float*>(inputs[i]));
+            }
+            std::vector<std::vector<float>> wanted;
+            for (const Lanes::Signal& s : signals)
+            {
+                Stage& ref = reference[static_cast<std::size_t>(s.stage - batched.data())];
+                const float* staticIn[1] = { s.staticGainDb };
+                const float* detectorIn[1] = { s.detectorLevelDb };
+                const float* referenceIn[1] = { s.referenceLevelDb };
+                const float* peakLevelIn[1] = { s.peakLevelDb };
+                const float* peakGainIn[1] = { s.peakGainDb };
+                std::fill(expected.begin(), expected.end(), kNaN);
+                float* gainOut[1] = { expected.data() };
+                float* attackOut[1] = { expected.data() + kBlock };
+                float* releaseOut[1] = { expected.data() + 2 * kBlock };
+                ref.processBlock({ staticIn, detectorIn, referenceIn, 1, peakLevelIn, peakGainIn },
+                                 { gainOut, attackOut, releaseOut, 1 }, kBlock, Stage::AdvancePolicy::Advance);
+                wanted.push_back(expected);
+            }
+            Lanes::advance(signals.data(), kCount, kBlock, &cache);
+            for (std::size_t k = 0; k < signals.size(); ++k)
+            {
+                const Lanes::Signal& s = signals[k];
+                const float* outputs[3] = { s.gainDb, s.attackTraceMs, s.releaseTraceS };
+                for (int o = 0; o < 3; ++o)
+                    for (int j = 0; j < kBlock; ++j)
+                        ASSERT_TRUE(same(wanted[k][static_cast<std::size_t>(o * kBlock + j)], outputs[o][j]))
+                            << "signal " << k << " output " << o << " sample " << j << " of block " << block;
+            }
+            for (int k = 0; k <= kCount; ++k)
+            {
+                const auto at = static_cast<std::size_t>(k);
+                const std::string differs = firstDifference(reference[at].laneState[0], batched[at].laneState[0]);
+                ASSERT_TRUE(differs.empty()) << "stage " << k << " state field " << differs << " after block "
+                                             << block;
+            }
+        }
+    }
+}
+
 TEST_P(VrelBallisticsLanesWidths, DenormalFlushAsInTheEngineKeepsTheStageBitForBit)
 {
     // The engine runs with denormals flushed: the stage and the lanes must still agree.
