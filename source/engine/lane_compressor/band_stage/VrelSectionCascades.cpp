@@ -764,22 +764,29 @@ struct WidePipeline
 };
 
 /// runPipelined<Depth, ...> on eight-lane vectors (see WidePipeline) for a block of at least
-/// Depth - 1 samples of the count signals in slots; kept: the coefficient vectors kept for
-/// them, or null.
+/// Depth - 1 samples of the kept signals with their kept coefficient vectors. A function of its
+/// own: sharing one with the runs that load their coefficients let the compiler take the first
+/// steps' samples before knowing which run it makes, and spill them.
 template <int Depth, int Vectors>
-bool runPipelinedWide(const Slots& slots, int count, int n, const VrelSectionCascades::Kept* kept) noexcept
+[[gnu::noinline]] bool runKeptPipelinedWide(const VrelSectionCascades::Kept& kept, int count, int n) noexcept
+{
+    const WidePipeline<Depth, Vectors> pipeline(kept.slots);
+    CoefficientVectors common;
+    std::memcpy(&common.b0, kept.vectors[0].data(), sizeof(Float8));
+    std::memcpy(&common.b1, kept.vectors[1].data(), sizeof(Float8));
+    std::memcpy(&common.b2, kept.vectors[2].data(), sizeof(Float8));
+    std::memcpy(&common.a1, kept.vectors[3].data(), sizeof(Float8));
+    std::memcpy(&common.a2, kept.vectors[4].data(), sizeof(Float8));
+    return pipeline.run(n, count, &common);
+}
+
+/// runPipelinedWide<Depth, ...> on eight-lane vectors (see WidePipeline) for a block of at least
+/// Depth - 1 samples of the count signals in slots.
+template <int Depth, int Vectors>
+bool runPipelinedWide(const Slots& slots, int count, int n) noexcept
 {
     const WidePipeline<Depth, Vectors> pipeline(slots);
     CoefficientVectors common;
-    if (kept != nullptr)
-    {
-        std::memcpy(&common.b0, kept->vectors[0].data(), sizeof(Float8));
-        std::memcpy(&common.b1, kept->vectors[1].data(), sizeof(Float8));
-        std::memcpy(&common.b2, kept->vectors[2].data(), sizeof(Float8));
-        std::memcpy(&common.a1, kept->vectors[3].data(), sizeof(Float8));
-        std::memcpy(&common.a2, kept->vectors[4].data(), sizeof(Float8));
-        return pipeline.run(n, count, &common);
-    }
     if (!coefficientsShared(slots, count))
         return pipeline.run(n, count, nullptr);
     loadSharedCoefficients<Depth>(common, slots.coefficients[0], std::make_index_sequence<8>{});
@@ -792,7 +799,7 @@ bool runPipelinedWide(const Signal* signals, int count, int n) noexcept
 {
     Slots slots;
     fillSlots(slots, signals, count);
-    return runPipelinedWide<Depth, Vectors>(slots, count, n, nullptr);
+    return runPipelinedWide<Depth, Vectors>(slots, count, n);
 }
 
 /// True when an output of the 1..8 signals overlaps an input (arrays of n floats): four inputs
@@ -979,11 +986,11 @@ bool runKeptWide(VrelSectionCascades::Kept& kept, const Signal* signals, int cou
     }
     bool done = false;
     if (kept.depth == 4)
-        done = count <= 6 ? runPipelinedWide<4, 3>(kept.slots, count, n, &kept)
-                          : runPipelinedWide<4, 4>(kept.slots, count, n, &kept);
+        done = count <= 6 ? runKeptPipelinedWide<4, 3>(kept, count, n)
+                          : runKeptPipelinedWide<4, 4>(kept, count, n);
     else
-        done = count <= 4 ? runPipelinedWide<2, 1>(kept.slots, count, n, &kept)
-                          : runPipelinedWide<2, 2>(kept.slots, count, n, &kept);
+        done = count <= 4 ? runKeptPipelinedWide<2, 1>(kept, count, n)
+                          : runKeptPipelinedWide<2, 2>(kept, count, n);
     if (!done)
         runBatch(signals, count, n);
     return true;
