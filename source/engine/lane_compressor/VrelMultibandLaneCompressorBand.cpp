@@ -224,6 +224,7 @@ void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
         const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
         settled = laneSettled && settled;
         lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
+        lane.curvesWritten();
         lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
         ballistics[b][l].setParams({ s.attack, s.release });
         resting.known = laneSettled;

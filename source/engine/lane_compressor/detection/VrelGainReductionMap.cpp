@@ -205,6 +205,15 @@ CurveConstants constantsOf(const VrelStaticCurveWrapper::Curve& c) noexcept
     return _mm_movemask_epi8(equal) == 0xffff;
 }
 
+/// Whether a lane's curves are the same: as recorded, or compared when nothing is.
+bool sameCurvesOf(const VrelGainReductionMap::MeasuredLane& lane) noexcept
+{
+    using Match = VrelGainReductionMap::MeasuredLane::CurvesMatch;
+    if (lane.curvesMatch != Match::unknown)
+        return lane.curvesMatch == Match::same;
+    return sameCurveOf(lane.levelCurve, lane.peakCurve);
+}
+
 /// Four values side by side (SSE2, every x86-64 processor).
 namespace narrow
 {
@@ -506,6 +515,11 @@ bool wideMeasure(int n) noexcept
         measureRest<1>(&lane, rules, false, done, n);
 }
 } // namespace
+
+void VrelGainReductionMap::MeasuredLane::curvesWritten() noexcept
+{
+    curvesMatch = sameCurveOf(levelCurve, peakCurve) ? CurvesMatch::same : CurvesMatch::different;
+}
 
 void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules,
                                         int n) noexcept

@@ -200,6 +200,18 @@ public:
         float* staticReductionDb = nullptr;         ///< written
         float* peakReductionDb = nullptr;           ///< written
         float* peakReductionTwiceDb = nullptr;      ///< written
+
+        /// Whether the two curves give the same gain for every level, as last recorded.
+        enum class CurvesMatch : std::uint8_t
+        {
+            unknown, ///< not recorded: measureLanes compares the curves every call
+            same,
+            different
+        };
+        /// Code that writes levelCurve or peakCurve of a lane it measures block after block calls
+        /// curvesWritten() afterwards, so that no block compares the curves again.
+        CurvesMatch curvesMatch = CurvesMatch::unknown;
+        void curvesWritten() noexcept;
     };
 
     /// The constants of measureLanes.

@@ -704,5 +704,89 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
                         }
     }
 }
+
+TEST(VrelGainReductionMap, RecordedCurveMatchFollowsCurvesWrittenBetweenBlocks)
+{
+    // A lane measured block after block records whether its two curves are the same
+    // (curvesWritten). With either curve written between blocks (to another curve, to one a
+    // single bit away, from flat), its measurements must equal, bit for bit, those of a lane
+    // that records nothing and compares its curves every block. The peak levels are the levels
+    // and every feed is heard, so that every vector takes the shortcut of same curves.
+    using Curve = VrelStaticCurveWrapper::Curve;
+    const Curve a = Curve::of(-24.0f, 4.0f, 2.5f);
+    const Curve b = Curve::of(-30.0f, 10.0f, 6.0f);
+    const Curve aBitAway = Curve::of(std::nextafter(-24.0f, 0.0f), 4.0f, 2.5f);
+    const Curve flat = Curve::of(-20.0f, 1.0f, 6.0f);
+    struct CurveChange
+    {
+        Curve level;
+        Curve peak;
+        Curve levelAfter;
+        Curve peakAfter;
+    };
+    const CurveChange changes[] = { { a, a, a, b },         { a, a, b, a },       { a, a, a, aBitAway },
+                                    { a, a, aBitAway, a },  { flat, flat, flat, a }, { a, a, flat, a },
+                                    { a, b, b, b },         { b, a, a, a } };
+    const std::vector<float> levels = measuredLevels();
+    const int n = 203;
+    const std::vector<float> heard(static_cast<std::size_t>(n), 0.5f);
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        if (wide && !tarvesh::dsp::wideVectorsAvailable())
+            GTEST_SKIP() << "no AVX2 here: the four-lane form was checked alone";
+        for (const bool linked : { false, true })
+            for (std::size_t c = 0; c < std::size(changes); ++c)
+            {
+                const CurveChange& change = changes[c];
+                const Map::MeasureRules rules{ 5.68f, 1.0e-6f, -120.0f, 0.993f, linked };
+                // Per form (recorded, compared) and lane: level, peak level and the three reductions.
+                std::array<std::array<std::array<std::vector<float>, 5>, 2>, 2> arrays;
+                std::array<std::array<Map::MeasuredLane, 2>, 2> lanes;
+                for (std::size_t form = 0; form < 2; ++form)
+                    for (std::size_t l = 0; l < 2; ++l)
+                    {
+                        auto& x = arrays[form][l];
+                        for (auto& array : x)
+                            array.assign(static_cast<std::size_t>(n), 7.0f);
+                        lanes[form][l] = { change.level,      change.peak,       0.9f,
+                                           heard.data(),      x[0].data(),       x[1].data(),
+                                           x[2].data(),       x[3].data(),       x[4].data() };
+                    }
+                for (auto& lane : lanes[0])
+                    lane.curvesWritten();
+                for (int block = 0; block < 4; ++block)
+                {
+                    if (block == 2)
+                        for (std::size_t form = 0; form < 2; ++form)
+                            for (auto& lane : lanes[form])
+                            {
+                                lane.levelCurve = change.levelAfter;
+                                lane.peakCurve = change.peakAfter;
+                                if (form == 0)
+                                    lane.curvesWritten();
+                            }
+                    for (std::size_t form = 0; form < 2; ++form)
+                        for (std::size_t l = 0; l < 2; ++l)
+                        {
+                            // Each block and lane its own stretch of levels, as peak levels too.
+                            const auto at = static_cast<std::ptrdiff_t>((static_cast<std::size_t>(block) * 2 + l) * 2711 % 9000);
+                            auto& x = arrays[form][l];
+                            x[0].assign(levels.begin() + at, levels.begin() + at + n);
+                            x[1] = x[0];
+                        }
+                    Map::measureLanes(lanes[0], rules, n);
+                    Map::measureLanes(lanes[1], rules, n);
+                    for (std::size_t l = 0; l < 2; ++l)
+                        for (std::size_t k = 0; k < 5; ++k)
+                            for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+                                ASSERT_TRUE(test_support::sameBits(arrays[0][l][k][j], arrays[1][l][k][j]))
+                                    << "change " << c << ", linked " << linked << ", wide " << wide << ", block "
+                                    << block << ", lane " << l << ", array " << k << ", at " << j << ": got "
+                                    << arrays[0][l][k][j] << ", expected " << arrays[1][l][k][j];
+                }
+            }
+    }
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
