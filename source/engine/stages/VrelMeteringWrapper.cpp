@@ -233,8 +233,16 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
                                                               outputLeft, inputRight,  outputRight,   in[0],
                                                               out[0],     in[1],       out[1] };
     std::copy(firstChannels.begin(), firstChannels.end(), followerLanes.first.begin());
-    for (std::size_t k = 0; k < kFollowers; ++k)
-        followerLanes.envelope[k] = followerEnvelope[k]->value;
+    // Straight from the cores' members: no pointer to follow per lane.
+    const std::array<Core*, 4> monoCores{ &channelCores[0], &channelCores[1], &laneCores[0], &laneCores[1] };
+    followerLanes.envelope[0] = mainCore.inputEnvelope.value;
+    followerLanes.envelope[1] = mainCore.outputEnvelope.value;
+    followerLanes.envelope[kSidechain] = mainCore.sidechainEnvelope.value;
+    for (std::size_t c = 0; c < monoCores.size(); ++c)
+    {
+        followerLanes.envelope[kFirstMono + 2 * c] = monoCores[c]->inputEnvelope.value;
+        followerLanes.envelope[kFirstMono + 2 * c + 1] = monoCores[c]->outputEnvelope.value;
+    }
     // Only the stereo core's followers read a second channel (the other lanes keep null).
     followerLanes.second[0] = inputRight;
     followerLanes.second[1] = outputRight;
@@ -260,25 +268,23 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     rootsMeanSquare(found.data(), m, n, linear.data() + m);
     Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
-    // Follower k takes the outcome and levels of its measured lane: itself, or its twin.
-    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
+    // Follower k takes the outcome and levels of its measured lane: itself, or its twin (a
+    // measured lane is its own twin in the tables).
+    const std::array<std::size_t, kFollowers>& from =
+        m == kFollowers ? kSelves : (stereo ? kStereoTwins : kMonoTwins);
     const auto apply = [&](Core& core, std::size_t k, bool isOutput)
     {
-        const std::size_t from = k < m ? k : twins[k];
-        core.applyLevels(found[from], { db[from], db[m + from] }, n, isOutput);
+        const std::size_t lane = from[k];
+        core.applyLevels(found[lane], { db[lane], db[m + lane] }, n, isOutput);
     };
     apply(mainCore, 0, false);
     apply(mainCore, 1, true);
     mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
     mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
-    std::size_t next = kFirstMono;
-    for (auto* cores : { &channelCores, &laneCores })
+    for (std::size_t c = 0; c < monoCores.size(); ++c)
     {
-        for (Core& core : *cores)
-        {
-            apply(core, next++, false);
-            apply(core, next++, true);
-        }
+        apply(*monoCores[c], kFirstMono + 2 * c, false);
+        apply(*monoCores[c], kFirstMono + 2 * c + 1, true);
     }
     Core::advanceBlocks(coresInOrder.data(), coresInOrder.size(), n); // each core publishes its block
     refreshSnapshot(safetyActive);

@@ -91,6 +91,7 @@ public:
     static constexpr std::size_t kMonoMeasured = 5;
     static constexpr std::array<std::size_t, kFollowers> kStereoTwins{ 0, 1, 2, 3, 4, 5, 6, 3, 4, 5, 6 };
     static constexpr std::array<std::size_t, kFollowers> kMonoTwins{ 0, 1, 2, 3, 4, 3, 4, 3, 4, 3, 4 };
+    static constexpr std::array<std::size_t, kFollowers> kSelves{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     metering::PeakFollowerBank::Lanes followerLanes;
     /// followerEnvelopes() as of takeCoefficients, for the object at lanesOwner.
     std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelope{};
