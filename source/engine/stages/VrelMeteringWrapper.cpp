@@ -229,10 +229,19 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
     // Lanes past the followers keep the null channels of a fresh Lanes: only the first 11 change.
-    const std::array<const float*, kFollowers> firstChannels{ inputLeft,  outputLeft,  sidechainLeft, inputLeft,
-                                                              outputLeft, inputRight,  outputRight,   in[0],
-                                                              out[0],     in[1],       out[1] };
-    std::copy(firstChannels.begin(), firstChannels.end(), followerLanes.first.begin());
+    // Written in place: a copy through a local array costs a second walk of the pointers.
+    auto& first = followerLanes.first;
+    first[0] = inputLeft;
+    first[1] = outputLeft;
+    first[kSidechain] = sidechainLeft;
+    first[3] = inputLeft;
+    first[4] = outputLeft;
+    first[5] = inputRight;
+    first[6] = outputRight;
+    first[7] = in[0];
+    first[8] = out[0];
+    first[9] = in[1];
+    first[10] = out[1];
     // Straight from the cores' members: no pointer to follow per lane.
     const std::array<Core*, 4> monoCores{ &channelCores[0], &channelCores[1], &laneCores[0], &laneCores[1] };
     followerLanes.envelope[0] = mainCore.inputEnvelope.value;
