@@ -167,8 +167,8 @@ void VrelMeteringWrapper::takeCoefficients() noexcept
     lanesPrepareCount = preparesOfCores();
 }
 
-void VrelMeteringWrapper::rootsMeanSquare(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
-                                          std::size_t count, int n, float* rms) noexcept
+void VrelMeteringWrapper::levelsOf(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
+                                   std::size_t count, int n, float* envelopes, float* rms) noexcept
 {
     // rootMeanSquare two followers at a time: the same division, root and rounding per lane.
     // The stereo core's first two followers read two channels, the sidechain's root is silence.
@@ -179,14 +179,20 @@ void VrelMeteringWrapper::rootsMeanSquare(const metering::LevelAndGainReductionM
                                                _mm_set1_pd(frames * channels));
         const __m128 roots = _mm_cvtpd_ps(_mm_sqrt_pd(meanSquares));
         _mm_storel_pi(reinterpret_cast<__m64*>(rms + k), roots);
+        envelopes[k] = found[k].envelope;
+        envelopes[k + 1] = found[k + 1].envelope;
     };
     pair(0, 2.0);
+    envelopes[kSidechain] = found[kSidechain].envelope;
     rms[kSidechain] = 0.0f;
     std::size_t k = kFirstMono;
     for (; k + 2 <= count; k += 2)
         pair(k, 1.0);
     if (k < count)
+    {
+        envelopes[k] = found[k].envelope;
         rms[k] = metering::LevelAndGainReductionMeterCore::rootMeanSquare(found[k], n, 1);
+    }
 }
 
 int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
@@ -272,9 +278,7 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const auto m = static_cast<std::size_t>(measured);
     std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
     std::array<float, 2 * Bank::Lanes::kCount> db;
-    for (std::size_t k = 0; k < m; ++k)
-        linear[k] = found[k].envelope;
-    rootsMeanSquare(found.data(), m, n, linear.data() + m);
+    levelsOf(found.data(), m, n, linear.data(), linear.data() + m);
     Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
     // Follower k takes the outcome and levels of its measured lane: itself, or its twin (a

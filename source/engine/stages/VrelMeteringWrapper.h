@@ -111,10 +111,11 @@ private:
     /// How many leading lanes are measured: 11, or 7 (stereo) or 5 (mono) when every follower
     /// past them holds its twin's envelope bit for bit.
     int measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept;
-    /// The root mean square of the first count (5, 7 or 11) followers' blocks of n frames into rms,
-    /// bit for bit as rootMeanSquare gives it, 0 for the sidechain (never read).
-    static void rootsMeanSquare(const metering::LevelAndGainReductionMeterCore::LevelBlock* found, std::size_t count,
-                                int n, float* rms) noexcept;
+    /// The envelopes of the first count (5, 7 or 11) followers into envelopes and the root mean
+    /// square of their blocks of n frames into rms, bit for bit as rootMeanSquare gives it, 0 for
+    /// the sidechain (never read): one walk of the outcomes.
+    static void levelsOf(const metering::LevelAndGainReductionMeterCore::LevelBlock* found, std::size_t count, int n,
+                         float* envelopes, float* rms) noexcept;
 
     /// Fills the lane signals of one side (input or output); returns lane A and lane B.
     std::array<const float*, 2> laneSignals(const float* const* channels, std::uint32_t channelCount, int n,
