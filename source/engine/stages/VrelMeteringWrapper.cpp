@@ -167,8 +167,8 @@ void VrelMeteringWrapper::takeCoefficients() noexcept
     lanesPrepareCount = preparesOfCores();
 }
 
-void VrelMeteringWrapper::rootsMeanSquare(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
-                                          std::size_t count, int n, float* rms) noexcept
+void VrelMeteringWrapper::levelsOf(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
+                                   std::size_t count, int n, float* envelopes, float* rms) noexcept
 {
     // rootMeanSquare two followers at a time: the same division, root and rounding per lane.
     // The stereo core's first two followers read two channels, the sidechain's root is silence.
@@ -179,14 +179,20 @@ void VrelMeteringWrapper::rootsMeanSquare(const metering::LevelAndGainReductionM
                                                _mm_set1_pd(frames * channels));
         const __m128 roots = _mm_cvtpd_ps(_mm_sqrt_pd(meanSquares));
         _mm_storel_pi(reinterpret_cast<__m64*>(rms + k), roots);
+        envelopes[k] = found[k].envelope;
+        envelopes[k + 1] = found[k + 1].envelope;
     };
     pair(0, 2.0);
+    envelopes[kSidechain] = found[kSidechain].envelope;
     rms[kSidechain] = 0.0f;
     std::size_t k = kFirstMono;
     for (; k + 2 <= count; k += 2)
         pair(k, 1.0);
     if (k < count)
+    {
+        envelopes[k] = found[k].envelope;
         rms[k] = metering::LevelAndGainReductionMeterCore::rootMeanSquare(found[k], n, 1);
+    }
 }
 
 int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
@@ -229,12 +235,29 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
     // Lanes past the followers keep the null channels of a fresh Lanes: only the first 11 change.
-    const std::array<const float*, kFollowers> firstChannels{ inputLeft,  outputLeft,  sidechainLeft, inputLeft,
-                                                              outputLeft, inputRight,  outputRight,   in[0],
-                                                              out[0],     in[1],       out[1] };
-    std::copy(firstChannels.begin(), firstChannels.end(), followerLanes.first.begin());
-    for (std::size_t k = 0; k < kFollowers; ++k)
-        followerLanes.envelope[k] = followerEnvelope[k]->value;
+    // Written in place: a copy through a local array costs a second walk of the pointers.
+    auto& first = followerLanes.first;
+    first[0] = inputLeft;
+    first[1] = outputLeft;
+    first[kSidechain] = sidechainLeft;
+    first[3] = inputLeft;
+    first[4] = outputLeft;
+    first[5] = inputRight;
+    first[6] = outputRight;
+    first[7] = in[0];
+    first[8] = out[0];
+    first[9] = in[1];
+    first[10] = out[1];
+    // Straight from the cores' members: no pointer to follow per lane.
+    const std::array<Core*, 4> monoCores{ &channelCores[0], &channelCores[1], &laneCores[0], &laneCores[1] };
+    followerLanes.envelope[0] = mainCore.inputEnvelope.value;
+    followerLanes.envelope[1] = mainCore.outputEnvelope.value;
+    followerLanes.envelope[kSidechain] = mainCore.sidechainEnvelope.value;
+    for (std::size_t c = 0; c < monoCores.size(); ++c)
+    {
+        followerLanes.envelope[kFirstMono + 2 * c] = monoCores[c]->inputEnvelope.value;
+        followerLanes.envelope[kFirstMono + 2 * c + 1] = monoCores[c]->outputEnvelope.value;
+    }
     // Only the stereo core's followers read a second channel (the other lanes keep null).
     followerLanes.second[0] = inputRight;
     followerLanes.second[1] = outputRight;
@@ -255,30 +278,26 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const auto m = static_cast<std::size_t>(measured);
     std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
     std::array<float, 2 * Bank::Lanes::kCount> db;
-    for (std::size_t k = 0; k < m; ++k)
-        linear[k] = found[k].envelope;
-    rootsMeanSquare(found.data(), m, n, linear.data() + m);
+    levelsOf(found.data(), m, n, linear.data(), linear.data() + m);
     Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
-    // Follower k takes the outcome and levels of its measured lane: itself, or its twin.
-    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
+    // Follower k takes the outcome and levels of its measured lane: itself, or its twin (a
+    // measured lane is its own twin in the tables).
+    const std::array<std::size_t, kFollowers>& from =
+        m == kFollowers ? kSelves : (stereo ? kStereoTwins : kMonoTwins);
     const auto apply = [&](Core& core, std::size_t k, bool isOutput)
     {
-        const std::size_t from = k < m ? k : twins[k];
-        core.applyLevels(found[from], { db[from], db[m + from] }, n, isOutput);
+        const std::size_t lane = from[k];
+        core.applyLevels(found[lane], { db[lane], db[m + lane] }, n, isOutput);
     };
     apply(mainCore, 0, false);
     apply(mainCore, 1, true);
     mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
     mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
-    std::size_t next = kFirstMono;
-    for (auto* cores : { &channelCores, &laneCores })
+    for (std::size_t c = 0; c < monoCores.size(); ++c)
     {
-        for (Core& core : *cores)
-        {
-            apply(core, next++, false);
-            apply(core, next++, true);
-        }
+        apply(*monoCores[c], kFirstMono + 2 * c, false);
+        apply(*monoCores[c], kFirstMono + 2 * c + 1, true);
     }
     Core::advanceBlocks(coresInOrder.data(), coresInOrder.size(), n); // each core publishes its block
     refreshSnapshot(safetyActive);
