@@ -71,6 +71,27 @@ bool restsInSilence(float env, const float* frames, int frameCount, int channels
     return env == 0.0f && allZero(frames, static_cast<std::ptrdiff_t>(frameCount) * channels);
 }
 
+/// The first `lanes` (1 to 3) floats at from, the other lanes zero.
+__m128 loadFirst(const float* from, int lanes) noexcept
+{
+    const __m128 low = lanes == 1 ? _mm_load_ss(from)
+                                  : _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
+    return lanes == 3 ? _mm_movelh_ps(low, _mm_load_ss(from + 2)) : low;
+}
+
+/// Stores the first `lanes` (1 to 3) floats of v at to, nothing past them.
+void storeFirst(float* to, __m128 v, int lanes) noexcept
+{
+    if (lanes == 1)
+        _mm_store_ss(to, v);
+    else
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(to), v);
+        if (lanes == 3)
+            _mm_store_ss(to + 2, _mm_movehl_ps(v, v));
+    }
+}
+
 bool isUsableBlock(const float* frames, int frameCount) noexcept
 {
     return frames != nullptr && frameCount >= 1 && frameCount <= LevelAndGainReductionMeterCore::kMaxBlockFrames;
@@ -578,54 +599,71 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
 {
     // linearToDbfs four levels at a time: the limits and log10OfNormal's reduction and sums in
     // vectors, only its natural logarithm per level, for the levels that need one (finite and
-    // above the silence limit, so normal). NaN fails both limit comparisons.
+    // above the silence limit, so normal). NaN fails both limit comparisons. A call clobbers
+    // every vector register, so the logarithms run in one plain loop between two vector passes
+    // over a chunk of levels (the metering wrapper's whole block is one).
+    constexpr int kChunk = 32;
     const __m128i magnitudeBits = _mm_set1_epi32(0x7fffffff);
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 silence = _mm_set1_ps(kSilenceDb);
     const __m128 top = _mm_set1_ps(kMaxLevelDb);
-    for (int i = 0; i < count; i += 4)
+    for (int start = 0; start < count; start += kChunk)
     {
-        // A short last group reads its levels through a copy padded with silence.
-        const int lanes = std::min(4, count - i);
-        alignas(16) float in[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        const float* from = x + i;
-        if (lanes < 4)
-            from = std::copy_n(from, lanes, in) - lanes;
-        const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), magnitudeBits);
-        const __m128 magnitude = _mm_castsi128_ps(bits);
-        const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0e-8f)), _mm_cmplt_ps(magnitude, infinity));
-        const __m128 unusableLevel = _mm_or_ps(_mm_and_ps(_mm_cmpeq_ps(magnitude, infinity), top),
-                                               _mm_andnot_ps(_mm_cmpeq_ps(magnitude, infinity), silence));
-        // The exponent k and the mantissa in [1, 2), or [0.5, 1) with k one higher when the
-        // exponent is negative (below is -1 there).
-        const __m128i exponent = _mm_sub_epi32(_mm_srai_epi32(bits, 23), _mm_set1_epi32(127));
-        const __m128i below = _mm_cmplt_epi32(exponent, _mm_setzero_si128());
-        const __m128 k = _mm_cvtepi32_ps(_mm_sub_epi32(exponent, below));
-        const __m128i mantissa = _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)),
-                                              _mm_slli_epi32(_mm_add_epi32(_mm_set1_epi32(0x7f), below), 23));
-        alignas(16) float logs[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        alignas(16) float mantissas[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(mantissas), mantissa);
-        for (int need = _mm_movemask_ps(usable) & ((1 << lanes) - 1); need != 0; need &= need - 1)
+        const int levels = std::min(kChunk, count - start);
+        const int whole = levels & ~3; // a short last group goes through padding with silence
+        // Per level, as the passes' vectors: the usable mask, the level when not usable, k, and
+        // the mantissa, replaced by its natural logarithm when usable.
+        alignas(16) float usable[kChunk];
+        alignas(16) float unusableLevel[kChunk];
+        alignas(16) float k[kChunk];
+        alignas(16) float logs[kChunk];
+        std::uint64_t need = 0;
+        const auto classify = [&](int i, __m128 levelsIn)
         {
-            const int lane = std::countr_zero(static_cast<unsigned>(need));
-            logs[lane] = std::log(mantissas[lane]);
-        }
-        const __m128 log10 =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(logs), _mm_set1_ps(kLog10OfE)), _mm_mul_ps(k, _mm_set1_ps(kLog10Of2Low))),
-                       _mm_mul_ps(k, _mm_set1_ps(kLog10Of2High)));
-        // std::max and std::min, as linearToDbfs's clamp: the level is finite and never equals a limit's
-        // opposite, so the vector forms pick the same value.
-        const __m128 level = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_set1_ps(20.0f), log10), silence), top);
-        const __m128 result = _mm_or_ps(_mm_and_ps(usable, level), _mm_andnot_ps(usable, unusableLevel));
-        if (lanes == 4)
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(levelsIn), magnitudeBits);
+            const __m128 magnitude = _mm_castsi128_ps(bits);
+            const __m128 isUsable =
+                _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0e-8f)), _mm_cmplt_ps(magnitude, infinity));
+            _mm_store_ps(usable + i, isUsable);
+            _mm_store_ps(unusableLevel + i, _mm_or_ps(_mm_and_ps(_mm_cmpeq_ps(magnitude, infinity), top),
+                                                      _mm_andnot_ps(_mm_cmpeq_ps(magnitude, infinity), silence)));
+            // The exponent k and the mantissa in [1, 2), or [0.5, 1) with k one higher when the
+            // exponent is negative (below is -1 there).
+            const __m128i exponent = _mm_sub_epi32(_mm_srai_epi32(bits, 23), _mm_set1_epi32(127));
+            const __m128i below = _mm_cmplt_epi32(exponent, _mm_setzero_si128());
+            _mm_store_ps(k + i, _mm_cvtepi32_ps(_mm_sub_epi32(exponent, below)));
+            const __m128i mantissa = _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)),
+                                                  _mm_slli_epi32(_mm_add_epi32(_mm_set1_epi32(0x7f), below), 23));
+            _mm_store_si128(reinterpret_cast<__m128i*>(logs + i), mantissa);
+            need |= static_cast<std::uint64_t>(_mm_movemask_ps(isUsable)) << i;
+        };
+        const auto finish = [&](int i)
         {
-            _mm_storeu_ps(db + i, result);
-            continue;
+            const __m128 kI = _mm_load_ps(k + i);
+            const __m128 log10 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(logs + i), _mm_set1_ps(kLog10OfE)),
+                                                       _mm_mul_ps(kI, _mm_set1_ps(kLog10Of2Low))),
+                                            _mm_mul_ps(kI, _mm_set1_ps(kLog10Of2High)));
+            // std::max and std::min, as linearToDbfs's clamp: the level is finite and never equals a
+            // limit's opposite, so the vector forms pick the same value.
+            const __m128 level = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_set1_ps(20.0f), log10), silence), top);
+            const __m128 isUsable = _mm_load_ps(usable + i);
+            return _mm_or_ps(_mm_and_ps(isUsable, level), _mm_andnot_ps(isUsable, _mm_load_ps(unusableLevel + i)));
+        };
+        const float* from = x + start;
+        float* to = db + start;
+        for (int i = 0; i < whole; i += 4)
+            classify(i, _mm_loadu_ps(from + i));
+        if (whole < levels)
+            classify(whole, loadFirst(from + whole, levels - whole));
+        for (; need != 0; need &= need - 1)
+        {
+            const auto lane = static_cast<unsigned>(std::countr_zero(need));
+            logs[lane] = std::log(logs[lane]);
         }
-        alignas(16) float out[4];
-        _mm_store_ps(out, result);
-        std::copy_n(out, lanes, db + i);
+        for (int i = 0; i < whole; i += 4)
+            _mm_storeu_ps(to + i, finish(i));
+        if (whole < levels)
+            storeFirst(to + whole, finish(whole), levels - whole);
     }
 }
 

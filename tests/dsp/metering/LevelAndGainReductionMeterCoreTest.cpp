@@ -534,7 +534,7 @@ TEST(LevelAndGainReductionMeterCore, LinearToDbfsBlockIsLinearToDbfsBitForBit)
         for (const float v : { p, std::nextafter(p, 0.0f), std::nextafter(p, 100.0f), 1.5f * p })
             x.push_back(v);
     }
-    for (const int count : { 0, 1, 3, 4, 5, 13, static_cast<int>(x.size()) })
+    for (const int count : { 0, 1, 2, 3, 4, 5, 13, 32, 34, static_cast<int>(x.size()) })
     {
         SCOPED_TRACE(count);
         std::vector<float> db(x.size(), 1.0f);
