@@ -9,8 +9,8 @@ namespace tarvesh::color
 /// Two drives (a stereo pair) coloured side by side: lane 0 of a vector is the first drive's
 /// sample, lane 1 the second's. Each lane performs exactly the float operations of
 /// BusCompressorColorDrive::processSample for a valid colouring mode (not Clean) at a drive
-/// above 0. The DC blockers' state is held here for a run and written back by finish().
-/// Audio thread.
+/// above 0. The DC blockers' state is held here for a run and written back by finish() (only
+/// in the modes that block DC). Audio thread.
 class BusCompressorColorDrivePair
 {
 public:
@@ -20,10 +20,15 @@ public:
           amount(BusCompressorColorDrive::driveAmount(drivePercent)),
           terms(BusCompressorColorDrive::curveTerms(colorMode, amount)),
           dcBlock(BusCompressorColorDrive::blocksDc(colorMode)),
-          dcCoefficient(_mm_setr_ps(firstDrive.dcCoefficient, secondDrive.dcCoefficient, 0.0f, 0.0f)),
-          previousInput(_mm_setr_ps(firstDrive.dcPreviousInput, secondDrive.dcPreviousInput, 0.0f, 0.0f)),
-          previousOutput(_mm_setr_ps(firstDrive.dcPreviousOutput, secondDrive.dcPreviousOutput, 0.0f, 0.0f))
+          dcCoefficient(_mm_setzero_ps()), previousInput(_mm_setzero_ps()), previousOutput(_mm_setzero_ps())
     {
+        // A mode without the blocker never reads or changes its state.
+        if (dcBlock)
+        {
+            dcCoefficient = _mm_setr_ps(firstDrive.dcCoefficient, secondDrive.dcCoefficient, 0.0f, 0.0f);
+            previousInput = _mm_setr_ps(firstDrive.dcPreviousInput, secondDrive.dcPreviousInput, 0.0f, 0.0f);
+            previousOutput = _mm_setr_ps(firstDrive.dcPreviousOutput, secondDrive.dcPreviousOutput, 0.0f, 0.0f);
+        }
     }
 
     /// True when the pair computes what processSample computes: a valid colouring mode at a
@@ -81,14 +86,17 @@ public:
     /// Writes the DC blockers' state and, after at least one sample, the telemetry back.
     void finish() noexcept
     {
-        alignas(16) float input[4];
-        alignas(16) float output[4];
-        _mm_store_ps(input, previousInput);
-        _mm_store_ps(output, previousOutput);
-        first.dcPreviousInput = input[0];
-        second.dcPreviousInput = input[1];
-        first.dcPreviousOutput = output[0];
-        second.dcPreviousOutput = output[1];
+        if (dcBlock)
+        {
+            alignas(16) float input[4];
+            alignas(16) float output[4];
+            _mm_store_ps(input, previousInput);
+            _mm_store_ps(output, previousOutput);
+            first.dcPreviousInput = input[0];
+            second.dcPreviousInput = input[1];
+            first.dcPreviousOutput = output[0];
+            second.dcPreviousOutput = output[1];
+        }
         if (processed)
         {
             first.remember(mode, amount, dcBlock);

@@ -2,6 +2,9 @@
 
 #include "dsp/smoothing/OnePoleSmoother.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace tarvesh::dunmeresaucebuscomp::detail
 {
 /// True when a list of automation points fits a block of numSamples: a count of 0 or more, an
@@ -52,5 +55,16 @@ inline bool smootherAtRest(const smoothing::OnePoleSmoother& smoother) noexcept
         return true;
     const float next = smoother.inputGain * smoother.targetValue + smoother.pole * smoother.currentValue;
     return next == smoother.getTarget();
+}
+
+/// smootherAtRest, and the step also returns the value's bits, so a block may hold that very
+/// value. At rest the value equals the target, so only a zero's sign can tell them apart: from
+/// -0 toward +0 the step gives +0, from +0 toward -0 it keeps +0 unless the pole is 0.
+inline bool smootherHoldsItsBits(const smoothing::OnePoleSmoother& smoother) noexcept
+{
+    if (!smootherAtRest(smoother))
+        return false;
+    const std::uint32_t value = std::bit_cast<std::uint32_t>(smoother.getCurrentValue());
+    return value == std::bit_cast<std::uint32_t>(smoother.getTarget()) || (value == 0u && smoother.pole != 0.0f);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::detail

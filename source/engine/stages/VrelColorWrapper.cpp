@@ -10,7 +10,6 @@
 #include "engine/stages/StageDefaults.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -230,14 +229,13 @@ void VrelColorWrapper::colorStereoSpan(float* const* channels, int begin, int en
     color::BusCompressorColorDrivePair pair(drives[0], drives[1], mode, kFullDrivePct);
     float* left = channels[0];
     float* right = channels[1];
-    // A smoother whose step returns its value bit for bit and keeps its state stays there.
-    smoothing::OnePoleSmoother probe = driveSmoother;
-    const bool driveHeld = std::bit_cast<std::uint32_t>(probe.processSample()) ==
-                           std::bit_cast<std::uint32_t>(driveSmoother.getCurrentValue());
+    // A smoother whose step returns its value bit for bit stays there: every mix takes that value.
+    const bool driveHeld = detail::smootherHoldsItsBits(driveSmoother);
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
-    // Written before they are read (drivePct only while the drive moves), so not cleared.
-    alignas(32) std::array<float, kMixChunk> drivePct;
-    alignas(32) std::array<float, kMixChunk> mixes;
+    // Written before they are read (drivePct only while the drive moves), so not cleared. The
+    // four-frame loads need 16-byte alignment; 32 would make every call realign its stack.
+    alignas(16) std::array<float, kMixChunk> drivePct;
+    alignas(16) std::array<float, kMixChunk> mixes;
     for (int chunk = begin; chunk < end; chunk += kMixChunk)
     {
         const int count = std::min(kMixChunk, end - chunk);

@@ -169,6 +169,39 @@ TEST(VrelColorWrapper, StereoBlocksColourEachChannelAsAMonoBlockDoes)
     }
 }
 
+TEST(VrelColorWrapper, DriveFromMinusZeroToZeroStepsOntoPlusZero)
+{
+    // A drive at -0 with a +0 target sits on its target, yet its step gives +0: the stereo
+    // blends must take that +0 as a mono stage does. Held at -0, the -0 samples would come out
+    // -0 and the reported drive would stay -0.
+    std::vector<float> signal = makeSine(440.0, 48000.0, 64, 0.5);
+    for (std::size_t i = 0; i < signal.size(); i += 3)
+        signal[i] = -0.0f;
+    const std::vector<float> trace(signal.size(), -12.0f);
+    for (const ColorMode mode : { ColorMode::ClassicVca, ColorMode::Console, ColorMode::Drive })
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
+        VrelColorWrapper stereo = makeColor(mode, -0.0f);
+        VrelColorWrapper mono = makeColor(mode, -0.0f);
+        ASSERT_TRUE(std::signbit(stereo.telemetry().currentDrivePct));
+        stereo.setBlockParams({ mode, 0.0f });
+        mono.setBlockParams({ mode, 0.0f });
+        std::vector<float> left = signal;
+        std::vector<float> right = signal;
+        std::vector<float> reference = signal;
+        float* channels[2] = { left.data(), right.data() };
+        float* channel[1] = { reference.data() };
+        stereo.processBlock(channels, 2, static_cast<int>(signal.size()), nullptr, 0, trace.data());
+        mono.processBlock(channel, 1, static_cast<int>(signal.size()), nullptr, 0, trace.data());
+        for (std::size_t i = 0; i < signal.size(); ++i)
+        {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(left[i]), std::bit_cast<std::uint32_t>(reference[i])) << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(right[i]), std::bit_cast<std::uint32_t>(reference[i])) << i;
+        }
+        EXPECT_FALSE(std::signbit(stereo.telemetry().currentDrivePct));
+    }
+}
+
 TEST(VrelColorWrapper, MixFollowsDriveAndGainReduction)
 {
     // Drive 50 % at 6 dB of reduction mixes 0.5 x 0.88 of the curve into the dry signal.

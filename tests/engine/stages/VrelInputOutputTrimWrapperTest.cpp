@@ -2,7 +2,9 @@
 
 #include "engine/stages/AutomationSegments.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -210,6 +212,8 @@ TEST(VrelInputOutputTrimWrapper, AtRestMeansOneMoreStepStaysOnTheTarget)
 {
     // The rest test works the step out on the smoother's values: it must agree with stepping a
     // copy, on targets the step keeps and on ones its rounding leaves (and with a pole of 0).
+    // So must the stricter test that the step returns the value's very bits, which differs on a
+    // zero of the other sign than its target (from -0 toward +0 the step gives +0).
     smoothing::OnePoleSmoother trim;
     trim.prepare(48000.0);
     trim.setTimeMs(VrelInputOutputTrimWrapper::kSmoothingTimeMs);
@@ -217,9 +221,10 @@ TEST(VrelInputOutputTrimWrapper, AtRestMeansOneMoreStepStaysOnTheTarget)
     const float values[]{ 0.0f, -0.0f, 6.0f, -23.9f, 0.1f, 17.3f, -7.77f, 1.0e-30f };
     int kept = 0;
     int left = 0;
+    int signFlipped = 0;
     for (const float pole : poles)
         for (const float current : values)
-            for (const float target : { current, 3.0f })
+            for (const float target : { current, -current, 3.0f })
             {
                 smoothing::OnePoleSmoother smoother;
                 smoother.pole = pole;
@@ -227,14 +232,20 @@ TEST(VrelInputOutputTrimWrapper, AtRestMeansOneMoreStepStaysOnTheTarget)
                 smoother.targetValue = target;
                 smoother.currentValue = current;
                 smoothing::OnePoleSmoother probe = smoother;
-                const bool expected = current == target && probe.processSample() == target;
+                const float step = probe.processSample();
+                const bool expected = current == target && step == target;
                 EXPECT_EQ(detail::smootherAtRest(smoother), expected)
+                    << "pole " << pole << " at " << current << " for " << target;
+                const bool keepsBits = std::bit_cast<std::uint32_t>(step) == std::bit_cast<std::uint32_t>(current);
+                EXPECT_EQ(detail::smootherHoldsItsBits(smoother), keepsBits)
                     << "pole " << pole << " at " << current << " for " << target;
                 kept += expected ? 1 : 0;
                 left += current == target && !expected ? 1 : 0;
+                signFlipped += expected && !keepsBits ? 1 : 0;
             }
     EXPECT_GT(kept, 0);
     EXPECT_GT(left, 0) << "some case on its target must step off it, so both answers are checked";
+    EXPECT_GT(signFlipped, 0) << "some case at rest must step onto a zero of the other sign";
 }
 
 } // namespace
