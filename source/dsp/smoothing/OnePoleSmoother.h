@@ -35,10 +35,14 @@ public:
             currentValue = targetValue;
             return currentValue;
         }
-        const float next = inputGain * targetValue + pole * currentValue;
+        const float next = stepFromCurrent();
         currentValue = (next == currentValue && next != targetValue) ? targetValue : next;
         return currentValue;
     }
+
+    /// The step's arithmetic from the current value toward the target (a pole above 0), before
+    /// processSample's landing rule; lets a caller ask where a step goes without taking it.
+    [[nodiscard]] float stepFromCurrent() const noexcept { return inputGain * targetValue + pole * currentValue; }
 
     /// setTarget, then one step.
     float processSample(float newTarget) noexcept

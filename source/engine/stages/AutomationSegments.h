@@ -49,12 +49,11 @@ inline bool smootherAtRest(const smoothing::OnePoleSmoother& smoother) noexcept
 {
     if (smoother.getCurrentValue() != smoother.getTarget())
         return false;
-    // processSample's step, worked out on the values rather than on a copy of the smoother:
-    // from its target it steps to exactly `next` (the target at once for a pole of 0).
+    // processSample's step, asked of the smoother rather than taken on a copy of it: from its
+    // target it lands on the step's value (the target at once for a pole of 0).
     if (smoother.pole == 0.0f)
         return true;
-    const float next = smoother.inputGain * smoother.targetValue + smoother.pole * smoother.currentValue;
-    return next == smoother.getTarget();
+    return smoother.stepFromCurrent() == smoother.getTarget();
 }
 
 /// smootherAtRest, and the step also returns the value's bits, so a block may hold that very
