@@ -1,6 +1,7 @@
 #include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,9 @@ using MeasuredLane = VrelGainReductionMap::MeasuredLane;
 constexpr std::array<double, 4> kDetailQ{ 0.509796, 0.601345, 0.899976, 2.562915 };
 constexpr std::array<double, 2> kBandSmoothingQ{ 0.541196, 1.306563 };
 constexpr float kFloorDb = -120.0f;
+
+/// The source of BandLayout's stamps: never 0, never given twice in the process.
+std::atomic<std::uint64_t> nextSignalsStamp{ 1 };
 
 float finiteOr(float value, float fallback) noexcept
 {
@@ -183,7 +187,13 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
     }
     layout.detectorBatch.jobs = nullptr; // the jobs were written afresh: gather them again
     layout.stageJobsKnown = false;
+    layout.signalsWritten();
     layout.owner = this;
+}
+
+void VrelMultibandLaneCompressor::BandLayout::signalsWritten() noexcept
+{
+    signalsStamp = nextSignalsStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 void VrelMultibandLaneCompressor::reset() noexcept

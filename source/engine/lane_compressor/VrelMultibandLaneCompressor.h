@@ -358,6 +358,13 @@ public:
         bool stageJobsKnown = false;
         int stageJobsFirst = 0;
         int stageJobsLast = 0;
+        /// Names the lists that batched steps keep from block to block (ballisticsSignals,
+        /// detailCascades, smoothingCascades and edgeJobs) as last written, so that those steps
+        /// need not compare them every block: a number no other write in the process is given.
+        /// Code that writes one of these lists directly calls signalsWritten() afterwards (the
+        /// compressor's own writers do).
+        std::uint64_t signalsStamp = 0;
+        void signalsWritten() noexcept;
     };
     BandLayout bandLayout{};
 

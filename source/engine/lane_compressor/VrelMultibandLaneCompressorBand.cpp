@@ -191,7 +191,8 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n, bool
     static_assert(kBands * kLanes <= VrelBallisticsLanes::kMaxSignals);
     const int begin = first * kLanes;
     const int count = (last - first) * kLanes;
-    VrelBallisticsLanes::advance(layout.ballisticsSignals.data() + begin, count, n, &ballisticsConstants);
+    VrelBallisticsLanes::advance(layout.ballisticsSignals.data() + begin, count, n, &ballisticsConstants,
+                                 layout.signalsStamp);
     VrelGainReductionMap::mapAndDrawLanes(layout.mapLanes.data() + begin, count, kStaticDraw, n);
     for (int b = first; b < last; ++b)
         finishBand(*this, b);

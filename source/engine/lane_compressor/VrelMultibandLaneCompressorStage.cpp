@@ -465,6 +465,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     {
         layOutCharacter(layout, records, count, begin);
         layOutShaping(layout, records, count, begin);
+        layout.signalsWritten(); // the edge jobs and the smoothing's outputs
     }
 
     // The character's reductions gA and gB, their gains (all of them in one conversion), and the
@@ -587,7 +588,8 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     }
 
     // The detail low-pass of every band and lane (it writes over gB's gains, which are used up).
-    VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n, &keptDetailCascades);
+    VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n, &keptDetailCascades,
+                             layout.signalsStamp);
 
     // The shaped band x' (low + dl + 0.047 (d - dl)), hold, console VCA, level detail, edge and
     // transient detail; the result u replaces the band's audio. Each step walks only the bands
@@ -697,7 +699,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     // The edge one-pole of the bands and lanes that use it, then its blend, with the fixed gains
     // where they hold; then the tone filters.
     const int edgeCount = layout.edgeJobCount;
-    VrelOnePoleLanes::run(layout.edgeJobs.data(), edgeCount, n, &keptEdgeLanes);
+    VrelOnePoleLanes::run(layout.edgeJobs.data(), edgeCount, n, &keptEdgeLanes, layout.signalsStamp);
     blendEdgeBlocks(blendJobs, edgeCount, n);
     if (toneCount > 0)
         VrelSectionCascades::run(tones, toneCount, n);
@@ -789,6 +791,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     else if (pairs == 1)
         meanReductions<1>(reductions, count, n, means);
     VrelSectionCascades::Signal* smoothing = layout.smoothingCascades.data() + begin;
-    VrelSectionCascades::run(smoothing, count, n, &keptSmoothingCascades);
+    VrelSectionCascades::run(smoothing, count, n, &keptSmoothingCascades, layout.signalsStamp);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

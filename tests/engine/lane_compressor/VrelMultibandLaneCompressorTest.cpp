@@ -1236,3 +1236,94 @@ TEST(VrelMultibandLaneCompressor, KeptBandStageChoicesFollowSettingsChangedBetwe
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+/// A direct write to one of the layout's lists that batched steps keep from block to block:
+/// two signals trade an array or a state word.
+struct LayoutWrite
+{
+    const char* name;
+    void (*write)(Compressor::BandLayout&);
+};
+
+const LayoutWrite kLayoutWrites[] = {
+    { "ballistics' static reductions",
+      [](Compressor::BandLayout& l) { std::swap(l.ballisticsSignals[0].staticGainDb, l.ballisticsSignals[2].staticGainDb); } },
+    { "detail low-pass states",
+      [](Compressor::BandLayout& l) { std::swap(l.detailCascades[0].state, l.detailCascades[3].state); } },
+    { "smoothing low-pass states",
+      [](Compressor::BandLayout& l) { std::swap(l.smoothingCascades[1].state, l.smoothingCascades[4].state); } },
+    { "edge one-pole states", [](Compressor::BandLayout& l) { std::swap(l.edgeJobs[0].state, l.edgeJobs[1].state); } },
+};
+
+/// Appends what a block leaves besides the audio: every band and lane's stage state and the
+/// state words of its low-passes.
+void recordStates(const Compressor& c, std::vector<float>& record)
+{
+    for (std::size_t b = 0; b < Compressor::kBands; ++b)
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+        {
+            const std::vector<float> words = stateWords(c.bandState[b][l]);
+            record.insert(record.end(), words.begin(), words.end());
+            for (const auto& section : c.detailLowpass.state[b][l])
+                record.insert(record.end(), { section.z1, section.z2 });
+            for (const auto& section : c.bandSmoothingLowpass.state[b][l])
+                record.insert(record.end(), { section.z1, section.z2 });
+        }
+}
+
+TEST(VrelMultibandLaneCompressor, KeptSignalListsFollowMarkedWritesToTheLayout)
+{
+    // The ballistics, the low-passes' cascades and the edge one-poles keep their signal lists
+    // from block to block and trust the layout's stamp. After a direct write marked with
+    // signalsWritten(), the output must equal, bit for bit, that of a compressor fed the same
+    // whose kept records start afresh at the write; and the write must change the output. The
+    // write comes once the plans, and with them the layout's stamp, have long held still.
+    for (const LayoutWrite& w : kLayoutWrites)
+    {
+        SCOPED_TRACE(w.name);
+        Compressor written;
+        written.laneMode = 1;
+        for (int band = 0; band < Compressor::kBands; ++band)
+            for (int l = 0; l < Compressor::kLanes; ++l)
+                setBand(written.bandSettings[band][l],
+                        kLaneCases[static_cast<std::size_t>(band * Compressor::kLanes + l + 2) % std::size(kLaneCases)]);
+        written.prepare(kRate, 512);
+        Compressor afresh = written;
+        Compressor unwritten = written;
+        const int n = 9600;
+        const int writeAt = 6400;
+        Stereo a{ noise(41, 0.8, n), noise(42, 0.6, n) };
+        Stereo b = a;
+        Stereo c = a;
+        std::array<std::vector<float>, 3> states; // of written, afresh and unwritten
+        for (int start = 0; start < n; start += 64)
+        {
+            if (start == writeAt)
+            {
+                ASSERT_GE(written.bandLayout.edgeJobCount, 2);
+                w.write(written.bandLayout);
+                written.bandLayout.signalsWritten();
+                w.write(afresh.bandLayout);
+                afresh.ballisticsConstants = {};
+                afresh.keptDetailCascades = {};
+                afresh.keptSmoothingCascades = {};
+                afresh.keptEdgeLanes = {};
+            }
+            const auto at = static_cast<std::size_t>(start);
+            written.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, 64);
+            afresh.process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, 64);
+            unwritten.process(c.left.data() + at, c.right.data() + at, nullptr, nullptr, 64);
+            recordStates(written, states[0]);
+            recordStates(afresh, states[1]);
+            recordStates(unwritten, states[2]);
+        }
+        EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && sameBits(states[0], states[1]));
+        EXPECT_FALSE(sameBits(a.left, c.left) && sameBits(a.right, c.right) && sameBits(states[0], states[2]));
+    }
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -222,13 +222,18 @@ enum class Kept
 };
 
 /// Compares `signals` with the cache's lastSignals (count of them, each stage of which was
-/// distinct and prepared when they were kept) and their stages with what the cache's groups
-/// were laid out for; tier: the build for count signals.
-Kept keptFor(const VrelBallisticsLanes::ConstantsCache& cache, int tier, const Signal* signals, int count,
-             int n) noexcept
+/// distinct and prepared when they were kept), unless their stamp says they are those, and their
+/// stages with what the cache's groups were laid out for; tier: the build for count signals.
+Kept keptFor(VrelBallisticsLanes::ConstantsCache& cache, int tier, const Signal* signals, int count, int n,
+             std::uint64_t stamp) noexcept
 {
-    if (std::memcmp(signals, cache.lastSignals.data(), static_cast<std::size_t>(count) * sizeof(Signal)) != 0)
-        return Kept::otherSignals;
+    if (stamp == 0 || stamp != cache.stamp || signals != cache.stampedFrom) [[unlikely]]
+    {
+        if (std::memcmp(signals, cache.lastSignals.data(), static_cast<std::size_t>(count) * sizeof(Signal)) != 0)
+            return Kept::otherSignals;
+        cache.stampedFrom = signals;
+        cache.stamp = stamp;
+    }
     // Every stage is there (the kept signals' stages are): both answers in one pass, without a
     // branch per stage.
     bool usable = n >= 1;
@@ -255,7 +260,8 @@ __m128 VrelBallisticsLanes::alphaFromSeconds4(__m128 seconds, __m128 rate) noexc
         Law::alphaFromSeconds(Law::splatInt(-1), std::bit_cast<Law::Float>(seconds), std::bit_cast<Law::Float>(rate)));
 }
 
-void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, ConstantsCache* cache) noexcept
+void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, ConstantsCache* cache,
+                                  std::uint64_t signalsStamp) noexcept
 {
     count = std::clamp(count, 0, kMaxSignals);
     if (signals == nullptr || count == 0)
@@ -267,7 +273,7 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
     if (cache != nullptr && cache->wholeSignals == count)
     {
         const int tier = tierFor(count);
-        const Kept kept = keptFor(*cache, tier, signals, count, n);
+        const Kept kept = keptFor(*cache, tier, signals, count, n, signalsStamp);
         if (kept == Kept::groups)
         {
             runBatch(tier, signals, count, n, cache->vectors, true, true);
@@ -279,10 +285,11 @@ void VrelBallisticsLanes::advance(const Signal* signals, int count, int n, Const
             return;
         }
     }
-    advanceEach(signals, count, n, cache);
+    advanceEach(signals, count, n, cache, signalsStamp);
 }
 
-void VrelBallisticsLanes::advanceEach(const Signal* signals, int count, int n, ConstantsCache* cache) noexcept
+void VrelBallisticsLanes::advanceEach(const Signal* signals, int count, int n, ConstantsCache* cache,
+                                      std::uint64_t signalsStamp) noexcept
 {
     const std::size_t signalBytes = static_cast<std::size_t>(count) * sizeof(Signal);
     bool whole = true;
@@ -297,6 +304,8 @@ void VrelBallisticsLanes::advanceEach(const Signal* signals, int count, int n, C
         cache->wholeSignals = whole ? count : 0;
         if (whole)
             std::memcpy(cache->lastSignals.data(), signals, signalBytes);
+        cache->stampedFrom = signals;
+        cache->stamp = whole ? signalsStamp : 0;
     }
     if (whole)
     {

@@ -56,6 +56,10 @@ public:
         /// count; 0 otherwise): the same signals again need no second look, but for the block size.
         int wholeSignals = 0;
         std::array<Signal, kMaxSignals> lastSignals{};
+        /// Where the signals were last found to be lastSignals, and their writer's stamp then
+        /// (0: none).
+        const Signal* stampedFrom = nullptr;
+        std::uint64_t stamp = 0;
     };
 
     /// Does what processBlock(one-lane block of each signal, n, Advance) does for each of
@@ -63,8 +67,11 @@ public:
     /// unprepared or listed twice, a missing array, n outside the stage's block size) goes
     /// through processBlock itself. With a cache, the batch's constants and lane state come from
     /// it when it holds them and go into it otherwise; the results are the same either way.
-    /// Audio thread.
-    static void advance(const Signal* signals, int count, int n, ConstantsCache* cache = nullptr) noexcept;
+    /// signalsStamp: 0, or a number that the signals' writer gives them afresh whenever it
+    /// writes them, never the same for other signals: the same array of signals with the stamp
+    /// they had when last compared needs no second look. Audio thread.
+    static void advance(const Signal* signals, int count, int n, ConstantsCache* cache = nullptr,
+                        std::uint64_t signalsStamp = 0) noexcept;
 
     /// VrelBallisticsWrapper::alphaFromSeconds of the four lanes, bit for bit (seconds in s, rate
     /// in Hz). Any thread.
@@ -74,7 +81,8 @@ private:
     /// advance after a look at each signal: signals other than the cache's last ones, or
     /// signals the batch cannot take now (kept out of advance, whose usual way needs none of
     /// its room).
-    [[gnu::noinline]] static void advanceEach(const Signal* signals, int count, int n, ConstantsCache* cache) noexcept;
+    [[gnu::noinline]] static void advanceEach(const Signal* signals, int count, int n, ConstantsCache* cache,
+                                              std::uint64_t signalsStamp) noexcept;
 
     /// advance for signals the batch takes, each stage once.
     /// sameSignals: the batch is the cache's lastSignals.

@@ -275,10 +275,11 @@ bool runPlainWide(const Groups& b, int n) noexcept
     return runWide(b, n);
 }
 
-/// The wide run of the count signals with what kept holds (regrouped when they differ).
-bool runKeptWide(VrelOnePoleLanes::Kept& kept, const Signal* signals, int count, int n) noexcept
+/// The wide run of the count signals with what kept holds (regrouped when they differ; known:
+/// they are those kept).
+bool runKeptWide(VrelOnePoleLanes::Kept& kept, const Signal* signals, int count, int n, bool known) noexcept
 {
-    if (!keptSignalsAreWide(kept, signals, count))
+    if (!known && !keptSignalsAreWide(kept, signals, count))
         keep(kept, signals, count);
     return runWide(kept.groups, n);
 }
@@ -326,20 +327,25 @@ void VrelOnePoleLanes::run(const Signal* signals, int count, int n) noexcept
         runGuarded(groups, n);
 }
 
-void VrelOnePoleLanes::run(const Signal* signals, int count, int n, Kept* kept) noexcept
+void VrelOnePoleLanes::run(const Signal* signals, int count, int n, Kept* kept, std::uint64_t signalsStamp) noexcept
 {
     if (kept == nullptr || count < 1 || count > kMaxSignals || n <= 0)
     {
         run(signals, count, n);
         return;
     }
+    // Signals stamped as when they were last compared are still those kept.
+    const bool known =
+        signalsStamp != 0 && signalsStamp == kept->stamp && signals == kept->stampedFrom && count == kept->count;
+    kept->stampedFrom = signals;
+    kept->stamp = signalsStamp;
     if (tarvesh::dsp::wideVectorsAvailable())
     {
-        if (!wide::runKeptWide(*kept, signals, count, n))
+        if (!wide::runKeptWide(*kept, signals, count, n, known))
             runGuarded(kept->groups, n);
         return;
     }
-    if (!keptSignalsAre(*kept, signals, count))
+    if (!known && !keptSignalsAre(*kept, signals, count))
         keep(*kept, signals, count);
     runGrouped(kept->groups, n);
 }

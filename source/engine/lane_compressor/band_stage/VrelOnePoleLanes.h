@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
@@ -55,13 +56,19 @@ public:
         int count = 0;
         std::array<Signal, kMaxSignals> signals{};
         Groups groups{};
+        /// Where the signals were last found to be those kept, and their writer's stamp then
+        /// (0: none).
+        const Signal* stampedFrom = nullptr;
+        std::uint64_t stamp = 0;
     };
 
     /// Runs n samples of each of `count` signals (0..kMaxSignals). Audio thread.
     static void run(const Signal* signals, int count, int n) noexcept;
 
     /// run with what kept holds from earlier blocks of the same signals (the same results; none
-    /// kept when null). Audio thread.
-    static void run(const Signal* signals, int count, int n, Kept* kept) noexcept;
+    /// kept when null). signalsStamp: 0, or a number that the signals' writer gives them afresh
+    /// whenever it writes them, never the same for other signals: the same array of signals
+    /// with the stamp they had when last compared needs no second look. Audio thread.
+    static void run(const Signal* signals, int count, int n, Kept* kept, std::uint64_t signalsStamp = 0) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

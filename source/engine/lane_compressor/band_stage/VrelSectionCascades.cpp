@@ -971,10 +971,17 @@ void keepWide(VrelSectionCascades::Kept& kept, const Signal* signals, int count)
 }
 
 /// The kept run of 1..8 signals on the wide kernels: false, doing nothing, when they do not suit it.
-bool runKeptWide(VrelSectionCascades::Kept& kept, const Signal* signals, int count, int n) noexcept
+bool runKeptWide(VrelSectionCascades::Kept& kept, const Signal* signals, int count, int n,
+                 std::uint64_t stamp) noexcept
 {
-    if (!keptSignalsAreWide(kept, signals, count))
-        keepWide(kept, signals, count);
+    // Signals stamped as when they were last compared are still those kept.
+    if (stamp == 0 || stamp != kept.stamp || signals != kept.stampedFrom || count != kept.count) [[unlikely]]
+    {
+        if (!keptSignalsAreWide(kept, signals, count))
+            keepWide(kept, signals, count);
+        kept.stampedFrom = signals;
+        kept.stamp = stamp;
+    }
     if (kept.depth == 0 || n < kept.depth - 1)
         return false;
     keepCoefficientsWide(kept);
@@ -1064,10 +1071,10 @@ bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
 
 } // namespace
 
-void VrelSectionCascades::run(const Signal* signals, int count, int n, Kept* kept) noexcept
+void VrelSectionCascades::run(const Signal* signals, int count, int n, Kept* kept, std::uint64_t signalsStamp) noexcept
 {
     if (kept != nullptr && n > 0 && count >= 1 && count <= Kept::kMaxSignals &&
-        tarvesh::dsp::wideVectorsAvailable() && runKeptWide(*kept, signals, count, n))
+        tarvesh::dsp::wideVectorsAvailable() && runKeptWide(*kept, signals, count, n, signalsStamp))
         return;
     run(signals, count, n);
 }

@@ -3,6 +3,7 @@
 #include "engine/maths/VrelLaneCompressorMath.h"
 
 #include <array>
+#include <cstdint>
 #include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -62,13 +63,19 @@ public:
         std::array<Coefficients, 4> coefficients{};
         /// b0, b1, b2, a1 and a2 of eight pipelined lanes (lane L: section L % depth).
         alignas(32) std::array<std::array<float, 8>, 5> vectors{};
+        /// Where the signals were last found to be those kept, and their writer's stamp then
+        /// (0: none).
+        const Signal* stampedFrom = nullptr;
+        std::uint64_t stamp = 0;
     };
 
     /// Filters n samples of each of `count` signals. Audio thread.
     static void run(const Signal* signals, int count, int n) noexcept;
 
     /// run with what kept holds from earlier blocks of the same signals (the same results; none
-    /// kept when null). Audio thread.
-    static void run(const Signal* signals, int count, int n, Kept* kept) noexcept;
+    /// kept when null). signalsStamp: 0, or a number that the signals' writer gives them afresh
+    /// whenever it writes them, never the same for other signals: the same array of signals
+    /// with the stamp they had when last compared needs no second look. Audio thread.
+    static void run(const Signal* signals, int count, int n, Kept* kept, std::uint64_t signalsStamp = 0) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
