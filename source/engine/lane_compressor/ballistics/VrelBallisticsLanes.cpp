@@ -235,16 +235,16 @@ Kept keptFor(VrelBallisticsLanes::ConstantsCache& cache, int tier, const Signal*
         cache.stamp = stamp;
     }
     // Every stage is there (the kept signals' stages are): both answers in one pass, without a
-    // branch per stage.
+    // branch per stage. The last batch of the cache's last signals was theirs, so the cache's
+    // stages are theirs: only the build and the constants can have changed.
     bool usable = n >= 1;
-    bool held = cache.tier == tier && cache.signals == count;
+    bool held = cache.tier == tier;
     for (int k = 0; k < count; ++k)
     {
         const auto at = static_cast<std::size_t>(k);
         const Stage& stage = *signals[k].stage;
         usable &= stage.isPrepared();
         usable &= n <= stage.maxBlockSize();
-        held &= cache.stages[at] == &stage;
         held &= cache.constantsIds[at] == stage.constantsId();
     }
     if (!usable)
