@@ -545,56 +545,67 @@ struct VrelBallisticsLanesLaw
                     stage[static_cast<std::size_t>(k)]->laneState[0].crestSumSquares;
         }
 
+        /// Word w (0..31) of the lanes' states in LaneState's order (crestSumSquares, words 16
+        /// and 17, and the last word of padding are 0: store writes crestSumSquares itself).
+        Float stateWord(int w) const noexcept
+        {
+            switch (w)
+            {
+            case 0: return laneRate;
+            case 1: return autoSmoothCoeff;
+            case 2: return autoAttackMs;
+            case 3: return autoReleaseS;
+            case 4: return gainDb;
+            case 5: return asWord(deepHoldSamples);
+            case 6: return slowGainDb;
+            case 7: return boolWord(slowGainPrimed);
+            case 8: return releaseBaseS;
+            case 9: return fastEnvDb;
+            case 10: return shapeEnvDb;
+            case 11: return punchFloorDb;
+            case 12: return peakEnvDb;
+            case 13: return peakEnvSlowDb;
+            case 14: return asWord(punchSamples);
+            case 15: return boolWord(punchArmed);
+            case 18: return crestPeak;
+            case 19: return asWord(crestCount);
+            case 20: return recoveryGainDb;
+            case 21: return envDb;
+            case 22: return lastOutputDb;
+            case 23: return asWord(quietSamples);
+            case 24: return asWord(recoverySamples);
+            case 25: return boolWord(deepAttackActive, lowCrestSignal, lowCrestProgram, mediumCrestProgram);
+            case 26: return boolWord(highCrestProgram, heavyReductionSeen, recoveryActive, recoveryUsesHeavy);
+            case 27: return attackMemoSeconds;
+            case 28: return attackMemoAlpha;
+            case 29: return releaseMemoSeconds;
+            case 30: return releaseMemoAlpha;
+            default: return Float{};
+            }
+        }
+
         /// Every stage's lane state from its lane, as transfer<true> copies it (the padding bytes
         /// become 0), each stage stamped; keep: the group stays for the next block (in a cache),
         /// and its vectors keep the state.
         void store(bool keep) noexcept
         {
-            // Set one by one: an initialised array would first be cleared whole.
-            Float words[kStateWords];
-            words[0] = laneRate;
-            words[1] = autoSmoothCoeff;
-            words[2] = autoAttackMs;
-            words[3] = autoReleaseS;
-            words[4] = gainDb;
-            words[5] = asWord(deepHoldSamples);
-            words[6] = slowGainDb;
-            words[7] = boolWord(slowGainPrimed);
-            words[8] = releaseBaseS;
-            words[9] = fastEnvDb;
-            words[10] = shapeEnvDb;
-            words[11] = punchFloorDb;
-            words[12] = peakEnvDb;
-            words[13] = peakEnvSlowDb;
-            words[14] = asWord(punchSamples);
-            words[15] = boolWord(punchArmed);
-            words[16] = Float{}; // crestSumSquares, written below
-            words[17] = Float{};
-            words[18] = crestPeak;
-            words[19] = asWord(crestCount);
-            words[20] = recoveryGainDb;
-            words[21] = envDb;
-            words[22] = lastOutputDb;
-            words[23] = asWord(quietSamples);
-            words[24] = asWord(recoverySamples);
-            words[25] = boolWord(deepAttackActive, lowCrestSignal, lowCrestProgram, mediumCrestProgram);
-            words[26] = boolWord(highCrestProgram, heavyReductionSeen, recoveryActive, recoveryUsesHeavy);
-            words[27] = attackMemoSeconds;
-            words[28] = attackMemoAlpha;
-            words[29] = releaseMemoSeconds;
-            words[30] = releaseMemoAlpha;
-            words[31] = Float{};
             // Rows of spare lanes go to spareRow, which nothing reads: every loop has a fixed count.
             std::array<float*, kWidth> to;
 #pragma GCC unroll 8
             for (int k = 0; k < kWidth; ++k)
                 to[static_cast<std::size_t>(k)] =
                     k < count ? wordsOf(stage[static_cast<std::size_t>(k)]->laneState[0]) : spareRow;
-#pragma GCC unroll 4
+            // kWidth words at a time, each taken just before its transpose: taking all of them
+            // first keeps more vectors alive than there are registers.
+#pragma GCC unroll 8
             for (int w = 0; w < kStateWords; w += kWidth)
             {
+                Float words[kWidth];
+#pragma GCC unroll 8
+                for (int k = 0; k < kWidth; ++k)
+                    words[k] = stateWord(w + k);
                 Float rows[kWidth];
-                V::transpose(words + w, rows);
+                V::transpose(words, rows);
 #pragma GCC unroll 8
                 for (int k = 0; k < kWidth; ++k)
                     V::storeRow(to[static_cast<std::size_t>(k)] + w, rows[k]);
