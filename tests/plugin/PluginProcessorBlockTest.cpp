@@ -52,6 +52,16 @@ bool passesUntouched(PluginProcessor& processor, int samples)
     return sameSamples(buffer, input);
 }
 
+/// Stereo in and out with the given sidechain bus.
+juce::AudioProcessor::BusesLayout stereoWithSidechain(const juce::AudioChannelSet& sidechain)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.inputBuses.add(sidechain);
+    layout.outputBuses.add(juce::AudioChannelSet::stereo());
+    return layout;
+}
+
 /// A processor whose output is plainly not its input: +12 dB of output trim.
 void makeAudible(PluginProcessor& processor)
 {
@@ -246,11 +256,7 @@ TEST(PluginProcessorBlockTest, AnEnabledSidechainReachesTheEngine)
     {
         SCOPED_TRACE(c.name);
         PluginProcessor processor;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add(juce::AudioChannelSet::stereo());
-        layout.inputBuses.add(c.sidechain);
-        layout.outputBuses.add(juce::AudioChannelSet::stereo());
-        ASSERT_TRUE(processor.setBusesLayout(layout));
+        ASSERT_TRUE(processor.setBusesLayout(stereoWithSidechain(c.sidechain)));
         EXPECT_EQ(processor.hasActiveExternalSidechain(), c.active);
 
         setPlainNotifying(processor, ids::detectorSource, 1.0f); // external
@@ -262,6 +268,47 @@ TEST(PluginProcessorBlockTest, AnEnabledSidechainReachesTheEngine)
 
         VrelTelemetrySnapshot record;
         EXPECT_EQ(processor.core.telemetry(record).externalSidechainMissing, !c.active);
+    }
+}
+
+TEST(PluginProcessorBlockTest, TheSidechainChannelsAreOnlyRead)
+{
+    // The CLAP bridge hands a missing sidechain channel as silence it wrote once, at prepare:
+    // whatever the settings, a block must leave its sidechain channels as the host gave them.
+    struct Case
+    {
+        const char* name;
+        float detectorSource;
+        float sidechainListen;
+        juce::AudioChannelSet sidechain;
+    };
+    const Case cases[] = {
+        { "internal, stereo", 0.0f, 0.0f, juce::AudioChannelSet::stereo() },
+        { "external, stereo", 1.0f, 0.0f, juce::AudioChannelSet::stereo() },
+        { "external, listened to", 1.0f, 1.0f, juce::AudioChannelSet::stereo() },
+        { "external, mono", 1.0f, 0.0f, juce::AudioChannelSet::mono() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PluginProcessor processor;
+        ASSERT_TRUE(processor.setBusesLayout(stereoWithSidechain(c.sidechain)));
+        setPlainNotifying(processor, ids::detectorSource, c.detectorSource);
+        setPlainNotifying(processor, ids::sidechainListen, c.sidechainListen);
+        makeAudible(processor);
+        processor.prepareToPlay(kRate, kBlock);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 3; ++b)
+        {
+            juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
+            fillSine(buffer, kRate, 1000.0, 0.5);
+            const auto given = buffer;
+            processor.processBlock(buffer, midi);
+            for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < kBlock; ++i)
+                    ASSERT_EQ(buffer.getSample(channel, i), given.getSample(channel, i))
+                        << "block " << b << " channel " << channel << " sample " << i;
+        }
     }
 }
 
@@ -285,11 +332,7 @@ TEST(PluginProcessorBlockTest, ALayoutChangedAfterPreparingMovesTheChannelsOfThe
                               Step{ "mono", juce::AudioChannelSet::mono(), false } })
     {
         SCOPED_TRACE(step.name);
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add(juce::AudioChannelSet::stereo());
-        layout.inputBuses.add(step.sidechain);
-        layout.outputBuses.add(juce::AudioChannelSet::stereo());
-        ASSERT_TRUE(processor.setBusesLayout(layout));
+        ASSERT_TRUE(processor.setBusesLayout(stereoWithSidechain(step.sidechain)));
         juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
         fillSine(buffer, kRate, 1000.0, 0.25);
         processor.processBlock(buffer, midi);

@@ -149,19 +149,40 @@ void VrelDspTelemetry::publishAudioThread(const VrelTelemetrySnapshot& snapshot)
 {
     // sanitize on the float words themselves, four at a time straight from the record (the last
     // two words alone): a word whose exponent bits are all set (an infinity or a NaN) becomes
-    // silence, or 0 for the gain reduction.
-    alignas(16) std::array<std::uint32_t, kPaddedWords> words;
+    // silence, or 0 for the gain reduction. When no word is such (the usual block) the words
+    // are published as the record holds them.
     const auto* source = reinterpret_cast<const unsigned char*>(&snapshot);
-    const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
-    for (std::size_t i = 0; i < kPaddedWords; i += 4)
+    const auto wordsAt = [source](std::size_t i)
     {
         const auto* at = reinterpret_cast<const __m128i*>(source + i * sizeof(std::uint32_t));
-        const __m128i v = i + 4 <= kFloatWords ? _mm_loadu_si128(at) : _mm_loadl_epi64(at);
-        const __m128i replacement =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kNonFiniteReplacement.data() + i));
-        const __m128i nonFinite = _mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent);
-        _mm_store_si128(reinterpret_cast<__m128i*>(words.data() + i),
-                        _mm_or_si128(_mm_andnot_si128(nonFinite, v), _mm_and_si128(nonFinite, replacement)));
+        return i + 4 <= kFloatWords ? _mm_loadu_si128(at) : _mm_loadl_epi64(at);
+    };
+    const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
+    const auto nonFiniteLanes = [exponent](__m128i v)
+    { return _mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent); };
+    const __m128i v0 = wordsAt(0);
+    const __m128i v1 = wordsAt(4);
+    const __m128i v2 = wordsAt(8);
+    const __m128i v3 = wordsAt(12);
+    const __m128i n0 = nonFiniteLanes(v0);
+    const __m128i n1 = nonFiniteLanes(v1);
+    const __m128i n2 = nonFiniteLanes(v2);
+    const __m128i n3 = nonFiniteLanes(v3);
+    const bool asTheyAre = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(n0, n1), _mm_or_si128(n2, n3))) == 0;
+    alignas(16) std::array<std::uint32_t, kPaddedWords> words;
+    if (!asTheyAre)
+    {
+        const auto sanitizeInto = [&words](std::size_t i, __m128i v, __m128i nonFinite)
+        {
+            const __m128i replacement =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kNonFiniteReplacement.data() + i));
+            _mm_store_si128(reinterpret_cast<__m128i*>(words.data() + i),
+                            _mm_or_si128(_mm_andnot_si128(nonFinite, v), _mm_and_si128(nonFinite, replacement)));
+        };
+        sanitizeInto(0, v0, n0);
+        sanitizeInto(4, v1, n1);
+        sanitizeInto(8, v2, n2);
+        sanitizeInto(12, v3, n3);
     }
     const std::uint32_t packed = packedWordOf(snapshot);
 
@@ -169,8 +190,14 @@ void VrelDspTelemetry::publishAudioThread(const VrelTelemetrySnapshot& snapshot)
     sequence.store((c + 1) | 1u, std::memory_order_relaxed);
     // Each word is stored with release: a reader that loads it (acquire) then also sees the odd
     // counter stored before it, so its closing counter check cannot pass on a mixed copy.
-    [&]<std::size_t... I>(std::index_sequence<I...>)
-    { (floatWords[I].store(words[I], std::memory_order_release), ...); }(std::make_index_sequence<kFloatWords>{});
+    const auto store = [this]<std::size_t... I>(const auto& wordOf, std::index_sequence<I...>)
+    { (floatWords[I].store(wordOf(I), std::memory_order_release), ...); };
+    const auto fields = floatFields(snapshot);
+    if (asTheyAre)
+        store([&fields](std::size_t i) { return std::bit_cast<std::uint32_t>(*fields[i]); },
+              std::make_index_sequence<kFloatWords>{});
+    else
+        store([&words](std::size_t i) { return words[i]; }, std::make_index_sequence<kFloatWords>{});
     packedFlagsAndCodes.store(packed, std::memory_order_release);
     sequence.store((c + 2) & ~std::uint64_t{ 1 }, std::memory_order_release);
 }

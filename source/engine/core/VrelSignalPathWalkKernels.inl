@@ -49,6 +49,10 @@ struct SurveyLanes
     void into(ChannelSurvey& survey) const noexcept
     {
         survey.quiet = survey.quiet && L::signBits(quiet) == L::kAllLanes;
+        // In range, finite and clean all through (the usual channel) leaves those three as they
+        // were: one look for the three.
+        if (L::signBits(L::bitAnd(L::bitAnd(inRange, finite), clean)) == L::kAllLanes)
+            return;
         survey.inRange = survey.inRange && L::signBits(inRange) == L::kAllLanes;
         survey.finite = survey.finite && L::signBits(finite) == L::kAllLanes;
         survey.clean = survey.clean && L::signBits(clean) == L::kAllLanes;

@@ -243,8 +243,8 @@ bool VrelSafetyWrapper::runPassNotingNonFinite(float* const* channels, int chann
     return true;
 }
 
-bool VrelSafetyWrapper::finishSurveyedPass(float* const* channels, int channelCount, int numSamples,
-                                           const ChannelSurvey* surveys) noexcept
+bool VrelSafetyWrapper::finishSurveyedPassInFull(float* const* channels, int channelCount, int numSamples,
+                                                 const ChannelSurvey* surveys) noexcept
 {
     scanSurveyed(channels, channelCount, numSamples, surveys);
     if (phase != RampState::Idle)

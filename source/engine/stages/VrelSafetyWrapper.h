@@ -69,7 +69,21 @@ public:
     /// caller took as it wrote them (see surveySample): the scan, then the repair or the mute.
     /// Returns whether it wrote any sample. Audio thread.
     bool finishSurveyedPass(float* const* channels, int channelCount, int numSamples,
-                            const ChannelSurvey* surveys) noexcept;
+                            const ChannelSurvey* surveys) noexcept
+    {
+        // The usual block: no mute running and every channel quiet and clean. The scan then only
+        // ends the hot runs and the repair has nothing to change.
+        if (phase == tarvesh::dsp::EmergencyMuteRampState::Idle && quietAndClean(surveys[0]) &&
+            (channelCount == 1 || quietAndClean(surveys[1])))
+        {
+            hotRunLength[0] = 0;
+            if (channelCount == 2)
+                hotRunLength[1] = 0;
+            refreshPhase();
+            return false;
+        }
+        return finishSurveyedPassInFull(channels, channelCount, numSamples, surveys);
+    }
 
     /// The survey of one more sample, for a caller that surveys what it writes.
     static void surveySample(float x, ChannelSurvey& survey) noexcept;
@@ -119,6 +133,10 @@ public:
     bool prepared = false;
 
 private:
+    static bool quietAndClean(const ChannelSurvey& survey) noexcept { return survey.quiet && survey.clean; }
+    /// finishSurveyedPass beyond the usual block.
+    bool finishSurveyedPassInFull(float* const* channels, int channelCount, int numSamples,
+                                  const ChannelSurvey* surveys) noexcept;
     /// The gain of the next sample; advances the ramp by one sample.
     float nextGain() noexcept;
     /// scanPreOutput on channels that validateBuffers accepted.

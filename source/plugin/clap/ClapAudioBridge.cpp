@@ -80,6 +80,7 @@ void ClapAudioBridge::prepare(juce::AudioProcessor& processor, std::uint32_t mai
     if (doublePath)
         allocate(doubleScratch);
     hostPointers.assign(mainChannelCount + sidechainChannelCount, nullptr);
+    sidechainSilence.assign(std::size_t{ sidechainChannelCount } * maxFrameCount, 0.0f);
     checkedHostKnown = false;
     hostChannelsFit = mainChannelCount <= 2 && sidechainChannelCount <= 2;
     stereoWithSidechain = mainChannelCount == 2 && sidechainChannelCount == 2;
@@ -90,6 +91,7 @@ void ClapAudioBridge::release()
     floatScratch = {};
     doubleScratch = {};
     hostPointers = {};
+    sidechainSilence = {};
     checkedHostKnown = false;
     maxFrameCount = 0;
 }
@@ -141,10 +143,11 @@ bool ClapAudioBridge::hostChannelsUsable(const HostChannels& host)
 
     for (std::uint32_t c = 0; c < mainChannelCount; ++c)
         hostPointers[c] = const_cast<float*>(outputs[c]);
-    // A missing sidechain channel reads as silence from the scratch.
+    // A missing sidechain channel reads as silence from a buffer of its own, which nothing writes.
     for (std::uint32_t s = 0; s < sidechainChannelCount; ++s)
-        hostPointers[mainChannelCount + s] =
-            keys[s] != nullptr ? const_cast<float*>(keys[s]) : floatScratch.pointers[mainChannelCount + s];
+        hostPointers[mainChannelCount + s] = keys[s] != nullptr
+                                                 ? const_cast<float*>(keys[s])
+                                                 : sidechainSilence.data() + std::size_t{ s } * maxFrameCount;
     return true;
 }
 
@@ -194,10 +197,6 @@ bool ClapAudioBridge::runInHostBuffers(juce::AudioProcessor& processor, const cl
     for (std::uint32_t c = 0; c < mains; ++c)
         if (host.channels[mains + c] != channels[c])
             std::memcpy(channels[c], host.channels[mains + c], std::size_t{ frames } * sizeof(float));
-    // Silence is written anew each block: a processor may use its input channels as work space.
-    for (std::uint32_t s = 0; s < keys; ++s)
-        if (host.channels[2 * mains + s] == nullptr)
-            std::fill_n(channels[mains + s], frames, 0.0f);
 
     // The view is set again only when it no longer refers to these channels as set: the host's
     // addresses moved, or the processor changed or cleared it.

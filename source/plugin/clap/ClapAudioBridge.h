@@ -19,7 +19,9 @@ namespace tarvesh::dunmeresaucebuscomp::clap
 /// A 32-bit block that fits the prepared length, with every main channel present and no channel
 /// overlapping a main output other than its own in-place input, skips the copies: the processor
 /// works in the host's output channels (the input copied over first unless in place) and reads
-/// the host's sidechain channels where they are, a missing one as silence.
+/// the host's sidechain channels where they are, a missing one as silence. The processor reads
+/// its sidechain channels and never writes them (PluginProcessor takes read pointers), so the
+/// silence of a missing one is written at prepare only.
 class ClapAudioBridge
 {
 public:
@@ -76,6 +78,9 @@ private:
 
     /// The channels processInHostBuffers hands the processor, main then sidechain.
     std::vector<float*> hostPointers;
+    /// Silent channels of the prepared length, one per sidechain channel, for the missing ones
+    /// on the road without copies; zeroed at prepare, written by nothing.
+    std::vector<float> sidechainSilence;
     juce::AudioBuffer<float> hostView;
     /// The last block's host channels and the verdict on them: hosts hand the same buffers
     /// block after block, and the verdict depends on nothing else.

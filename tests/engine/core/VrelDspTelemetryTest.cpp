@@ -116,6 +116,24 @@ TEST(VrelDspTelemetry, PublishingSanitizes)
     }
 }
 
+TEST(VrelDspTelemetry, EachNonFiniteWordIsSanitizedWhereItLies)
+{
+    // A non-finite value in any one of the fourteen float words, and in none: what a reader gets
+    // is sanitize's picture of the record, word for word.
+    const VrelTelemetrySnapshot base = distinctSnapshot();
+    for (int word = -1; word < VrelDspTelemetry::kFloatWords; ++word)
+        for (const float broken : { kNaN, kInf, -kInf })
+        {
+            SCOPED_TRACE(testing::Message() << "word " << word << " holds " << broken);
+            auto words = VrelDspTelemetry::floatWordsOf(base);
+            if (word >= 0)
+                words[static_cast<std::size_t>(word)] = VrelDspTelemetry::floatToBits(broken);
+            VrelTelemetrySnapshot s = VrelDspTelemetry::unpack(words, VrelDspTelemetry::packFlagsAndCodes(base));
+            EXPECT_EQ(VrelDspTelemetry::floatWordsOf(roundTrip(s)),
+                      VrelDspTelemetry::floatWordsOf(VrelDspTelemetry::sanitize(s)));
+        }
+}
+
 TEST(VrelDspTelemetry, PackedWordLayout)
 {
     const std::uint32_t packed = VrelDspTelemetry::packFlagsAndCodes(distinctSnapshot());

@@ -4,6 +4,7 @@
 // them.
 #include "engine/core/VrelSignalPath.h"
 #include "engine/core/VrelSignalPathWalks.h"
+#include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,52 @@ TEST(VrelSignalPathWalksTest, TheWalksMatchTheStageByStageRoad)
     };
     for (const Case& c : cases)
         compareRoads(c);
+}
+
+TEST(VrelSignalPathWalksTest, TheInputWalkCopiesAndSurveysLikeTheSampleRule)
+{
+    // Two channels, each with one hostile value (or none) at a position that moves through the
+    // eight-, four- and one-lane parts of the loops, at both widths: the copies hold the input's
+    // bits and each channel's survey is the sample rule's.
+    const float hostile[] = { 0.25f, 0.9f, kNaN, kInf, 1.0e-30f, -0.0f, 70.0f, -3.0e38f };
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope widths(wide);
+        for (const float left : hostile)
+            for (const float right : hostile)
+                for (int n = 1; n <= 24; n += 3)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << (wide ? "wide " : "four lanes ") << left << " " << right << " n " << n);
+                    std::vector<float> in0(n, 0.125f);
+                    std::vector<float> in1(n, -0.5f);
+                    in0[static_cast<std::size_t>(n - 1)] = left;
+                    in1[static_cast<std::size_t>((n * 2) / 3)] = right;
+                    std::vector<float> work0(n, 9.0f), work1(n, 9.0f), dry0(n, 9.0f), dry1(n, 9.0f);
+                    const float* host[2] = { in0.data(), in1.data() };
+                    float* work[2] = { work0.data(), work1.data() };
+                    float* dry[2] = { dry0.data(), dry1.data() };
+                    VrelSafetyWrapper::ChannelSurvey surveys[2];
+                    VrelSignalPathWalks::copyInput(host, 2, work, dry, n, surveys);
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        const std::vector<float>& x = k == 0 ? in0 : in1;
+                        VrelSafetyWrapper::ChannelSurvey expected;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const auto at = static_cast<std::size_t>(i);
+                            VrelSafetyWrapper::surveySample(x[at], expected);
+                            const std::uint32_t bits = std::bit_cast<std::uint32_t>(x[at]);
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(work[k][i]), bits);
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(dry[k][i]), bits);
+                        }
+                        EXPECT_EQ(surveys[k].quiet, expected.quiet) << k;
+                        EXPECT_EQ(surveys[k].inRange, expected.inRange) << k;
+                        EXPECT_EQ(surveys[k].finite, expected.finite) << k;
+                        EXPECT_EQ(surveys[k].clean, expected.clean) << k;
+                    }
+                }
+    }
 }
 
 TEST(VrelSignalPathWalksTest, TheOutputWalkScalesMixesAndSanitizesLikeTheStages)

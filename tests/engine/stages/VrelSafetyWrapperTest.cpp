@@ -504,6 +504,68 @@ TEST(VrelSafetyWrapper, RunPassIsAScanThenTheFinalSafety)
         }
 }
 
+TEST(VrelSafetyWrapper, QuietCleanBlocksEndHotRunsAndLeaveARunningMuteToTheFullPass)
+{
+    // Quiet, clean blocks on every channel between hot runs carried across blocks, and while a
+    // mute runs (a NaN starts one, a quiet block on one channel only keeps the full pass):
+    // the pass changes samples and state exactly as the two calls do.
+    enum Kind
+    {
+        Quiet,
+        Hot,
+        Broken,
+    };
+    const auto block = [](Kind kind, int n)
+    {
+        std::vector<float> x(static_cast<std::size_t>(n), kind == Quiet ? 0.25f : -0.9f);
+        if (kind == Broken)
+            x[static_cast<std::size_t>(n / 3)] = kNaN;
+        return x;
+    };
+    struct Step
+    {
+        Kind left;
+        Kind right;
+    };
+    const Step steps[] = {
+        { Hot, Hot },       { Hot, Hot },       { Quiet, Quiet },  { Hot, Quiet },  { Hot, Hot },
+        { Hot, Hot },       { Hot, Hot },       { Hot, Hot },      { Quiet, Quiet }, { Broken, Quiet },
+        { Quiet, Quiet },   { Quiet, Quiet },   { Quiet, Hot },    { Quiet, Quiet }, { Quiet, Quiet },
+        { Quiet, Quiet },   { Quiet, Quiet },   { Quiet, Quiet },  { Quiet, Quiet }, { Quiet, Quiet },
+        { Quiet, Quiet },   { Hot, Hot },       { Quiet, Quiet },
+    };
+    for (const int channelCount : { 1, 2 })
+    {
+        SCOPED_TRACE(channelCount);
+        VrelSafetyWrapper tested = makeSafety();
+        VrelSafetyWrapper reference = makeSafety();
+        int k = 0;
+        for (const Step& step : steps)
+        {
+            const int n = 480;
+            std::vector<float> a0 = block(step.left, n);
+            std::vector<float> a1 = block(step.right, n);
+            std::vector<float> b0 = a0;
+            std::vector<float> b1 = a1;
+            float* testedChannels[2] = { a0.data(), a1.data() };
+            float* referenceChannels[2] = { b0.data(), b1.data() };
+            bool nonFinite = false;
+            ASSERT_TRUE(tested.runPassNotingNonFinite(testedChannels, channelCount, n, nonFinite));
+            reference.scanPreOutput(referenceChannels, channelCount, n);
+            reference.applyFinalSafety(referenceChannels, channelCount, n);
+            SCOPED_TRACE(k++);
+            expectSameState(tested, reference);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a0[i]), std::bit_cast<std::uint32_t>(b0[i]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a1[i]), std::bit_cast<std::uint32_t>(b1[i]));
+            }
+        }
+        EXPECT_TRUE(tested.telemetry().sustainedHotDetected);
+        EXPECT_TRUE(tested.telemetry().nonFiniteDetected);
+    }
+}
+
 TEST(VrelSafetyWrapper, TheGainOnePassAtEitherWidthFollowsTheSampleRule)
 {
     // Every hostile value in every position of blocks around the four- and eight-sample steps,

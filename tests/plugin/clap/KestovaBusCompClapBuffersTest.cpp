@@ -165,6 +165,28 @@ TEST(KestovaBusCompClapBuffers, EveryBufferShapeGivesTheCopyRoadsOutputToTheBit)
         EXPECT_TRUE(compressed) << "the setting compresses, so the roads are compared on real work";
     }
 }
+TEST(KestovaBusCompClapBuffers, AMissingSidechainStaysSilentAfterTheCopyRoadCarriedOne)
+{
+    // The road without copies reads a missing sidechain from silence written at prepare: blocks
+    // through the copy road with a loud sidechain, and blocks with none in the host's channels,
+    // taking turns, must give the copy road's output to the bit.
+    Instance reference(true);
+    Instance alternating(true);
+    long start = 0;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        const bool keyed = b % 2 == 0;
+        const auto input = sineChannels(2, kBlock, 997.0, kRate, 0.5, start);
+        const auto sidechain = keyed ? sineChannels(2, kBlock, 150.0, kRate, 0.9, start)
+                                     : std::vector<std::vector<float>>{};
+        start += kBlock;
+        const auto expected = reference.process(Shape::SwappedInPlace, input, sidechain);
+        const auto output = alternating.process(keyed ? Shape::SwappedInPlace : Shape::Separate, input, sidechain);
+        for (std::size_t c = 0; c < 2; ++c)
+            ASSERT_TRUE(sameBits(output[c], expected[c])) << "block " << b << " channel " << c;
+    }
+}
+
 TEST(KestovaBusCompClapBuffers, BuffersThatStayFollowTheBlockLengthAndTheSidechain)
 {
     // The wrapper keeps its view of the host's channels while their addresses stay: blocks of
