@@ -1,5 +1,7 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/metering/LibraryLogWide.h"
 #include "dsp/metering/Log10OfNormal.h"
 
 #include <algorithm>
@@ -597,6 +599,11 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
 
 void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
 {
+    if (tarvesh::dsp::wideVectorsAvailable())
+    {
+        linearToDbfsBlockWide(x, db, count); // the logarithms in the same vectors
+        return;
+    }
     // linearToDbfs four levels at a time: the limits and log10OfNormal's reduction and sums in
     // vectors, only its natural logarithm per level, for the levels that need one (finite and
     // above the silence limit, so normal). NaN fails both limit comparisons. A call clobbers
