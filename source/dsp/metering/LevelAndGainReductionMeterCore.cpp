@@ -290,19 +290,16 @@ bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* d
     }
     // Values that compare equal have equal bits unless one of them is -0: only then could the
     // order in which the extremes are met matter, and the caller records one value at a time.
+    // Without it (and no NaN is left) the lanes' extremes meet in any order, in registers; the
+    // lanes started at the block's starting values, which give way to any value met.
     if (_mm_movemask_ps(signedZero) != 0)
         return false;
-    alignas(16) float lows[4];
-    alignas(16) float highs[4];
-    _mm_store_ps(lows, low);
-    _mm_store_ps(highs, high);
-    float blockLow = kMaxGainReductionDb;
-    float blockHigh = 0.0f;
-    for (int k = 0; k < 4; ++k) // the starting values give way to any value met
-    {
-        blockLow = lows[k] < blockLow ? lows[k] : blockLow;
-        blockHigh = highs[k] > blockHigh ? highs[k] : blockHigh;
-    }
+    low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
+    high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+    float blockLow = _mm_cvtss_f32(low);
+    float blockHigh = _mm_cvtss_f32(high);
     for (; i < count; ++i)
     {
         const float v = _mm_cvtss_f32(limited(_mm_set_ss(db[i])));
@@ -597,13 +594,13 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
     endWrite(bin.sequence, old);
 }
 
-void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
+namespace
 {
-    if (tarvesh::dsp::wideVectorsAvailable())
-    {
-        linearToDbfsBlockWide(x, db, count); // the logarithms in the same vectors
-        return;
-    }
+/// linearToDbfsBlock without the wide vectors, out of line: the wide path's callers pay none of
+/// its set-up.
+[[gnu::noinline]] void linearToDbfsBlockNarrow(const float* x, float* db, int count) noexcept
+{
+    using Core = LevelAndGainReductionMeterCore;
     // linearToDbfs four levels at a time: the limits and log10OfNormal's reduction and sums in
     // vectors, only its natural logarithm per level, for the levels that need one (finite and
     // above the silence limit, so normal). NaN fails both limit comparisons. A call clobbers
@@ -612,8 +609,8 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
     constexpr int kChunk = 32;
     const __m128i magnitudeBits = _mm_set1_epi32(0x7fffffff);
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m128 silence = _mm_set1_ps(kSilenceDb);
-    const __m128 top = _mm_set1_ps(kMaxLevelDb);
+    const __m128 silence = _mm_set1_ps(Core::kSilenceDb);
+    const __m128 top = _mm_set1_ps(Core::kMaxLevelDb);
     for (int start = 0; start < count; start += kChunk)
     {
         const int levels = std::min(kChunk, count - start);
@@ -672,6 +669,15 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
         if (whole < levels)
             storeFirst(to + whole, finish(whole), levels - whole);
     }
+}
+} // namespace
+
+void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        linearToDbfsBlockWide(x, db, count); // the logarithms in the same vectors
+    else
+        linearToDbfsBlockNarrow(x, db, count);
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

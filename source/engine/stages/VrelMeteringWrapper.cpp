@@ -200,13 +200,34 @@ int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) c
     constexpr int kAll = static_cast<int>(kFollowers);
     if (!lanesAreChannels || !monoCoefficientsShared)
         return kAll;
-    const std::size_t measured = stereo ? kStereoMeasured : kMonoMeasured;
-    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
-    for (std::size_t k = measured; k < kFollowers; ++k)
-        if (std::bit_cast<std::uint32_t>(followerLanes.envelope[k]) !=
-            std::bit_cast<std::uint32_t>(followerLanes.envelope[twins[k]]))
-            return kAll;
-    return static_cast<int>(measured);
+    // The twin tables compared as bits four lanes at a time: lanes 7..10 against lanes 3..6
+    // (stereo) or 3, 4, 3, 4 (mono), and for mono also lanes 5, 6 against 3, 4 (lanes 3, 4 match
+    // themselves).
+    constexpr auto twinsInGroups = []
+    {
+        bool ok = kStereoMeasured == 7 && kMonoMeasured == 5;
+        for (std::size_t k = 0; k < kFollowers; ++k)
+        {
+            ok = ok && kStereoTwins[k] == (k < 7 ? k : k - 4);
+            ok = ok && kMonoTwins[k] == (k < 5 ? k : 3 + (k - 3) % 2);
+        }
+        return ok;
+    };
+    static_assert(twinsInGroups(), "the vector comparison below follows the twin tables");
+    const float* envelope = followerLanes.envelope.data();
+    const __m128i channels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(envelope + 3));
+    const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(envelope + 7));
+    __m128i same;
+    if (stereo)
+        same = _mm_cmpeq_epi32(rest, channels);
+    else
+    {
+        const __m128i firstChannel = _mm_shuffle_epi32(channels, _MM_SHUFFLE(1, 0, 1, 0));
+        same = _mm_and_si128(_mm_cmpeq_epi32(rest, firstChannel), _mm_cmpeq_epi32(channels, firstChannel));
+    }
+    if (_mm_movemask_epi8(same) != 0xffff)
+        return kAll;
+    return static_cast<int>(stereo ? kStereoMeasured : kMonoMeasured);
 }
 
 void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive) noexcept
