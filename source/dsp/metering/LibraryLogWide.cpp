@@ -40,14 +40,9 @@ constexpr double kA2 = -0x1.ffffef20a4123p-2;
     return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, i, all, 8);
 }
 
-/// std::log of four floats given by their bits, each in [0.5, 2) (any bits give some value).
-[[gnu::always_inline]] inline __m128 naturalLogs(__m128i ix) noexcept
+/// std::log of four floats from their reduction below: interval i, exponent k, bits iz of z.
+[[gnu::always_inline]] inline __m128 logsOfReduced(__m128i i, __m128i k, __m128i iz) noexcept
 {
-    // x = 2^k z with z in [0x3f330000, 2 x that) as bits; interval i of z picks c.
-    const __m128i tmp = _mm_sub_epi32(ix, _mm_set1_epi32(0x3f330000));
-    const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15));
-    const __m128i k = _mm_srai_epi32(tmp, 23);
-    const __m128i iz = _mm_sub_epi32(ix, _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
     const __m256d inverseC = gather(kInverseC, i);
     const __m256d logC = gather(kLogC, i);
     const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
@@ -59,6 +54,22 @@ constexpr double kA2 = -0x1.ffffef20a4123p-2;
     y = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kA0), r2), y);
     y = _mm256_add_pd(_mm256_mul_pd(y, r2), _mm256_add_pd(y0, r));
     return _mm256_cvtpd_ps(y);
+}
+
+/// std::log of eight floats given by their bits, each in [0.5, 2) (any bits give some value):
+/// the reduction on all eight, the double-precision rest on each half.
+[[gnu::always_inline]] inline __m256 naturalLogs(__m256i ix) noexcept
+{
+    // x = 2^k z with z in [0x3f330000, 2 x that) as bits; interval i of z picks c.
+    const __m256i tmp = _mm256_sub_epi32(ix, _mm256_set1_epi32(0x3f330000));
+    const __m256i i = _mm256_and_si256(_mm256_srli_epi32(tmp, 19), _mm256_set1_epi32(15));
+    const __m256i k = _mm256_srai_epi32(tmp, 23);
+    const __m256i iz =
+        _mm256_sub_epi32(ix, _mm256_and_si256(tmp, _mm256_set1_epi32(static_cast<int>(0xff800000u))));
+    return _mm256_set_m128(logsOfReduced(_mm256_extracti128_si256(i, 1), _mm256_extracti128_si256(k, 1),
+                                         _mm256_extracti128_si256(iz, 1)),
+                           logsOfReduced(_mm256_castsi256_si128(i), _mm256_castsi256_si128(k),
+                                         _mm256_castsi256_si128(iz)));
 }
 
 /// linearToDbfs of eight levels: the limits, log10OfNormal's reduction and sums, the clamp.
@@ -82,8 +93,7 @@ constexpr double kA2 = -0x1.ffffef20a4123p-2;
     const __m256i mantissa =
         _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007fffff)),
                         _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(0x7f), below), 23));
-    const __m256 logs = _mm256_set_m128(naturalLogs(_mm256_extracti128_si256(mantissa, 1)),
-                                        naturalLogs(_mm256_castsi256_si128(mantissa)));
+    const __m256 logs = naturalLogs(mantissa);
     const __m256 log10 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(logs, _mm256_set1_ps(kLog10OfE)),
                                                      _mm256_mul_ps(k, _mm256_set1_ps(kLog10Of2Low))),
                                        _mm256_mul_ps(k, _mm256_set1_ps(kLog10Of2High)));
@@ -104,10 +114,11 @@ constexpr double kA2 = -0x1.ffffef20a4123p-2;
 
 void naturalLogsOfMantissasWide(const float* mantissas, float* logs, int count) noexcept
 {
-    for (int i = 0; i < count; i += 4) // a short last group reads 0 past the end and stores nothing there
+    for (int i = 0; i < count; i += 8) // a short last group reads 0 past the end and stores nothing there
     {
-        const __m128i lanes = _mm256_castsi256_si128(wide::firstLanes(count - i));
-        _mm_maskstore_ps(logs + i, lanes, wide::naturalLogs(_mm_castps_si128(_mm_maskload_ps(mantissas + i, lanes))));
+        const __m256i lanes = wide::firstLanes(count - i);
+        _mm256_maskstore_ps(logs + i, lanes,
+                            wide::naturalLogs(_mm256_castps_si256(_mm256_maskload_ps(mantissas + i, lanes))));
     }
 }
 

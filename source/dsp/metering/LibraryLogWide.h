@@ -2,7 +2,7 @@
 
 namespace tarvesh::metering
 {
-/// std::log of count floats in [0.5, 2), bit for bit, four at a time in AVX2 vectors: the C
+/// std::log of count floats in [0.5, 2), bit for bit, eight at a time in AVX2 vectors: the C
 /// library's single-precision logarithm (glibc since 2.27, the table-and-polynomial one in double
 /// precision) step for step, its table lookup a gather. Its FMA build and its plain build give
 /// the same floats on that range, so plain multiplies and adds serve for both. Call only where
