@@ -1,6 +1,7 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 
 #include "dsp/CpuFeatures.h"
+#include "dsp/metering/GainReductionExtremesWide.h"
 #include "dsp/metering/LibraryLogWide.h"
 #include "dsp/metering/Log10OfNormal.h"
 
@@ -275,31 +276,44 @@ bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* d
     const auto limited = [](__m128 v)
     { return _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), v), _mm_set1_ps(kMaxGainReductionDb)); };
     const __m128 negativeZero = _mm_set1_ps(-0.0f);
-    // Lane k keeps the first extreme of values k, k + 4, ... as the scalar comparisons do.
-    __m128 low = _mm_set1_ps(kMaxGainReductionDb);
-    __m128 high = _mm_setzero_ps();
-    __m128 signedZero = _mm_setzero_ps();
+    // The block starts from values that give way to any value met. Eight values at a time where
+    // the machine allows, then four, then one.
+    float blockLow = kMaxGainReductionDb;
+    float blockHigh = 0.0f;
     int i = 0;
-    for (; i + 4 <= count; i += 4)
+    if (tarvesh::dsp::wideVectorsAvailable())
     {
-        const __m128 v = limited(_mm_loadu_ps(db + i));
-        signedZero = _mm_or_ps(signedZero, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v),
-                                                                            _mm_castps_si128(negativeZero))));
-        low = _mm_min_ps(v, low);
-        high = _mm_max_ps(v, high);
+        i = count & ~7;
+        if (!gainReductionExtremesWide(db, i, kMaxGainReductionDb, blockLow, blockHigh))
+            return false;
     }
-    // Values that compare equal have equal bits unless one of them is -0: only then could the
-    // order in which the extremes are met matter, and the caller records one value at a time.
-    // Without it (and no NaN is left) the lanes' extremes meet in any order, in registers; the
-    // lanes started at the block's starting values, which give way to any value met.
-    if (_mm_movemask_ps(signedZero) != 0)
-        return false;
-    low = _mm_min_ps(low, _mm_movehl_ps(low, low));
-    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
-    high = _mm_max_ps(high, _mm_movehl_ps(high, high));
-    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
-    float blockLow = _mm_cvtss_f32(low);
-    float blockHigh = _mm_cvtss_f32(high);
+    if (i + 4 <= count) // the groups of four left (none after the wide groups of a block of 64)
+    {
+        // Lane k keeps the first extreme of values k, k + 4, ... as the scalar comparisons do.
+        __m128 low = _mm_set1_ps(blockLow);
+        __m128 high = _mm_set1_ps(blockHigh);
+        __m128 signedZero = _mm_setzero_ps();
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 v = limited(_mm_loadu_ps(db + i));
+            signedZero = _mm_or_ps(signedZero, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v),
+                                                                                _mm_castps_si128(negativeZero))));
+            low = _mm_min_ps(v, low);
+            high = _mm_max_ps(v, high);
+        }
+        // Values that compare equal have equal bits unless one of them is -0: only then could the
+        // order in which the extremes are met matter, and the caller records one value at a time.
+        // Without it (and no NaN is left) the lanes' extremes meet in any order, in registers; the
+        // lanes started at the block's extremes so far.
+        if (_mm_movemask_ps(signedZero) != 0)
+            return false;
+        low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+        low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
+        high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+        high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+        blockLow = _mm_cvtss_f32(low);
+        blockHigh = _mm_cvtss_f32(high);
+    }
     for (; i < count; ++i)
     {
         const float v = _mm_cvtss_f32(limited(_mm_set_ss(db[i])));
