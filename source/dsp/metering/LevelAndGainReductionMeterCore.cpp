@@ -1,5 +1,8 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/metering/GainReductionExtremesWide.h"
+#include "dsp/metering/LibraryLogWide.h"
 #include "dsp/metering/Log10OfNormal.h"
 
 #include <algorithm>
@@ -273,33 +276,43 @@ bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* d
     const auto limited = [](__m128 v)
     { return _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), v), _mm_set1_ps(kMaxGainReductionDb)); };
     const __m128 negativeZero = _mm_set1_ps(-0.0f);
-    // Lane k keeps the first extreme of values k, k + 4, ... as the scalar comparisons do.
-    __m128 low = _mm_set1_ps(kMaxGainReductionDb);
-    __m128 high = _mm_setzero_ps();
-    __m128 signedZero = _mm_setzero_ps();
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 v = limited(_mm_loadu_ps(db + i));
-        signedZero = _mm_or_ps(signedZero, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v),
-                                                                            _mm_castps_si128(negativeZero))));
-        low = _mm_min_ps(v, low);
-        high = _mm_max_ps(v, high);
-    }
-    // Values that compare equal have equal bits unless one of them is -0: only then could the
-    // order in which the extremes are met matter, and the caller records one value at a time.
-    if (_mm_movemask_ps(signedZero) != 0)
-        return false;
-    alignas(16) float lows[4];
-    alignas(16) float highs[4];
-    _mm_store_ps(lows, low);
-    _mm_store_ps(highs, high);
+    // The block starts from values that give way to any value met. Eight values at a time where
+    // the machine allows, then four, then one.
     float blockLow = kMaxGainReductionDb;
     float blockHigh = 0.0f;
-    for (int k = 0; k < 4; ++k) // the starting values give way to any value met
+    int i = 0;
+    if (tarvesh::dsp::wideVectorsAvailable())
     {
-        blockLow = lows[k] < blockLow ? lows[k] : blockLow;
-        blockHigh = highs[k] > blockHigh ? highs[k] : blockHigh;
+        i = count & ~7;
+        if (!gainReductionExtremesWide(db, i, kMaxGainReductionDb, blockLow, blockHigh))
+            return false;
+    }
+    if (i + 4 <= count) // the groups of four left (none after the wide groups of a block of 64)
+    {
+        // Lane k keeps the first extreme of values k, k + 4, ... as the scalar comparisons do.
+        __m128 low = _mm_set1_ps(blockLow);
+        __m128 high = _mm_set1_ps(blockHigh);
+        __m128 signedZero = _mm_setzero_ps();
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 v = limited(_mm_loadu_ps(db + i));
+            signedZero = _mm_or_ps(signedZero, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v),
+                                                                                _mm_castps_si128(negativeZero))));
+            low = _mm_min_ps(v, low);
+            high = _mm_max_ps(v, high);
+        }
+        // Values that compare equal have equal bits unless one of them is -0: only then could the
+        // order in which the extremes are met matter, and the caller records one value at a time.
+        // Without it (and no NaN is left) the lanes' extremes meet in any order, in registers; the
+        // lanes started at the block's extremes so far.
+        if (_mm_movemask_ps(signedZero) != 0)
+            return false;
+        low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+        low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
+        high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+        high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+        blockLow = _mm_cvtss_f32(low);
+        blockHigh = _mm_cvtss_f32(high);
     }
     for (; i < count; ++i)
     {
@@ -595,8 +608,13 @@ void LevelAndGainReductionMeterCore::storeHistoryBin(AtomicHistoryBin& bin, cons
     endWrite(bin.sequence, old);
 }
 
-void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
+namespace
 {
+/// linearToDbfsBlock without the wide vectors, out of line: the wide path's callers pay none of
+/// its set-up.
+[[gnu::noinline]] void linearToDbfsBlockNarrow(const float* x, float* db, int count) noexcept
+{
+    using Core = LevelAndGainReductionMeterCore;
     // linearToDbfs four levels at a time: the limits and log10OfNormal's reduction and sums in
     // vectors, only its natural logarithm per level, for the levels that need one (finite and
     // above the silence limit, so normal). NaN fails both limit comparisons. A call clobbers
@@ -605,8 +623,8 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
     constexpr int kChunk = 32;
     const __m128i magnitudeBits = _mm_set1_epi32(0x7fffffff);
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m128 silence = _mm_set1_ps(kSilenceDb);
-    const __m128 top = _mm_set1_ps(kMaxLevelDb);
+    const __m128 silence = _mm_set1_ps(Core::kSilenceDb);
+    const __m128 top = _mm_set1_ps(Core::kMaxLevelDb);
     for (int start = 0; start < count; start += kChunk)
     {
         const int levels = std::min(kChunk, count - start);
@@ -665,6 +683,15 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
         if (whole < levels)
             storeFirst(to + whole, finish(whole), levels - whole);
     }
+}
+} // namespace
+
+void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        linearToDbfsBlockWide(x, db, count); // the logarithms in the same vectors
+    else
+        linearToDbfsBlockNarrow(x, db, count);
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

@@ -144,6 +144,8 @@ void runFollowerGroups(PeakFollowerBank::Lanes& lanes, int frameCount, PeakFollo
         L::storeDouble(sumSquares.data() + kWidth * g, groups[g].sumLow);
         L::storeDouble(sumSquares.data() + kWidth * g + kWidth / 2, groups[g].sumHigh);
     }
+    // Unrolled: the lanes are few and known, and the loop's own steps cost as much as a lane.
+#pragma GCC unroll 16
     for (std::size_t lane = 0; lane < kLanes; ++lane)
         outcomes[lane] = { lanes.envelope[lane], sumSquares[lane], std::bit_cast<std::uint32_t>(clipMask[lane]) != 0 };
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <emmintrin.h>
+#include <type_traits>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -30,6 +32,43 @@ metering::LevelAndGainReductionMeterCoreConfig coreConfig(double sampleRate, dou
 bool inRange(double value, double lo, double hi) noexcept
 {
     return std::isfinite(value) && value >= lo && value <= hi;
+}
+
+using Wrapper = VrelMeteringWrapper;
+using Core = metering::LevelAndGainReductionMeterCore;
+
+/// The twin table that goes with measuring the first M lanes.
+template <std::size_t M>
+constexpr const std::array<std::size_t, Wrapper::kFollowers>& twinsWhenMeasuring() noexcept
+{
+    static_assert(M == Wrapper::kFollowers || M == Wrapper::kStereoMeasured || M == Wrapper::kMonoMeasured);
+    if constexpr (M == Wrapper::kFollowers)
+        return Wrapper::kSelves;
+    else if constexpr (M == Wrapper::kStereoMeasured)
+        return Wrapper::kStereoTwins;
+    else
+        return Wrapper::kMonoTwins;
+}
+
+/// Follower K takes the outcome and the levels of its measured lane, with M lanes measured: db
+/// holds their M peaks, then their M roots mean square.
+template <std::size_t M, std::size_t K, bool IsOutput>
+[[gnu::always_inline]] inline void applyFollower(Core& core, const Core::LevelBlock* found, const float* db,
+                                                 int n) noexcept
+{
+    constexpr std::size_t lane = twinsWhenMeasuring<M>()[K];
+    core.applyLevels(found[lane], { db[lane], db[M + lane] }, n, IsOutput);
+}
+
+/// applyFollower for the input and output followers of the mono cores C.
+template <std::size_t M, std::size_t... C>
+[[gnu::always_inline]] inline void applyMonoFollowers(const std::array<Core*, sizeof...(C)>& cores,
+                                                      const Core::LevelBlock* found, const float* db, int n,
+                                                      std::index_sequence<C...>) noexcept
+{
+    ((applyFollower<M, Wrapper::kFirstMono + 2 * C, false>(*cores[C], found, db, n),
+      applyFollower<M, Wrapper::kFirstMono + 2 * C + 1, true>(*cores[C], found, db, n)),
+     ...);
 }
 } // namespace
 
@@ -200,13 +239,34 @@ int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) c
     constexpr int kAll = static_cast<int>(kFollowers);
     if (!lanesAreChannels || !monoCoefficientsShared)
         return kAll;
-    const std::size_t measured = stereo ? kStereoMeasured : kMonoMeasured;
-    const std::array<std::size_t, kFollowers>& twins = stereo ? kStereoTwins : kMonoTwins;
-    for (std::size_t k = measured; k < kFollowers; ++k)
-        if (std::bit_cast<std::uint32_t>(followerLanes.envelope[k]) !=
-            std::bit_cast<std::uint32_t>(followerLanes.envelope[twins[k]]))
-            return kAll;
-    return static_cast<int>(measured);
+    // The twin tables compared as bits four lanes at a time: lanes 7..10 against lanes 3..6
+    // (stereo) or 3, 4, 3, 4 (mono), and for mono also lanes 5, 6 against 3, 4 (lanes 3, 4 match
+    // themselves).
+    constexpr auto twinsInGroups = []
+    {
+        bool ok = kStereoMeasured == 7 && kMonoMeasured == 5;
+        for (std::size_t k = 0; k < kFollowers; ++k)
+        {
+            ok = ok && kStereoTwins[k] == (k < 7 ? k : k - 4);
+            ok = ok && kMonoTwins[k] == (k < 5 ? k : 3 + (k - 3) % 2);
+        }
+        return ok;
+    };
+    static_assert(twinsInGroups(), "the vector comparison below follows the twin tables");
+    const float* envelope = followerLanes.envelope.data();
+    const __m128i channels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(envelope + 3));
+    const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(envelope + 7));
+    __m128i same;
+    if (stereo)
+        same = _mm_cmpeq_epi32(rest, channels);
+    else
+    {
+        const __m128i firstChannel = _mm_shuffle_epi32(channels, _MM_SHUFFLE(1, 0, 1, 0));
+        same = _mm_and_si128(_mm_cmpeq_epi32(rest, firstChannel), _mm_cmpeq_epi32(channels, firstChannel));
+    }
+    if (_mm_movemask_epi8(same) != 0xffff)
+        return kAll;
+    return static_cast<int>(stereo ? kStereoMeasured : kMonoMeasured);
 }
 
 void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive) noexcept
@@ -231,7 +291,6 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     // core then takes its results as its own ingest would have produced them. The followers
     // that read two channels share the first vector group.
     using Bank = metering::PeakFollowerBank;
-    using Core = metering::LevelAndGainReductionMeterCore;
     if (preparesOfCores() != lanesPrepareCount || lanesOwner != this)
         takeCoefficients();
     // Lanes past the followers keep the null channels of a fresh Lanes: only the first 11 change.
@@ -282,23 +341,23 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
 
     // Follower k takes the outcome and levels of its measured lane: itself, or its twin (a
-    // measured lane is its own twin in the tables).
-    const std::array<std::size_t, kFollowers>& from =
-        m == kFollowers ? kSelves : (stereo ? kStereoTwins : kMonoTwins);
-    const auto apply = [&](Core& core, std::size_t k, bool isOutput)
+    // measured lane is its own twin in the tables). The count of measured lanes names the table,
+    // so each case is built with its lanes known.
+    const auto applyAll = [&](auto measuredLanes)
     {
-        const std::size_t lane = from[k];
-        core.applyLevels(found[lane], { db[lane], db[m + lane] }, n, isOutput);
+        constexpr std::size_t kMeasured = decltype(measuredLanes)::value;
+        applyFollower<kMeasured, 0, false>(mainCore, found.data(), db.data(), n);
+        applyFollower<kMeasured, 1, true>(mainCore, found.data(), db.data(), n);
+        mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
+        mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
+        applyMonoFollowers<kMeasured>(monoCores, found.data(), db.data(), n, std::make_index_sequence<4>{});
     };
-    apply(mainCore, 0, false);
-    apply(mainCore, 1, true);
-    mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
-    mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
-    for (std::size_t c = 0; c < monoCores.size(); ++c)
-    {
-        apply(*monoCores[c], kFirstMono + 2 * c, false);
-        apply(*monoCores[c], kFirstMono + 2 * c + 1, true);
-    }
+    if (m == kFollowers)
+        applyAll(std::integral_constant<std::size_t, kFollowers>{});
+    else if (stereo)
+        applyAll(std::integral_constant<std::size_t, kStereoMeasured>{});
+    else
+        applyAll(std::integral_constant<std::size_t, kMonoMeasured>{});
     Core::advanceBlocks(coresInOrder.data(), coresInOrder.size(), n); // each core publishes its block
     refreshSnapshot(safetyActive);
 }

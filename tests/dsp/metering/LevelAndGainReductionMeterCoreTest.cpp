@@ -1,4 +1,5 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
+#include "support/WideVectorRuns.h"
 
 #include <bit>
 #include <cmath>
@@ -534,17 +535,22 @@ TEST(LevelAndGainReductionMeterCore, LinearToDbfsBlockIsLinearToDbfsBitForBit)
         for (const float v : { p, std::nextafter(p, 0.0f), std::nextafter(p, 100.0f), 1.5f * p })
             x.push_back(v);
     }
-    for (const int count : { 0, 1, 2, 3, 4, 5, 13, 32, 34, static_cast<int>(x.size()) })
+    // Both paths: the four-lane one with the library's logarithm, the wide one with its own.
+    for (const bool wide : { false, true })
     {
-        SCOPED_TRACE(count);
-        std::vector<float> db(x.size(), 1.0f);
-        Core::linearToDbfsBlock(x.data(), db.data(), count);
-        for (int i = 0; i < count; ++i)
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(db[static_cast<std::size_t>(i)]),
-                      std::bit_cast<std::uint32_t>(Core::linearToDbfs(x[static_cast<std::size_t>(i)])))
-                << "x " << x[static_cast<std::size_t>(i)];
-        for (std::size_t i = static_cast<std::size_t>(count); i < x.size(); ++i)
-            EXPECT_EQ(db[i], 1.0f) << "written past the block at " << i;
+        const test_support::WideVectorsScope scope(wide);
+        for (const int count : { 0, 1, 2, 3, 4, 5, 13, 32, 34, static_cast<int>(x.size()) })
+        {
+            SCOPED_TRACE(testing::Message() << "wide " << wide << ", count " << count);
+            std::vector<float> db(x.size(), 1.0f);
+            Core::linearToDbfsBlock(x.data(), db.data(), count);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(db[static_cast<std::size_t>(i)]),
+                          std::bit_cast<std::uint32_t>(Core::linearToDbfs(x[static_cast<std::size_t>(i)])))
+                    << "x " << x[static_cast<std::size_t>(i)];
+            for (std::size_t i = static_cast<std::size_t>(count); i < x.size(); ++i)
+                EXPECT_EQ(db[i], 1.0f) << "written past the block at " << i;
+        }
     }
 }
 

@@ -467,6 +467,12 @@ TEST(LevelAndGainReductionMeterCore, GainReductionBlocksOfHostileValuesEqualOneI
         { 12.0f, 0.5f, 0.5f, 12.0f, 6.0f, 6.0f, 0.0f, 80.0f, 80.0f },
         { 1.0e-45f, 2.0f, 1.0e-45f },
         { -5.0f, -5.0f, -5.0f, -5.0f, -5.0f, -5.0f },
+        // -0 among eight-value groups, in the four-value group after them, and in the last values.
+        { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, -0.0f, 6.0f, 5.0f, 4.0f, 3.0f },
+        { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, -0.0f, 4.0f, 3.0f },
+        { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, 2.0f, 4.0f, 3.0f, 0.5f, -0.0f },
+        // Extremes in each part: the eight-value groups, the four-value group, the last values.
+        { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, 0.25f, 40.0f, 3.0f, 0.125f, 50.0f },
     };
     std::vector<std::vector<float>> all = blocks;
     std::vector<float> long1(512);
@@ -477,15 +483,17 @@ TEST(LevelAndGainReductionMeterCore, GainReductionBlocksOfHostileValuesEqualOneI
         long2[i] = (i % 97 == 3) ? kNaN : 0.001f * static_cast<float>(i % 31);
     all.push_back(long1);
     all.push_back(long2);
+    for (const bool wide : { false, true })
     for (int closeEvery : { 1, 2, 3 })
     {
+        const test_support::WideVectorsScope scope(wide);
         std::array<Core, 2> cores;
         prepare(cores, 2);
         Core& one = cores[0];
         Core& block = cores[1];
         for (std::size_t b = 0; b < all.size(); ++b)
         {
-            SCOPED_TRACE(testing::Message() << "block " << b << " closing every " << closeEvery);
+            SCOPED_TRACE(testing::Message() << "block " << b << " closing every " << closeEvery << ", wide " << wide);
             const std::vector<float>& values = all[b];
             for (const float db : values)
                 one.ingestGainReductionDb(db);

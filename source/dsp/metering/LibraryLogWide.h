@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tarvesh::metering
+{
+/// std::log of count floats in [0.5, 2), bit for bit, eight at a time in AVX2 vectors: the C
+/// library's single-precision logarithm (glibc since 2.27, the table-and-polynomial one in double
+/// precision) step for step, its table lookup a gather. Its FMA build and its plain build give
+/// the same floats on that range, so plain multiplies and adds serve for both. Call only where
+/// tarvesh::dsp::wideVectorsAvailable() says yes.
+void naturalLogsOfMantissasWide(const float* mantissas, float* logs, int count) noexcept;
+
+/// LevelAndGainReductionMeterCore::linearToDbfsBlock, bit for bit, in one pass of eight levels at
+/// a time with the logarithms above in the same vectors. Call only where
+/// tarvesh::dsp::wideVectorsAvailable() says yes.
+void linearToDbfsBlockWide(const float* x, float* db, int count) noexcept;
+} // namespace tarvesh::metering
