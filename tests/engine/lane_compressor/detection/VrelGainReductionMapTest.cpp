@@ -770,7 +770,8 @@ TEST(VrelGainReductionMap, RecordedCurveMatchFollowsCurvesWrittenBetweenBlocks)
                         for (std::size_t l = 0; l < 2; ++l)
                         {
                             // Each block and lane its own stretch of levels, as peak levels too.
-                            const auto at = static_cast<std::ptrdiff_t>((static_cast<std::size_t>(block) * 2 + l) * 2711 % 9000);
+                            const auto at = static_cast<std::ptrdiff_t>((static_cast<std::size_t>(block) * 2 + l) * 2711 %
+                                                                        (levels.size() - static_cast<std::size_t>(n)));
                             auto& x = arrays[form][l];
                             x[0].assign(levels.begin() + at, levels.begin() + at + n);
                             x[1] = x[0];
