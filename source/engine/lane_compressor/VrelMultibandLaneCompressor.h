@@ -6,6 +6,7 @@
 #include "engine/lane_compressor/band_stage/VrelBandStageCharacter.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/band_stage/VrelGainSplit.h"
 #include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 #include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
@@ -181,7 +182,7 @@ public:
     struct StageBuffers
     {
         std::vector<float> gainA;         ///< reduction gA in dB, then its gain
-        std::vector<float> gainB;         ///< reduction gB in dB, then its gain, then the detail low-pass
+        std::vector<float> gainB;         ///< reduction gB in dB, then the detail low-pass
         std::vector<float> low;           ///< the band at gain gB, then the shaped band, then the edge states
         std::vector<float> detail;        ///< the band at gain gA minus the band at gain gB, then the edge input
         std::vector<float> peakReduction; ///< the conditioned peak reduction of the VCA
@@ -342,10 +343,14 @@ public:
         /// reduction goes (side by side).
         std::array<BandStageState*, kBands * kLanes> plainStates{};
         std::array<float*, kBands * kLanes> reductionOutputs{};
-        /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
-        /// of one conversion (kept with the job lists: where a reduction lies follows the plan).
-        std::array<const float*, 2 * kBands * kLanes> reductionRows{};
-        std::array<float*, 2 * kBands * kLanes> gainRows{};
+        /// The band stage's reductions gA and gB of each signal, where gA's gains go and the parts
+        /// the band splits into by the two gains (kept with the job lists: where a reduction
+        /// lies follows the plan).
+        std::array<VrelGainSplit::Signal, kBands * kLanes> splitSignals{};
+        /// The band each signal splits, as the split reads it: the band as split (process) or
+        /// the band's audio (compressBand).
+        std::array<const float*, kBands * kLanes> dryInputs{};
+        std::array<const float*, kBands * kLanes> audioInputs{};
         /// Kept with the job lists: the character's short-release rows of the signals of release
         /// code 0, and per signal whether its character and slow smoothing only pass the
         /// reductions on (release code other than 0, not Auto10, not slow).
