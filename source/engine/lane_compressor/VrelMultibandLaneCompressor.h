@@ -209,7 +209,7 @@ public:
     /// isNeutral of each of usableSettings, written with them.
     PerBandLane<bool> usableNeutral{};
 
-    /// What measureBand derives from a band's usable settings while its static curve rests
+    /// What measureBands derives from a band's usable settings while its static curve rests
     /// (the curve's targets are those settings and none of its smoothers moves): the total
     /// makeup here, the level and peak curves and the conditioning factor in measuredLanes. The
     /// next block with the same settings reuses them, since a resting curve with unchanged
@@ -222,7 +222,7 @@ public:
         int makeupFilled = 0; ///< leading values of curveMakeupDb that already hold makeupDb
     };
     PerBandLane<RestingMeasure> restingMeasures{};
-    /// Each band's lanes as measureBand hands them on; a resting lane keeps its curves and
+    /// Each band's lanes as measureBands hands them on; a resting lane keeps its curves and
     /// factor from block to block.
     std::array<std::array<VrelGainReductionMap::MeasuredLane, kLanes>, kBands> measuredLanes{};
     /// The ballistics' constants and lane state as their batch lays them out, kept from block to block.
@@ -379,9 +379,10 @@ private:
     /// split wrote it there) or else from bandAudio, and leaves it in bandAudio. Inputs already
     /// checked.
     void compressBands(int first, int last, int n, bool fromDry) noexcept;
-    /// After detection, up to conditioning, of one band whose detector has measured the block:
-    /// level offsets, static curves, linking and conditioning, and the codes of its ballistics.
-    void measureBand(int band, int n) noexcept;
+    /// After detection, up to conditioning, of bands first..last - 1 whose detectors have
+    /// measured the block: level offsets, static curves, linking and conditioning, and the codes
+    /// of their ballistics.
+    void measureBands(int first, int last, int n) noexcept;
     /// The band stage (per-sample chain and publication) of bands first..last - 1, from bandDry
     /// or bandAudio as compressBands says, into bandAudio.
     void shapeBands(int first, int last, int n, bool fromDry) noexcept;

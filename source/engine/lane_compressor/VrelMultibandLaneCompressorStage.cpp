@@ -589,7 +589,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         const Plan& p = *r.plan;
         BandStageState& state = *r.state;
         const float* curveMakeup = r.curveMakeup;
-        // A resting curve filled the block's makeup with one value (measureBand): the sum with the
+        // A resting curve filled the block's makeup with one value (measureBands): the sum with the
         // offset then holds unless it is NaN, with no need to look at every sample.
         const RestingMeasure& resting = *r.resting;
         const float restingSum = p.keys.makeupOffsetDb + curveMakeup[0];
