@@ -152,7 +152,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                    usableSettings[b][l].ratio, mappedGainReductionDb[b][l].data(),
                                    &segmentHints[b][l] };
             StageBuffers& work = stageBuffers[b][l];
-            // The detail low-pass writes over gB's gains, which are used up by then.
+            // The detail low-pass writes over gB's reductions, which are used up by then.
             layout.detailCascades[i] = { work.detail.data(), work.gainB.data(), detailLowpass.coefficients.data(),
                                          detailLowpass.state[b][l].data(), 4 };
             layout.smoothingCascades[i] = { bandAudio[b][l].data(), work.filtered.data(),
@@ -174,6 +174,8 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
                                   &restingMeasures[b][l] };
 
             layout.ballisticReductions[i] = ballisticGainReductionDb[b][l].data();
+            layout.dryInputs[i] = bandDry[b][l].data();
+            layout.audioInputs[i] = bandAudio[b][l].data();
             MeasuredLane& lane = measuredLanes[b][l];
             lane.feed = bandDetector[b][l].data();
             lane.levelDb = detectorLevelDb[b][l].data();

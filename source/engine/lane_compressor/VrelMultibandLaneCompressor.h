@@ -6,6 +6,7 @@
 #include "engine/lane_compressor/band_stage/VrelBandStageCharacter.h"
 #include "engine/lane_compressor/band_stage/VrelBandStagePlan.h"
 #include "engine/lane_compressor/band_stage/VrelConsoleVcaShaper.h"
+#include "engine/lane_compressor/band_stage/VrelGainSplit.h"
 #include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 #include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
@@ -181,7 +182,7 @@ public:
     struct StageBuffers
     {
         std::vector<float> gainA;         ///< reduction gA in dB, then its gain
-        std::vector<float> gainB;         ///< reduction gB in dB, then its gain, then the detail low-pass
+        std::vector<float> gainB;         ///< reduction gB in dB, then the detail low-pass
         std::vector<float> low;           ///< the band at gain gB, then the shaped band, then the edge states
         std::vector<float> detail;        ///< the band at gain gA minus the band at gain gB, then the edge input
         std::vector<float> peakReduction; ///< the conditioned peak reduction of the VCA
@@ -208,7 +209,7 @@ public:
     /// isNeutral of each of usableSettings, written with them.
     PerBandLane<bool> usableNeutral{};
 
-    /// What measureBand derives from a band's usable settings while its static curve rests
+    /// What measureBands derives from a band's usable settings while its static curve rests
     /// (the curve's targets are those settings and none of its smoothers moves): the total
     /// makeup here, the level and peak curves and the conditioning factor in measuredLanes. The
     /// next block with the same settings reuses them, since a resting curve with unchanged
@@ -221,7 +222,7 @@ public:
         int makeupFilled = 0; ///< leading values of curveMakeupDb that already hold makeupDb
     };
     PerBandLane<RestingMeasure> restingMeasures{};
-    /// Each band's lanes as measureBand hands them on; a resting lane keeps its curves and
+    /// Each band's lanes as measureBands hands them on; a resting lane keeps its curves and
     /// factor from block to block.
     std::array<std::array<VrelGainReductionMap::MeasuredLane, kLanes>, kBands> measuredLanes{};
     /// The ballistics' constants and lane state as their batch lays them out, kept from block to block.
@@ -342,10 +343,14 @@ public:
         /// reduction goes (side by side).
         std::array<BandStageState*, kBands * kLanes> plainStates{};
         std::array<float*, kBands * kLanes> reductionOutputs{};
-        /// The band stage's reductions gA and gB of each signal and where their gains go, as rows
-        /// of one conversion (kept with the job lists: where a reduction lies follows the plan).
-        std::array<const float*, 2 * kBands * kLanes> reductionRows{};
-        std::array<float*, 2 * kBands * kLanes> gainRows{};
+        /// The band stage's reductions gA and gB of each signal, where gA's gains go and the parts
+        /// the band splits into by the two gains (kept with the job lists: where a reduction
+        /// lies follows the plan).
+        std::array<VrelGainSplit::Signal, kBands * kLanes> splitSignals{};
+        /// The band each signal splits, as the split reads it: the band as split (process) or
+        /// the band's audio (compressBand).
+        std::array<const float*, kBands * kLanes> dryInputs{};
+        std::array<const float*, kBands * kLanes> audioInputs{};
         /// Kept with the job lists: the character's short-release rows of the signals of release
         /// code 0, and per signal whether its character and slow smoothing only pass the
         /// reductions on (release code other than 0, not Auto10, not slow).
@@ -381,9 +386,10 @@ private:
     /// split wrote it there) or else from bandAudio, and leaves it in bandAudio. Inputs already
     /// checked.
     void compressBands(int first, int last, int n, bool fromDry) noexcept;
-    /// After detection, up to conditioning, of one band whose detector has measured the block:
-    /// level offsets, static curves, linking and conditioning, and the codes of its ballistics.
-    void measureBand(int band, int n) noexcept;
+    /// After detection, up to conditioning, of bands first..last - 1 whose detectors have
+    /// measured the block: level offsets, static curves, linking and conditioning, and the codes
+    /// of their ballistics.
+    void measureBands(int first, int last, int n) noexcept;
     /// The band stage (per-sample chain and publication) of bands first..last - 1, from bandDry
     /// or bandAudio as compressBands says, into bandAudio.
     void shapeBands(int first, int last, int n, bool fromDry) noexcept;

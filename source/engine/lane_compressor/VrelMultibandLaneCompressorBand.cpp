@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -72,6 +73,12 @@ void copyFlags(const bool& from0, const bool& from1, const bool& from2, const bo
     to3 = from3;
 }
 
+/// The measuring constants of the lane mode (0, Stereo Linked, links the lanes).
+VrelGainReductionMap::MeasureRules measureRulesOf(std::uint8_t laneMode) noexcept
+{
+    return { kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale, laneMode == 0 };
+}
+
 /// The block's plan of every lane of one band.
 void finishBand(Compressor& c, int band) noexcept
 {
@@ -103,7 +110,7 @@ void finishBand(Compressor& c, int band) noexcept
     }
 }
 
-/// measureBand's steps one array at a time, for bands whose static curves glide: the level
+/// measureBands' steps one array at a time, for bands whose static curves glide: the level
 /// offsets, the curves (advancing their smoothers sample by sample), the linking and the
 /// conditioning, each as VrelGainReductionMap::measureLanes describes it.
 void measureStepByStep(Compressor& c, int band, const std::array<MeasuredLane, Compressor::kLanes>& lanes,
@@ -183,8 +190,7 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n, bool
         detectors[static_cast<std::size_t>(b)].exactLevels = useExactTranscendentals;
     VrelDetectorWrapper::processLevelsTogether(layout.detectorJobs.data() + first, last - first, n,
                                                layout.detectorBatch);
-    for (int b = first; b < last; ++b)
-        measureBand(b, n);
+    measureBands(first, last, n);
 
     // The ballistics, then the mapped reduction and the ballistic reduction drawn towards the
     // static one, of every band and lane (the layout holds the usable ratios).
@@ -199,63 +205,78 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n, bool
     shapeBands(first, last, n, fromDry);
 }
 
-void VrelMultibandLaneCompressor::measureBand(int band, int n) noexcept
+void VrelMultibandLaneCompressor::measureBands(int first, int last, int n) noexcept
 {
-    const auto b = static_cast<std::size_t>(band);
-
     // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
     // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
-    // conditioning: one pass over the block while the curves are settled.
-    std::array<MeasuredLane, kLanes>& lanes = measuredLanes[b];
-    bool settled = true;
-    for (std::size_t l = 0; l < kLanes; ++l)
+    // conditioning: one pass over the block for the bands whose curves are settled, all of
+    // them in one call when every band's are (the usual block).
+    const VrelGainReductionMap::MeasureRules rules = measureRulesOf(laneMode);
+    std::array<bool, kBands> bandSettled{};
+    bool allSettled = true;
+    for (int band = first; band < last; ++band)
     {
-        const BandSettings& s = usableSettings[b][l];
-        MeasuredLane& lane = lanes[l]; // its arrays laid out by layOutBands
-
-        // Settings the resting curve and the ballistics already hold: setting them again would
-        // change nothing, the curve stays at rest and the lane keeps its curves and factor.
-        RestingMeasure& resting = restingMeasures[b][l];
-        if (resting.known && sameBytes(resting.settings, s))
-            continue;
-
-        VrelStaticCurveWrapper& curve = staticCurves[b][l];
-        curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
-        float makeupDb = 0.0f;
-        const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
-        settled = laneSettled && settled;
-        lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
-        lane.curvesWritten();
-        lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
-        ballistics[b][l].setParams({ s.attack, s.release });
-        resting.known = laneSettled;
-        if (laneSettled)
+        const auto b = static_cast<std::size_t>(band);
+        std::array<MeasuredLane, kLanes>& lanes = measuredLanes[b];
+        bool settled = true;
+        for (std::size_t l = 0; l < kLanes; ++l)
         {
-            resting.settings = s;
-            resting.makeupDb = makeupDb;
-            resting.makeupFilled = 0;
+            const BandSettings& s = usableSettings[b][l];
+            MeasuredLane& lane = lanes[l]; // its arrays laid out by layOutBands
+
+            // Settings the resting curve and the ballistics already hold: setting them again
+            // would change nothing, the curve stays at rest and the lane keeps its curves and
+            // factor.
+            RestingMeasure& resting = restingMeasures[b][l];
+            if (resting.known && sameBytes(resting.settings, s))
+                continue;
+
+            VrelStaticCurveWrapper& curve = staticCurves[b][l];
+            curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
+            float makeupDb = 0.0f;
+            const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
+            settled = laneSettled && settled;
+            lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
+            lane.curvesWritten();
+            lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
+            ballistics[b][l].setParams({ s.attack, s.release });
+            resting.known = laneSettled;
+            if (laneSettled)
+            {
+                resting.settings = s;
+                resting.makeupDb = makeupDb;
+                resting.makeupFilled = 0;
+            }
+        }
+        bandSettled[b] = settled;
+        allSettled = allSettled && settled;
+        if (!settled)
+        {
+            // The gliding curves write every lane's makeup.
+            for (std::size_t l = 0; l < kLanes; ++l)
+                restingMeasures[b][l].makeupFilled = 0;
+            measureStepByStep(*this, band, lanes, rules, n);
+            continue;
+        }
+        // Every lane rests here: its makeup holds still, and the values the last blocks filled
+        // in need no second fill.
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            RestingMeasure& resting = restingMeasures[b][l];
+            if (resting.makeupFilled >= n)
+                continue;
+            fillWith(curveMakeupDb[b][l].data(), n, resting.makeupDb);
+            resting.makeupFilled = n;
         }
     }
-    const VrelGainReductionMap::MeasureRules rules{ kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale,
-                                                    laneMode == 0 };
-    if (!settled)
+    if (allSettled)
     {
-        // The gliding curves write every lane's makeup.
-        for (std::size_t l = 0; l < kLanes; ++l)
-            restingMeasures[b][l].makeupFilled = 0;
-        measureStepByStep(*this, band, lanes, rules, n);
+        VrelGainReductionMap::measureLanePairs(&measuredLanes[static_cast<std::size_t>(first)], last - first, rules,
+                                               n);
         return;
     }
-    // Every lane rests here: its makeup holds still, and the values the last blocks filled in
-    // need no second fill.
-    for (std::size_t l = 0; l < kLanes; ++l)
-    {
-        RestingMeasure& resting = restingMeasures[b][l];
-        if (resting.makeupFilled >= n)
-            continue;
-        fillWith(curveMakeupDb[b][l].data(), n, resting.makeupDb);
-        resting.makeupFilled = n;
-    }
-    VrelGainReductionMap::measureLanes(lanes, rules, n);
+    for (int band = first; band < last; ++band)
+        if (bandSettled[static_cast<std::size_t>(band)])
+            VrelGainReductionMap::measureLanes(measuredLanes[static_cast<std::size_t>(band)], rules, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

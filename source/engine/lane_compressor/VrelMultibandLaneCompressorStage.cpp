@@ -8,8 +8,7 @@
 #include "dsp/VectorWidth.h"
 #include "dsp/WideVectorRegion.h"
 #include "engine/lane_compressor/band_stage/VrelBandStageCharacter.h"
-#include "engine/maths/VrelExactMath.h"
-#include "engine/maths/VrelFastMath.h"
+#include "engine/lane_compressor/band_stage/VrelGainSplit.h"
 #include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
 #include "engine/lane_compressor/band_stage/VrelOnePoleLanes.h"
 #include "engine/lane_compressor/band_stage/VrelSectionCascades.h"
@@ -372,8 +371,8 @@ void shapeSamples(const VrelMultibandLaneCompressor& compressor, const Plan& p, 
 }
 
 /// The character's kept choices of `count` signals from records: the short-release rows, the
-/// signals that only pass their reductions on, and the rows of the gains' conversion (a row
-/// that the character or the slow smoothing writes lies in the signal's stage buffers).
+/// signals that only pass their reductions on, and the split's reductions (one that the
+/// character or the slow smoothing writes lies in the signal's stage buffers).
 void layOutCharacter(VrelMultibandLaneCompressor::BandLayout& layout,
                      const VrelMultibandLaneCompressor::SignalRecord* records, int count, int first) noexcept
 {
@@ -392,11 +391,10 @@ void layOutCharacter(VrelMultibandLaneCompressor::BandLayout& layout,
         }
         const bool adjusted = shortRelease || p.auto10;
         layout.passingSignals[static_cast<std::size_t>(first + i)] = !adjusted && !p.slow;
-        const auto at = static_cast<std::size_t>(2 * i);
-        layout.reductionRows[at] = adjusted || p.slow ? reductionA : r.ballistic;
-        layout.reductionRows[at + 1] = adjusted || p.slow ? reductionB : r.mapped;
-        layout.gainRows[at] = reductionA;
-        layout.gainRows[at + 1] = reductionB;
+        const bool written = adjusted || p.slow;
+        layout.splitSignals[static_cast<std::size_t>(i)] = { written ? reductionA : r.ballistic,
+                                                             written ? reductionB : r.mapped, reductionA,
+                                                             r.work->low.data(), r.work->detail.data() };
     }
     layout.shortReleaseCount = shortRows;
 }
@@ -468,13 +466,11 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         layout.signalsWritten(); // the edge jobs and the smoothing's outputs
     }
 
-    // The character's reductions gA and gB, their gains (all of them in one conversion), and the
-    // band at each gain. Release code 0 adjusts each reduction on its own first, every such row
-    // in one call; reductions that pass unchanged are read where they are, not copied.
+    // The character's reductions gA and gB, then the band at each gain. Release code 0 adjusts
+    // each reduction on its own first, every such row in one call; reductions that pass
+    // unchanged are read where they are, not copied.
     if (layout.shortReleaseCount > 0)
         Character::adjustForShortReleaseRows(layout.shortReleaseRows.data(), layout.shortReleaseCount, n);
-    auto& reductionRows = layout.reductionRows;
-    auto& gainRows = layout.gainRows;
     for (int i = 0; i < count; ++i)
     {
         const SignalRecord& r = records[i];
@@ -549,45 +545,13 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
             st.slowGainB = characterB[n - 1];
         }
     }
-    if (useExactTranscendentals)
-    {
-        for (int row = 0; row < 2 * count; ++row)
-            VrelExactMath::decibelsToGainBlock(reductionRows[static_cast<std::size_t>(row)],
-                                               gainRows[static_cast<std::size_t>(row)], n);
-    }
-    else
-    {
-        VrelFastMath::decibelsToGainRows(reductionRows.data(), gainRows.data(), 2 * count, n);
-    }
+    // The band at gain gB (low) and the difference the detail low-pass filters (detail), the gains
+    // converted on the way. This is the band's one read of its input: every later step writes the
+    // band's audio before reading it.
+    const float* const* inputs = (fromDry ? layout.dryInputs.data() : layout.audioInputs.data()) + begin;
+    VrelGainSplit::run(layout.splitSignals.data(), inputs, count, n, useExactTranscendentals);
 
-    // The band at gain gB (lo) and the difference the detail low-pass filters (d). This is the
-    // band's one read of its input: every later step writes the band's audio before reading it.
-    for (int i = 0; i < count; ++i)
-    {
-        StageBuffers& work = *records[i].work;
-        const float* reductionA = work.gainA.data();
-        const float* reductionB = work.gainB.data();
-        const float* audio = fromDry ? records[i].dry : records[i].audio;
-        float* low = work.low.data();
-        float* detail = work.detail.data();
-        int j = 0; // four at a time, the same float operations per sample
-        for (; j + 4 <= n; j += 4)
-        {
-            const __m128 x = _mm_loadu_ps(audio + j);
-            const __m128 lo = _mm_mul_ps(x, _mm_loadu_ps(reductionB + j));
-            _mm_storeu_ps(low + j, lo);
-            _mm_storeu_ps(detail + j, _mm_sub_ps(_mm_mul_ps(x, _mm_loadu_ps(reductionA + j)), lo));
-        }
-        for (; j < n; ++j)
-        {
-            const float x = audio[j];
-            const float lo = x * reductionB[j];
-            low[j] = lo;
-            detail[j] = x * reductionA[j] - lo;
-        }
-    }
-
-    // The detail low-pass of every band and lane (it writes over gB's gains, which are used up).
+    // The detail low-pass of every band and lane (it writes over gB's reductions, which are used up).
     VrelSectionCascades::run(layout.detailCascades.data() + begin, count, n, &keptDetailCascades,
                              layout.signalsStamp);
 
@@ -627,7 +591,7 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         const Plan& p = *r.plan;
         BandStageState& state = *r.state;
         const float* curveMakeup = r.curveMakeup;
-        // A resting curve filled the block's makeup with one value (measureBand): the sum with the
+        // A resting curve filled the block's makeup with one value (measureBands): the sum with the
         // offset then holds unless it is NaN, with no need to look at every sample.
         const RestingMeasure& resting = *r.resting;
         const float restingSum = p.keys.makeupOffsetDb + curveMakeup[0];

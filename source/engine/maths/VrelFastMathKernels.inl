@@ -2,9 +2,9 @@
 // dsp::VectorLanes8): every lane performs the same float operations at either width.
 // No include guard on purpose: VrelFastMath.h includes this once for the four-lane forms, and
 // VrelFastMath.cpp (and VrelDetectorWrapper.cpp, whose fused level pass converts as
-// magnitudesToDecibelsRows does) include it again inside their AVX2 regions for eight-lane
-// kernels (a template defined outside that region would not be compiled for AVX2). Include it
-// nowhere else.
+// magnitudesToDecibelsRows does, and VrelGainSplit.cpp, which applies the gains it converts)
+// include it again inside their AVX2 regions for eight-lane kernels (a template defined outside
+// that region would not be compiled for AVX2). Include it nowhere else.
 // Needs VrelFastMath's class definition first. No lambdas here (GCC would not give them AVX2).
 
 /// gainToDecibels4's approximation in every lane; unusualLanes gets the mask of the lanes whose

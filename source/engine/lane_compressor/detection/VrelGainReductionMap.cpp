@@ -524,9 +524,18 @@ void VrelGainReductionMap::MeasuredLane::curvesWritten() noexcept
 void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules,
                                         int n) noexcept
 {
-    // Usually lanes that are not linked, whose wide vectors (both in one call) do the whole block.
-    const int done = !rules.linked && wideMeasure(n) ? wide::measureEachVectors(lanes.data(), rules, n) : 0;
-    if (done != n)
-        measureLanesFrom(lanes, rules, done, n);
+    measureLanePairs(&lanes, 1, rules, n);
+}
+
+void VrelGainReductionMap::measureLanePairs(const std::array<MeasuredLane, 2>* pairs, int count,
+                                            const MeasureRules& rules, int n) noexcept
+{
+    // Usually lanes that are not linked, whose wide vectors (all of them in one call) do the
+    // whole block.
+    const int done = !rules.linked && wideMeasure(n) ? wide::measureEachVectors(pairs, count, rules, n) : 0;
+    if (done == n)
+        return;
+    for (int p = 0; p < count; ++p)
+        measureLanesFrom(pairs[p], rules, done, n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

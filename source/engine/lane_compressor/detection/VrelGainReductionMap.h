@@ -238,6 +238,11 @@ public:
     /// The arrays must not overlap. Audio thread.
     static void measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules, int n) noexcept;
 
+    /// measureLanes of each of `count` pairs of lanes (adjacent in memory), with one set-up for
+    /// them all; a pair's arrays must not overlap another's. Audio thread.
+    static void measureLanePairs(const std::array<MeasuredLane, 2>* pairs, int count, const MeasureRules& rules,
+                                 int n) noexcept;
+
     /// The ballistic table of the ratio (exactly 2, exactly 20, or any other) looked up at r:
     /// linear between the points, the last segment extended beyond them. A value that is not
     /// finite or not negative gives 0.

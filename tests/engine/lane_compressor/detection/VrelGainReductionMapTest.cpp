@@ -705,6 +705,64 @@ TEST(VrelGainReductionMap, MeasuredLanesMatchTheirStepsBitForBit)
     }
 }
 
+TEST(VrelGainReductionMap, PairsMeasuredTogetherMatchEachPairMeasuredAloneBitForBit)
+{
+    // Three pairs of lanes with different curves, factors and feeds, measured in one call, must
+    // give what each pair gives measured on its own: linked and not, at lengths that leave
+    // four-lane and scalar parts after the wide vectors of every pair, at both widths.
+    using Curve = VrelStaticCurveWrapper::Curve;
+    constexpr int kPairs = 3;
+    const std::array<Curve, 4> curves{ Curve::of(-24.0f, 4.0f, 2.5f), Curve::of(-30.0f, 10.0f, 6.0f),
+                                       Curve::of(-20.0f, 1.0f, 6.0f), Curve::of(-10.0f, 20.0f, 0.0f) };
+    const std::vector<float> levels = measuredLevels();
+    const std::vector<float> feeds = measuredFeeds(levels.size());
+    ASSERT_GE(levels.size(), std::size_t{ 2000 + 203 });
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        for (const bool linked : { false, true })
+            for (const int n : { 64, 13, 203 })
+            {
+                const Map::MeasureRules rules{ 5.68f, 1.0e-6f, -120.0f, 0.993f, linked };
+                const auto size = static_cast<std::size_t>(n);
+                // Per form (together, alone), pair and lane: level, peak level and the reductions.
+                std::array<std::array<std::array<std::array<std::vector<float>, 5>, 2>, kPairs>, 2> arrays;
+                std::array<std::array<std::array<Map::MeasuredLane, 2>, kPairs>, 2> lanes;
+                for (std::size_t form = 0; form < 2; ++form)
+                    for (std::size_t p = 0; p < kPairs; ++p)
+                        for (std::size_t l = 0; l < 2; ++l)
+                        {
+                            const std::size_t lane = 2 * p + l;
+                            const auto at = static_cast<std::ptrdiff_t>(lane * 377 % 2000);
+                            auto& x = arrays[form][p][l];
+                            x[0].assign(levels.begin() + at, levels.begin() + at + n);
+                            x[1].assign(levels.rbegin() + at, levels.rbegin() + at + n);
+                            for (std::size_t k = 2; k < 5; ++k)
+                                x[k].assign(size, 7.0f);
+                            lanes[form][p][l] = { curves[lane % curves.size()],
+                                                  curves[(lane + p) % curves.size()],
+                                                  0.6f + 0.1f * static_cast<float>(lane),
+                                                  feeds.data() + at,
+                                                  x[0].data(),
+                                                  x[1].data(),
+                                                  x[2].data(),
+                                                  x[3].data(),
+                                                  x[4].data() };
+                        }
+                Map::measureLanePairs(lanes[0].data(), kPairs, rules, n);
+                for (const auto& pair : lanes[1])
+                    Map::measureLanes(pair, rules, n);
+                for (std::size_t p = 0; p < kPairs; ++p)
+                    for (std::size_t l = 0; l < 2; ++l)
+                        for (std::size_t k = 0; k < 5; ++k)
+                            for (std::size_t j = 0; j < size; ++j)
+                                ASSERT_TRUE(test_support::sameBits(arrays[0][p][l][k][j], arrays[1][p][l][k][j]))
+                                    << "wide " << wide << ", linked " << linked << ", n " << n << ", pair " << p
+                                    << ", lane " << l << ", array " << k << ", at " << j;
+            }
+    }
+}
+
 TEST(VrelGainReductionMap, RecordedCurveMatchFollowsCurvesWrittenBetweenBlocks)
 {
     // A lane measured block after block records whether its two curves are the same
