@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <tuple>
 #include <type_traits>
@@ -646,10 +647,15 @@ template <typename SignalStep, typename ZeroStep, typename Watch>
 }
 
 /// The passes of runPasses over the wide steps of channels c0 and c1 (see WideSteps), for a
-/// split that writes no input.
+/// split that writes no input. kept holds room for the steps from block to block; held: it
+/// holds the sections as they are (the last block's steps, nothing written since), so they
+/// need no second load.
 void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4ThreeBandCrossover& c1,
-                        const MultibandCrossoverRuntimeDezipper::Block& block) noexcept
+                        const MultibandCrossoverRuntimeDezipper::Block& block, unsigned char* kept,
+                        bool held) noexcept
 {
+    static_assert(sizeof(WideSteps) == MultibandCrossoverRuntimeDezipper::kKeptStepBytes &&
+                  alignof(WideSteps) <= 32);
     // The section addresses are worked out where they are used: fixed offsets from c0 and c1.
     const auto load = [&c0, &c1](WideSteps& lanes) __attribute__((always_inline))
     {
@@ -671,10 +677,38 @@ void runWideSteadySteps(LinkwitzRiley4ThreeBandCrossover& c0, LinkwitzRiley4Thre
         storeWideState(lanes[1], wideSectionsOf<1>(c0, c1));
         storeWideState(lanes[2], wideSectionsOf<2>(c0, c1));
     };
-    // The first load inline: the sections go straight to where the split reads them.
-    WideSteps lanes;
-    load(lanes);
+    // The first load inline: the sections go straight to where the split reads them. The
+    // steps start as a copy of kept (vector by vector, not as a block of bytes) or of the
+    // sections, never zeroed first.
+    const auto copyOf = [](const Lanes8& s) __attribute__((always_inline))
+    { return Lanes8{ s.b0, s.b1, s.b2, s.a1, s.a2, s.offset, s.z1, s.z2 }; };
+    const auto initial = [&]() __attribute__((always_inline))
+    {
+        if (held)
+        {
+            const WideSteps& from = *std::launder(reinterpret_cast<const WideSteps*>(kept));
+            return WideSteps{ copyOf(from[0]), copyOf(from[1]), copyOf(from[2]) };
+        }
+        WideSteps loaded;
+        load(loaded);
+        return loaded;
+    };
+    WideSteps lanes = initial();
     runPasses(lanes, loadAgain, split, store);
+    if (held)
+    {
+        // Only the state words moved.
+        WideSteps& steps = *std::launder(reinterpret_cast<WideSteps*>(kept));
+        for (std::size_t g = 0; g < steps.size(); ++g)
+        {
+            steps[g].z1 = lanes[g].z1;
+            steps[g].z2 = lanes[g].z2;
+        }
+    }
+    else
+    {
+        new (kept) WideSteps(lanes);
+    }
 }
 
 KBC_WIDE_VECTOR_REGION_END
@@ -769,6 +803,7 @@ bool MultibandCrossoverRuntimeDezipper::channelsAgree(const Block& block) const 
 
 void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) noexcept
 {
+    crossoversWritten();
     // Both channels hold the same samples, coefficients and state, so channel 1 would compute
     // exactly what channel 0 computes: split channel 0 once, give both channels its bands and
     // its state. The 12 sections run as four steps: the low/mid split's first and second
@@ -794,6 +829,7 @@ void MultibandCrossoverRuntimeDezipper::processSteadyShared(const Block& block) 
 
 void MultibandCrossoverRuntimeDezipper::processGlide(const Block& block) noexcept
 {
+    crossoversWritten();
     const float rampLength = static_cast<float>(rampSamples);
     // Every sample of a block follows the same glide, so a position equal to the previous one
     // would redesign the same coefficients (it happens once the glide has reached its end).
@@ -823,9 +859,15 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // then for each channel the first and second sections of the mid/high split and of the
     // low band's all-pass. Same float operations per section, so the same bits.
     if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
-        runWideSteadySteps(channel0Crossover, channel1Crossover, block);
+    {
+        runWideSteadySteps(channel0Crossover, channel1Crossover, block, keptSteps.vectors, keptSteps.held);
+        keptSteps.held = true;
+    }
     else
+    {
+        crossoversWritten();
         runNarrowSteadySteps(channel0Crossover, channel1Crossover, block);
+    }
 }
 
 void MultibandCrossoverRuntimeDezipper::recombineForMode(Mode mode, const Block& block) noexcept
@@ -981,6 +1023,7 @@ MultibandCrossoverRuntimeDezipper::effectiveCutoffs(const Target& t) const noexc
 
 void MultibandCrossoverRuntimeDezipper::configureCrossovers(const Target& t) noexcept
 {
+    crossoversWritten();
     const Edges edges = effectiveCutoffs(t);
     const double rate = std::isfinite(sampleRate) ? sampleRate : 48000.0;
     const LinkwitzRiley4ThreeBandCrossover::Spec spec{ rate, edges.lowMidHz, edges.midHighHz };
@@ -990,6 +1033,7 @@ void MultibandCrossoverRuntimeDezipper::configureCrossovers(const Target& t) noe
 
 void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noexcept
 {
+    crossoversWritten();
     const Edges edges = effectiveCutoffs(newTarget);
     for (LinkwitzRiley4ThreeBandCrossover* crossover : { &channel0Crossover, &channel1Crossover })
     {
@@ -1024,6 +1068,7 @@ bool MultibandCrossoverRuntimeDezipper::targetChanged(const Target& a, const Tar
 
 void MultibandCrossoverRuntimeDezipper::applyInterpolation(float position) noexcept
 {
+    crossoversWritten();
     channel0Crossover.interpolate(position);
     // Both channels normally glide alike: one set of designs serves both.
     if (channel1Crossover.hasSameGlideAs(channel0Crossover))
@@ -1036,6 +1081,7 @@ void MultibandCrossoverRuntimeDezipper::promoteIfFinished() noexcept
 {
     if (!ramping || rampPosition < rampSamples)
         return;
+    crossoversWritten();
     channel0Crossover.snapToTarget();
     channel1Crossover.snapToTarget();
     ramping = false;

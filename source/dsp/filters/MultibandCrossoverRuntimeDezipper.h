@@ -2,6 +2,7 @@
 
 #include "dsp/filters/LinkwitzRiley4ThreeBandCrossover.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvesh::filters
@@ -143,6 +144,12 @@ public:
 
     LinkwitzRiley4ThreeBandCrossover channel0Crossover;
     LinkwitzRiley4ThreeBandCrossover channel1Crossover;
+    /// Code that writes the crossovers' sections directly (coefficients or state) calls this
+    /// afterwards: the steady split keeps them in its vector layout from block to block until
+    /// someone else writes them.
+    void crossoversWritten() noexcept { keptSteps.held = false; }
+    /// Size of that layout: three steps of eight sections' eight words.
+    static constexpr std::size_t kKeptStepBytes = 3 * 8 * 8 * sizeof(float);
     Target target;
     double sampleRate = 48000.0;
     int maxBlockSize = 0;
@@ -152,6 +159,23 @@ public:
     bool prepared = false;
 
 private:
+    /// The sections of both channels in the steady wide split's vector layout as its last block
+    /// left them, valid while held: every other road that writes the sections lets go of them,
+    /// and a copy holds none.
+    struct KeptSteps
+    {
+        alignas(32) unsigned char vectors[kKeptStepBytes];
+        bool held = false;
+        KeptSteps() noexcept = default;
+        KeptSteps(const KeptSteps&) noexcept {}
+        KeptSteps& operator=(const KeptSteps&) noexcept
+        {
+            held = false;
+            return *this;
+        }
+    };
+    KeptSteps keptSteps;
+
     /// The last request processBlock sanitized and its result (valid until the next prepare).
     Target lastRequest;
     Target lastSanitizedRequest;

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
@@ -647,6 +648,99 @@ TEST(MultibandCrossoverRuntimeDezipper, WideAndFourLaneSplitsGiveTheSameBitsForE
             };
             EXPECT_EQ(statesOf(wide), statesOf(narrow));
         }
+    }
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, KeptWideStepsFollowEveryWriteOfTheSections)
+{
+    // The wide split keeps the sections in its vectors from block to block. Whatever writes the
+    // sections between two blocks must make the next block take them as they are now: each
+    // case changes them after a first block, and the next block must give the bits of a copy
+    // made after the change (a copy keeps no vectors).
+    const test_support::WideVectorsScope restorer(true);
+    if (!tarvesh::dsp::wideVectorsAvailable())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    const double rate = 48000.0;
+    const int block = 64;
+    const Target target = threeBand(220.0f, 2900.0f);
+    const std::vector<float> left = test_support::makeSine(331.0, rate, 24 * block, 0.5);
+    const std::vector<float> right = test_support::makeSine(5077.0, rate, 24 * block, 0.4);
+    const auto bitsOf = [](const Buffers& b, int offset)
+    {
+        std::vector<std::uint32_t> bits;
+        for (const auto& band : b.bands)
+            for (int i = offset; i < offset + block; ++i)
+                bits.push_back(std::bit_cast<std::uint32_t>(band[static_cast<std::size_t>(i)]));
+        return bits;
+    };
+    const auto statesOf = [](Dezipper& d)
+    {
+        std::vector<std::uint32_t> words;
+        for (LinkwitzRiley4ThreeBandCrossover* c : { &d.channel0Crossover, &d.channel1Crossover })
+            for (const Biquad* s : sectionsOf(*c))
+                for (const float w : { s->b0, s->b1, s->b2, s->a1, s->a2, s->z1, s->z2 })
+                    words.push_back(std::bit_cast<std::uint32_t>(w));
+        return words;
+    };
+    // Each change returns the offset of the block that follows it.
+    const std::vector<std::pair<const char*, std::function<int(Dezipper&, Buffers&)>>> cases{
+        { "state and coefficients written directly, marked",
+          [](Dezipper& d, Buffers&)
+          {
+              d.channel0Crossover.lowMidSplit.lowPass1.z1 += 0.25f;
+              d.channel1Crossover.lowBandAllPass.highPass2.z2 -= 0.125f;
+              d.channel1Crossover.midHighSplit.highPass1.b0 *= 1.01f;
+              d.crossoversWritten();
+              return block;
+          } },
+        { "reset",
+          [](Dezipper& d, Buffers&)
+          {
+              d.reset();
+              return block;
+          } },
+        { "a glide to its end",
+          [&](Dezipper& d, Buffers& b)
+          {
+              int offset = block;
+              for (; offset < 20 * block && (offset == block || d.isRamping()); offset += block)
+                  d.processBlock(threeBand(400.0f, 2000.0f), b.block(offset, block));
+              d.processBlock(threeBand(400.0f, 2000.0f), b.block(offset, block));
+              return offset + block;
+          } },
+        { "a four-lane block",
+          [&](Dezipper& d, Buffers& b)
+          {
+              tarvesh::dsp::allowWideVectors(false);
+              d.processBlock(target, b.block(block, block));
+              tarvesh::dsp::allowWideVectors(true);
+              return 2 * block;
+          } },
+        { "another dezipper's state assigned over it",
+          [&](Dezipper& d, Buffers&)
+          {
+              Dezipper other = makeDezipper(rate, block, target);
+              Buffers elsewhere(right, left);
+              other.processBlock(target, elsewhere.block(0, block));
+              other.processBlock(target, elsewhere.block(block, block));
+              d = other;
+              return block;
+          } },
+    };
+    for (const auto& [name, change] : cases)
+    {
+        SCOPED_TRACE(name);
+        Dezipper kept = makeDezipper(rate, block, target);
+        Buffers keptBands(left, right);
+        kept.processBlock(target, keptBands.block(0, block));
+        const int next = change(kept, keptBands);
+        const Target nextTarget = kept.getTarget();
+        Dezipper fresh = kept;
+        Buffers freshBands(left, right);
+        kept.processBlock(nextTarget, keptBands.block(next, block));
+        fresh.processBlock(nextTarget, freshBands.block(next, block));
+        EXPECT_EQ(bitsOf(keptBands, next), bitsOf(freshBands, next));
+        EXPECT_EQ(statesOf(kept), statesOf(fresh));
     }
 }
 

@@ -201,6 +201,7 @@ void VrelLaneOutputVoicing::prepare(double rate) noexcept
 void VrelLaneOutputVoicing::reset() noexcept
 {
     lanes.fill({});
+    laneStateWritten();
 }
 
 namespace
@@ -575,15 +576,16 @@ enum class Shortcut
 
 /// The filters-only run over samples from..to of both lanes, on the lanes' state itself: it
 /// writes the state back only when it computed what the stages would (plain samples, a plain
-/// warm low-pass, finite state), and says so.
+/// warm low-pass, finite state), and says so. kept: see VrelVoicingFreeRun::run.
 [[gnu::always_inline]] inline bool runFiltersOnly(VrelLaneOutputVoicing& v,
                                                   std::array<VrelLaneOutputVoicing::LaneBlock, 2>& block, int from,
-                                                  int to, bool wide) noexcept
+                                                  int to, bool wide, VrelVoicingFreeRunState* kept) noexcept
 {
     const int count = to - from;
     if (!plainSamplesOfBoth(block[0].samples + from, block[1].samples + from, count))
         return false;
-    const VrelVoicingFreeRun::Outcome outcome = VrelVoicingFreeRun::run(block, v.freeRunImage, v.lanes, from, to, wide);
+    const VrelVoicingFreeRun::Outcome outcome =
+        VrelVoicingFreeRun::run(block, v.freeRunImage, v.lanes, from, to, wide, kept);
     return outcome.plain && outcome.finite;
 }
 
@@ -596,6 +598,9 @@ enum class Shortcut
     using LaneState = VrelLaneOutputVoicing::LaneState;
     constexpr std::size_t kLanes = VrelLaneOutputVoicing::kLanes;
     std::array<LaneState, kLanes>& lanes = v.lanes;
+    // Every road here may write the lanes' state words, its filters-only runs too: they keep
+    // nothing.
+    v.laneStateWritten();
     const BlockPlan& plan = v.blockPlan;
     const auto loadShortcut = [&](SectionBank& filters)
     { filters.load(v.bankImages[shortcut == Shortcut::LeadingFive ? 2 : 1], lanes); };
@@ -646,7 +651,7 @@ enum class Shortcut
         // exactly when every chunk would: its checks hold for each chunk when they hold for the
         // whole block, because once a section holds a non-finite state word it keeps one until a
         // silence reset clears it. A block of one chunk comes here only when its run failed.
-        const auto runFilters = [&](int from, int to) { return runFiltersOnly(v, block, from, to, wide); };
+        const auto runFilters = [&](int from, int to) { return runFiltersOnly(v, block, from, to, wide, nullptr); };
         const bool wholeBlockFirst = n > kChunk && !block[0].anyReset && !block[1].anyReset;
         const int chunksFrom = wholeBlockFirst && runFilters(0, n) ? n : 0;
         for (int from = chunksFrom; from < n; from += kChunk)
@@ -750,7 +755,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
     const bool wide = tarvesh::dsp::wideVectorsAvailable();
     // A block of one chunk that the filters-only run serves needs none of the stages' set-up.
     const bool oneChunkFiltered = shortcut == Shortcut::FiltersOnly && n > 0 && n <= kChunk;
-    if (!(oneChunkFiltered && runFiltersOnly(*this, block, 0, n, wide)))
+    if (!(oneChunkFiltered && runFiltersOnly(*this, block, 0, n, wide, &freeRunState)))
         runChain(*this, block, n, shortcut, wide, oneChunkFiltered);
 
     const Coefficients* c = bank.data();
@@ -764,6 +769,7 @@ void VrelLaneOutputVoicing::process(std::array<LaneBlock, kLanes>& block, int n)
             continue;
         float* yl = y[l];
         SectionState* sl = st[l];
+        // V5 and V6 lie outside the filters-only run: the words it keeps stay the lanes'.
         const int filter = row.kind == CubicRow::Kind::FilterV5 ? V5 : V6;
         for (int j = 0; j < n; ++j)
         {

@@ -4,6 +4,7 @@
 #include "engine/lane_compressor/voicing/VrelVoicingBankImage.h"
 #include "engine/lane_compressor/voicing/VrelVoicingBlockPlan.h"
 #include "engine/lane_compressor/voicing/VrelVoicingFreeRunImage.h"
+#include "engine/lane_compressor/voicing/VrelVoicingFreeRunState.h"
 #include "engine/lane_compressor/voicing/VrelVoicingKeys.h"
 
 #include <array>
@@ -126,6 +127,12 @@ public:
     VrelVoicingFreeRunImage freeRunImage{};
     bool bankImaged = false;
     void bankWritten() noexcept { bankImaged = false; }
+
+    /// The lanes' section state words in the filters-only run's vectors, which the next block
+    /// takes instead of gathering them from `lanes` again. Code that writes a state word of
+    /// `lanes` directly calls laneStateWritten() afterwards, as the voicing's own roads do.
+    VrelVoicingFreeRunState freeRunState{};
+    void laneStateWritten() noexcept { freeRunState.held = false; }
 
     // Rate-derived constants.
     float smoothingCoefficient = 1.0f;                            ///< 20 ms one-pole

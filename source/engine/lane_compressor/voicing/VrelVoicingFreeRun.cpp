@@ -204,6 +204,80 @@ struct Pairs
         storePairs(lanes, std::make_index_sequence<kPairCount>{});
     }
 
+    static constexpr std::size_t kFirstWords = VrelVoicingFreeRunState::kFirstWords;
+    static constexpr std::size_t kSecondWords = VrelVoicingFreeRunState::kSecondWords;
+
+    /// The state words a run kept (see VrelVoicingFreeRunState) instead of the lanes', as load
+    /// gives them: keep left zeros in the slots that hold no section.
+    [[gnu::always_inline]] void take(const Image& from, const VrelVoicingFreeRunState& kept) noexcept
+    {
+        image = &from;
+        takePairs(kept, std::make_index_sequence<kPairCount>{});
+    }
+
+    template <std::size_t... P>
+    [[gnu::always_inline]] void takePairs(const VrelVoicingFreeRunState& kept, std::index_sequence<P...>) noexcept
+    {
+        (takePair<P>(kept), ...);
+    }
+
+    /// Pair P's words one vector at a time, each straight where the run reads it.
+    template <std::size_t P>
+    [[gnu::always_inline]] void takePair(const VrelVoicingFreeRunState& kept) noexcept
+    {
+        for (int k = 0; k < kParts; ++k)
+        {
+            Vector z1, z2;
+            std::memcpy(&z1, kept.words[P][kFirstWords].data() + W * k, sizeof z1);
+            std::memcpy(&z2, kept.words[P][kSecondWords].data() + W * k, sizeof z2);
+            state[P].z1[k] = z1;
+            state[P].z2[k] = z2;
+        }
+    }
+
+    /// Keeps the state words for the next run, zeros in the slots that hold no section.
+    [[gnu::always_inline]] void keep(VrelVoicingFreeRunState& kept) const noexcept
+    {
+        keepPairs(kept, std::make_index_sequence<kPairCount>{});
+        kept.held = true;
+    }
+
+    template <std::size_t... P>
+    [[gnu::always_inline]] void keepPairs(VrelVoicingFreeRunState& kept, std::index_sequence<P...>) const noexcept
+    {
+        (keepPair<P>(kept), ...);
+    }
+
+    template <std::size_t P>
+    [[gnu::always_inline]] void keepPair(VrelVoicingFreeRunState& kept) const noexcept
+    {
+        for (int k = 0; k < kParts; ++k)
+        {
+            Vector z1 = state[P].z1[k];
+            Vector z2 = state[P].z2[k];
+            if constexpr (!allHeld<P>())
+            {
+                Mask held{};
+                for (int i = 0; i < W; ++i)
+                    held[i] = kPairSources[P][static_cast<std::size_t>(W * k + i)].lane >= 0 ? -1 : 0;
+                z1 = (Vector)((Mask)z1 & held);
+                z2 = (Vector)((Mask)z2 & held);
+            }
+            std::memcpy(kept.words[P][kFirstWords].data() + W * k, &z1, sizeof(Vector));
+            std::memcpy(kept.words[P][kSecondWords].data() + W * k, &z2, sizeof(Vector));
+        }
+    }
+
+    /// True when every slot of pair P holds a section.
+    template <std::size_t P>
+    static constexpr bool allHeld() noexcept
+    {
+        for (const VrelVoicingBankImage::Source& source : kPairSources[P])
+            if (source.lane < 0)
+                return false;
+        return true;
+    }
+
     /// True when every state word of every slot (empty ones too) is finite: word - word is +0
     /// for a finite word and NaN otherwise, and a sum of such values is NaN exactly when one is.
     [[gnu::always_inline]] bool stateFinite() const noexcept
@@ -358,31 +432,41 @@ struct Pairs
 
 template <int W, bool kShared>
 [[gnu::always_inline]] inline VrelVoicingFreeRun::Outcome runAt(const LaneBlocks& block, const Image& image,
-                                                                 LaneStates& lanes, int from, int to) noexcept
+                                                                 LaneStates& lanes, int from, int to,
+                                                                 VrelVoicingFreeRunState* kept) noexcept
 {
     Pairs<W> pairs;
-    pairs.load(image, lanes);
+    if (kept != nullptr && kept->held)
+        pairs.take(image, *kept);
+    else
+        pairs.load(image, lanes);
     const bool plain = pairs.template run<kShared>(block, from, to);
     const bool finite = pairs.stateFinite();
     if (plain && finite)
+    {
         pairs.store(lanes);
+        // The lanes were left untouched otherwise, so what kept held still holds.
+        if (kept != nullptr)
+            pairs.keep(*kept);
+    }
     return { plain, finite };
 }
 
 template <int W>
 [[gnu::always_inline]] inline VrelVoicingFreeRun::Outcome runAt(const LaneBlocks& block, const Image& image,
-                                                                 LaneStates& lanes, int from, int to) noexcept
+                                                                 LaneStates& lanes, int from, int to,
+                                                                 VrelVoicingFreeRunState* kept) noexcept
 {
-    return image.shared ? runAt<W, true>(block, image, lanes, from, to)
-                        : runAt<W, false>(block, image, lanes, from, to);
+    return image.shared ? runAt<W, true>(block, image, lanes, from, to, kept)
+                        : runAt<W, false>(block, image, lanes, from, to, kept);
 }
 
 // The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
 KBC_WIDE_VECTOR_REGION_BEGIN
 VrelVoicingFreeRun::Outcome runWide(const LaneBlocks& block, const Image& image, LaneStates& lanes, int from,
-                                    int to) noexcept
+                                    int to, VrelVoicingFreeRunState* kept) noexcept
 {
-    return runAt<8>(block, image, lanes, from, to);
+    return runAt<8>(block, image, lanes, from, to, kept);
 }
 KBC_WIDE_VECTOR_REGION_END
 
@@ -392,9 +476,9 @@ KBC_WIDE_MASK_VECTOR_REGION_BEGIN
 namespace wide512
 {
 VrelVoicingFreeRun::Outcome run(const LaneBlocks& block, const Image& image, LaneStates& lanes, int from,
-                                int to) noexcept
+                                int to, VrelVoicingFreeRunState* kept) noexcept
 {
-    return runAt<8>(block, image, lanes, from, to);
+    return runAt<8>(block, image, lanes, from, to, kept);
 }
 } // namespace wide512
 KBC_WIDE_MASK_VECTOR_REGION_END
@@ -455,12 +539,12 @@ void VrelVoicingFreeRun::buildImage(const VrelVoicingBankImage& layout, Image& i
 }
 
 VrelVoicingFreeRun::Outcome VrelVoicingFreeRun::run(const LaneBlocks& block, const Image& image, LaneStates& lanes,
-                                                    int from, int to, bool wide) noexcept
+                                                    int from, int to, bool wide, VrelVoicingFreeRunState* kept) noexcept
 {
     if (wide && tarvesh::dsp::wideMaskVectorsAvailable())
-        return wide512::run(block, image, lanes, from, to);
+        return wide512::run(block, image, lanes, from, to, kept);
     if (wide)
-        return runWide(block, image, lanes, from, to);
-    return runAt<4>(block, image, lanes, from, to);
+        return runWide(block, image, lanes, from, to, kept);
+    return runAt<4>(block, image, lanes, from, to, kept);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -3,6 +3,7 @@
 #include "engine/lane_compressor/voicing/VrelLaneOutputVoicing.h"
 #include "engine/lane_compressor/voicing/VrelVoicingBankImage.h"
 #include "engine/lane_compressor/voicing/VrelVoicingFreeRunImage.h"
+#include "engine/lane_compressor/voicing/VrelVoicingFreeRunState.h"
 
 #include <array>
 
@@ -23,6 +24,8 @@ public:
 
     using Image = VrelVoicingFreeRunImage;
     static constexpr int kPairCount = Image::kPairCount;
+    static_assert(VrelVoicingFreeRunState::kPairCount == kPairCount &&
+                  VrelVoicingFreeRunState::kPairSlots == Image::kPairSlots);
 
     /// Lays out a filters-only image of the section bank in the run's steps.
     static void buildImage(const VrelVoicingBankImage& freeRunLayout, Image& image) noexcept;
@@ -40,9 +43,10 @@ public:
     /// when the outcome is plain and finite are the state words written back into lanes; lanes
     /// stay untouched otherwise. wide: use the 256-bit vectors (the caller asks
     /// wideVectorsAvailable once per block; their AVX-512 build runs where
-    /// wideMaskVectorsAvailable says yes). Audio thread.
+    /// wideMaskVectorsAvailable says yes). With kept, the state words come from it where it holds
+    /// them (they must be the lanes' own) and go into it with the lanes'. Audio thread.
     static Outcome run(const std::array<VrelLaneOutputVoicing::LaneBlock, VrelLaneOutputVoicing::kLanes>& block,
                        const Image& image, std::array<VrelLaneOutputVoicing::LaneState, VrelLaneOutputVoicing::kLanes>& lanes,
-                       int from, int to, bool wide) noexcept;
+                       int from, int to, bool wide, VrelVoicingFreeRunState* kept = nullptr) noexcept;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -380,6 +381,83 @@ TEST(VrelLaneOutputVoicing, APlanAndBankLayoutsKeptWhileUnchangedGiveTheBitsOfOn
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.blendA), std::bit_cast<std::uint32_t>(b.blendA));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.blendB), std::bit_cast<std::uint32_t>(b.blendB));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.lowGainDb), std::bit_cast<std::uint32_t>(b.lowGainDb));
+    }
+}
+
+TEST(VrelLaneOutputVoicing, KeptFilterStateFollowsEveryWriteOfTheLanes)
+{
+    // The filters-only run keeps the lanes' state words in its vectors from block to block.
+    // Whatever writes them between two such blocks must make the next block take them as they
+    // are now: each case changes them after a first block, and the next block must give the
+    // bits of a copy made after the change (a copy keeps no vectors).
+    constexpr int kBlock = 64;
+    constexpr int n = 8 * kBlock;
+    std::array<std::vector<float>, 2> signal;
+    for (std::size_t l = 0; l < 2; ++l)
+        for (int i = 0; i < n; ++i)
+            signal[l].push_back(0.4f * std::sin(0.05f * static_cast<float>((l + 1) * static_cast<std::size_t>(i))) + 0.01f);
+    std::vector<int> activeTime(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        activeTime[static_cast<std::size_t>(i)] = i;
+    const std::vector<std::uint8_t> noReset(static_cast<std::size_t>(n), 0);
+    // Keys that key no path: the filters-only run serves their blocks.
+    const std::array<Keys, 2> plain{ Keys{}, Keys{} };
+    const auto runBlock = [&](VoicedLanes& run, int block, const std::array<Keys, 2>& keys)
+    {
+        const auto at = static_cast<std::size_t>(block * kBlock);
+        std::array<Voicing::LaneBlock, 2> lanes{};
+        for (std::size_t l = 0; l < 2; ++l)
+            lanes[l] = { run.samples[l].data() + at, keys[l], activeTime.data() + at, noReset.data() + at, false };
+        run.voicing.process(lanes, kBlock);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(VoicedLanes&)> change; // between blocks 1 and 2
+    };
+    const std::vector<Case> cases{
+        { "state words written directly, marked",
+          [](VoicedLanes& run)
+          {
+              run.voicing.lanes[0].sections[Voicing::V2].z1 += 0.25f;
+              run.voicing.lanes[1].sections[Voicing::V16e].z2 -= 0.125f;
+              run.voicing.laneStateWritten();
+          } },
+        { "reset", [](VoicedLanes& run) { run.voicing.reset(); } },
+        { "another voicing assigned over it",
+          [&](VoicedLanes& run)
+          {
+              VoicedLanes other{ { signal[1], signal[0] }, {} };
+              other.voicing.prepare(kRate);
+              runBlock(other, 0, plain);
+              runBlock(other, 1, plain);
+              run.voicing = other.voicing;
+          } },
+        { "a block through the whole chain",
+          [&](VoicedLanes& run)
+          {
+              for (Voicing::LaneState& lane : run.voicing.lanes)
+                  lane.blendA = -0.0f;
+              runBlock(run, 2, plain);
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VoicedLanes kept{ signal, {} };
+        kept.voicing.prepare(kRate);
+        runBlock(kept, 0, plain);
+        runBlock(kept, 1, plain);
+        c.change(kept);
+        VoicedLanes fresh = kept;
+        // The chain leaves these samples as they are: the state words tell. Two blocks, before
+        // a filter's memory of the change fades below a float's resolution.
+        for (int block = 3; block < 5; ++block)
+        {
+            runBlock(kept, block, plain);
+            runBlock(fresh, block, plain);
+        }
+        expectSameBits(kept, fresh, 0, true);
     }
 }
 
