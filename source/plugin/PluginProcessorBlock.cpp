@@ -335,11 +335,13 @@ PluginProcessor::RuntimeStateReading PluginProcessor::readRuntimeState() const n
 bool PluginProcessor::runtimeStateMoved(const RuntimeStateReading& kept) const noexcept
 {
     // Loaded in readRuntimeState's order. With every kept word 0 (the usual case) any live word
-    // that is not 0 is a move.
+    // that is not 0 is a move. Both loops run every block: unrolled, they are straight loads.
     std::uint32_t moved = 0;
     if (kept.clear)
     {
+#pragma GCC unroll 2
         for (std::size_t lane = 0; lane < kLanes; ++lane)
+#pragma GCC unroll 3
             for (std::size_t band = 0; band < kBands; ++band)
                 moved |= pendingHandoff[lane][band].load(std::memory_order_acquire) |
                          std::bit_cast<std::uint32_t>(runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed)) |
@@ -347,7 +349,9 @@ bool PluginProcessor::runtimeStateMoved(const RuntimeStateReading& kept) const n
     }
     else
     {
+#pragma GCC unroll 2
         for (std::size_t lane = 0; lane < kLanes; ++lane)
+#pragma GCC unroll 3
             for (std::size_t band = 0; band < kBands; ++band)
                 moved |= pendingHandoff[lane][band].load(std::memory_order_acquire) | kept.handoff[lane][band] |
                          (std::bit_cast<std::uint32_t>(runtimeMakeupOffsetDb[lane][band].load(std::memory_order_relaxed)) ^
