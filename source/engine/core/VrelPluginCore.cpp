@@ -21,7 +21,7 @@ void VrelPluginCore::reset() noexcept
     signalPath.reset();
 }
 
-void VrelPluginCore::process(VrelProcessBlock block) noexcept
+void VrelPluginCore::process(const VrelProcessBlock& block) noexcept
 {
     const tarvesh::dsp::ScopedDenormalFlush flushDenormals;
     applyPendingSnapshot();

@@ -58,7 +58,7 @@ public:
     /// Runs one block through the signal path with flush-to-zero and denormals-are-zero set for
     /// the call, after applying a snapshot handed over from another thread. Blocks before prepare
     /// or that fail validation leave the audio untouched. Audio thread.
-    void process(VrelProcessBlock block) noexcept;
+    void process(const VrelProcessBlock& block) noexcept;
 
     /// The engine's latency in samples (always 0). Any thread.
     int latencySamples() const noexcept { return signalPath.latencySamples(); }

@@ -3,7 +3,8 @@
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// One host block as the engine receives it: the main channels, processed in place, and the
-/// sidechain channels when the host gives a sidechain. Plain value, passed by value.
+/// sidechain channels when the host gives a sidechain. Plain value; the engine reads it through a
+/// reference (no copy per call).
 struct VrelProcessBlock
 {
     float* const* mainChannels = nullptr;            ///< 1 or 2 channels, processed in place

@@ -189,7 +189,7 @@ public:
     /// Runs one host block through every stage and writes the result into its main channels.
     /// A block of 0 samples, or one that validateBlock refuses, leaves them untouched. Audio
     /// thread.
-    void process(VrelProcessBlock block) noexcept;
+    void process(const VrelProcessBlock& block) noexcept;
 
     /// True when the given channels cannot make any active band compress and the chain after the
     /// compressor would leave the signal unchanged: no gain reduction held, neutral makeup,

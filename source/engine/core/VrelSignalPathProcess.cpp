@@ -25,7 +25,7 @@ void copyChannel(const float* from, float* to, int n) noexcept
 }
 } // namespace
 
-void VrelSignalPath::process(VrelProcessBlock block) noexcept
+void VrelSignalPath::process(const VrelProcessBlock& block) noexcept
 {
     const int n = block.numSamples;
     if (n == 0 || !validateBlock(block))
