@@ -205,15 +205,6 @@ CurveConstants constantsOf(const VrelStaticCurveWrapper::Curve& c) noexcept
     return _mm_movemask_epi8(equal) == 0xffff;
 }
 
-/// Whether a lane's curves are the same: as recorded, or compared when nothing is.
-bool sameCurvesOf(const VrelGainReductionMap::MeasuredLane& lane) noexcept
-{
-    using Match = VrelGainReductionMap::MeasuredLane::CurvesMatch;
-    if (lane.curvesMatch != Match::unknown)
-        return lane.curvesMatch == Match::same;
-    return sameCurveOf(lane.levelCurve, lane.peakCurve);
-}
-
 /// Four values side by side (SSE2, every x86-64 processor).
 namespace narrow
 {
@@ -223,6 +214,8 @@ struct Lanes : tarvesh::dsp::VectorLanes4
 
     static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
     static bool any(Float m) noexcept { return signBits(m) != 0; }
+    /// Four values from a 16-byte boundary (they fold into the operations that use them).
+    static Float loadAligned(const float* p) noexcept { return _mm_load_ps(p); }
     /// True when every lane of a has the bits of the same lane of b.
     static bool sameBits(Float a, Float b) noexcept
     {
@@ -309,6 +302,8 @@ struct Lanes : tarvesh::dsp::VectorLanes8
 
     static Float negate(Float x) noexcept { return bitXor(x, splat(-0.0f)); }
     static bool any(Float m) noexcept { return signBits(m) != 0; }
+    /// Eight values from a 32-byte boundary.
+    static Float loadAligned(const float* p) noexcept { return _mm256_load_ps(p); }
     /// True when every lane of a has the bits of the same lane of b.
     static bool sameBits(Float a, Float b) noexcept
     {
@@ -519,6 +514,18 @@ bool wideMeasure(int n) noexcept
 void VrelGainReductionMap::MeasuredLane::curvesWritten() noexcept
 {
     curvesMatch = sameCurveOf(levelCurve, peakCurve) ? CurvesMatch::same : CurvesMatch::different;
+    const auto spreadOf = [](const VrelStaticCurveWrapper::Curve& c, CurveSpread& to)
+    {
+        to.threshold.fill(c.thresholdDb);
+        to.slope.fill(c.slopeMinusOne);
+        to.half.fill(c.halfWidth);
+        to.twice.fill(c.twiceWidth);
+        to.top.fill(c.kneeTop);
+        to.bottom.fill(c.kneeBottom);
+        to.hardKnee = c.width == 0.0f;
+    };
+    spreadOf(levelCurve, spreads[0]);
+    spreadOf(peakCurve, spreads[1]);
 }
 
 void VrelGainReductionMap::measureLanes(const std::array<MeasuredLane, 2>& lanes, const MeasureRules& rules,

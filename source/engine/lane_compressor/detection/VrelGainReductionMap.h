@@ -204,14 +204,31 @@ public:
         /// Whether the two curves give the same gain for every level, as last recorded.
         enum class CurvesMatch : std::uint8_t
         {
-            unknown, ///< not recorded: measureLanes compares the curves every call
+            unknown, ///< not recorded: measureLanes records a copy of the lane every call
             same,
             different
         };
         /// Code that writes levelCurve or peakCurve of a lane it measures block after block calls
-        /// curvesWritten() afterwards, so that no block compares the curves again.
+        /// curvesWritten() afterwards, so that no block compares the curves or lays out their
+        /// constants again.
         CurvesMatch curvesMatch = CurvesMatch::unknown;
         void curvesWritten() noexcept;
+
+        /// A curve's constants, each in eight lanes, as the measuring kernels read them inside
+        /// their loops: a lane measured block after block lays them out once, not every block.
+        struct alignas(32) CurveSpread
+        {
+            std::array<float, 8> threshold{};
+            std::array<float, 8> slope{};
+            std::array<float, 8> half{};
+            std::array<float, 8> twice{};
+            std::array<float, 8> top{};
+            std::array<float, 8> bottom{};
+            bool hardKnee = false;
+        };
+        /// levelCurve's and peakCurve's spreads, laid out by curvesWritten(); read only while
+        /// curvesMatch is recorded.
+        std::array<CurveSpread, 2> spreads{};
     };
 
     /// The constants of measureLanes.

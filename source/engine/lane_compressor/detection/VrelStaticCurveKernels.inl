@@ -12,42 +12,51 @@ struct CurveLanes
     using Float = typename L::Float;
 
     explicit CurveLanes(const VrelStaticCurveWrapper::Curve& curve) noexcept
-        : threshold(L::splat(curve.thresholdDb)), slope(L::splat(curve.slopeMinusOne)),
-          half(L::splat(curve.halfWidth)), twice(L::splat(curve.twiceWidth)), top(L::splat(curve.kneeTop)),
-          bottom(L::splat(curve.kneeBottom)), hardKnee(curve.width == 0.0f)
+        : thresholdLanes(L::splat(curve.thresholdDb)), slopeLanes(L::splat(curve.slopeMinusOne)),
+          halfLanes(L::splat(curve.halfWidth)), twiceLanes(L::splat(curve.twiceWidth)),
+          topLanes(L::splat(curve.kneeTop)), bottomLanes(L::splat(curve.kneeBottom)), hard(curve.width == 0.0f)
     {
     }
 
-    Float threshold, slope, half, twice, top, bottom;
-    bool hardKnee;
+    Float threshold() const noexcept { return thresholdLanes; }
+    Float slope() const noexcept { return slopeLanes; }
+    Float half() const noexcept { return halfLanes; }
+    Float twice() const noexcept { return twiceLanes; }
+    Float top() const noexcept { return topLanes; }
+    Float bottom() const noexcept { return bottomLanes; }
+    bool hardKnee() const noexcept { return hard; }
+
+    Float thresholdLanes, slopeLanes, halfLanes, twiceLanes, topLanes, bottomLanes;
+    bool hard;
 };
 
-/// gainDb of a vector of levels.
-template <class L>
-typename L::Float curveGainOf(const CurveLanes<L>& curve, typename L::Float level) noexcept
+/// gainDb of a vector of levels; C gives the curve's constants in every lane (CurveLanes, or a
+/// form that reads them from memory).
+template <class L, class C>
+typename L::Float curveGainOf(const C& curve, typename L::Float level) noexcept
 {
     using Float = typename L::Float;
     const Float lowest = L::splat(-1000.0f);
     // NaN and anything below -1000 read as -1000 (max returns its second operand for a NaN);
     // above 1000 as 1000.
     const Float x = L::min(L::max(level, lowest), L::splat(1000.0f));
-    const Float over = L::sub(x, curve.threshold);
-    const Float above = L::mul(over, curve.slope);
+    const Float over = L::sub(x, curve.threshold());
+    const Float above = L::mul(over, curve.slope());
     Float gain;
-    if (curve.hardKnee)
+    if (curve.hardKnee())
     {
-        gain = L::bitAnd(L::greater(x, curve.threshold), above);
+        gain = L::bitAnd(L::greater(x, curve.threshold()), above);
     }
     else
     {
-        const Float isAbove = L::greater(x, curve.top);
-        const Float inKnee = L::bitAndNot(isAbove, L::greaterOrEqual(x, curve.bottom));
+        const Float isAbove = L::greater(x, curve.top());
+        const Float inKnee = L::bitAndNot(isAbove, L::greaterOrEqual(x, curve.bottom()));
         gain = L::bitAnd(isAbove, above);
         // Levels seldom sit in the knee: its division only runs when one does.
         if (L::signBits(inKnee) != 0)
         {
-            const Float into = L::add(over, curve.half);
-            const Float knee = L::div(L::mul(L::mul(into, into), curve.slope), curve.twice);
+            const Float into = L::add(over, curve.half());
+            const Float knee = L::div(L::mul(L::mul(into, into), curve.slope()), curve.twice());
             gain = L::bitOr(gain, L::bitAnd(inKnee, knee));
         }
     }

@@ -766,15 +766,17 @@ TEST(VrelGainReductionMap, PairsMeasuredTogetherMatchEachPairMeasuredAloneBitFor
 TEST(VrelGainReductionMap, RecordedCurveMatchFollowsCurvesWrittenBetweenBlocks)
 {
     // A lane measured block after block records whether its two curves are the same
-    // (curvesWritten). With either curve written between blocks (to another curve, to one a
-    // single bit away, from flat), its measurements must equal, bit for bit, those of a lane
-    // that records nothing and compares its curves every block. The peak levels are the levels
-    // and every feed is heard, so that every vector takes the shortcut of same curves.
+    // (curvesWritten) and lays out their constants. With either curve written between blocks
+    // (to another curve, to one a single bit away, from flat, to a hard knee), its
+    // measurements must equal, bit for bit, those of a lane that records nothing and compares
+    // its curves every block. The peak levels are the levels and every feed is heard, so that
+    // every vector takes the shortcut of same curves.
     using Curve = VrelStaticCurveWrapper::Curve;
     const Curve a = Curve::of(-24.0f, 4.0f, 2.5f);
     const Curve b = Curve::of(-30.0f, 10.0f, 6.0f);
     const Curve aBitAway = Curve::of(std::nextafter(-24.0f, 0.0f), 4.0f, 2.5f);
     const Curve flat = Curve::of(-20.0f, 1.0f, 6.0f);
+    const Curve hardKnee = Curve::of(-24.0f, 4.0f, 0.0f);
     struct CurveChange
     {
         Curve level;
@@ -784,7 +786,8 @@ TEST(VrelGainReductionMap, RecordedCurveMatchFollowsCurvesWrittenBetweenBlocks)
     };
     const CurveChange changes[] = { { a, a, a, b },         { a, a, b, a },       { a, a, a, aBitAway },
                                     { a, a, aBitAway, a },  { flat, flat, flat, a }, { a, a, flat, a },
-                                    { a, b, b, b },         { b, a, a, a } };
+                                    { a, b, b, b },         { b, a, a, a },       { a, a, hardKnee, hardKnee },
+                                    { hardKnee, hardKnee, hardKnee, a } };
     const std::vector<float> levels = measuredLevels();
     const int n = 203;
     const std::vector<float> heard(static_cast<std::size_t>(n), 0.5f);
