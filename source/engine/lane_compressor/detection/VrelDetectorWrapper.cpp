@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <emmintrin.h>
 #include <limits>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -266,13 +267,29 @@ void rootsWide(float* const* rows, int count, int n) noexcept
     }
 }
 
-/// One lane's levels of kMode (0 Peak, 1 RMS) for n samples of a chunk, from sample `start` on,
-/// in one pass with the approximated conversion: each value goes through the float operations of
-/// measure's passes one after the other (roots, magnitudesToDecibelsRows, levelsOf).
+/// The peak levels and levels of kMode (0 Peak, 1 RMS, 2 Blend) of eight samples from their
+/// magnitudes and running mean squares, with the approximated conversion: each value goes
+/// through the float operations of measure's passes one after the other (roots,
+/// magnitudesToDecibelsRows, levelsOf; the blend needs no finite check of its own).
+template <int kMode>
+[[gnu::always_inline]] inline __m256 levelsOfGroup(__m256 magnitudes, __m256 meanSquares, __m256 floorDb,
+                                                   __m256& peak) noexcept
+{
+    static_assert(kMode >= 0 && kMode <= 2);
+    peak = fastLevelsOf(magnitudes, floorDb);
+    if constexpr (kMode == 0)
+        return finiteOrFloorOf(peak, floorDb);
+    const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
+    if constexpr (kMode == 1)
+        return finiteOrFloorOf(rms, floorDb);
+    else
+        return wide::blendOf<Wide>(peak, rms);
+}
+
+/// One lane's levels of kMode for n samples of a chunk, from sample `start` on (levelsOfGroup).
 template <int kMode>
 [[gnu::always_inline]] inline void modeLevelsWide(const BlendedLane& lane, int start, int n) noexcept
 {
-    static_assert(kMode == 0 || kMode == 1);
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
     float* const peakDb = lane.peakDb + start;
     float* const levelDb = lane.level + start;
@@ -280,42 +297,78 @@ template <int kMode>
     {
         const bool whole = i + 8 <= n;
         const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
-        const __m256 peak = fastLevelsOf(loadChunk(lane.magnitudes + i, whole, mask), floorDb);
-        __m256 level = peak;
-        if constexpr (kMode == 1)
-            level = fastLevelsOf(_mm256_sqrt_ps(loadChunk(lane.meanSquares + i, whole, mask)), floorDb);
-        storeLevels(peakDb + i, levelDb + i, whole, mask, peak, finiteOrFloorOf(level, floorDb));
+        // RMS-free modes never read the mean squares.
+        const __m256 meanSquares = kMode == 0 ? Wide::zero() : loadChunk(lane.meanSquares + i, whole, mask);
+        __m256 peak;
+        const __m256 level =
+            levelsOfGroup<kMode>(loadChunk(lane.magnitudes + i, whole, mask), meanSquares, floorDb, peak);
+        storeLevels(peakDb + i, levelDb + i, whole, mask, peak, level);
     }
 }
 
-/// The Blend mode's levels as modeLevelsWide does the others' (the blend of the peak and RMS
-/// levels, which needs no finite check of its own).
-void blendedLevelsWide(const BlendedLane& lane, int start, int n) noexcept
+/// modeLevelsWide of every lane (count >= 1) when they share kMode and n is a positive multiple
+/// of eight: one loop over every lane's groups, which moves to the next lane's arrays where a
+/// lane ends, so that the constants are set up once for all lanes and no group needs a mask.
+template <int kMode>
+void sharedModeLevelsWide(const BlendedLane* lanes, int count, int start, int n) noexcept
 {
     const __m256 floorDb = Wide::splat(VrelDetectorWrapper::kFloorDb);
-    float* const peakDb = lane.peakDb + start;
-    float* const levelDb = lane.level + start;
-    for (int i = 0; i < n; i += 8)
+    const BlendedLane* lane = lanes;
+    const BlendedLane* const end = lanes + count;
+    const float* magnitudes = lane->magnitudes;
+    const float* meanSquares = lane->meanSquares;
+    float* peakDb = lane->peakDb + start;
+    float* levelDb = lane->level + start;
+    int i = 0;
+    for (;;)
     {
-        const bool whole = i + 8 <= n;
-        const __m256i mask = whole ? _mm256_set1_epi32(-1) : wideTailMask(n - i);
-        const __m256 meanSquares = loadChunk(lane.meanSquares + i, whole, mask);
-        const __m256 magnitudes = loadChunk(lane.magnitudes + i, whole, mask);
-        const __m256 rms = fastLevelsOf(_mm256_sqrt_ps(meanSquares), floorDb);
-        const __m256 peak = fastLevelsOf(magnitudes, floorDb);
-        storeLevels(peakDb + i, levelDb + i, whole, mask, peak, wide::blendOf<Wide>(peak, rms));
+        __m256 peak;
+        // RMS-free modes never read the mean squares.
+        const __m256 ms = kMode == 0 ? Wide::zero() : Wide::load(meanSquares + i);
+        const __m256 level = levelsOfGroup<kMode>(Wide::load(magnitudes + i), ms, floorDb, peak);
+        Wide::store(peakDb + i, peak);
+        Wide::store(levelDb + i, level);
+        i += 8;
+        if (i == n)
+        {
+            if (++lane == end)
+                return;
+            magnitudes = lane->magnitudes;
+            meanSquares = lane->meanSquares;
+            peakDb = lane->peakDb + start;
+            levelDb = lane->level + start;
+            i = 0;
+        }
     }
 }
 
 /// The levels of the n samples of a chunk starting at sample `start` of every lane, each in its
-/// detector's mode (0 Peak, 1 RMS, 2 Blend), with the approximated conversion (modeLevelsWide).
-void fusedLevelsWide(const BlendedLane* lanes, int count, int start, int n) noexcept
+/// detector's mode (0 Peak, 1 RMS, 2 Blend), with the approximated conversion (modeLevelsWide);
+/// sharedMode: the mode of every lane, or -1 when they differ.
+void fusedLevelsWide(const BlendedLane* lanes, int count, int sharedMode, int start, int n) noexcept
 {
+    if (count > 0 && n > 0 && n % 8 == 0)
+    {
+        switch (sharedMode)
+        {
+        case 2:
+            sharedModeLevelsWide<2>(lanes, count, start, n);
+            return;
+        case 1:
+            sharedModeLevelsWide<1>(lanes, count, start, n);
+            return;
+        case 0:
+            sharedModeLevelsWide<0>(lanes, count, start, n);
+            return;
+        default:
+            break;
+        }
+    }
     for (int r = 0; r < count; ++r)
     {
         const BlendedLane& lane = lanes[r];
         if (lane.mode == 2)
-            blendedLevelsWide(lane, start, n);
+            modeLevelsWide<2>(lane, start, n);
         else if (lane.mode == 1)
             modeLevelsWide<1>(lane, start, n);
         else
@@ -392,36 +445,37 @@ void blendLevels(const BlendRow* rows, int count, int n) noexcept
         VrelDetectorWrapper::levelsOf(2, rows[r].peakDb, rows[r].rmsDb, rows[r].level, n);
 }
 
+/// One mean-square step of a lane: the weighted square w plus k times the running value, 0
+/// when that is not finite or below the smallest mean square (NaN, negatives and -0 included:
+/// positive floats order as their bits, so one unsigned comparison decides).
+[[gnu::always_inline]] inline float nextMeanSquare(float w, float k, float ms) noexcept
+{
+    const float next = w + k * ms;
+    return std::bit_cast<std::uint32_t>(next) - kSmallestMeanSquareBits > kUsableMeanSquareSpan ? 0.0f : next;
+}
+
+/// advanceMeanSquares for the lanes of the index sequence, written out lane by lane so that the
+/// running values, coefficients and arrays stay in registers for the whole chunk.
+template <std::size_t... kLane>
+[[gnu::always_inline]] inline void advanceMeanSquaresIn(MeanSquareLane* lanes, int count,
+                                                        std::index_sequence<kLane...>) noexcept
+{
+    float ms[] = { *lanes[kLane].meanSquare... };
+    const float k[] = { lanes[kLane].coefficient... };
+    float* const values[] = { lanes[kLane].meanSquares... };
+    for (int i = 0; i < count; ++i)
+        // Each lane's value goes to its array, whose root is taken later, off the recursion.
+        ((values[kLane][i] = ms[kLane] = nextMeanSquare(values[kLane][i], k[kLane], ms[kLane])), ...);
+    ((*lanes[kLane].meanSquare = ms[kLane]), ...);
+}
+
 /// Advances kLanes mean squares over a chunk whose weighted squares weighSquares left in each
 /// lane's meanSquares (replaced by the running values), side by side so that their latencies
 /// overlap; each lane performs the same operations as on its own.
 template <int kLanes>
 void advanceMeanSquares(MeanSquareLane* lanes, int count) noexcept
 {
-    std::array<float, kLanes> ms{};
-    std::array<float, kLanes> k{};
-    std::array<float*, kLanes> values{};
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-    {
-        ms[lane] = *lanes[lane].meanSquare;
-        k[lane] = lanes[lane].coefficient;
-        values[lane] = lanes[lane].meanSquares;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        for (std::size_t lane = 0; lane < kLanes; ++lane)
-        {
-            float next = values[lane][i] + k[lane] * ms[lane];
-            // Not finite or below the smallest mean square (NaN, negatives and -0 included):
-            // positive floats order as their bits, so one unsigned comparison decides.
-            if (std::bit_cast<std::uint32_t>(next) - kSmallestMeanSquareBits > kUsableMeanSquareSpan)
-                next = 0.0f;
-            ms[lane] = next;
-            values[lane][i] = next; // its root is taken later, off the recursion
-        }
-    }
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-        *lanes[lane].meanSquare = ms[lane];
+    advanceMeanSquaresIn(lanes, count, std::make_index_sequence<kLanes>{});
 }
 
 /// advanceMeanSquares of `count` lanes (1..kMaxLanes).
@@ -453,6 +507,7 @@ bool gatherFused(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, KeptB
     if (!tarvesh::dsp::wideVectorsAvailable())
         return false;
     std::size_t rows = 0;
+    int sharedMode = -1;
     for (int j = 0; j < jobCount; ++j)
     {
         const VrelDetectorWrapper::LevelsJob& job = jobs[j];
@@ -474,12 +529,15 @@ bool gatherFused(const VrelDetectorWrapper::LevelsJob* jobs, int jobCount, KeptB
                                     job.peakLevelsDb[c], job.levelsDb[c], d->current.mode };
             ++rows;
         }
+        if (j == 0 || d->current.mode != sharedMode)
+            sharedMode = j == 0 ? d->current.mode : -1;
         batch.detectors[static_cast<std::size_t>(j)] = d;
         batch.stamps[static_cast<std::size_t>(j)] = d->stateStamp;
     }
     batch.jobs = jobs;
     batch.jobCount = jobCount;
     batch.rows = static_cast<int>(rows);
+    batch.sharedMode = sharedMode;
     return true;
 }
 
@@ -512,7 +570,7 @@ void measureGathered(KeptBatch& batch, int n) noexcept
         const int count = std::min(VrelDetectorWrapper::kChunk, n - start);
         weighSquaresWide(batch.lanes.data(), rowCount, start, count);
         advanceMeanSquaresOf<kMaxLanes>(batch.lanes.data(), rowCount, count);
-        fusedLevelsWide(batch.blended.data(), rowCount, start, count);
+        fusedLevelsWide(batch.blended.data(), rowCount, batch.sharedMode, start, count);
     }
 }
 

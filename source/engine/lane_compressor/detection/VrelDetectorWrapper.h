@@ -128,6 +128,7 @@ public:
         const LevelsJob* jobs = nullptr; ///< the jobs gathered from; null when nothing is kept
         int jobCount = 0;
         int rows = 0;
+        int sharedMode = -1; ///< the mode of every gathered lane, or -1 when they differ
         std::array<const VrelDetectorWrapper*, kMaxJobs> detectors{};
         std::array<std::uint32_t, kMaxJobs> stamps{}; ///< each detector's stateStamp when gathered
         std::array<MeanSquareRow, kMaxRows> lanes{};

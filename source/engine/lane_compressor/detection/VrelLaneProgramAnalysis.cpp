@@ -52,13 +52,24 @@ bool VrelLaneProgramAnalysis::analyse(const float* lane, int n, int* activeTime,
         // Every sample is active and the class is settled: only the counts move.
         silentRun = 0;
         active = true;
-        if (activeRun <= kLargestActiveRun - n)
+        const int run = activeRun;
+        if (run <= kLargestActiveRun - n)
         {
-            // No sample reaches the limit: the times simply count on.
+            // No sample reaches the limit: the times simply count on, four at a time (from a
+            // copy of the count, which the stores could otherwise overwrite).
             if (activeTime != nullptr)
-                for (int i = 0; i < n; ++i)
-                    activeTime[i] = activeRun + 1 + i;
-            activeRun += n;
+            {
+                __m128i times = _mm_add_epi32(_mm_set1_epi32(run + 1), _mm_setr_epi32(0, 1, 2, 3));
+                int i = 0;
+                for (; i + 4 <= n; i += 4)
+                {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(activeTime + i), times);
+                    times = _mm_add_epi32(times, _mm_set1_epi32(4));
+                }
+                for (; i < n; ++i)
+                    activeTime[i] = run + 1 + i;
+            }
+            activeRun = run + n;
         }
         else
         {

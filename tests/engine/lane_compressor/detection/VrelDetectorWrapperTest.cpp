@@ -569,8 +569,9 @@ TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
     // Three detectors (Blend, RMS, Peak) measured block after block with one kept batch, and
     // between blocks each way their state changes from outside: mode switches through every mode,
     // a new rate, a reset, the exact conversion on and off, a running mean square written
-    // directly. Every block gives exactly what a call without the kept batch gives, and what the
-    // detectors give without wide vectors (no fused pass).
+    // directly, every detector set to one mode (the lanes sharing it) and one of them leaving it.
+    // Every block gives exactly what a call without the kept batch gives, and what the detectors
+    // give without wide vectors (no fused pass).
     enum class Change
     {
         None,
@@ -581,7 +582,10 @@ TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
         Reset,
         ExactOn,
         ExactOff,
-        MeanSquareWritten
+        MeanSquareWritten,
+        AllBlend,
+        AllRms,
+        AllPeak
     };
     const std::pair<Change, int> blocks[] = { { Change::None, 64 },        { Change::None, 64 },
                                               { Change::PeakMode, 64 },    { Change::BlendMode, 33 },
@@ -590,7 +594,12 @@ TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
                                               { Change::ExactOff, 64 },    { Change::MeanSquareWritten, 64 },
                                               { Change::RmsMode, 64 },     { Change::None, 64 },
                                               { Change::PeakMode, 100 },   { Change::None, 64 },
-                                              { Change::None, 1 },         { Change::None, 64 } };
+                                              { Change::None, 1 },         { Change::None, 64 },
+                                              { Change::AllBlend, 64 },    { Change::None, 64 },
+                                              { Change::RmsMode, 64 },     { Change::AllRms, 64 },
+                                              { Change::BlendMode, 64 },   { Change::AllPeak, 64 },
+                                              { Change::None, 64 },        { Change::BlendMode, 64 },
+                                              { Change::AllBlend, 36 },    { Change::PeakMode, 64 } };
     constexpr std::size_t kBands = 3;
     const auto run = [&](bool kept)
     {
@@ -632,6 +641,16 @@ TEST(VrelDetectorWrapper, KeptBatchGivesWhatEveryBlockGatheredAnewGives)
             case Change::ExactOn: d.exactLevels = true; break;
             case Change::ExactOff: d.exactLevels = false; break;
             case Change::MeanSquareWritten: d.channelState[0].meanSquare = 0.25f; break;
+            case Change::AllBlend:
+            case Change::AllRms:
+            case Change::AllPeak:
+            {
+                const auto mode = static_cast<std::uint8_t>(
+                    change == Change::AllBlend ? 2 : change == Change::AllRms ? 1 : 0);
+                for (VrelDetectorWrapper& detector : detectors)
+                    detector.setParams({ 0, mode });
+                break;
+            }
             }
             if (kept)
                 VrelDetectorWrapper::processLevelsTogether(jobs.data(), static_cast<int>(kBands), n, batch);
