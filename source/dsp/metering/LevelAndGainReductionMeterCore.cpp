@@ -443,20 +443,27 @@ __attribute__((always_inline)) inline void LevelAndGainReductionMeterCore::close
     if (!sidechainIngestedInBlock)
     {
         float env = sidechainEnvelope.value;
-        if (holdPeak)
-        {
-            env = 0.0f;
-        }
+        // A smoothed follower at rest (+0 or -0) stays there and reads as silence: the usual case,
+        // as a core that never meters a sidechain holds 0. Told by its bits, before any
+        // coefficient is loaded.
+        if (!holdPeak && (std::bit_cast<std::uint32_t>(env) & 0x7fffffffu) == 0)
+            sidechainLevelDb = kSilenceDb;
         else
         {
-            const float attack = sidechainEnvelope.attackCoefficient;
-            const float release = sidechainEnvelope.releaseCoefficient;
-            for (int i = 0; i < samples && env != 0.0f; ++i) // 0 stays 0: stop early
-                env = flushTiny(env * (env > 0.0f ? release : attack));
+            if (holdPeak)
+            {
+                env = 0.0f;
+            }
+            else
+            {
+                const float attack = sidechainEnvelope.attackCoefficient;
+                const float release = sidechainEnvelope.releaseCoefficient;
+                for (int i = 0; i < samples && env != 0.0f; ++i) // 0 stays 0: stop early
+                    env = flushTiny(env * (env > 0.0f ? release : attack));
+            }
+            sidechainEnvelope.value = env;
+            sidechainLevelDb = holdPeak || env == 0.0f ? kSilenceDb : linearToDbfs(env);
         }
-        sidechainEnvelope.value = env;
-        // A core that never meters a sidechain holds 0 here, which is silence.
-        sidechainLevelDb = holdPeak || env == 0.0f ? kSilenceDb : linearToDbfs(env);
         updateSidechainBin(sidechainLevelDb);
     }
 

@@ -50,8 +50,9 @@ public:
     /// Meters one block; nothing for an empty or unusable block. Audio thread.
     void ingest(const MeterInputBlock& block, bool safetyActive) noexcept;
 
-    /// The picture after the last ingest (or reset). Audio thread.
-    MeterSnapshot snapshot() const noexcept { return current; }
+    /// The picture after the last ingest (or reset), in place: the next ingest or reset rewrites
+    /// it. Audio thread.
+    const MeterSnapshot& snapshot() const noexcept { return current; }
 
     /// True when ingest can use the block.
     bool validateBlock(const MeterInputBlock& block) const noexcept;
