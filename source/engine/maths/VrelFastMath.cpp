@@ -221,11 +221,6 @@ void decibelsToGainWide(const float* db, float* gain, int n) noexcept
     convertRowsWide(WideGainKernel{}, OneRow{ db, gain }, 1, n);
 }
 
-void decibelsToGainWide(const float* const* db, float* const* gain, int rows, int n) noexcept
-{
-    convertRowsWide(WideGainKernel{}, RowArrays{ db, gain }, rows, n);
-}
-
 void magnitudesToDecibelsWide(const float* const* magnitudes, float* const* db, int rows, int n, float smallest,
                               float floorDb) noexcept
 {
@@ -255,17 +250,6 @@ void VrelFastMath::decibelsToGainBlock(const float* db, float* gain, int n) noex
         decibelsToGainWide(db, gain, n);
     else
         decibelsToGainNarrow(db, gain, n);
-}
-
-void VrelFastMath::decibelsToGainRows(const float* const* db, float* const* gain, int rows, int n) noexcept
-{
-    if (tarvesh::dsp::wideVectorsAvailable())
-    {
-        decibelsToGainWide(db, gain, rows, n);
-        return;
-    }
-    for (int r = 0; r < rows; ++r)
-        decibelsToGainNarrow(db[r], gain[r], n);
 }
 
 void VrelFastMath::magnitudesToDecibelsBlock(const float* magnitude, float* db, int n, float smallest,

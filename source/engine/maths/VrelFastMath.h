@@ -33,10 +33,6 @@ public:
     /// decibelsToGain4 of n values (db and gain may be the same array).
     static void decibelsToGainBlock(const float* db, float* gain, int n) noexcept;
 
-    /// decibelsToGainBlock of `rows` arrays of n values each (db[r] to gain[r], which may be the
-    /// same array), with one set-up for them all.
-    static void decibelsToGainRows(const float* const* db, float* const* gain, int rows, int n) noexcept;
-
     /// The level rule of VrelExactMath::magnitudesToDecibelsBlock with gainToDecibels4: floorDb
     /// for a magnitude that is not finite or below `smallest`, else the larger of its level and
     /// floorDb (magnitude and db may be the same array).

@@ -251,7 +251,6 @@ TEST(VrelFastMath, RowsFormGivesEveryRowTheBlockFormsBits)
               [](const float* const* in, float* const* out, int count, int n)
               { F::magnitudesToDecibelsRows(in, out, count, n, 0.0f, -120.0f); },
               [](const float* in, float* out, int n) { F::magnitudesToDecibelsBlock(in, out, n, 0.0f, -120.0f); } },
-            { "gains", F::decibelsToGainRows, F::decibelsToGainBlock },
         };
         for (const auto& form : forms)
         {
