@@ -860,7 +860,7 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // low band's all-pass. Same float operations per section, so the same bits.
     if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
     {
-        runWideSteadySteps(channel0Crossover, channel1Crossover, block, keptSteps.vectors, keptSteps.held);
+        runWideSteadySteps(channel0Crossover, channel1Crossover, block, keptSteps.record.vectors, keptSteps.held);
         keptSteps.held = true;
     }
     else

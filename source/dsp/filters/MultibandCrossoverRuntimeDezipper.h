@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/KeptRecord.h"
 #include "dsp/filters/LinkwitzRiley4ThreeBandCrossover.h"
 
 #include <cstddef>
@@ -160,21 +161,12 @@ public:
 
 private:
     /// The sections of both channels in the steady wide split's vector layout as its last block
-    /// left them, valid while held: every other road that writes the sections lets go of them,
-    /// and a copy holds none.
+    /// left them, valid while held: every other road that writes the sections lets go of them.
     struct KeptSteps
     {
         alignas(32) unsigned char vectors[kKeptStepBytes];
-        bool held = false;
-        KeptSteps() noexcept = default;
-        KeptSteps(const KeptSteps&) noexcept {}
-        KeptSteps& operator=(const KeptSteps&) noexcept
-        {
-            held = false;
-            return *this;
-        }
     };
-    KeptSteps keptSteps;
+    tarvesh::dsp::KeptRecord<KeptSteps> keptSteps;
 
     /// The last request processBlock sanitized and its result (valid until the next prepare).
     Target lastRequest;

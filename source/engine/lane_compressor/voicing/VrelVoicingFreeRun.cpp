@@ -204,8 +204,8 @@ struct Pairs
         storePairs(lanes, std::make_index_sequence<kPairCount>{});
     }
 
-    static constexpr std::size_t kFirstWords = VrelVoicingFreeRunState::kFirstWords;
-    static constexpr std::size_t kSecondWords = VrelVoicingFreeRunState::kSecondWords;
+    static constexpr std::size_t kFirstWords = VrelVoicingFreeRunWords::kFirstWords;
+    static constexpr std::size_t kSecondWords = VrelVoicingFreeRunWords::kSecondWords;
 
     /// The state words a run kept (see VrelVoicingFreeRunState) instead of the lanes', as load
     /// gives them: keep left zeros in the slots that hold no section.
@@ -228,8 +228,8 @@ struct Pairs
         for (int k = 0; k < kParts; ++k)
         {
             Vector z1, z2;
-            std::memcpy(&z1, kept.words[P][kFirstWords].data() + W * k, sizeof z1);
-            std::memcpy(&z2, kept.words[P][kSecondWords].data() + W * k, sizeof z2);
+            std::memcpy(&z1, kept.record.words[P][kFirstWords].data() + W * k, sizeof z1);
+            std::memcpy(&z2, kept.record.words[P][kSecondWords].data() + W * k, sizeof z2);
             state[P].z1[k] = z1;
             state[P].z2[k] = z2;
         }
@@ -263,8 +263,8 @@ struct Pairs
                 z1 = (Vector)((Mask)z1 & held);
                 z2 = (Vector)((Mask)z2 & held);
             }
-            std::memcpy(kept.words[P][kFirstWords].data() + W * k, &z1, sizeof(Vector));
-            std::memcpy(kept.words[P][kSecondWords].data() + W * k, &z2, sizeof(Vector));
+            std::memcpy(kept.record.words[P][kFirstWords].data() + W * k, &z1, sizeof(Vector));
+            std::memcpy(kept.record.words[P][kSecondWords].data() + W * k, &z2, sizeof(Vector));
         }
     }
 

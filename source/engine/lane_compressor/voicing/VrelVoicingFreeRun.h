@@ -24,8 +24,8 @@ public:
 
     using Image = VrelVoicingFreeRunImage;
     static constexpr int kPairCount = Image::kPairCount;
-    static_assert(VrelVoicingFreeRunState::kPairCount == kPairCount &&
-                  VrelVoicingFreeRunState::kPairSlots == Image::kPairSlots);
+    static_assert(VrelVoicingFreeRunWords::kPairCount == kPairCount &&
+                  VrelVoicingFreeRunWords::kPairSlots == Image::kPairSlots);
 
     /// Lays out a filters-only image of the section bank in the run's steps.
     static void buildImage(const VrelVoicingBankImage& freeRunLayout, Image& image) noexcept;

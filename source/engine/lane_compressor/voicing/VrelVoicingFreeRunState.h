@@ -1,14 +1,15 @@
 #pragma once
 
+#include "dsp/KeptRecord.h"
+
 #include <array>
+#include <cstddef>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 /// The lanes' state words in the vectors of the output voicing's filters-only run
-/// (VrelVoicingFreeRun), as its last run that wrote them back left them: valid while held, so
-/// the next run need not gather them from the lanes again. Whatever else writes the lanes'
-/// state words lets go of them; a copy holds none (its lanes are another object's). Plain value.
-struct VrelVoicingFreeRunState
+/// (VrelVoicingFreeRun), as its last run that wrote them back left them.
+struct VrelVoicingFreeRunWords
 {
     static constexpr int kPairCount = 8; ///< eight-slot steps
     static constexpr int kPairSlots = 8; ///< slots of a step
@@ -19,14 +20,9 @@ struct VrelVoicingFreeRunState
     static constexpr std::size_t kSecondWords = 0;
     static constexpr std::size_t kFirstWords = 1;
     alignas(32) std::array<std::array<std::array<float, kPairSlots>, 2>, kPairCount> words;
-    bool held = false;
-
-    VrelVoicingFreeRunState() noexcept = default;
-    VrelVoicingFreeRunState(const VrelVoicingFreeRunState&) noexcept {}
-    VrelVoicingFreeRunState& operator=(const VrelVoicingFreeRunState&) noexcept
-    {
-        held = false;
-        return *this;
-    }
 };
+
+/// Those words while held, so the next run need not gather them from the lanes again: whatever
+/// else writes the lanes' state words lets go of them.
+using VrelVoicingFreeRunState = tarvesh::dsp::KeptRecord<VrelVoicingFreeRunWords>;
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
