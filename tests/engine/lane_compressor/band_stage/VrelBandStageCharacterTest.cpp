@@ -74,6 +74,56 @@ TEST(VrelBandStageCharacter, ShortReleaseBlocksMatchSampleBySampleAdjustmentBitF
     }
 }
 
+TEST(VrelBandStageCharacter, ShortReleaseRowsOfMixedClassesMatchEachRowAlone)
+{
+    // Rows whose ratio classes run in groups, alternate and stand alone, taken in one call: each
+    // row must hold exactly what it holds adjusted on its own, value by value, for lengths with
+    // and without a remainder past the last whole vector; in place and into other arrays.
+    const float ratios[] = { 4.0f, 4.0f, 20.0f, 1.5f, 1.5f, 4.0f, 20.0f, 20.0f, 2.0f, 10.0f, 30.0f, 1.8f };
+    constexpr int kRows = static_cast<int>(std::size(ratios));
+    std::vector<VrelBandStagePlan> plans;
+    for (const float ratio : ratios)
+        plans.push_back(releaseZeroPlan(ratio));
+    constexpr int kLength = 70;
+    std::vector<std::vector<float>> inputs;
+    for (int r = 0; r < kRows; ++r)
+    {
+        std::vector<float> in;
+        for (int i = 0; i < kLength; ++i)
+            in.push_back(-(0.3f + 0.2f * static_cast<float>(r)) * std::fabs(std::sin(0.13f * static_cast<float>(i + 7 * r))));
+        inputs.push_back(in);
+    }
+    for (const bool wide : { false, true })
+        for (const int n : { 1, 8, 13, 64, kLength })
+        {
+            const test_support::WideVectorsScope scope(wide);
+            SCOPED_TRACE(testing::Message() << "wide " << wide << ", n " << n);
+            std::vector<std::vector<float>> outputs(kRows, std::vector<float>(kLength, 5.0f));
+            std::vector<std::vector<float>> inPlace = inputs;
+            std::vector<Character::ShortReleaseRow> rows;
+            for (int r = 0; r < kRows; ++r)
+            {
+                const auto at = static_cast<std::size_t>(r);
+                // Every other row in place.
+                float* out = r % 2 == 0 ? outputs[at].data() : inPlace[at].data();
+                rows.push_back({ r % 2 == 0 ? inputs[at].data() : inPlace[at].data(), out, &plans[at] });
+            }
+            Character::adjustForShortReleaseRows(rows.data(), kRows, n);
+            for (int r = 0; r < kRows; ++r)
+            {
+                const auto at = static_cast<std::size_t>(r);
+                const std::vector<float>& got = r % 2 == 0 ? outputs[at] : inPlace[at];
+                for (int i = 0; i < kLength; ++i)
+                {
+                    const auto j = static_cast<std::size_t>(i);
+                    const float expected = i < n ? Character::adjustForShortRelease(inputs[at][j], plans[at])
+                                                 : (r % 2 == 0 ? 5.0f : inputs[at][j]);
+                    ASSERT_TRUE(test_support::sameBits(got[j], expected)) << "row " << r << ", sample " << i;
+                }
+            }
+        }
+}
+
 TEST(VrelBandStageCharacter, ShortReleaseDeepensOnlyFiniteReductions)
 {
     // Ratio 4: none below 0.25 dB of reduction, the full adjustment from 1 dB.
