@@ -218,13 +218,11 @@ struct MixedSamples
     }
 };
 
-/// shape() of n samples in the Plain region, W at a time with the same float operations per
-/// sample (the last n mod W one by one); returns whether any sample is finite. Each group of W
-/// samples is read before its results are written. One implementation for both widths (see
-/// tarvesh::dsp::VectorWidth).
+/// shape() of one vector of W samples at j in the Plain region, with the same float operations
+/// per sample, into y (read before written); sets anyFinite where a sample is finite.
 template <int W, bool kLowCrest, class Samples>
-[[gnu::always_inline]] inline bool shapePlainSamples(const Samples& x, const float* g, float* y, int n, float& P,
-                                                     float& V) noexcept
+[[gnu::always_inline]] inline void shapePlainVector(const Samples& x, const float* g, float* y, int j,
+                                                    typename tarvesh::dsp::VectorWidth<W>::Mask& anyFinite) noexcept
 {
     using Float = typename tarvesh::dsp::VectorWidth<W>::Float;
     using Mask = typename tarvesh::dsp::VectorWidth<W>::Mask;
@@ -232,49 +230,72 @@ template <int W, bool kLowCrest, class Samples>
     const Float one = zero + 1.0f;
     const Float limit = zero + VrelConsoleVcaShaper::kLowCrestLimit;
     const Float negativeLimit = zero - VrelConsoleVcaShaper::kLowCrestLimit;
-    Mask anyFinite{};
-    int j = 0;
-    for (; j + W <= n; j += W)
+    Float xv;
+    x.load(j, xv);
+    Float gv;
+    std::memcpy(&gv, g + j, sizeof gv);
+    const Mask finite = (xv - xv) == zero;
+    anyFinite |= finite;
+    const Float minusG = -gv;
+    const Float u = minusG > zero ? minusG : zero;
+    // u is never NaN. Only 0.25 < u < 1.75 lies inside the ramp: rounding is monotonic, so
+    // u <= 0.25 gives (u - 0.25) / 1.5 <= 0, clamped to +0, and u >= 1.75 gives at least 1,
+    // clamped to 1; a vector without such a u skips the division.
+    const Mask inside = (u > 0.25f) & (u < 1.75f);
+    Float clamped = u >= 1.75f ? one : zero;
+    if (tarvesh::dsp::VectorWidth<W>::any(inside))
     {
-        Float xv;
-        x.load(j, xv);
-        Float gv;
-        std::memcpy(&gv, g + j, sizeof gv);
-        const Mask finite = (xv - xv) == zero;
-        anyFinite |= finite;
-        const Float minusG = -gv;
-        const Float u = minusG > zero ? minusG : zero;
-        // u is never NaN. Only 0.25 < u < 1.75 lies inside the ramp: rounding is monotonic, so
-        // u <= 0.25 gives (u - 0.25) / 1.5 <= 0, clamped to +0, and u >= 1.75 gives at least 1,
-        // clamped to 1; a vector without such a u skips the division.
-        const Mask inside = (u > 0.25f) & (u < 1.75f);
-        Float clamped = u >= 1.75f ? one : zero;
-        if (tarvesh::dsp::VectorWidth<W>::any(inside))
+        const Float r = (u - 0.25f) / 1.5f;
+        clamped = r < zero ? zero : (r > one ? one : r);
+    }
+    const Float depth = gv < zero ? clamped : zero;
+    const Float cubic = 0.05f * depth * xv * xv * xv;
+    Float yv = depth > zero ? xv - cubic : xv;
+    if constexpr (kLowCrest)
+    {
+        // M::clampSymmetric: the lower limit first, then the upper.
+        const Float raised = negativeLimit < yv ? yv : negativeLimit;
+        yv = raised < limit ? raised : limit;
+    }
+    const Float out = finite ? yv : zero;
+    std::memcpy(y + j, &out, sizeof out);
+}
+
+/// shape() of n samples in the Plain region, W at a time to `whole` (n less n mod W; at least W
+/// without a tail) with the same float operations per sample, the rest one by one when kTail;
+/// returns whether any sample is finite. One implementation for both widths (see
+/// tarvesh::dsp::VectorWidth).
+template <int W, bool kLowCrest, bool kTail, class Samples>
+[[gnu::always_inline]] inline bool shapePlainSamples(const Samples& x, const float* g, float* y, int whole, int n,
+                                                     float& P, float& V) noexcept
+{
+    typename tarvesh::dsp::VectorWidth<W>::Mask anyFinite{};
+    if constexpr (kTail)
+    {
+        for (int j = 0; j < whole; j += W)
+            shapePlainVector<W, kLowCrest>(x, g, y, j, anyFinite);
+    }
+    else
+    {
+        int j = 0;
+        do
         {
-            const Float r = (u - 0.25f) / 1.5f;
-            clamped = r < zero ? zero : (r > one ? one : r);
-        }
-        const Float depth = gv < zero ? clamped : zero;
-        const Float cubic = 0.05f * depth * xv * xv * xv;
-        Float yv = depth > zero ? xv - cubic : xv;
-        if constexpr (kLowCrest)
-        {
-            // M::clampSymmetric: the lower limit first, then the upper.
-            const Float raised = negativeLimit < yv ? yv : negativeLimit;
-            yv = raised < limit ? raised : limit;
-        }
-        const Float out = finite ? yv : zero;
-        std::memcpy(y + j, &out, sizeof out);
+            shapePlainVector<W, kLowCrest>(x, g, y, j, anyFinite);
+            j += W;
+        } while (j < whole);
     }
     bool finiteSeen = tarvesh::dsp::VectorWidth<W>::any(anyFinite);
-    VrelConsoleVcaShaper plain;
-    for (; j < n; ++j)
+    if constexpr (kTail)
     {
-        const float xj = x.at(j);
-        float ignored = 0.0f;
-        y[j] = plain.shape(xj, g[j], 0.0f, 0.0f, 0.0f, 0, VrelConsoleVcaShaper::Region::Plain, kLowCrest, false,
-                           false, P, ignored, V);
-        finiteSeen = finiteSeen || std::isfinite(xj);
+        VrelConsoleVcaShaper plain;
+        for (int j = whole; j < n; ++j)
+        {
+            const float xj = x.at(j);
+            float ignored = 0.0f;
+            y[j] = plain.shape(xj, g[j], 0.0f, 0.0f, 0.0f, 0, VrelConsoleVcaShaper::Region::Plain, kLowCrest, false,
+                               false, P, ignored, V);
+            finiteSeen = finiteSeen || std::isfinite(xj);
+        }
     }
     return finiteSeen;
 }
@@ -283,7 +304,9 @@ template <int W, class Samples>
 [[gnu::always_inline]] inline bool shapePlainOfCrest(const Samples& x, const float* g, bool lowCrest, float* y,
                                                      int n, float& P, float& V) noexcept
 {
-    return lowCrest ? shapePlainSamples<W, true>(x, g, y, n, P, V) : shapePlainSamples<W, false>(x, g, y, n, P, V);
+    const int whole = n - n % W;
+    return lowCrest ? shapePlainSamples<W, true, true>(x, g, y, whole, n, P, V)
+                    : shapePlainSamples<W, false, true>(x, g, y, whole, n, P, V);
 }
 
 /// The AVX2 forms, only called where wideVectorsAvailable says the machine has AVX2.
@@ -296,22 +319,52 @@ bool shapePlainWide(const GivenSamples& x, const float* g, bool lowCrest, float*
 
 KBC_WIDE_VECTOR_REGION_END
 
+using PlainMixJob = VrelConsoleVcaShaper::PlainMixJob;
+
+/// shapePlainMixBlock of the job at `from` and every job after it, before `end`, of the same
+/// crest kLowCrest (see shapePlainSamples for whole and kTail); returns the first job not taken.
+/// The jobs of one crest share the loop's constants and set-up.
+template <int W, bool kLowCrest, bool kTail>
+[[gnu::always_inline]] inline const PlainMixJob* shapePlainMixRun(const PlainMixJob* from, const PlainMixJob* end,
+                                                                  float weight, int whole, int n) noexcept
+{
+    const PlainMixJob* job = from;
+    do
+    {
+        // shape() sets P and V to 1 at every finite sample and leaves them at the others.
+        if (shapePlainSamples<W, kLowCrest, kTail>(MixedSamples{ job->low, job->filtered, job->detail, weight },
+                                                   job->g, job->y, whole, n, *job->P, *job->V))
+        {
+            *job->P = 1.0f;
+            *job->V = 1.0f;
+        }
+        ++job;
+    } while (job != end && job->lowCrest == kLowCrest);
+    return job;
+}
+
+/// Every job, one after the other, by the runs of jobs of one crest.
+template <int W, bool kTail>
+[[gnu::always_inline]] inline void shapePlainMixByCrest(const PlainMixJob* jobs, int count, float weight, int whole,
+                                                        int n) noexcept
+{
+    const PlainMixJob* const end = jobs + count;
+    for (const PlainMixJob* job = jobs; job != end;)
+        job = job->lowCrest ? shapePlainMixRun<W, true, kTail>(job, end, weight, whole, n)
+                            : shapePlainMixRun<W, false, kTail>(job, end, weight, whole, n);
+}
+
 /// shapePlainMixBlock of every job, W lanes at a time.
 template <int W>
-[[gnu::always_inline]] inline void shapePlainMixJobs(const VrelConsoleVcaShaper::PlainMixJob* jobs, int count,
-                                                     float weight, int n) noexcept
+[[gnu::always_inline]] inline void shapePlainMixJobs(const PlainMixJob* jobs, int count, float weight, int n) noexcept
 {
-    for (int i = 0; i < count; ++i)
-    {
-        const VrelConsoleVcaShaper::PlainMixJob& job = jobs[i];
-        // shape() sets P and V to 1 at every finite sample and leaves them at the others.
-        if (shapePlainOfCrest<W>(MixedSamples{ job.low, job.filtered, job.detail, weight }, job.g, job.lowCrest,
-                                 job.y, n, *job.P, *job.V))
-        {
-            *job.P = 1.0f;
-            *job.V = 1.0f;
-        }
-    }
+    if (n <= 0 || count <= 0)
+        return;
+    const int whole = n - n % W;
+    if (whole == n)
+        shapePlainMixByCrest<W, false>(jobs, count, weight, whole, n);
+    else
+        shapePlainMixByCrest<W, true>(jobs, count, weight, whole, n);
 }
 
 KBC_WIDE_VECTOR_REGION_BEGIN

@@ -157,7 +157,7 @@ TEST(VrelConsoleVcaShaper, PlainMixBlocksMatchPuttingTogetherThenShapingBitForBi
     const Shaper shaper = prepared();
     for (const bool wide : { false, true })
         for (const bool lowCrest : { false, true })
-            for (const int n : { 0, 5, 203, static_cast<int>(size) })
+            for (const int n : { 0, 5, 64, 203, static_cast<int>(size) })
             {
                 const test_support::WideVectorsScope scope(wide);
                 SCOPED_TRACE(testing::Message() << "wide " << wide << ", low crest " << lowCrest << ", n " << n);
@@ -184,7 +184,8 @@ TEST(VrelConsoleVcaShaper, PlainMixBlocksOfSeveralBandsMatchEachBandShapedOnItsO
 {
     // Several bands' blocks shaped in one call, one after the other, each in place over its own
     // detail, give every band's samples, P and V exactly as a call of its own (a band whose
-    // samples are all non-finite keeps its P and V).
+    // samples are all non-finite keeps its P and V), whether the crests run in groups or
+    // alternate, for lengths with and without samples past the last whole vector.
     const std::vector<float> sweep = test_support::floatSweep(0x00c00013u);
     constexpr int kN = 203;
     constexpr float kWeight = 0.047f;
@@ -200,6 +201,9 @@ TEST(VrelConsoleVcaShaper, PlainMixBlocksOfSeveralBandsMatchEachBandShapedOnItsO
         { 0, false, false, { 0.5f, 0.0f, 0.75f } },
         { 311, true, false, { 1.0f, 0.0f, 1.0f } },
         { 97, false, true, { 0.25f, 0.0f, 1.5f } },
+        { 41, false, false, { 0.75f, 0.0f, 0.5f } },
+        { 5, true, false, { 0.5f, 0.0f, 1.25f } },
+        { 250, true, false, { 2.0f, 0.0f, 0.25f } },
     };
     constexpr std::size_t kBands = std::size(bands);
     std::vector<std::vector<float>> low(kBands);
@@ -217,34 +221,35 @@ TEST(VrelConsoleVcaShaper, PlainMixBlocksOfSeveralBandsMatchEachBandShapedOnItsO
             g[b].push_back(i % 6 == 0 ? sweep[(at * 11) % sweep.size()] : -3.0f * std::fabs(std::sin(0.05f * t)));
         }
     for (const bool wide : { false, true })
-    {
-        const test_support::WideVectorsScope scope(wide);
-        SCOPED_TRACE(testing::Message() << "wide " << wide);
-        std::vector<std::vector<float>> together = detail;
-        std::vector<Vca> togetherState(kBands);
-        std::vector<Shaper::PlainMixJob> jobs;
-        for (std::size_t b = 0; b < kBands; ++b)
+        for (const int n : { kN, 64 })
         {
-            togetherState[b] = bands[b].state;
-            jobs.push_back({ low[b].data(), filtered[b].data(), together[b].data(), g[b].data(), bands[b].lowCrest,
-                             together[b].data(), &togetherState[b].P, &togetherState[b].V });
+            const test_support::WideVectorsScope scope(wide);
+            SCOPED_TRACE(testing::Message() << "wide " << wide << ", n " << n);
+            std::vector<std::vector<float>> together = detail;
+            std::vector<Vca> togetherState(kBands);
+            std::vector<Shaper::PlainMixJob> jobs;
+            for (std::size_t b = 0; b < kBands; ++b)
+            {
+                togetherState[b] = bands[b].state;
+                jobs.push_back({ low[b].data(), filtered[b].data(), together[b].data(), g[b].data(), bands[b].lowCrest,
+                                 together[b].data(), &togetherState[b].P, &togetherState[b].V });
+            }
+            Shaper::shapePlainMixBlocks(jobs.data(), static_cast<int>(jobs.size()), kWeight, n);
+            for (std::size_t b = 0; b < kBands; ++b)
+            {
+                SCOPED_TRACE(testing::Message() << "band " << b);
+                std::vector<float> alone = detail[b];
+                Vca aloneState = bands[b].state;
+                Shaper::shapePlainMixBlock(low[b].data(), filtered[b].data(), alone.data(), kWeight, g[b].data(),
+                                           bands[b].lowCrest, alone.data(), n, aloneState.P, aloneState.V);
+                for (std::size_t i = 0; i < alone.size(); ++i)
+                    ASSERT_TRUE(test_support::sameBits(together[b][i], alone[i])) << "sample " << i;
+                EXPECT_TRUE(test_support::sameBits(togetherState[b].P, aloneState.P));
+                EXPECT_TRUE(test_support::sameBits(togetherState[b].V, aloneState.V));
+            }
+            EXPECT_EQ(togetherState[2].P, bands[2].state.P);
+            EXPECT_EQ(togetherState[2].V, bands[2].state.V);
         }
-        Shaper::shapePlainMixBlocks(jobs.data(), static_cast<int>(jobs.size()), kWeight, kN);
-        for (std::size_t b = 0; b < kBands; ++b)
-        {
-            SCOPED_TRACE(testing::Message() << "band " << b);
-            std::vector<float> alone = detail[b];
-            Vca aloneState = bands[b].state;
-            Shaper::shapePlainMixBlock(low[b].data(), filtered[b].data(), alone.data(), kWeight, g[b].data(),
-                                       bands[b].lowCrest, alone.data(), kN, aloneState.P, aloneState.V);
-            for (std::size_t i = 0; i < alone.size(); ++i)
-                ASSERT_TRUE(test_support::sameBits(together[b][i], alone[i])) << "sample " << i;
-            EXPECT_TRUE(test_support::sameBits(togetherState[b].P, aloneState.P));
-            EXPECT_TRUE(test_support::sameBits(togetherState[b].V, aloneState.V));
-        }
-        EXPECT_EQ(togetherState[2].P, bands[2].state.P);
-        EXPECT_EQ(togetherState[2].V, bands[2].state.V);
-    }
 }
 
 TEST(VrelConsoleVcaShaper, PlainBlocksAtTheEdgesOfThePreSaturationRampMatchSampleBySampleShaping)
