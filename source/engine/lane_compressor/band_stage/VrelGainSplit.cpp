@@ -61,35 +61,73 @@ namespace wide
 
 using Wide = tarvesh::dsp::VectorLanes8;
 
-/// Every signal eight values at a time with the fast conversion held in registers; a group with
-/// a value the fast conversion cannot take, and a block's last n mod 8 values, go blockwise.
-void splitWide(const Signal* signals, const float* const* inputs, int count, int n) noexcept
+/// Eight values of one signal from j with the fast conversion held in registers; a group with a
+/// value the fast conversion cannot take goes blockwise. The signal's arrays come in as locals:
+/// its stores could otherwise be taken to change them.
+[[gnu::always_inline]] inline void splitVector(const Signal& s, const float* reductionA, const float* reductionB,
+                                               float* gainAOut, float* lowOut, float* detailOut, const float* x,
+                                               int j) noexcept
+{
+    int unusualA = 0;
+    int unusualB = 0;
+    const __m256 gainA = wide::fastDecibelsToGain<Wide>(Wide::load(reductionA + j), unusualA);
+    const __m256 gainB = wide::fastDecibelsToGain<Wide>(Wide::load(reductionB + j), unusualB);
+    if ((unusualA | unusualB) != 0) [[unlikely]]
+    {
+        splitBlockwise(s, x, j, 8, false);
+        return;
+    }
+    const __m256 v = Wide::load(x + j);
+    const __m256 lo = Wide::mul(v, gainB);
+    Wide::store(gainAOut + j, gainA);
+    Wide::store(lowOut + j, lo);
+    Wide::store(detailOut + j, Wide::sub(Wide::mul(v, gainA), lo));
+}
+
+/// Every signal eight values at a time to `whole` (n less n mod 8; at least 8 without a tail),
+/// then, when kTail, the last n mod 8 values blockwise.
+template <bool kTail>
+[[gnu::always_inline]] inline void splitSignalsWide(const Signal* signals, const float* const* inputs, int count,
+                                                    int whole, int n) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
         const Signal& s = signals[i];
         const float* x = inputs[i];
-        int j = 0;
-        for (; j + 8 <= n; j += 8)
+        const float* reductionA = s.reductionA;
+        const float* reductionB = s.reductionB;
+        float* gainA = s.gainA;
+        float* low = s.low;
+        float* detail = s.detail;
+        if constexpr (kTail)
         {
-            int unusualA = 0;
-            int unusualB = 0;
-            const __m256 gainA = wide::fastDecibelsToGain<Wide>(Wide::load(s.reductionA + j), unusualA);
-            const __m256 gainB = wide::fastDecibelsToGain<Wide>(Wide::load(s.reductionB + j), unusualB);
-            if ((unusualA | unusualB) != 0) [[unlikely]]
-            {
-                splitBlockwise(s, x, j, 8, false);
-                continue;
-            }
-            const __m256 v = Wide::load(x + j);
-            const __m256 lo = Wide::mul(v, gainB);
-            Wide::store(s.gainA + j, gainA);
-            Wide::store(s.low + j, lo);
-            Wide::store(s.detail + j, Wide::sub(Wide::mul(v, gainA), lo));
+            for (int j = 0; j < whole; j += 8)
+                splitVector(s, reductionA, reductionB, gainA, low, detail, x, j);
+            splitBlockwise(s, x, whole, n - whole, false);
         }
-        if (j < n)
-            splitBlockwise(s, x, j, n - j, false);
+        else
+        {
+            int j = 0;
+            do
+            {
+                splitVector(s, reductionA, reductionB, gainA, low, detail, x, j);
+                j += 8;
+            } while (j < whole);
+        }
     }
+}
+
+/// Every signal eight values at a time with the fast conversion held in registers; a group with
+/// a value the fast conversion cannot take, and a block's last n mod 8 values, go blockwise.
+void splitWide(const Signal* signals, const float* const* inputs, int count, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    const int whole = n - n % 8;
+    if (whole == n)
+        splitSignalsWide<false>(signals, inputs, count, whole, n);
+    else
+        splitSignalsWide<true>(signals, inputs, count, whole, n);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
