@@ -1002,6 +1002,15 @@ bool runKeptWide(VrelSectionCascades::Kept& kept, const Signal* signals, int cou
         runBatch(signals, count, n);
     return true;
 }
+
+/// runKeptWide, or the run of signals not kept where they do not suit it: the whole kept run in
+/// one call, so that its caller holds nothing across it.
+void runKeptWideOrPlain(VrelSectionCascades::Kept& kept, const Signal* signals, int count, int n,
+                        std::uint64_t stamp) noexcept
+{
+    if (!runKeptWide(kept, signals, count, n, stamp))
+        VrelSectionCascades::run(signals, count, n);
+}
 KBC_WIDE_VECTOR_REGION_END
 
 /// The common section count of a batch that suits the pipelined run (2 or 4 sections each, and
@@ -1073,10 +1082,10 @@ bool runPipelinedBatch(const Signal* signals, int count, int n) noexcept
 
 void VrelSectionCascades::run(const Signal* signals, int count, int n, Kept* kept, std::uint64_t signalsStamp) noexcept
 {
-    if (kept != nullptr && n > 0 && count >= 1 && count <= Kept::kMaxSignals &&
-        tarvesh::dsp::wideVectorsAvailable() && runKeptWide(*kept, signals, count, n, signalsStamp))
-        return;
-    run(signals, count, n);
+    if (kept != nullptr && n > 0 && count >= 1 && count <= Kept::kMaxSignals && tarvesh::dsp::wideVectorsAvailable())
+        runKeptWideOrPlain(*kept, signals, count, n, signalsStamp);
+    else
+        run(signals, count, n);
 }
 
 void VrelSectionCascades::run(const Signal* signals, int count, int n) noexcept
