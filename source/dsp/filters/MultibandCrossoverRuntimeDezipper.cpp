@@ -300,14 +300,15 @@ template <typename Mask, typename Split>
     return true;
 }
 
-/// True when every state word of every lane of every step is finite, by one test.
+/// True when every state word of every lane of every step is finite, by one test. The steps
+/// are summed unrolled: a loop leaves the state words to be read back from memory.
 template <typename LaneArray>
 [[gnu::always_inline]] inline bool allFinite(const LaneArray& lanes) noexcept
 {
     using Lanes = typename LaneArray::value_type;
     typename Lanes::Float sum{};
-    for (const auto& step : lanes)
-        step.addStateDifferences(sum);
+    [&]<std::size_t... G>(std::index_sequence<G...>) __attribute__((always_inline))
+    { (lanes[G].addStateDifferences(sum), ...); }(std::make_index_sequence<std::tuple_size_v<LaneArray>>{});
     return Lanes::finiteSum(sum);
 }
 
