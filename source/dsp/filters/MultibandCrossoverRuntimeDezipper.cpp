@@ -300,14 +300,15 @@ template <typename Mask, typename Split>
     return true;
 }
 
-/// True when every state word of every lane of every step is finite, by one test.
+/// True when every state word of every lane of every step is finite, by one test. The steps
+/// are summed unrolled: a loop leaves the state words to be read back from memory.
 template <typename LaneArray>
 [[gnu::always_inline]] inline bool allFinite(const LaneArray& lanes) noexcept
 {
     using Lanes = typename LaneArray::value_type;
     typename Lanes::Float sum{};
-    for (const auto& step : lanes)
-        step.addStateDifferences(sum);
+    [&]<std::size_t... G>(std::index_sequence<G...>) __attribute__((always_inline))
+    { (lanes[G].addStateDifferences(sum), ...); }(std::make_index_sequence<std::tuple_size_v<LaneArray>>{});
     return Lanes::finiteSum(sum);
 }
 
@@ -727,7 +728,8 @@ void MultibandCrossoverRuntimeDezipper::prepare(double newSampleRate, int newMax
     rampPosition = rampSamples;
     ramping = false;
     prepared = true;
-    sanitizedRequestValid = false;
+    lastRequestTaken = false;
+    checkedBlock.held = false;
     target = sanitizeTarget(sampleRate, initialTarget);
     configureCrossovers(target);
 }
@@ -739,27 +741,36 @@ void MultibandCrossoverRuntimeDezipper::reset() noexcept
     rampPosition = rampSamples;
 }
 
+bool MultibandCrossoverRuntimeDezipper::blockUsable(const Block& block) const noexcept
+{
+    return prepared && block.numSamples >= 1 && block.numSamples <= maxBlockSize && block.input0 != nullptr &&
+           block.input1 != nullptr && block.low0 != nullptr && block.mid0 != nullptr && block.high0 != nullptr &&
+           block.low1 != nullptr && block.mid1 != nullptr && block.high1 != nullptr;
+}
+
 void MultibandCrossoverRuntimeDezipper::processBlock(const Target& request, const Block& block) noexcept
 {
-    if (!prepared || block.numSamples < 1 || block.numSamples > maxBlockSize)
-        return;
-    if (block.input0 == nullptr || block.input1 == nullptr || block.low0 == nullptr ||
-        block.mid0 == nullptr || block.high0 == nullptr || block.low1 == nullptr || block.mid1 == nullptr ||
-        block.high1 == nullptr)
-        return;
+    // The buffers are mostly the same from block to block: the same ones passed the checks.
+    if (!checkedBlock.held || !sameBuffers(block, checkedBlock.record.block))
+    {
+        if (!blockUsable(block))
+            return;
+        checkedBlock.record = { block, splitsInPlace(block) };
+        checkedBlock.held = true;
+    }
     assert(assertBlockContract(block));
 
     // The sanitized target is a function of the request and the rate alone: a request equal to
-    // the last one bit for bit reuses its result.
-    if (!sanitizedRequestValid || !sameTargetBits(request, lastRequest))
+    // the last one bit for bit reuses its result, and the target already took that result (or
+    // lies within 0.01 Hz of it), since nothing else wrote the target since.
+    if (!lastRequestTaken || !sameTargetBits(request, lastRequest))
     {
+        const Target sanitized = sanitizeTarget(sampleRate, request);
+        if (targetMoved(sanitized, target))
+            beginRetune(sanitized);
         lastRequest = request;
-        lastSanitizedRequest = sanitizeTarget(sampleRate, request);
-        sanitizedRequestValid = true;
+        lastRequestTaken = true;
     }
-    const Target& sanitized = lastSanitizedRequest;
-    if (targetMoved(sanitized, target))
-        beginRetune(sanitized);
 
     if (ramping)
     {
@@ -858,7 +869,7 @@ void MultibandCrossoverRuntimeDezipper::processSteady(const Block& block) noexce
     // the three-band split: the low/mid split's first and second sections of both channels,
     // then for each channel the first and second sections of the mid/high split and of the
     // low band's all-pass. Same float operations per section, so the same bits.
-    if (dsp::wideVectorsAvailable() && !splitsInPlaceOf(block))
+    if (dsp::wideVectorsAvailable() && !checkedBlock.record.splitsInPlace)
     {
         runWideSteadySteps(channel0Crossover, channel1Crossover, block, keptSteps.record.vectors, keptSteps.held);
         keptSteps.held = true;
@@ -1041,19 +1052,9 @@ void MultibandCrossoverRuntimeDezipper::beginRetune(const Target& newTarget) noe
         crossover->setTargetCutoffs(edges.lowMidHz, edges.midHighHz);
     }
     target = newTarget;
+    targetWritten();
     rampPosition = 0;
     ramping = true;
-}
-
-bool MultibandCrossoverRuntimeDezipper::splitsInPlaceOf(const Block& block) noexcept
-{
-    // The buffers are mostly the same from block to block.
-    if (!sameBuffers(block, inPlaceCheckedFor))
-    {
-        inPlaceCheckedFor = block;
-        checkedSplitsInPlace = splitsInPlace(block);
-    }
-    return checkedSplitsInPlace;
 }
 
 bool MultibandCrossoverRuntimeDezipper::sameBits(const Target& a, const Target& b) noexcept

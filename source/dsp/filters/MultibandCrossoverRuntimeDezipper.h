@@ -100,6 +100,10 @@ public:
     /// Starts a glide from the cutoffs reached now to newTarget's edges.
     void beginRetune(const Target& newTarget) noexcept;
 
+    /// Code that writes target directly calls this afterwards: processBlock compares a repeated
+    /// request with the target only when the request or the target changed.
+    void targetWritten() noexcept { lastRequestTaken = false; }
+
     /// True when a and b hold the same mode and the same bits in every frequency.
     static bool sameBits(const Target& a, const Target& b) noexcept;
 
@@ -168,17 +172,21 @@ private:
     };
     tarvesh::dsp::KeptRecord<KeptSteps> keptSteps;
 
-    /// The last request processBlock sanitized and its result (valid until the next prepare).
+    /// The last request processBlock took, valid until the next prepare or a write of the target
+    /// from elsewhere: while valid, the target is that request sanitized (or within 0.01 Hz).
     Target lastRequest;
-    Target lastSanitizedRequest;
-    bool sanitizedRequestValid = false;
-    /// The buffers of the last block tested for a split in place (none at first) and the answer.
-    Block inPlaceCheckedFor;
-    bool checkedSplitsInPlace = false;
+    bool lastRequestTaken = false;
+    /// The buffers and length of the last block that passed processBlock's checks, and whether
+    /// an output overlaps an input, valid until the next prepare (which may lower the limit).
+    struct CheckedBlock
+    {
+        Block block;
+        bool splitsInPlace = false;
+    };
+    tarvesh::dsp::KeptRecord<CheckedBlock> checkedBlock;
 
-    /// True when an output of block overlaps an input. Inline: only this class's own source
-    /// calls it, once per steady block.
-    [[gnu::always_inline]] inline bool splitsInPlaceOf(const Block& block) noexcept;
+    /// True when block may be split: prepared, numSamples in 1..maxBlockSize, no null pointer.
+    bool blockUsable(const Block& block) const noexcept;
 
     void processGlide(const Block& block) noexcept;
     /// Inline, as channelsAgree: processBlock calls them once per steady block.

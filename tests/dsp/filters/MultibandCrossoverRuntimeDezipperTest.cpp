@@ -249,6 +249,51 @@ TEST(MultibandCrossoverRuntimeDezipper, BadBlocksWriteNothing)
     }
 }
 
+TEST(MultibandCrossoverRuntimeDezipper, TheSameBuffersAreCheckedAgainAfterAPrepare)
+{
+    // A block on the buffers of the last one skips the checks it passed then; a prepare with a
+    // lower limit makes it too long, so it must write nothing.
+    const Target t = threeBand(250.0f, 2500.0f);
+    Dezipper d = makeDezipper(48000.0, 64, t);
+    Buffers b(std::vector<float>(64, 0.5f), std::vector<float>(64, 0.25f));
+    d.processBlock(t, b.block(0, 64));
+    ASSERT_NE(b.bands[1][0], kSentinel);
+    for (auto& band : b.bands)
+        band.assign(band.size(), kSentinel);
+    d.prepare(48000.0, 32, t);
+    d.processBlock(t, b.block(0, 64));
+    for (const auto& band : b.bands)
+        EXPECT_EQ(std::count(band.begin(), band.end(), kSentinel), 64);
+}
+
+TEST(MultibandCrossoverRuntimeDezipper, ARepeatedRequestGlidesBackFromATargetSetElsewhere)
+{
+    // A request equal to the last one is compared with the target only when the target was
+    // written since: after each write below, the same request must glide back to itself.
+    const Target request = threeBand(250.0f, 2500.0f);
+    const Target elsewhere = threeBand(700.0f, 6000.0f);
+    const std::vector<std::pair<const char*, std::function<void(Dezipper&)>>> writes{
+        { "a retune", [&](Dezipper& d) { d.beginRetune(elsewhere); } },
+        { "the target written directly, marked",
+          [&](Dezipper& d)
+          {
+              d.target = elsewhere;
+              d.targetWritten();
+          } },
+    };
+    for (const auto& [name, write] : writes)
+    {
+        SCOPED_TRACE(name);
+        Dezipper d = makeDezipper(48000.0, 64, request);
+        Buffers b(std::vector<float>(128, 0.5f), std::vector<float>(128, 0.25f));
+        d.processBlock(request, b.block(0, 64));
+        write(d);
+        d.processBlock(request, b.block(64, 64));
+        EXPECT_TRUE(Dezipper::sameBits(d.getTarget(), Dezipper::sanitizeTarget(48000.0, request)));
+        EXPECT_TRUE(d.isRamping());
+    }
+}
+
 TEST(MultibandCrossoverRuntimeDezipper, ThreeBandsSumFlatAndMeetAtTheEdges)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
