@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -73,40 +74,105 @@ void copyFlags(const bool& from0, const bool& from1, const bool& from2, const bo
     to3 = from3;
 }
 
-/// The measuring constants of the lane mode (0, Stereo Linked, links the lanes).
-VrelGainReductionMap::MeasureRules measureRulesOf(std::uint8_t laneMode) noexcept
+/// Four flags as one word, byte k from flag k (one load where they lie in adjacent bytes in that
+/// order; the compiler knows whether they do).
+std::uint32_t flagsWord(const bool& f0, const bool& f1, const bool& f2, const bool& f3) noexcept
 {
-    return { kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale, laneMode == 0 };
+    bool flags[4];
+    copyFlags(f0, f1, f2, f3, flags[0], flags[1], flags[2], flags[3]);
+    std::uint32_t word = 0;
+    std::memcpy(&word, flags, sizeof word);
+    return word;
 }
 
-/// The block's plan of every lane of one band.
-void finishBand(Compressor& c, int band) noexcept
+/// The bits of a float.
+std::uint32_t bitsOf(float v) noexcept
 {
-    const auto b = static_cast<std::size_t>(band);
-    for (std::size_t l = 0; l < Compressor::kLanes; ++l)
-    {
-        const Compressor::BandSettings& s = c.usableSettings[b][l];
-        // The crest classes of the stage's one lane (what its getters give for lane 0).
-        const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
+    return std::bit_cast<std::uint32_t>(v);
+}
 
-        const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
-        VrelBandStagePlan::Inputs inputs;
-        inputs.attack = s.attack;
-        inputs.release = s.release;
-        inputs.ratio = s.ratio;
-        inputs.thresholdDb = s.thresholdDb;
-        inputs.makeupOffsetDb = s.makeupOffsetDb;
-        copyFlags(analysis.analysed, analysis.mediumCrest, analysis.highCrest, analysis.lowCrest,
-                  inputs.laneAnalysed, inputs.laneMediumCrest, inputs.laneHighCrest, inputs.laneLowCrest);
-        copyFlags(crest.lowCrestSignal, crest.lowCrestProgram, crest.mediumCrestProgram, crest.highCrestProgram,
-                  inputs.lowCrestSignal, inputs.lowCrestProgram, inputs.mediumCrestProgram, inputs.highCrestProgram);
-        // A plan depends on its inputs and the rate's poles only.
-        VrelBandStagePlan& plan = c.stagePlans[b][l];
-        if (c.stagePlanKnown[b][l] && sameBytes(plan.keys, inputs))
-            continue;
-        plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
-        c.bandLayout.stageJobsKnown = false; // the band stage's job lists follow the plans
-        c.stagePlanKnown[b][l] = sameBytes(plan.keys, inputs);
+/// Whether a plan's keys are the inputs makePlan would give it, compared where each input lies
+/// (building the inputs first costs more than comparing them).
+bool keysHold(const VrelBandStagePlan::Inputs& k, const Compressor::BandSettings& s,
+              const VrelLaneProgramAnalysis& analysis, const VrelBallisticsWrapper::LaneState& crest) noexcept
+{
+    std::uint32_t differ = (static_cast<std::uint32_t>(k.attack) ^ s.attack) |
+                           (static_cast<std::uint32_t>(k.release) ^ s.release) | (bitsOf(k.ratio) ^ bitsOf(s.ratio)) |
+                           (bitsOf(k.thresholdDb) ^ bitsOf(s.thresholdDb)) |
+                           (bitsOf(k.makeupOffsetDb) ^ bitsOf(s.makeupOffsetDb));
+    differ |= flagsWord(k.laneAnalysed, k.laneMediumCrest, k.laneHighCrest, k.laneLowCrest) ^
+              flagsWord(analysis.analysed, analysis.mediumCrest, analysis.highCrest, analysis.lowCrest);
+    differ |= flagsWord(k.lowCrestSignal, k.lowCrestProgram, k.mediumCrestProgram, k.highCrestProgram) ^
+              flagsWord(crest.lowCrestSignal, crest.lowCrestProgram, crest.mediumCrestProgram, crest.highCrestProgram);
+    return differ == 0;
+}
+
+/// The measuring constants, unlinked and linked: read in place, not built every block.
+constexpr std::array<VrelGainReductionMap::MeasureRules, 2> kMeasureRules{
+    { { kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale, false },
+      { kLevelOffsetDb, kSilentMagnitude, kFloorDb, kConditionScale, true } }
+};
+
+/// The measuring constants of the lane mode (0, Stereo Linked, links the lanes).
+const VrelGainReductionMap::MeasureRules& measureRulesOf(std::uint8_t laneMode) noexcept
+{
+    return kMeasureRules[laneMode == 0 ? 1 : 0];
+}
+
+/// True when every lane of bands first..last - 1 rests at the settings it rested at, with its
+/// makeup already filled in for n samples: the block then has nothing to set or fill (every lane
+/// looked at, no branch per lane).
+bool everyLaneResting(const Compressor& c, int first, int last, int n) noexcept
+{
+    bool resting = true;
+    for (auto b = static_cast<std::size_t>(first); b < static_cast<std::size_t>(last); ++b)
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+        {
+            const Compressor::RestingMeasure& r = c.restingMeasures[b][l];
+            const bool same = sameBytes(r.settings, c.usableSettings[b][l]);
+            const bool filled = r.makeupFilled >= n;
+            resting = resting && r.known && filled && same;
+        }
+    return resting;
+}
+
+/// Makes band b, lane l's plan for the block's inputs (out of line: the usual block keeps every
+/// plan).
+[[gnu::noinline]] void makePlan(Compressor& c, std::size_t b, std::size_t l) noexcept
+{
+    const Compressor::BandSettings& s = c.usableSettings[b][l];
+    const VrelBallisticsWrapper::LaneState& crest = c.ballistics[b][l].laneState[0];
+    const VrelLaneProgramAnalysis& analysis = c.programAnalysis[l];
+    VrelBandStagePlan::Inputs inputs;
+    inputs.attack = s.attack;
+    inputs.release = s.release;
+    inputs.ratio = s.ratio;
+    inputs.thresholdDb = s.thresholdDb;
+    inputs.makeupOffsetDb = s.makeupOffsetDb;
+    copyFlags(analysis.analysed, analysis.mediumCrest, analysis.highCrest, analysis.lowCrest, inputs.laneAnalysed,
+              inputs.laneMediumCrest, inputs.laneHighCrest, inputs.laneLowCrest);
+    copyFlags(crest.lowCrestSignal, crest.lowCrestProgram, crest.mediumCrestProgram, crest.highCrestProgram,
+              inputs.lowCrestSignal, inputs.lowCrestProgram, inputs.mediumCrestProgram, inputs.highCrestProgram);
+    VrelBandStagePlan& plan = c.stagePlans[b][l];
+    plan = VrelBandStagePlan::of(inputs, { c.pole20kHz, c.pole30kHz, c.pole40kHz });
+    c.bandLayout.stageJobsKnown = false; // the band stage's job lists follow the plans
+    c.stagePlanKnown[b][l] = sameBytes(plan.keys, inputs);
+}
+
+/// The block's plan of every lane of bands first..last - 1. A plan depends on its inputs and the
+/// rate's poles only: a plan made for the same inputs stays.
+void finishBands(Compressor& c, int first, int last) noexcept
+{
+    for (auto b = static_cast<std::size_t>(first); b < static_cast<std::size_t>(last); ++b)
+    {
+#pragma GCC unroll 2
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+        {
+            // The crest classes of the stage's one lane (what its getters give for lane 0).
+            if (!c.stagePlanKnown[b][l] || !keysHold(c.stagePlans[b][l].keys, c.usableSettings[b][l],
+                                                     c.programAnalysis[l], c.ballistics[b][l].laneState[0]))
+                makePlan(c, b, l);
+        }
     }
 }
 
@@ -169,6 +235,84 @@ void measureStepByStep(Compressor& c, int band, const std::array<MeasuredLane, C
         condition(lane.peakReductionDb, lane.peakReductionTwiceDb);
     }
 }
+
+/// measureBands for a block in which some lane sets its curves or fills its makeup: each lane's
+/// settings taken where they changed, then one pass over the block for the bands whose curves
+/// are settled, and step by step for those that glide.
+[[gnu::noinline]] void measureSettlingBands(Compressor& c, int first, int last, int n) noexcept
+{
+    using BandSettings = Compressor::BandSettings;
+    using RestingMeasure = Compressor::RestingMeasure;
+    constexpr std::size_t kLanes = Compressor::kLanes;
+    constexpr std::size_t kBands = Compressor::kBands;
+    const VrelGainReductionMap::MeasureRules& rules = measureRulesOf(c.laneMode);
+    std::array<bool, kBands> bandSettled{};
+    bool allSettled = true;
+    for (int band = first; band < last; ++band)
+    {
+        const auto b = static_cast<std::size_t>(band);
+        std::array<MeasuredLane, kLanes>& lanes = c.measuredLanes[b];
+        bool settled = true;
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            const BandSettings& s = c.usableSettings[b][l];
+            MeasuredLane& lane = lanes[l]; // its arrays laid out by layOutBands
+
+            // Settings the resting curve and the ballistics already hold: setting them again
+            // would change nothing, the curve stays at rest and the lane keeps its curves and
+            // factor.
+            RestingMeasure& resting = c.restingMeasures[b][l];
+            if (resting.known && sameBytes(resting.settings, s))
+                continue;
+
+            VrelStaticCurveWrapper& curve = c.staticCurves[b][l];
+            curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
+            float makeupDb = 0.0f;
+            const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
+            settled = laneSettled && settled;
+            lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
+            lane.curvesWritten();
+            lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
+            c.ballistics[b][l].setParams({ s.attack, s.release });
+            resting.known = laneSettled;
+            if (laneSettled)
+            {
+                resting.settings = s;
+                resting.makeupDb = makeupDb;
+                resting.makeupFilled = 0;
+            }
+        }
+        bandSettled[b] = settled;
+        allSettled = allSettled && settled;
+        if (!settled)
+        {
+            // The gliding curves write every lane's makeup.
+            for (std::size_t l = 0; l < kLanes; ++l)
+                c.restingMeasures[b][l].makeupFilled = 0;
+            measureStepByStep(c, band, lanes, rules, n);
+            continue;
+        }
+        // Every lane rests here: its makeup holds still, and the values the last blocks filled
+        // in need no second fill.
+        for (std::size_t l = 0; l < kLanes; ++l)
+        {
+            RestingMeasure& resting = c.restingMeasures[b][l];
+            if (resting.makeupFilled >= n)
+                continue;
+            fillWith(c.curveMakeupDb[b][l].data(), n, resting.makeupDb);
+            resting.makeupFilled = n;
+        }
+    }
+    if (allSettled)
+    {
+        VrelGainReductionMap::measureLanePairs(&c.measuredLanes[static_cast<std::size_t>(first)], last - first, rules,
+                                               n);
+        return;
+    }
+    for (int band = first; band < last; ++band)
+        if (bandSettled[static_cast<std::size_t>(band)])
+            VrelGainReductionMap::measureLanes(c.measuredLanes[static_cast<std::size_t>(band)], rules, n);
+}
 } // namespace
 
 void VrelMultibandLaneCompressor::compressBand(int band, int n) noexcept
@@ -200,8 +344,7 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n, bool
     VrelBallisticsLanes::advance(layout.ballisticsSignals.data() + begin, count, n, &ballisticsConstants,
                                  layout.signalsStamp);
     VrelGainReductionMap::mapAndDrawLanes(layout.mapLanes.data() + begin, count, kStaticDraw, n);
-    for (int b = first; b < last; ++b)
-        finishBand(*this, b);
+    finishBands(*this, first, last);
     shapeBands(first, last, n, fromDry);
 }
 
@@ -209,74 +352,14 @@ void VrelMultibandLaneCompressor::measureBands(int first, int last, int n) noexc
 {
     // The detector's level and the peak level 5.68 dB up, the static curves (the same curve
     // evaluated directly on the peak level), Stereo Linked's deeper reduction and the
-    // conditioning: one pass over the block for the bands whose curves are settled, all of
-    // them in one call when every band's are (the usual block).
-    const VrelGainReductionMap::MeasureRules rules = measureRulesOf(laneMode);
-    std::array<bool, kBands> bandSettled{};
-    bool allSettled = true;
-    for (int band = first; band < last; ++band)
+    // conditioning: one pass over the block for every band when all lanes rest as they did
+    // (the usual block).
+    if (!everyLaneResting(*this, first, last, n)) [[unlikely]]
     {
-        const auto b = static_cast<std::size_t>(band);
-        std::array<MeasuredLane, kLanes>& lanes = measuredLanes[b];
-        bool settled = true;
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            const BandSettings& s = usableSettings[b][l];
-            MeasuredLane& lane = lanes[l]; // its arrays laid out by layOutBands
-
-            // Settings the resting curve and the ballistics already hold: setting them again
-            // would change nothing, the curve stays at rest and the lane keeps its curves and
-            // factor.
-            RestingMeasure& resting = restingMeasures[b][l];
-            if (resting.known && sameBytes(resting.settings, s))
-                continue;
-
-            VrelStaticCurveWrapper& curve = staticCurves[b][l];
-            curve.setParams({ s.thresholdDb, s.ratio, s.kneeDb, s.makeupDb, s.autoMakeup });
-            float makeupDb = 0.0f;
-            const bool laneSettled = curve.settledCurve(lane.levelCurve, makeupDb);
-            settled = laneSettled && settled;
-            lane.peakCurve = VrelStaticCurveWrapper::Curve::of(s.thresholdDb, s.ratio, s.kneeDb);
-            lane.curvesWritten();
-            lane.factor = VrelBandStagePlan::conditionFactorOf(s.ratio);
-            ballistics[b][l].setParams({ s.attack, s.release });
-            resting.known = laneSettled;
-            if (laneSettled)
-            {
-                resting.settings = s;
-                resting.makeupDb = makeupDb;
-                resting.makeupFilled = 0;
-            }
-        }
-        bandSettled[b] = settled;
-        allSettled = allSettled && settled;
-        if (!settled)
-        {
-            // The gliding curves write every lane's makeup.
-            for (std::size_t l = 0; l < kLanes; ++l)
-                restingMeasures[b][l].makeupFilled = 0;
-            measureStepByStep(*this, band, lanes, rules, n);
-            continue;
-        }
-        // Every lane rests here: its makeup holds still, and the values the last blocks filled
-        // in need no second fill.
-        for (std::size_t l = 0; l < kLanes; ++l)
-        {
-            RestingMeasure& resting = restingMeasures[b][l];
-            if (resting.makeupFilled >= n)
-                continue;
-            fillWith(curveMakeupDb[b][l].data(), n, resting.makeupDb);
-            resting.makeupFilled = n;
-        }
-    }
-    if (allSettled)
-    {
-        VrelGainReductionMap::measureLanePairs(&measuredLanes[static_cast<std::size_t>(first)], last - first, rules,
-                                               n);
+        measureSettlingBands(*this, first, last, n);
         return;
     }
-    for (int band = first; band < last; ++band)
-        if (bandSettled[static_cast<std::size_t>(band)])
-            VrelGainReductionMap::measureLanes(measuredLanes[static_cast<std::size_t>(band)], rules, n);
+    VrelGainReductionMap::measureLanePairs(&measuredLanes[static_cast<std::size_t>(first)], last - first,
+                                           measureRulesOf(laneMode), n);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::dsp

@@ -1327,3 +1327,56 @@ TEST(VrelMultibandLaneCompressor, KeptSignalListsFollowMarkedWritesToTheLayout)
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::dsp
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
+TEST(VrelMultibandLaneCompressor, RestingMeasuresFollowLongerBlocksAndChangedSettings)
+{
+    // A lane whose curve rests keeps its curves and makeup from block to block: a block longer
+    // than any before fills the makeup further, and changed settings take the lane out of rest.
+    // Output and published reductions must equal, bit for bit, those of a compressor that
+    // measures every lane afresh each block (its resting records dropped before each).
+    for (const std::uint8_t mode : { std::uint8_t{ 0 }, std::uint8_t{ 1 } })
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Compressor kept;
+        kept.laneMode = mode;
+        for (std::size_t b = 0; b < Compressor::kBands; ++b)
+            for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+                setBand(kept.bandSettings[b][l], kLaneCases[(b * Compressor::kLanes + l + 3) % std::size(kLaneCases)]);
+        kept.prepare(kRate, 512);
+        Compressor afresh = kept;
+        const int n = 48000;
+        Stereo a = hostileTour(n);
+        Stereo b = a;
+        const int sizes[] = { 16, 37, 64, 128, 256, 512, 64, 300 };
+        for (int start = 0, k = 0; start < n; ++k)
+        {
+            const int count = std::min(sizes[static_cast<std::size_t>(k) % std::size(sizes)], n - start);
+            if (k == 120 || k == 200)
+                for (Compressor* comp : { &kept, &afresh })
+                    for (auto& lanes : comp->bandSettings)
+                    {
+                        lanes[0].makeupDb += k == 120 ? 3.0f : -3.0f;
+                        lanes[1].thresholdDb += k == 120 ? 6.0f : -6.0f;
+                    }
+            for (auto& lanes : afresh.restingMeasures)
+                for (Compressor::RestingMeasure& resting : lanes)
+                    resting.known = false;
+            const auto at = static_cast<std::size_t>(start);
+            kept.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, count);
+            afresh.process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, count);
+            for (std::size_t band = 0; band < Compressor::kBands; ++band)
+                for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.bandGainReductionDb[band][l]),
+                              std::bit_cast<std::uint32_t>(afresh.bandGainReductionDb[band][l]))
+                        << "block " << k << ", band " << band << ", lane " << l;
+            start += count;
+        }
+        EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right));
+    }
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
