@@ -434,27 +434,10 @@ struct WideChain
         }
         else
         {
-            for (std::size_t p = 0; p < kQuads; ++p)
-            {
-                if constexpr (kEdge)
-                {
-                    // Only the stages holding a sample of the block keep what they computed.
-                    const int stage = 2 * static_cast<int>(p) + 1;
-                    stepQuadKeeping(p, in[p], smallest, filters::SectionPipeline::holdsSample(j, stage, n),
-                                    filters::SectionPipeline::holdsSample(j, stage + 1, n));
-                }
-                else if constexpr (kUnflushed)
-                {
-                    __m256d magnitudeOfY;
-                    heard[p] = stepQuadUnflushed(quads[p], in[p], smallestTilt, magnitudeOfY);
-                    if (p + 1 == kQuads)
-                        largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
-                }
-                else
-                {
-                    heard[p] = stepQuad(quads[p], in[p], smallest);
-                }
-            }
+            // Unrolled, so that a run of steps keeps each quad's words apart (a loop over the
+            // quads held them as an array in memory, copied whole in and out of the run).
+            [&]<std::size_t... P>(std::index_sequence<P...>) __attribute__((always_inline))
+            { (quadStep<kEdge, P>(j, in[P], smallest), ...); }(std::make_index_sequence<kQuads>{});
         }
         if (!kEdge || holds<kFront, kTail>(j, 0))
             first = ends.template input<kUnflushed && !kEdge>(j);
@@ -462,6 +445,30 @@ struct WideChain
             ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
         else if (!kEdge || holds<kFront, kTail>(j, kStages - 1))
             ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+    }
+
+    /// Quad p's part of a step whose stages are not known at compile time (see step).
+    template <bool kEdge, std::size_t p>
+    [[gnu::always_inline]] void quadStep(int j, __m256d in, __m256d smallest) noexcept
+    {
+        if constexpr (kEdge)
+        {
+            // Only the stages holding a sample of the block keep what they computed.
+            constexpr int kStage = 2 * static_cast<int>(p) + 1;
+            stepQuadKeeping(p, in, smallest, filters::SectionPipeline::holdsSample(j, kStage, n),
+                            filters::SectionPipeline::holdsSample(j, kStage + 1, n));
+        }
+        else if constexpr (kUnflushed)
+        {
+            __m256d magnitudeOfY;
+            heard[p] = stepQuadUnflushed(quads[p], in, smallestTilt, magnitudeOfY);
+            if constexpr (p + 1 == kQuads)
+                largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
+        }
+        else
+        {
+            heard[p] = stepQuad(quads[p], in, smallest);
+        }
     }
 
     /// Quad p at an edge step whose stages are known: a quad whose stages both run keeps
@@ -510,7 +517,7 @@ struct WideChain
     /// The steps j in [from, to), in which every stage runs.
     void steadySteps(int from, int to) noexcept
     {
-        onLocals<true>(
+        onLocals(
             [from, to](WideChain& local) __attribute__((always_inline))
             {
                 for (int j = from; j < to; ++j)
@@ -536,9 +543,8 @@ struct WideChain
 
     /// Runs body(local) on copies of the chain in locals, so that the state stays in registers
     /// while the outputs are written (a store of a float may alias a vector word of the chain).
-    /// Of the quads only the state words come back, unless kWholeQuads (the steady loop takes
-    /// fewer instructions per step when they all do).
-    template <bool kWholeQuads = false, typename Body>
+    /// Of the quads only the state words come back.
+    template <typename Body>
     [[gnu::always_inline]] void onLocals(Body&& body) noexcept
     {
         ChainEnds<kHighPassOn> localEnds = ends;
@@ -550,17 +556,10 @@ struct WideChain
         local.largestOutput = largestOutput;
         body(local);
         largestOutput = local.largestOutput;
-        if constexpr (kWholeQuads)
+        for (std::size_t p = 0; p < kQuads; ++p)
         {
-            quads = local.quads;
-        }
-        else
-        {
-            for (std::size_t p = 0; p < kQuads; ++p)
-            {
-                quads[p].z1 = local.quads[p].z1;
-                quads[p].z2 = local.quads[p].z2;
-            }
+            quads[p].z1 = local.quads[p].z1;
+            quads[p].z2 = local.quads[p].z2;
         }
         first = local.first;
         for (std::size_t p = 0; p < kQuads; ++p)
