@@ -374,11 +374,12 @@ struct SectionQuad
 /// filterPair's chain with its tilt sections in quads: quad p runs the pipeline stages 2p + 1
 /// and 2p + 2 (tilt sections 2p and 2p + 1), its output holding both stages' last outputs.
 /// Every lane performs filterPair's double operations on the same values in the same order.
-/// Unflushed, the steps in which every stage runs leave out the flushes of the high-pass's
-/// state words and of the tilt sections (see stepQuadUnflushed, highPassed) and the tilt's
-/// range test of its output, for which the last quad's largest output magnitude is kept
-/// (while no flush applied, the tilt's final flush changes nothing either); the edge steps
-/// keep them all.
+/// Unflushed, the steps in which every stage runs and the edge steps whose stages are known at
+/// compile time leave out the flushes of the high-pass's state words and of the tilt sections
+/// (see stepQuadUnflushed, highPassed) and the tilt's range test of its output, for which the
+/// last quad's largest output magnitude is kept (while no flush applied, the tilt's final
+/// flush changes nothing either); the other edge steps (blocks under kStages - 1 samples) keep
+/// them all.
 template <bool kHighPassOn, int kTiltSections, bool kUnflushed = false>
 struct WideChain
 {
@@ -421,6 +422,8 @@ struct WideChain
     [[gnu::always_inline]] void step(int j) noexcept
     {
         constexpr bool kKnown = kFront >= 0 || kTail >= 0;
+        // Unflushed, the steps whose stages are known at compile time leave the flushes out too.
+        constexpr bool kSkipFlushes = kUnflushed && (!kEdge || kKnown);
         const __m256d smallest = _mm256_set1_pd(Tilt::kFlushThreshold);
         // Every stage reads the previous step's output of the stage before.
         __m256d in[kQuads];
@@ -440,11 +443,14 @@ struct WideChain
             { (quadStep<kEdge, P>(j, in[P], smallest), ...); }(std::make_index_sequence<kQuads>{});
         }
         if (!kEdge || holds<kFront, kTail>(j, 0))
-            first = ends.template input<kUnflushed && !kEdge>(j);
-        if constexpr (kUnflushed && !kEdge)
-            ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
-        else if (!kEdge || holds<kFront, kTail>(j, kStages - 1))
-            ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+            first = ends.template input<kSkipFlushes>(j);
+        if (!kEdge || holds<kFront, kTail>(j, kStages - 1))
+        {
+            if constexpr (kSkipFlushes)
+                ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
+            else
+                ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+        }
     }
 
     /// Quad p's part of a step whose stages are not known at compile time (see step).
@@ -455,8 +461,8 @@ struct WideChain
         {
             // Only the stages holding a sample of the block keep what they computed.
             constexpr int kStage = 2 * static_cast<int>(p) + 1;
-            stepQuadKeeping(p, in, smallest, filters::SectionPipeline::holdsSample(j, kStage, n),
-                            filters::SectionPipeline::holdsSample(j, kStage + 1, n));
+            stepQuadKeeping<false>(p, in, smallest, filters::SectionPipeline::holdsSample(j, kStage, n),
+                                   filters::SectionPipeline::holdsSample(j, kStage + 1, n));
         }
         else if constexpr (kUnflushed)
         {
@@ -481,17 +487,15 @@ struct WideChain
         constexpr bool kFirstRuns = holdsKnown<kFront, kTail>(kFirstStage);
         constexpr bool kSecondRuns = holdsKnown<kFront, kTail>(kFirstStage + 1);
         if constexpr (kFirstRuns && kSecondRuns)
-        {
-            heard[p] = stepQuad(quads[p], in, smallest);
-        }
+            quadStep<false, p>(0, in, smallest);
         else if constexpr (kFirstRuns || kSecondRuns)
-        {
-            stepQuadKeeping(p, in, smallest, kFirstRuns, kSecondRuns);
-        }
+            stepQuadKeeping<kUnflushed>(p, in, smallest, kFirstRuns, kSecondRuns);
     }
 
     /// Quad p's step at an edge: only a stage that runs (firstRuns, secondRuns) keeps what it
-    /// computed; the other keeps its state and last output.
+    /// computed; the other keeps its state and last output. Without the flushes (kSkipFlushes)
+    /// only the running stage's values count toward smallestTilt and largestOutput.
+    template <bool kSkipFlushes>
     [[gnu::always_inline]] void stepQuadKeeping(std::size_t p, __m256d in, __m256d smallest, bool firstRuns,
                                                 bool secondRuns) noexcept
     {
@@ -500,7 +504,21 @@ struct WideChain
         SectionQuad& q = quads[p];
         const __m256d z1 = q.z1;
         const __m256d z2 = q.z2;
-        const __m256d out = stepQuad(q, in, smallest);
+        __m256d out;
+        if constexpr (kSkipFlushes)
+        {
+            const __m256d none = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+            __m256d least = none;
+            __m256d magnitudeOfY;
+            out = stepQuadUnflushed(q, in, least, magnitudeOfY);
+            smallestTilt = _mm256_min_pd(_mm256_blendv_pd(none, least, keep), smallestTilt);
+            if (p + 1 == kQuads)
+                largestOutput = _mm256_max_pd(_mm256_and_pd(magnitudeOfY, keep), largestOutput);
+        }
+        else
+        {
+            out = stepQuad(q, in, smallest);
+        }
         heard[p] = _mm256_blendv_pd(heard[p], out, keep);
         q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
         q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
