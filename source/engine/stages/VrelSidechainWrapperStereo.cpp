@@ -625,9 +625,10 @@ enum class WideRun
     Repeat,   ///< an unflushed run met a value a flush or range test would have changed; nothing stored
 };
 
-/// One run of a block through a WideChain.
+/// One run of a block through a WideChain. Inlined into filterPairWide for the unflushed run,
+/// which almost every block takes, to save the call's set-up.
 template <bool kHighPassOn, int kTiltSections, bool kUnflushed>
-WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+[[gnu::always_inline]] inline WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
                      const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
 {
     using Chain = WideChain<kHighPassOn, kTiltSections, kUnflushed>;
@@ -660,6 +661,15 @@ WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& til
     return WideRun::Stored;
 }
 
+/// runWideChain with the flushes, in a function of its own.
+template <bool kHighPassOn, int kTiltSections>
+[[gnu::noinline]] WideRun runFlushedWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt,
+                                              const float* x0, const float* x1, float* d0, float* d1, float* l0,
+                                              float* l1, int n) noexcept
+{
+    return runWideChain<kHighPassOn, kTiltSections, false>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+}
+
 /// filterPair with the tilt sections in quads (see WideChain). The flushes of the high-pass's
 /// state words and of the tilt sections lie on their recursions, so the block first runs
 /// without them (unless every filter is at rest, as in silence or after a reset, where they
@@ -687,7 +697,7 @@ bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt
         if (run != WideRun::Repeat)
             return run == WideRun::Stored;
     }
-    return runWideChain<kHighPassOn, kTiltSections, false>(highPass, tilt, x0, x1, d0, d1, l0, l1, n) ==
+    return runFlushedWideChain<kHighPassOn, kTiltSections>(highPass, tilt, x0, x1, d0, d1, l0, l1, n) ==
            WideRun::Stored;
 }
 
