@@ -374,11 +374,12 @@ struct SectionQuad
 /// filterPair's chain with its tilt sections in quads: quad p runs the pipeline stages 2p + 1
 /// and 2p + 2 (tilt sections 2p and 2p + 1), its output holding both stages' last outputs.
 /// Every lane performs filterPair's double operations on the same values in the same order.
-/// Unflushed, the steps in which every stage runs leave out the flushes of the high-pass's
-/// state words and of the tilt sections (see stepQuadUnflushed, highPassed) and the tilt's
-/// range test of its output, for which the last quad's largest output magnitude is kept
-/// (while no flush applied, the tilt's final flush changes nothing either); the edge steps
-/// keep them all.
+/// Unflushed, the steps in which every stage runs and the edge steps whose stages are known at
+/// compile time leave out the flushes of the high-pass's state words and of the tilt sections
+/// (see stepQuadUnflushed, highPassed) and the tilt's range test of its output, for which the
+/// last quad's largest output magnitude is kept (while no flush applied, the tilt's final
+/// flush changes nothing either); the other edge steps (blocks under kStages - 1 samples) keep
+/// them all.
 template <bool kHighPassOn, int kTiltSections, bool kUnflushed = false>
 struct WideChain
 {
@@ -421,6 +422,8 @@ struct WideChain
     [[gnu::always_inline]] void step(int j) noexcept
     {
         constexpr bool kKnown = kFront >= 0 || kTail >= 0;
+        // Unflushed, the steps whose stages are known at compile time leave the flushes out too.
+        constexpr bool kSkipFlushes = kUnflushed && (!kEdge || kKnown);
         const __m256d smallest = _mm256_set1_pd(Tilt::kFlushThreshold);
         // Every stage reads the previous step's output of the stage before.
         __m256d in[kQuads];
@@ -434,34 +437,44 @@ struct WideChain
         }
         else
         {
-            for (std::size_t p = 0; p < kQuads; ++p)
-            {
-                if constexpr (kEdge)
-                {
-                    // Only the stages holding a sample of the block keep what they computed.
-                    const int stage = 2 * static_cast<int>(p) + 1;
-                    stepQuadKeeping(p, in[p], smallest, filters::SectionPipeline::holdsSample(j, stage, n),
-                                    filters::SectionPipeline::holdsSample(j, stage + 1, n));
-                }
-                else if constexpr (kUnflushed)
-                {
-                    __m256d magnitudeOfY;
-                    heard[p] = stepQuadUnflushed(quads[p], in[p], smallestTilt, magnitudeOfY);
-                    if (p + 1 == kQuads)
-                        largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
-                }
-                else
-                {
-                    heard[p] = stepQuad(quads[p], in[p], smallest);
-                }
-            }
+            // Unrolled, so that a run of steps keeps each quad's words apart (a loop over the
+            // quads held them as an array in memory, copied whole in and out of the run).
+            [&]<std::size_t... P>(std::index_sequence<P...>) __attribute__((always_inline))
+            { (quadStep<kEdge, P>(j, in[P], smallest), ...); }(std::make_index_sequence<kQuads>{});
         }
         if (!kEdge || holds<kFront, kTail>(j, 0))
-            first = ends.template input<kUnflushed && !kEdge>(j);
-        if constexpr (kUnflushed && !kEdge)
-            ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
-        else if (!kEdge || holds<kFront, kTail>(j, kStages - 1))
-            ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+            first = ends.template input<kSkipFlushes>(j);
+        if (!kEdge || holds<kFront, kTail>(j, kStages - 1))
+        {
+            if constexpr (kSkipFlushes)
+                ends.store(_mm_cvtpd_ps(_mm256_extractf128_pd(heard[kQuads - 1], 1)), j - (kStages - 1));
+            else
+                ends.output(_mm256_extractf128_pd(heard[kQuads - 1], 1), j - (kStages - 1));
+        }
+    }
+
+    /// Quad p's part of a step whose stages are not known at compile time (see step).
+    template <bool kEdge, std::size_t p>
+    [[gnu::always_inline]] void quadStep(int j, __m256d in, __m256d smallest) noexcept
+    {
+        if constexpr (kEdge)
+        {
+            // Only the stages holding a sample of the block keep what they computed.
+            constexpr int kStage = 2 * static_cast<int>(p) + 1;
+            stepQuadKeeping<false>(p, in, smallest, filters::SectionPipeline::holdsSample(j, kStage, n),
+                                   filters::SectionPipeline::holdsSample(j, kStage + 1, n));
+        }
+        else if constexpr (kUnflushed)
+        {
+            __m256d magnitudeOfY;
+            heard[p] = stepQuadUnflushed(quads[p], in, smallestTilt, magnitudeOfY);
+            if constexpr (p + 1 == kQuads)
+                largestOutput = _mm256_max_pd(magnitudeOfY, largestOutput);
+        }
+        else
+        {
+            heard[p] = stepQuad(quads[p], in, smallest);
+        }
     }
 
     /// Quad p at an edge step whose stages are known: a quad whose stages both run keeps
@@ -474,17 +487,15 @@ struct WideChain
         constexpr bool kFirstRuns = holdsKnown<kFront, kTail>(kFirstStage);
         constexpr bool kSecondRuns = holdsKnown<kFront, kTail>(kFirstStage + 1);
         if constexpr (kFirstRuns && kSecondRuns)
-        {
-            heard[p] = stepQuad(quads[p], in, smallest);
-        }
+            quadStep<false, p>(0, in, smallest);
         else if constexpr (kFirstRuns || kSecondRuns)
-        {
-            stepQuadKeeping(p, in, smallest, kFirstRuns, kSecondRuns);
-        }
+            stepQuadKeeping<kUnflushed>(p, in, smallest, kFirstRuns, kSecondRuns);
     }
 
     /// Quad p's step at an edge: only a stage that runs (firstRuns, secondRuns) keeps what it
-    /// computed; the other keeps its state and last output.
+    /// computed; the other keeps its state and last output. Without the flushes (kSkipFlushes)
+    /// only the running stage's values count toward smallestTilt and largestOutput.
+    template <bool kSkipFlushes>
     [[gnu::always_inline]] void stepQuadKeeping(std::size_t p, __m256d in, __m256d smallest, bool firstRuns,
                                                 bool secondRuns) noexcept
     {
@@ -493,7 +504,21 @@ struct WideChain
         SectionQuad& q = quads[p];
         const __m256d z1 = q.z1;
         const __m256d z2 = q.z2;
-        const __m256d out = stepQuad(q, in, smallest);
+        __m256d out;
+        if constexpr (kSkipFlushes)
+        {
+            const __m256d none = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+            __m256d least = none;
+            __m256d magnitudeOfY;
+            out = stepQuadUnflushed(q, in, least, magnitudeOfY);
+            smallestTilt = _mm256_min_pd(_mm256_blendv_pd(none, least, keep), smallestTilt);
+            if (p + 1 == kQuads)
+                largestOutput = _mm256_max_pd(_mm256_and_pd(magnitudeOfY, keep), largestOutput);
+        }
+        else
+        {
+            out = stepQuad(q, in, smallest);
+        }
         heard[p] = _mm256_blendv_pd(heard[p], out, keep);
         q.z1 = _mm256_blendv_pd(z1, q.z1, keep);
         q.z2 = _mm256_blendv_pd(z2, q.z2, keep);
@@ -510,7 +535,7 @@ struct WideChain
     /// The steps j in [from, to), in which every stage runs.
     void steadySteps(int from, int to) noexcept
     {
-        onLocals<true>(
+        onLocals(
             [from, to](WideChain& local) __attribute__((always_inline))
             {
                 for (int j = from; j < to; ++j)
@@ -536,9 +561,8 @@ struct WideChain
 
     /// Runs body(local) on copies of the chain in locals, so that the state stays in registers
     /// while the outputs are written (a store of a float may alias a vector word of the chain).
-    /// Of the quads only the state words come back, unless kWholeQuads (the steady loop takes
-    /// fewer instructions per step when they all do).
-    template <bool kWholeQuads = false, typename Body>
+    /// Of the quads only the state words come back.
+    template <typename Body>
     [[gnu::always_inline]] void onLocals(Body&& body) noexcept
     {
         ChainEnds<kHighPassOn> localEnds = ends;
@@ -550,17 +574,10 @@ struct WideChain
         local.largestOutput = largestOutput;
         body(local);
         largestOutput = local.largestOutput;
-        if constexpr (kWholeQuads)
+        for (std::size_t p = 0; p < kQuads; ++p)
         {
-            quads = local.quads;
-        }
-        else
-        {
-            for (std::size_t p = 0; p < kQuads; ++p)
-            {
-                quads[p].z1 = local.quads[p].z1;
-                quads[p].z2 = local.quads[p].z2;
-            }
+            quads[p].z1 = local.quads[p].z1;
+            quads[p].z2 = local.quads[p].z2;
         }
         first = local.first;
         for (std::size_t p = 0; p < kQuads; ++p)
@@ -608,9 +625,10 @@ enum class WideRun
     Repeat,   ///< an unflushed run met a value a flush or range test would have changed; nothing stored
 };
 
-/// One run of a block through a WideChain.
+/// One run of a block through a WideChain. Inlined into filterPairWide for the unflushed run,
+/// which almost every block takes, to save the call's set-up.
 template <bool kHighPassOn, int kTiltSections, bool kUnflushed>
-WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
+[[gnu::always_inline]] inline WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt, const float* x0,
                      const float* x1, float* d0, float* d1, float* l0, float* l1, int n) noexcept
 {
     using Chain = WideChain<kHighPassOn, kTiltSections, kUnflushed>;
@@ -643,6 +661,15 @@ WideRun runWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& til
     return WideRun::Stored;
 }
 
+/// runWideChain with the flushes, in a function of its own.
+template <bool kHighPassOn, int kTiltSections>
+[[gnu::noinline]] WideRun runFlushedWideChain(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt,
+                                              const float* x0, const float* x1, float* d0, float* d1, float* l0,
+                                              float* l1, int n) noexcept
+{
+    return runWideChain<kHighPassOn, kTiltSections, false>(highPass, tilt, x0, x1, d0, d1, l0, l1, n);
+}
+
 /// filterPair with the tilt sections in quads (see WideChain). The flushes of the high-pass's
 /// state words and of the tilt sections lie on their recursions, so the block first runs
 /// without them (unless every filter is at rest, as in silence or after a reset, where they
@@ -670,7 +697,7 @@ bool filterPairWide(std::array<HighPass, 2>& highPass, std::array<Tilt, 2>& tilt
         if (run != WideRun::Repeat)
             return run == WideRun::Stored;
     }
-    return runWideChain<kHighPassOn, kTiltSections, false>(highPass, tilt, x0, x1, d0, d1, l0, l1, n) ==
+    return runFlushedWideChain<kHighPassOn, kTiltSections>(highPass, tilt, x0, x1, d0, d1, l0, l1, n) ==
            WideRun::Stored;
 }
 

@@ -243,6 +243,31 @@ StereoRun runStereo(const Wrapper::Params& params, const std::array<std::vector<
     return run;
 }
 
+/// Runs x in blocks of `sizes` (cycled) with and without wide vectors and checks that every
+/// output sample and every filter state word after every block are the same; returns whether a
+/// block ran four tilt sections.
+bool expectWideRunMatchesFourLaneRun(const Wrapper::Params& params, const std::array<std::vector<float>, 2>& x,
+                                     const std::vector<int>& sizes)
+{
+    const auto runs = test_support::narrowAndWide([&] { return runStereo(params, x, sizes); });
+    EXPECT_TRUE(runs.wideRan);
+    EXPECT_EQ(runs.wide.samples.size(), runs.narrow.samples.size());
+    for (std::size_t i = 0; i < std::min(runs.wide.samples.size(), runs.narrow.samples.size()); ++i)
+        if (std::bit_cast<std::uint32_t>(runs.wide.samples[i]) != std::bit_cast<std::uint32_t>(runs.narrow.samples[i]))
+        {
+            ADD_FAILURE() << "sample " << i;
+            break;
+        }
+    EXPECT_EQ(runs.wide.state.size(), runs.narrow.state.size());
+    for (std::size_t i = 0; i < std::min(runs.wide.state.size(), runs.narrow.state.size()); ++i)
+        if (std::bit_cast<std::uint64_t>(runs.wide.state[i]) != std::bit_cast<std::uint64_t>(runs.narrow.state[i]))
+        {
+            ADD_FAILURE() << "state word " << i;
+            break;
+        }
+    return std::count(runs.wide.tiltSections.begin(), runs.wide.tiltSections.end(), 4) > 0;
+}
+
 TEST(VrelSidechainWrapper, WideTiltQuadsGiveTheBitsOfTheFourLaneChain)
 {
     // With AVX2 the tilt sections of a stereo block run two per 256-bit vector. Over hostile
@@ -262,23 +287,36 @@ TEST(VrelSidechainWrapper, WideTiltQuadsGiveTheBitsOfTheFourLaneChain)
              std::initializer_list<std::vector<int>>{ { 512 }, { 1, 2, 3, 4, 5, 6, 7 }, { 300, 1, 9, 64, 5 } })
         {
             SCOPED_TRACE(sizes.front());
-            const auto runs = test_support::narrowAndWide([&] { return runStereo(params, x, sizes); });
-            ASSERT_TRUE(runs.wideRan);
-            ASSERT_EQ(runs.wide.samples.size(), runs.narrow.samples.size());
-            for (std::size_t i = 0; i < runs.wide.samples.size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(runs.wide.samples[i]),
-                          std::bit_cast<std::uint32_t>(runs.narrow.samples[i]))
-                    << "sample " << i;
-            ASSERT_EQ(runs.wide.state.size(), runs.narrow.state.size());
-            for (std::size_t i = 0; i < runs.wide.state.size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(runs.wide.state[i]),
-                          std::bit_cast<std::uint64_t>(runs.narrow.state[i]))
-                    << "state word " << i;
-            sawFourSections = sawFourSections || std::count(runs.wide.tiltSections.begin(),
-                                                            runs.wide.tiltSections.end(), 4) > 0;
+            sawFourSections = expectWideRunMatchesFourLaneRun(params, x, sizes) || sawFourSections;
+            if (HasFailure())
+                return;
         }
     }
     EXPECT_TRUE(sawFourSections);
+}
+
+TEST(VrelSidechainWrapper, WideTiltQuadsFlushAtEveryPlaceOfABlockAsTheFourLaneChain)
+{
+    // A burst decaying into silence: each state word of the filters falls through its flush
+    // threshold once. Blocks of every alignment put those first flushes at every place of a
+    // block, the first and last steps of the pipeline among them, where only some stages run.
+    if (!test_support::machineHasWideVectors())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    std::array<std::vector<float>, 2> x{ makeSine(110.0, 48000.0, 20000, 0.5),
+                                         makeSine(2300.0, 48000.0, 20000, 0.7) };
+    std::fill(x[0].begin() + 400, x[0].end(), 0.0f);
+    std::fill(x[1].begin() + 650, x[1].end(), 0.0f);
+    for (const Wrapper::Params params : { Wrapper::Params{ 0, 4, -6.0f, false }, Wrapper::Params{ 0, 0, 6.0f, false } })
+    {
+        SCOPED_TRACE(static_cast<int>(params.highPassCode));
+        for (int first = 1; first <= 64; ++first)
+        {
+            SCOPED_TRACE(first);
+            ASSERT_TRUE(expectWideRunMatchesFourLaneRun(params, x, { first, 64 }));
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 TEST(VrelSidechainWrapper, StereoStateMatchesTheChannelByChannelChainAfterEveryBlock)
