@@ -196,6 +196,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
 void VrelMultibandLaneCompressor::BandLayout::signalsWritten() noexcept
 {
     signalsStamp = nextSignalsStamp.fetch_add(1, std::memory_order_relaxed);
+    heldGains.held = false; // the blend jobs' gains may have been written with the lists
 }
 
 void VrelMultibandLaneCompressor::reset() noexcept
@@ -252,6 +253,7 @@ void VrelMultibandLaneCompressor::clearState() noexcept
             toneFilter[b][l].empty();
         }
     }
+    bandStateWritten();
     for (auto& analysis : programAnalysis)
         analysis.reset();
     voicing.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/KeptRecord.h"
 #include "dsp/filters/MultibandCrossoverRuntimeDezipper.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
@@ -322,7 +323,20 @@ public:
         std::array<VrelOnePoleLanes::Signal, kBands * kLanes> edgeJobs{};
         std::array<VrelConsoleVcaShaper::PlainMixJob, kBands * kLanes> plainJobs{};
         std::array<VrelSectionCascades::Signal, kBands * kLanes> toneJobs{};
-        std::array<EdgeBlendJob, kBands * kLanes> blendJobs{}; ///< kept with edgeJobs; their gains set every block
+        std::array<EdgeBlendJob, kBands * kLanes> blendJobs{}; ///< kept with edgeJobs; their gains set as they hold
+        /// The gains-hold checks' last block, per signal of gainsOnlyList: whether its makeup and
+        /// level offset each held one value, the makeup (curveMakeupDb's bits) it held at and the
+        /// two gains. A signal that held holds again with the same gains while its plan, its
+        /// level offset and its makeup stay, so the next block compares only the makeup (speed
+        /// only). Dropped with the job lists (signalsWritten()) and by bandStateWritten().
+        struct HeldGains
+        {
+            bool held = false;
+            std::uint32_t makeupBits = 0;
+            float makeup = 1.0f;
+            float offset = 1.0f;
+        };
+        tarvesh::dsp::KeptRecord<std::array<HeldGains, kBands * kLanes>> heldGains{};
         int edgeJobCount = 0; ///< of edgeJobs and blendJobs
         /// Kept with the job lists: the band stage's signals (counted from stageJobsFirst's first)
         /// sorted by the steps they take, so that no block asks each signal again.
@@ -372,6 +386,9 @@ public:
         void signalsWritten() noexcept;
     };
     BandLayout bandLayout{};
+    /// Code that writes bandState or stageGainCaches directly calls bandStateWritten() afterwards
+    /// (clearState does), so that the band stage checks the gains it kept as held afresh.
+    void bandStateWritten() noexcept { bandLayout.heldGains.held = false; }
 
 private:
     /// The bandSettings that usableSettings were made from; false before the first block.

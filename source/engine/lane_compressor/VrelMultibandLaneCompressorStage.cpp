@@ -584,21 +584,34 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     EdgeBlendJob* const blendJobs = layout.blendJobs.data();
     std::array<std::uint8_t, kBands * kLanes> unheld = layout.otherList.at; // the signals whose gains do not hold
     int unheldCount = layout.otherList.count;
+    const bool heldKnown = layout.heldGains.held;
     for (int k = 0; k < layout.gainsOnlyList.count; ++k)
     {
         const int i = layout.gainsOnlyList.at[static_cast<std::size_t>(k)];
         const SignalRecord& r = records[i];
+        BandLayout::HeldGains& record = layout.heldGains.record[static_cast<std::size_t>(begin + i)];
+        const int blendAt = layout.blendOf[static_cast<std::size_t>(begin + i)];
+        const float* curveMakeup = r.curveMakeup;
+        // A resting curve filled the block's makeup with one value (measureBands). Held last block
+        // with the same plan, level offset (nothing writes it unmarked) and that makeup: the gains,
+        // the blend job's gains and the state words the hold clears are as the last block left them.
+        const RestingMeasure& resting = *r.resting;
+        const bool restingFilled = resting.known && resting.makeupFilled >= n;
+        const bool sameMakeup = restingFilled && std::bit_cast<std::uint32_t>(curveMakeup[0]) == record.makeupBits;
+        if (heldKnown && record.held && sameMakeup)
+        {
+            if (blendAt < 0)
+                applyGains(r.audio, n, record.makeup, record.offset);
+            continue;
+        }
         const Plan& p = *r.plan;
         BandStageState& state = *r.state;
-        const float* curveMakeup = r.curveMakeup;
-        // A resting curve filled the block's makeup with one value (measureBands): the sum with the
-        // offset then holds unless it is NaN, with no need to look at every sample.
-        const RestingMeasure& resting = *r.resting;
+        // The sum of a resting curve's makeup with the offset then holds unless it is NaN, with no
+        // need to look at every sample.
         const float restingSum = p.keys.makeupOffsetDb + curveMakeup[0];
         FixedGains gains;
         gains.hold = offsetHolds(state.offsetDb, p.offsetTargetDb, coefficient20ms) &&
-                     (resting.known && resting.makeupFilled >= n ? restingSum == restingSum
-                                                                  : makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n));
+                     (restingFilled ? restingSum == restingSum : makeupHolds(p.keys.makeupOffsetDb, curveMakeup, n));
         if (gains.hold)
         {
             StageGainCaches& caches = *r.caches;
@@ -618,7 +631,6 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         {
             unheld[static_cast<std::size_t>(unheldCount++)] = static_cast<std::uint8_t>(i);
         }
-        const int blendAt = layout.blendOf[static_cast<std::size_t>(begin + i)];
         if (blendAt >= 0)
         {
             EdgeBlendJob& blend = blendJobs[blendAt];
@@ -626,7 +638,9 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
             blend.makeup = gains.makeup;
             blend.offset = gains.offset;
         }
+        record = { gains.hold, std::bit_cast<std::uint32_t>(curveMakeup[0]), gains.makeup, gains.offset };
     }
+    layout.heldGains.held = true; // every signal of gainsOnlyList has its record now
 
     // The tone filters: cleared where the plan takes none, else designed and laid out.
     for (int k = 0; k < layout.untonedList.count; ++k)

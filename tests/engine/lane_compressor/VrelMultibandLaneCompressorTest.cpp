@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::dsp
@@ -1376,6 +1377,86 @@ TEST(VrelMultibandLaneCompressor, RestingMeasuresFollowLongerBlocksAndChangedSet
             start += count;
         }
         EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right));
+    }
+}
+
+/// A write to the band stage's state between blocks: directly to every band and lane's state,
+/// which the writer marks with bandStateWritten(), or by reset, which marks it itself.
+struct StateWrite
+{
+    const char* name;
+    void (*write)(Compressor&);
+    bool direct;
+};
+
+template <void (*Write)(Compressor::BandStageState&)>
+void writeEveryBandState(Compressor& c)
+{
+    for (auto& band : c.bandState)
+        for (Compressor::BandStageState& s : band)
+            Write(s);
+}
+
+const StateWrite kStateWrites[] = {
+    { "level offset", writeEveryBandState<[](Compressor::BandStageState& s) { s.offsetDb = 6.0f; }>, true },
+    { "ceiling gain", writeEveryBandState<[](Compressor::BandStageState& s) { s.ceilingGain = 0.5f; }>, true },
+    { "pump", writeEveryBandState<[](Compressor::BandStageState& s) { s.pumpActive = true; s.pumpDb = 2.0f; }>, true },
+    { "reset", [](Compressor& c) { c.reset(); }, false },
+};
+
+TEST(VrelMultibandLaneCompressor, HeldGainsFollowMarkedWritesToTheBandState)
+{
+    // Bands whose makeup and level offset held keep them as held from block to block and skip
+    // the checks. After a write to the band state (marked with bandStateWritten(), or a reset),
+    // the output and state must equal, bit for bit, those of a copy taken at the write (a copy
+    // keeps nothing); and a direct write left unmarked must not. Settings with the edge blend and
+    // with the transient detail (a level offset target that is not 0 in the first), none with a
+    // tone filter, ceiling or pump, so that every band's gains may hold.
+    const LaneCase heldCases[] = { { 4, 0, 4.0f, -20.0f, 2.0f, 0.0f }, { 1, 3, 4.0f, -24.0f, 0.0f, 1.5f } };
+    for (const StateWrite& w : kStateWrites)
+    {
+        SCOPED_TRACE(w.name);
+        Compressor written;
+        written.laneMode = 1;
+        for (int band = 0; band < Compressor::kBands; ++band)
+            for (int l = 0; l < Compressor::kLanes; ++l)
+                setBand(written.bandSettings[band][l], heldCases[static_cast<std::size_t>(band + l) % 2]);
+        written.prepare(kRate, 512);
+        Compressor unmarked = written;
+        std::optional<Compressor> afresh;
+        const int n = 22400;
+        const int writeAt = 16000; // once the static curves rest
+        Stereo a{ noise(43, 0.8, n), noise(44, 0.6, n) };
+        Stereo b = a;
+        Stereo c = a;
+        std::array<std::vector<float>, 3> states; // of written, afresh and unmarked, from the write on
+        for (int start = 0; start < n; start += 64)
+        {
+            const auto at = static_cast<std::size_t>(start);
+            if (start == writeAt)
+            {
+                w.write(written);
+                w.write(unmarked);
+                if (w.direct)
+                    written.bandStateWritten();
+                afresh.emplace(written);
+            }
+            written.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, 64);
+            unmarked.process(c.left.data() + at, c.right.data() + at, nullptr, nullptr, 64);
+            if (!afresh)
+            {
+                std::copy_n(a.left.data() + at, 64, b.left.data() + at);
+                std::copy_n(a.right.data() + at, 64, b.right.data() + at);
+                continue;
+            }
+            afresh->process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, 64);
+            recordStates(written, states[0]);
+            recordStates(*afresh, states[1]);
+            recordStates(unmarked, states[2]);
+        }
+        EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && sameBits(states[0], states[1]));
+        const bool sameAsUnmarked = sameBits(a.left, c.left) && sameBits(a.right, c.right) && sameBits(states[0], states[2]);
+        EXPECT_TRUE(!w.direct || !sameAsUnmarked);
     }
 }
 } // namespace
