@@ -161,7 +161,10 @@ public:
     /// The code limited to 0..3.
     static ColorMode colorMode(std::int32_t code) noexcept;
     /// 1 and 2 as they are, anything else 0 (Stereo Linked).
-    static std::uint8_t laneMode(std::int32_t code) noexcept;
+    static std::uint8_t laneMode(std::int32_t code) noexcept
+    {
+        return (code == 1 || code == 2) ? static_cast<std::uint8_t>(code) : std::uint8_t{ 0 };
+    }
     /// True exactly when the code is 1 (External).
     static bool externalSource(std::int32_t code) noexcept { return code == 1; }
     static bool sidechainSource(std::int32_t code) noexcept { return code == 1; }
@@ -212,11 +215,11 @@ public:
     static bool containsNonFinite(const float* const* channels, int channelCount, int numSamples) noexcept;
 
     /// Publishes the telemetry picture of the block. Audio thread.
-    void publishTelemetry(const MeterSnapshot& meters, const ExternalSidechainBlockState& blockState,
-                          RuntimeRoute route) noexcept;
+    inline void publishTelemetry(const MeterSnapshot& meters, const ExternalSidechainBlockState& blockState,
+                                 RuntimeRoute route) noexcept;
 
     /// The channel-listen code in force: msListen outside Stereo Linked mode, else 0.
-    std::uint8_t listenCode() const noexcept;
+    inline std::uint8_t listenCode() const noexcept;
 
     // ---- members -----------------------------------------------------------------------------
 
@@ -256,19 +259,23 @@ public:
     CompressionStep lastCompressionStep = CompressionStep::RunCompressor;
 
 private:
-    void runCompressionStep(CompressionStep step, int channelCount, int numSamples) noexcept;
-    void smoothBandGainReduction(int numSamples, bool compressorRan) noexcept;
-    void buildGainReductionTrace(int channelCount, int numSamples, bool compressorRan) noexcept;
+    // The block road's steps are declared inline and defined in VrelSignalPathProcess.cpp, their
+    // only user: the engine is built position independent, where a function that is not inline
+    // may be replaced at load time and so is never inlined into its callers. (So are
+    // publishTelemetry and listenCode above.)
+    inline void runCompressionStep(CompressionStep step, int channelCount, int numSamples) noexcept;
+    inline void smoothBandGainReduction(int numSamples, bool compressorRan) noexcept;
+    inline void buildGainReductionTrace(int channelCount, int numSamples, bool compressorRan) noexcept;
     /// The input's copy, safety pass and trim, and the dry copy; true when the host's input
     /// held a non-finite sample.
-    bool takeInput(const float* const* host, int channels, int n) noexcept;
+    inline bool takeInput(const float* const* host, int channels, int n) noexcept;
     /// Makeup to the final safety pass in one walk, when the settings allow it (see there).
-    bool finishInOneWalk(float* const* host, int channels, int n) noexcept;
+    inline bool finishInOneWalk(float* const* host, int channels, int n) noexcept;
     void finishStageByStage(float* const* host, int channels, int n) noexcept;
-    float makeupGain() noexcept;
+    inline float makeupGain() noexcept;
     void applyMakeupGain(int channelCount, int numSamples) noexcept;
     void fillChannelListen(int channelCount, int numSamples) noexcept;
-    void meterBlock(const VrelProcessBlock& block) noexcept;
+    inline void meterBlock(const VrelProcessBlock& block) noexcept;
 
     /// The smoothing coefficient of the last block length, kept so equal blocks skip the exp.
     int smoothingBlockSamples = 0;

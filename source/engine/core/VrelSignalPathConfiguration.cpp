@@ -225,11 +225,6 @@ ColorMode VrelSignalPath::colorMode(std::int32_t code) noexcept
     return static_cast<ColorMode>(limitCode(code, 3));
 }
 
-std::uint8_t VrelSignalPath::laneMode(std::int32_t code) noexcept
-{
-    return (code == 1 || code == 2) ? static_cast<std::uint8_t>(code) : std::uint8_t{ 0 };
-}
-
 QualityMode VrelSignalPath::qualityMode(std::int32_t /*code*/) noexcept
 {
     return QualityMode::Live;

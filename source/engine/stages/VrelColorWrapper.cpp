@@ -82,21 +82,6 @@ ColorTelemetry VrelColorWrapper::telemetry() const noexcept
     return { activeMode, requestedMode, driveSmoother.getCurrentValue(), modeChangePending };
 }
 
-color::BusCompressorColorMode VrelColorWrapper::mapMode(ColorMode mode) noexcept
-{
-    switch (mode)
-    {
-    case ColorMode::ClassicVca:
-        return color::BusCompressorColorMode::ClassicVca;
-    case ColorMode::Console:
-        return color::BusCompressorColorMode::Console;
-    case ColorMode::Drive:
-        return color::BusCompressorColorMode::Drive;
-    default:
-        return color::BusCompressorColorMode::Clean;
-    }
-}
-
 float VrelColorWrapper::sanitizeDrive(float drivePct) noexcept
 {
     if (!std::isfinite(drivePct) || drivePct < 0.0f)

@@ -80,7 +80,20 @@ public:
     /// A valid mode, else Clean.
     static ColorMode sanitizeMode(ColorMode mode) noexcept { return isValid(mode) ? mode : ColorMode::Clean; }
     /// The colour drive's mode of the same value (Clean for an invalid mode).
-    static color::BusCompressorColorMode mapMode(ColorMode mode) noexcept;
+    static color::BusCompressorColorMode mapMode(ColorMode mode) noexcept
+    {
+        switch (mode)
+        {
+        case ColorMode::ClassicVca:
+            return color::BusCompressorColorMode::ClassicVca;
+        case ColorMode::Console:
+            return color::BusCompressorColorMode::Console;
+        case ColorMode::Drive:
+            return color::BusCompressorColorMode::Drive;
+        default:
+            return color::BusCompressorColorMode::Clean;
+        }
+    }
     /// 0 for a non-finite or negative drive, 100 above 100, else the value.
     static float sanitizeDrive(float drivePct) noexcept;
     /// How strongly the colour is mixed in at a gain-trace value (dB, the negated gain reduction):
@@ -106,13 +119,16 @@ public:
     bool modeChangePending = false;
 
 private:
+    // The block road's steps are declared inline and defined in VrelColorWrapper.cpp, their only
+    // user: the engine is built position independent, where a function that is not inline may
+    // be replaced at load time and so is never inlined into its callers.
     /// Makes a pending mode change the active mode.
-    void takeRequestedMode() noexcept;
-    void colorSpan(float* const* channels, int channelCount, int begin, int end,
-                   const float* gainTrace) noexcept;
+    inline void takeRequestedMode() noexcept;
+    inline void colorSpan(float* const* channels, int channelCount, int begin, int end,
+                          const float* gainTrace) noexcept;
     /// colorSpan of two channels in a colouring mode, both curves side by side.
-    void colorStereoSpan(float* const* channels, int begin, int end, const float* gainTrace,
-                         color::BusCompressorColorMode mode) noexcept;
+    inline void colorStereoSpan(float* const* channels, int begin, int end, const float* gainTrace,
+                                color::BusCompressorColorMode mode) noexcept;
     /// The blend of sample i: the drive smoother's next value weighted by the gain reduction.
     float nextMix(const float* gainTrace, int i) noexcept;
 };

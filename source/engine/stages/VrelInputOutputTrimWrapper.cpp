@@ -86,12 +86,6 @@ void VrelInputOutputTrimWrapper::applyInputTrimToFinite(float* const* channels, 
         applyInputTrim(channels, channelCount, numSamples);
 }
 
-bool VrelInputOutputTrimWrapper::restsAtUnity(const smoothing::OnePoleSmoother& smoother, GainMemo& gainOf,
-                                              float targetDb) noexcept
-{
-    return smoother.getTarget() == targetDb && detail::smootherAtRest(smoother) && gainOf(targetDb) == 1.0;
-}
-
 void VrelInputOutputTrimWrapper::applyOutputTrim(float* const* channels, int channelCount, int numSamples,
                                                  const VrelTrimAutomationPoint* points,
                                                  int pointCount) noexcept
@@ -105,13 +99,10 @@ float VrelInputOutputTrimWrapper::sanitizeTrimDb(float db) noexcept
     return std::isfinite(db) ? std::clamp(db, kMinTrimDb, kMaxTrimDb) : 0.0f;
 }
 
-double VrelInputOutputTrimWrapper::GainMemo::operator()(float db) noexcept
+double VrelInputOutputTrimWrapper::GainMemo::take(float db) noexcept
 {
-    if (db != lastDb)
-    {
-        lastDb = db;
-        lastGain = std::pow(10.0, static_cast<double>(db) / 20.0);
-    }
+    lastDb = db;
+    lastGain = std::pow(10.0, static_cast<double>(db) / 20.0);
     return lastGain;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/dynamics/AutoGainStaging.h"
 #include "dsp/smoothing/OnePoleSmoother.h"
+#include "engine/stages/AutomationSegments.h"
 
 #include <limits>
 
@@ -72,14 +73,20 @@ private:
     class GainMemo
     {
     public:
-        double operator()(float db) noexcept;
+        /// Both trims ask every block: the hit is inline, only a new value calls out.
+        double operator()(float db) noexcept { return db == lastDb ? lastGain : take(db); }
 
     private:
+        double take(float db) noexcept;
+
         float lastDb = std::numeric_limits<float>::quiet_NaN();
         double lastGain = 1.0;
     };
 
-    static bool restsAtUnity(const smoothing::OnePoleSmoother& smoother, GainMemo& gainOf, float targetDb) noexcept;
+    static bool restsAtUnity(const smoothing::OnePoleSmoother& smoother, GainMemo& gainOf, float targetDb) noexcept
+    {
+        return smoother.getTarget() == targetDb && detail::smootherAtRest(smoother) && gainOf(targetDb) == 1.0;
+    }
 
     static void processTrim(smoothing::OnePoleSmoother& smoother, dynamics::AutoGainStaging& staging,
                             GainMemo& gainOf, float targetDb, float* const* channels, int channelCount,
