@@ -6,6 +6,7 @@
 #include "dsp/metering/Log10OfNormal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -691,6 +692,20 @@ namespace
             storeFirst(to + whole, finish(whole), levels - whole);
     }
 }
+
+/// levelsDbOfLanes without the wide vectors, out of line as linearToDbfsBlockNarrow.
+[[gnu::noinline]] void levelsDbOfLanesNarrow(const float* envelopes, const double* sumSquares, const int* channels,
+                                             int frameCount, int count, float* peakDb, float* rmsDb) noexcept
+{
+    constexpr int kMostLanes = 16;
+    count = std::min(count, kMostLanes);
+    std::array<float, kMostLanes> roots; // the first count are written
+    for (int f = 0; f < count; ++f)
+        roots[static_cast<std::size_t>(f)] = LevelAndGainReductionMeterCore::rootMeanSquare(
+            { 0.0f, sumSquares[f], false }, frameCount, channels[f]);
+    linearToDbfsBlockNarrow(envelopes, peakDb, count);
+    linearToDbfsBlockNarrow(roots.data(), rmsDb, count);
+}
 } // namespace
 
 void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
@@ -699,6 +714,16 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
         linearToDbfsBlockWide(x, db, count); // the logarithms in the same vectors
     else
         linearToDbfsBlockNarrow(x, db, count);
+}
+
+void LevelAndGainReductionMeterCore::levelsDbOfLanes(const float* envelopes, const double* sumSquares,
+                                                     const int* channels, int frameCount, int count, float* peakDb,
+                                                     float* rmsDb) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        levelsDbOfLanesWide(envelopes, sumSquares, channels, frameCount, count, peakDb, rmsDb);
+    else
+        levelsDbOfLanesNarrow(envelopes, sumSquares, channels, frameCount, count, peakDb, rmsDb);
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

@@ -280,6 +280,8 @@ void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
         lanes.attack[k] = envelopes[k].attackCoefficient;
         lanes.release[k] = envelopes[k].releaseCoefficient;
     }
+    // The same lanes once more, moved by the form that leaves its findings in the lanes' layout.
+    Bank::Lanes lanesInPlace = lanes;
     int block = 0;
     for (int start = 0; start < n; ++block)
     {
@@ -292,13 +294,17 @@ void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
             const float* a = channels[static_cast<std::size_t>(layout[k][0])].data() + at;
             const float* b = layout[k][1] < 0 ? nullptr : channels[static_cast<std::size_t>(layout[k][1])].data() + at;
             followers[k] = { a, b, &envelopes[k] };
-            lanes.first[k] = a;
-            lanes.second[k] = b;
+            lanes.first[k] = lanesInPlace.first[k] = a;
+            lanes.second[k] = lanesInPlace.second[k] = b;
         }
         std::array<Bank::Outcome, kLanes> expected{};
         Bank::run(followers.data(), count, frameCount, expected.data());
         std::array<Bank::Outcome, Bank::Lanes::kCount> found{};
         Bank::runLanes(lanes, count, frameCount, found.data());
+        Bank::LaneFindings findings;
+        findings.sumSquares.fill(-1.0);
+        findings.clipMask.fill(-1.0f);
+        Bank::runLanes(lanesInPlace, count, frameCount, findings);
         for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
         {
             SCOPED_TRACE(testing::Message() << "block " << block << " lane " << k);
@@ -307,10 +313,14 @@ void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
                       std::bit_cast<std::uint64_t>(expected[k].sumSquares));
             EXPECT_EQ(found[k].clipFound, expected[k].clipFound);
             EXPECT_EQ(bits(lanes.envelope[k]), bits(envelopes[k].value));
+            EXPECT_EQ(bits(lanesInPlace.envelope[k]), bits(envelopes[k].value));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(findings.sumSquares[k]),
+                      std::bit_cast<std::uint64_t>(expected[k].sumSquares));
+            EXPECT_EQ(bits(findings.clipMask[k]), expected[k].clipFound ? 0xffffffffu : 0u);
         }
         // The lanes past count are the caller's to set: as the engine does, from the followers.
         for (std::size_t k = 0; k < kLanes; ++k)
-            lanes.envelope[k] = envelopes[k].value;
+            lanes.envelope[k] = lanesInPlace.envelope[k] = envelopes[k].value;
         start += frameCount;
     }
 }
