@@ -370,6 +370,20 @@ inline void LevelAndGainReductionMeterCore::storeLevels(const LevelsDb& levels, 
     (isOutput ? outputRmsDb : inputRmsDb) = levels.rmsDb;
 }
 
+inline void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope, float levelDb) noexcept
+{
+    sidechainEnvelope.value = envelope;
+    sidechainLevelDb = levelDb;
+    updateSidechainBin(sidechainLevelDb);
+    sidechainIngestedInBlock = true;
+}
+
+inline void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope, float levelDb) noexcept
+{
+    if (prepared)
+        storeSidechainEnvelope(envelope, levelDb);
+}
+
 inline void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, const LevelsDb& levels,
                                                         int frameCount,
                                                         bool isOutput) noexcept

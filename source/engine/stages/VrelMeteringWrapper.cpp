@@ -131,7 +131,10 @@ void VrelMeteringWrapper::reset() noexcept
     refreshSnapshot(false);
 }
 
-bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noexcept
+namespace
+{
+/// validateBlock's checks, in line for the block's own ingest.
+[[gnu::always_inline]] inline bool blockFits(const MeterInputBlock& block, bool prepared, int maxBlockSize) noexcept
 {
     if (!prepared || block.numSamples < 0 || block.numSamples > maxBlockSize)
         return false;
@@ -144,6 +147,12 @@ bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noex
     const auto usable = [stereo](const float* const* channels)
     { return channels[0] != nullptr && (!stereo || channels[1] != nullptr); };
     return usable(block.input) && usable(block.output) && usable(block.sidechain);
+}
+} // namespace
+
+bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noexcept
+{
+    return blockFits(block, prepared, maxBlockSize);
 }
 
 void VrelMeteringWrapper::interleave(const float* const* channels, int channelCount, int numSamples,
@@ -158,7 +167,8 @@ void VrelMeteringWrapper::interleave(const float* const* channels, int channelCo
     }
 }
 
-std::array<const float*, 2> VrelMeteringWrapper::laneSignals(const float* const* channels,
+// In line in ingest, as the next one: they run every block.
+[[gnu::always_inline]] inline std::array<const float*, 2> VrelMeteringWrapper::laneSignals(const float* const* channels,
                                                              std::uint32_t channelCount, int n,
                                                              std::vector<float>& laneA,
                                                              std::vector<float>& laneB) const noexcept
@@ -190,7 +200,7 @@ VrelMeteringWrapper::followerEnvelopes() noexcept
              &laneCores[1].inputEnvelope,     &laneCores[1].outputEnvelope };
 }
 
-std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
+[[gnu::always_inline]] inline std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
 {
     return mainCore.getPrepareCount() + channelCores[0].getPrepareCount() + channelCores[1].getPrepareCount() +
            laneCores[0].getPrepareCount() + laneCores[1].getPrepareCount();
@@ -256,7 +266,7 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const int n = block.numSamples;
     // validateBlock keeps n within the cores' block lengths: said here too, so that the cores'
     // own checks of it fold away.
-    if (n < 1 || n > kMaxCoreBlock || !validateBlock(block))
+    if (n < 1 || n > kMaxCoreBlock || !blockFits(block, prepared, maxBlockSize))
         return;
     const bool stereo = block.channelCount == 2;
     // A mono block meters channel 0 twice.

@@ -483,6 +483,11 @@ TEST(LevelAndGainReductionMeterCore, GainReductionBlocksOfHostileValuesEqualOneI
         { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, 2.0f, 4.0f, 3.0f, 0.5f, -0.0f },
         // Extremes in each part: the eight-value groups, the four-value group, the last values.
         { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, 0.25f, 40.0f, 3.0f, 0.125f, 50.0f },
+        // Only the last value holds -0 or an extreme: a short block, and one past its whole groups.
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, -0.0f },
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, 60.0f },
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 0.0625f },
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, -0.0f },
     };
     std::vector<std::vector<float>> all = blocks;
     std::vector<float> long1(512);
