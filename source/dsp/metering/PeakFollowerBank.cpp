@@ -133,18 +133,19 @@ void PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, Outcome
     assembleOutcomes(lanes, findings, static_cast<std::size_t>((count + width - 1) / width * width), outcomes);
 }
 
-void PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, LaneFindings& findings) noexcept
+bool PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, LaneFindings& findings) noexcept
 {
     count = std::clamp(count, 0, kMaxFollowers);
     if (count == 0 || frameCount < 1)
-        return;
+        return false;
     if (lanesRest(lanes, count, frameCount))
     {
         findings.sumSquares.fill(0.0);
         findings.clipMask.fill(0.0f);
-        return;
+        return true;
     }
     followLanes(lanes, count, frameCount, findings);
+    return false;
 }
 
 void PeakFollowerBank::run(const Follower* followers, int count, int frameCount, Outcome* outcomes,

@@ -63,8 +63,9 @@ public:
     /// runLanes with the findings left in the lanes' layout, for a caller that reads them lane
     /// by lane or in vectors: no outcome is assembled per lane. Every lane of the vector groups
     /// in use (eight lanes to a group with AVX2, else four) gets its findings; after a silent
-    /// block on resting envelopes, every lane of findings (sums +0, no clip). Audio thread.
-    static void runLanes(Lanes& lanes, int count, int frameCount, LaneFindings& findings) noexcept;
+    /// block on resting envelopes, every lane of findings (sums +0, no clip), and then returns
+    /// true: every level of the block is silence. Audio thread.
+    static bool runLanes(Lanes& lanes, int count, int frameCount, LaneFindings& findings) noexcept;
 
     /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares

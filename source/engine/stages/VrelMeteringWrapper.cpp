@@ -323,16 +323,22 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
         in[0] == inputLeft && in[1] == inputRight && out[0] == outputLeft && out[1] == outputRight;
     const int measured = measuredFollowers(stereo, lanesAreChannels);
     Bank::LaneFindings findings; // runLanes writes the lanes of its vector groups
-    Bank::runLanes(followerLanes, measured, n, findings);
+    const bool silent = Bank::runLanes(followerLanes, measured, n, findings);
 
     // The measured followers' envelopes and roots mean square to dBFS, straight from the lanes
     // (the sidechain's root is never read). The same envelope and sum give the same levels, so a
-    // twin takes its twin's.
+    // twin takes its twin's. A silent block on resting envelopes leaves 0 everywhere: silence.
     const auto m = static_cast<std::size_t>(measured);
     alignas(32) std::array<float, Bank::Lanes::kCount> peakDb; // written up to m, or its whole eights
     alignas(32) std::array<float, Bank::Lanes::kCount> rmsDb;
-    Core::levelsDbOfLanes(followerLanes.envelope.data(), findings.sumSquares.data(), kFollowerChannels.data(), n,
-                          measured, peakDb.data(), rmsDb.data());
+    if (silent)
+    {
+        peakDb.fill(Core::kSilenceDb);
+        rmsDb.fill(Core::kSilenceDb);
+    }
+    else
+        Core::levelsDbOfLanes(followerLanes.envelope.data(), findings.sumSquares.data(), kFollowerChannels.data(),
+                              n, measured, peakDb.data(), rmsDb.data());
     const LaneLevels found{ followerLanes.envelope.data(), findings, peakDb.data(), rmsDb.data(), n };
 
     // Follower k takes the outcome and levels of its measured lane: itself, or its twin (a

@@ -344,6 +344,43 @@ TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)
     EXPECT_FALSE(found.clipFound);
 }
 
+TEST(PeakFollowerBank, LanesSayWhenABlockLeftEveryLevelSilent)
+{
+    // Two lanes, the second of two channels: silent only when every channel is silent and every
+    // envelope rests at 0; the findings then read silence in every lane.
+    const std::vector<float> quiet{ 0.0f, -0.0f, 0.0f };
+    const std::vector<float> soft{ 0.0f, 0.0f, 1.0e-30f };
+    struct Case
+    {
+        const std::vector<float>* second;
+        float envelope;
+        bool silent;
+    };
+    for (const Case& c : { Case{ &quiet, 0.0f, true }, Case{ &quiet, -0.0f, true }, Case{ &soft, 0.0f, false },
+                           Case{ &quiet, 1.0e-20f, false } })
+    {
+        SCOPED_TRACE(testing::Message() << "envelope " << c.envelope << ", soft " << (c.second == &soft));
+        Bank::Lanes lanes;
+        lanes.first[0] = quiet.data();
+        lanes.first[1] = quiet.data();
+        lanes.second[1] = c.second->data();
+        lanes.envelope[1] = c.envelope;
+        lanes.attack[1] = 0.5f;
+        lanes.release[1] = 0.5f;
+        Bank::LaneFindings findings;
+        findings.sumSquares.fill(1.0);
+        findings.clipMask.fill(-1.0f);
+        EXPECT_EQ(Bank::runLanes(lanes, 2, 3, findings), c.silent);
+        EXPECT_EQ(findings.sumSquares[1] == 0.0 && lanes.envelope[1] == 0.0f, c.silent);
+        if (c.silent)
+            for (std::size_t k = 0; k < Bank::Lanes::kCount; ++k)
+            {
+                EXPECT_EQ(findings.sumSquares[k], 0.0) << "lane " << k;
+                EXPECT_EQ(bits(findings.clipMask[k]), 0u) << "lane " << k;
+            }
+    }
+}
+
 TEST(PeakFollowerBank, NamesTheFollowerWhoseOutcomeEachOneTookOver)
 {
     // Followers reading the same channels from equal states share one measurement; a follower
