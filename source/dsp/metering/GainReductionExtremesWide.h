@@ -2,7 +2,7 @@
 
 namespace tarvesh::metering
 {
-/// The extremes of the first count (a multiple of 8) gain reductions in dB after
+/// The extremes of the first count (any count) gain reductions in dB after
 /// LevelAndGainReductionMeterCore's limits (NaN and negatives become +0, -0 stays, then at most
 /// maxDb), eight at a time in AVX2 vectors, met with low and high. Returns false, with low and
 /// high untouched, when a limited value is -0: only then could the order in which the extremes

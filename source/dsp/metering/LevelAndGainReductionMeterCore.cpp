@@ -6,6 +6,7 @@
 #include "dsp/metering/Log10OfNormal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -260,16 +261,9 @@ void LevelAndGainReductionMeterCore::ingestGainReductionBlock(const float* db, i
     endWrite(published.sequence, old);
 }
 
-void LevelAndGainReductionMeterCore::recordGainReductionBlock(const float* db, int count) noexcept
-{
-    if (!prepared || db == nullptr || count < 1)
-        return;
-    if (!recordGainReductionsTogether(db, count))
-        for (int i = 0; i < count; ++i)
-            recordGainReduction(db[i]);
-}
-
-bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* db, int count) noexcept
+// In line in recordGainReductionBlock, its one caller: a block's gain reductions are recorded every block.
+[[gnu::always_inline]] inline bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* db,
+                                                                                                 int count) noexcept
 {
     // recordGainReduction's limits four values at a time: NaN and negatives become +0 (-0 stays),
     // then at most 80.
@@ -283,11 +277,11 @@ bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* d
     int i = 0;
     if (tarvesh::dsp::wideVectorsAvailable())
     {
-        i = count & ~7;
-        if (!gainReductionExtremesWide(db, i, kMaxGainReductionDb, blockLow, blockHigh))
+        if (!gainReductionExtremesWide(db, count, kMaxGainReductionDb, blockLow, blockHigh))
             return false;
+        i = count; // all of them
     }
-    if (i + 4 <= count) // the groups of four left (none after the wide groups of a block of 64)
+    if (i + 4 <= count) // the groups of four
     {
         // Lane k keeps the first extreme of values k, k + 4, ... as the scalar comparisons do.
         __m128 low = _mm_set1_ps(blockLow);
@@ -338,6 +332,15 @@ bool LevelAndGainReductionMeterCore::recordGainReductionsTogether(const float* d
     return true;
 }
 
+void LevelAndGainReductionMeterCore::recordGainReductionBlock(const float* db, int count) noexcept
+{
+    if (!prepared || db == nullptr || count < 1)
+        return;
+    if (!recordGainReductionsTogether(db, count))
+        for (int i = 0; i < count; ++i)
+            recordGainReduction(db[i]);
+}
+
 void LevelAndGainReductionMeterCore::ingestSidechainPostFilter(const float* frames, int frameCount) noexcept
 {
     if (!prepared || !isUsableBlock(frames, frameCount))
@@ -375,20 +378,6 @@ void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope) noex
 {
     if (prepared)
         storeSidechainEnvelope(envelope, linearToDbfs(envelope));
-}
-
-void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope, float levelDb) noexcept
-{
-    if (prepared)
-        storeSidechainEnvelope(envelope, levelDb);
-}
-
-void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope, float levelDb) noexcept
-{
-    sidechainEnvelope.value = envelope;
-    sidechainLevelDb = levelDb;
-    updateSidechainBin(sidechainLevelDb);
-    sidechainIngestedInBlock = true;
 }
 
 void LevelAndGainReductionMeterCore::ingestTransferPoint(float inDb, float outDb) noexcept
@@ -440,13 +429,19 @@ __attribute__((always_inline)) inline void LevelAndGainReductionMeterCore::close
     clipInBlock = false;
 
     const bool holdPeak = config.sidechainMode == 1;
-    if (!sidechainIngestedInBlock)
+    if (sidechainIngestedInBlock)
+    {
+        if (holdPeak)
+            sidechainEnvelope.value = 0.0f; // the next block's peak starts afresh
+        sidechainIngestedInBlock = false;
+    }
+    else
     {
         float env = sidechainEnvelope.value;
         // A smoothed follower at rest (+0 or -0) stays there and reads as silence: the usual case,
         // as a core that never meters a sidechain holds 0. Told by its bits, before any
         // coefficient is loaded.
-        if (!holdPeak && (std::bit_cast<std::uint32_t>(env) & 0x7fffffffu) == 0)
+        if ((std::bit_cast<std::uint32_t>(env) & 0x7fffffffu) == 0 && !holdPeak)
             sidechainLevelDb = kSilenceDb;
         else
         {
@@ -469,11 +464,7 @@ __attribute__((always_inline)) inline void LevelAndGainReductionMeterCore::close
 
     totalSamples += static_cast<std::uint64_t>(samples);
     if (totalSamples >= nextBinBoundary)
-        writeHistoryBins();
-
-    if (holdPeak && sidechainIngestedInBlock)
-        sidechainEnvelope.value = 0.0f; // the next block's peak starts afresh
-    sidechainIngestedInBlock = false;
+        writeHistoryBins(); // reads no envelope
     publishSnapshot();
 }
 
@@ -691,6 +682,20 @@ namespace
             storeFirst(to + whole, finish(whole), levels - whole);
     }
 }
+
+/// levelsDbOfLanes without the wide vectors, out of line as linearToDbfsBlockNarrow.
+[[gnu::noinline]] void levelsDbOfLanesNarrow(const float* envelopes, const double* sumSquares, const int* channels,
+                                             int frameCount, int count, float* peakDb, float* rmsDb) noexcept
+{
+    constexpr int kMostLanes = 16;
+    count = std::min(count, kMostLanes);
+    std::array<float, kMostLanes> roots; // the first count are written
+    for (int f = 0; f < count; ++f)
+        roots[static_cast<std::size_t>(f)] = LevelAndGainReductionMeterCore::rootMeanSquare(
+            { 0.0f, sumSquares[f], false }, frameCount, channels[f]);
+    linearToDbfsBlockNarrow(envelopes, peakDb, count);
+    linearToDbfsBlockNarrow(roots.data(), rmsDb, count);
+}
 } // namespace
 
 void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db, int count) noexcept
@@ -699,6 +704,16 @@ void LevelAndGainReductionMeterCore::linearToDbfsBlock(const float* x, float* db
         linearToDbfsBlockWide(x, db, count); // the logarithms in the same vectors
     else
         linearToDbfsBlockNarrow(x, db, count);
+}
+
+void LevelAndGainReductionMeterCore::levelsDbOfLanes(const float* envelopes, const double* sumSquares,
+                                                     const int* channels, int frameCount, int count, float* peakDb,
+                                                     float* rmsDb) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        levelsDbOfLanesWide(envelopes, sumSquares, channels, frameCount, count, peakDb, rmsDb);
+    else
+        levelsDbOfLanesNarrow(envelopes, sumSquares, channels, frameCount, count, peakDb, rmsDb);
 }
 
 float LevelAndGainReductionMeterCore::clampDb(float value, float lo, float hi) noexcept

@@ -129,6 +129,12 @@ public:
     static LevelsDb levelsDbOf(const LevelBlock& measured, int frameCount, int channels) noexcept;
     /// The root mean square levelsDbOf converts, linear.
     static float rootMeanSquare(const LevelBlock& measured, int frameCount, int channels) noexcept;
+    /// levelsDbOf of count followers side by side (a PeakFollowerBank's lanes): follower f's
+    /// envelope envelopes[f], sum of squares sumSquares[f] over frameCount frames of channels[f]
+    /// samples, into peakDb[f] and rmsDb[f], for count 1..16. With the wide vectors the lanes go
+    /// eight at a time: every array then holds count rounded up to eight. Any thread.
+    static void levelsDbOfLanes(const float* envelopes, const double* sumSquares, const int* channels,
+                                int frameCount, int count, float* peakDb, float* rmsDb) noexcept;
 
     /// applyLevels with the levels already worked out by levelsDbOf (for this core's channel
     /// count and the same frameCount): a caller that meters the same block twice converts once.
@@ -362,6 +368,20 @@ inline void LevelAndGainReductionMeterCore::storeLevels(const LevelsDb& levels, 
         clipped = clipInBlock = true;
     (isOutput ? outputPeakDb : inputPeakDb) = levels.peakDb;
     (isOutput ? outputRmsDb : inputRmsDb) = levels.rmsDb;
+}
+
+inline void LevelAndGainReductionMeterCore::storeSidechainEnvelope(float envelope, float levelDb) noexcept
+{
+    sidechainEnvelope.value = envelope;
+    sidechainLevelDb = levelDb;
+    updateSidechainBin(sidechainLevelDb);
+    sidechainIngestedInBlock = true;
+}
+
+inline void LevelAndGainReductionMeterCore::applySidechainEnvelope(float envelope, float levelDb) noexcept
+{
+    if (prepared)
+        storeSidechainEnvelope(envelope, levelDb);
 }
 
 inline void LevelAndGainReductionMeterCore::applyLevels(const LevelBlock& measured, const LevelsDb& levels,

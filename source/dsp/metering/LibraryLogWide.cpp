@@ -104,6 +104,27 @@ constexpr double kA2 = -0x1.ffffef20a4123p-2;
     return _mm256_blendv_ps(unusableLevel, level, usable);
 }
 
+/// LevelAndGainReductionMeterCore::rootMeanSquare of four lanes: the same division, root and
+/// rounding per lane.
+[[gnu::always_inline]] inline __m128 rootsMeanSquare(const double* sumSquares, const int* channels,
+                                                     __m256d frames) noexcept
+{
+    const __m256d divisor =
+        _mm256_mul_pd(frames, _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(channels))));
+    return _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_div_pd(_mm256_loadu_pd(sumSquares), divisor)));
+}
+
+/// levelsDbOfLanesWide of the eight lanes at the pointers.
+[[gnu::always_inline]] inline void levelsDbOfEightLanes(const float* envelopes, const double* sumSquares,
+                                                        const int* channels, __m256d frames, float* peakDb,
+                                                        float* rmsDb) noexcept
+{
+    const __m128 low = rootsMeanSquare(sumSquares, channels, frames);
+    const __m128 high = rootsMeanSquare(sumSquares + 4, channels + 4, frames);
+    _mm256_storeu_ps(peakDb, dbfsOfEight(_mm256_loadu_ps(envelopes)));
+    _mm256_storeu_ps(rmsDb, dbfsOfEight(_mm256_set_m128(high, low)));
+}
+
 /// The first `lanes` of eight lanes set (all of them for 8 or more).
 [[gnu::always_inline]] inline __m256i firstLanes(int lanes) noexcept
 {
@@ -130,6 +151,17 @@ void linearToDbfsBlockWide(const float* x, float* db, int count) noexcept
         const __m256i lanes = wide::firstLanes(count - i);
         _mm256_maskstore_ps(db + i, lanes, wide::dbfsOfEight(_mm256_maskload_ps(x + i, lanes)));
     }
+}
+
+void levelsDbOfLanesWide(const float* envelopes, const double* sumSquares, const int* channels, int frameCount,
+                         int count, float* peakDb, float* rmsDb) noexcept
+{
+    // Straight code for the first eight (the usual count) and the next: a loop would keep its
+    // constants on the stack.
+    const __m256d frames = _mm256_set1_pd(static_cast<double>(frameCount));
+    wide::levelsDbOfEightLanes(envelopes, sumSquares, channels, frames, peakDb, rmsDb);
+    if (count > 8)
+        wide::levelsDbOfEightLanes(envelopes + 8, sumSquares + 8, channels + 8, frames, peakDb + 8, rmsDb + 8);
 }
 } // namespace tarvesh::metering
 KBC_WIDE_VECTOR_REGION_END

@@ -13,4 +13,10 @@ void naturalLogsOfMantissasWide(const float* mantissas, float* logs, int count) 
 /// a time with the logarithms above in the same vectors. Call only where
 /// tarvesh::dsp::wideVectorsAvailable() says yes.
 void linearToDbfsBlockWide(const float* x, float* db, int count) noexcept;
+
+/// LevelAndGainReductionMeterCore::levelsDbOfLanes, bit for bit, eight lanes at a time: the
+/// roots mean square in the vectors that convert them, for lanes 0..count-1 and the rest of
+/// their last eight. Call only where tarvesh::dsp::wideVectorsAvailable() says yes.
+void levelsDbOfLanesWide(const float* envelopes, const double* sumSquares, const int* channels, int frameCount,
+                         int count, float* peakDb, float* rmsDb) noexcept;
 } // namespace tarvesh::metering

@@ -33,10 +33,21 @@ bool allZero(const float* samples, int n) noexcept
 
 #include "dsp/metering/PeakFollowerKernels.inl"
 
-/// The lanes in groups of four.
-void followNarrow(PeakFollowerBank::Lanes& lanes, int count, int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
+/// The lanes in groups of four; out of line, so that the wide path's callers pay none of its
+/// set-up.
+[[gnu::noinline]] void followNarrow(PeakFollowerBank::Lanes& lanes, int count, int frameCount,
+                  PeakFollowerBank::LaneFindings& findings) noexcept
 {
-    followInGroups<tarvesh::dsp::VectorLanes4>(lanes, count, frameCount, outcomes);
+    followInGroups<tarvesh::dsp::VectorLanes4>(lanes, count, frameCount, findings);
+}
+
+/// The outcomes of the first count lanes, from their envelopes and findings.
+void assembleOutcomes(const PeakFollowerBank::Lanes& lanes, const PeakFollowerBank::LaneFindings& findings,
+                      std::size_t count, PeakFollowerBank::Outcome* outcomes) noexcept
+{
+    for (std::size_t lane = 0; lane < count; ++lane)
+        outcomes[lane] = { lanes.envelope[lane], findings.sumSquares[lane],
+                           std::bit_cast<std::uint32_t>(findings.clipMask[lane]) != 0 };
 }
 
 /// True when every channel of the list (null ones count as silent) holds frameCount silent
@@ -69,19 +80,20 @@ namespace wide
 } // namespace wide
 
 /// The lanes in groups of eight.
-void followWide(PeakFollowerBank::Lanes& lanes, int count, int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
+void followWide(PeakFollowerBank::Lanes& lanes, int count, int frameCount,
+                PeakFollowerBank::LaneFindings& findings) noexcept
 {
-    wide::followInGroups<tarvesh::dsp::VectorLanes8>(lanes, count, frameCount, outcomes);
+    wide::followInGroups<tarvesh::dsp::VectorLanes8>(lanes, count, frameCount, findings);
 }
 } // namespace
 KBC_WIDE_VECTOR_REGION_END
 
-void PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, Outcome* outcomes) noexcept
+namespace
 {
-    count = std::clamp(count, 0, kMaxFollowers);
-    if (count == 0 || frameCount < 1)
-        return;
-    // A silent block on resting envelopes changes nothing and adds nothing.
+/// A silent block on resting envelopes changes nothing and adds nothing: true when lanes
+/// 0..count-1 (1..kMaxFollowers) rest at 0 and read silent channels.
+[[gnu::always_inline]] inline bool lanesRest(const PeakFollowerBank::Lanes& lanes, int count, int frameCount) noexcept
+{
     bool resting = true;
     for (std::size_t lane = 0; lane < static_cast<std::size_t>(count) && resting; ++lane)
         resting = lanes.envelope[lane] == 0.0f;
@@ -91,15 +103,49 @@ void PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, Outcome
         resting = allChannelsSilent(lanes.first.data(), n, frameCount) &&
                   allChannelsSilent(lanes.second.data(), n, frameCount);
     }
-    if (resting)
+    return resting;
+}
+
+/// Lanes 0..count-1 (1..kMaxFollowers) in the vector groups of the machine.
+[[gnu::always_inline]] inline void followLanes(PeakFollowerBank::Lanes& lanes, int count, int frameCount,
+                 PeakFollowerBank::LaneFindings& findings) noexcept
+{
+    if (tarvesh::dsp::wideVectorsAvailable())
+        followWide(lanes, count, frameCount, findings);
+    else
+        followNarrow(lanes, count, frameCount, findings);
+}
+} // namespace
+
+void PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, Outcome* outcomes) noexcept
+{
+    count = std::clamp(count, 0, kMaxFollowers);
+    if (count == 0 || frameCount < 1)
+        return;
+    if (lanesRest(lanes, count, frameCount))
     {
         std::fill_n(outcomes, count, Outcome{ 0.0f, 0.0, false });
         return;
     }
-    if (tarvesh::dsp::wideVectorsAvailable())
-        followWide(lanes, count, frameCount, outcomes);
-    else
-        followNarrow(lanes, count, frameCount, outcomes);
+    LaneFindings findings;
+    followLanes(lanes, count, frameCount, findings);
+    const int width = tarvesh::dsp::wideVectorsAvailable() ? 8 : 4;
+    assembleOutcomes(lanes, findings, static_cast<std::size_t>((count + width - 1) / width * width), outcomes);
+}
+
+bool PeakFollowerBank::runLanes(Lanes& lanes, int count, int frameCount, LaneFindings& findings) noexcept
+{
+    count = std::clamp(count, 0, kMaxFollowers);
+    if (count == 0 || frameCount < 1)
+        return false;
+    if (lanesRest(lanes, count, frameCount))
+    {
+        findings.sumSquares.fill(0.0);
+        findings.clipMask.fill(0.0f);
+        return true;
+    }
+    followLanes(lanes, count, frameCount, findings);
+    return false;
 }
 
 void PeakFollowerBank::run(const Follower* followers, int count, int frameCount, Outcome* outcomes,
@@ -193,12 +239,9 @@ void PeakFollowerBank::run(const Follower* followers, int count, int frameCount,
         lanes.first[u] = measured[u].first;
         lanes.second[u] = measured[u].second;
     }
-    std::array<Outcome, Lanes::kCount> laneOutcomes; // the kernel writes those of its groups
-    if (tarvesh::dsp::wideVectorsAvailable())
-        followWide(lanes, groupedCount, frameCount, laneOutcomes.data());
-    else
-        followNarrow(lanes, groupedCount, frameCount, laneOutcomes.data());
-    std::copy_n(laneOutcomes.begin(), measuredCount, outcomes);
+    LaneFindings findings; // the kernel writes those of its groups
+    followLanes(lanes, groupedCount, frameCount, findings);
+    assembleOutcomes(lanes, findings, measuredCount, outcomes);
     for (int f = count - 1; f >= 0; --f)
     {
         const std::size_t u = measuredAs[static_cast<std::size_t>(f)];

@@ -44,12 +44,28 @@ public:
         std::array<const float*, kCount> second{}; ///< null for one channel
     };
 
+    /// What runLanes found, in the lanes' own layout (the envelopes reached stay in
+    /// Lanes::envelope): lane f's sum of finite squares, and its clip finding as a mask (all bits
+    /// set where a finite sample exceeded the clip threshold, else +0).
+    struct LaneFindings
+    {
+        alignas(32) std::array<double, Lanes::kCount> sumSquares;
+        alignas(32) std::array<float, Lanes::kCount> clipMask;
+    };
+
     /// Moves lanes 0..count-1 (count 1..kMaxFollowers) over frameCount frames (1..65536), each
     /// as run moves a follower, envelopes in place, and writes their outcomes to outcomes (room
     /// for Lanes::kCount). The other lanes of the vector groups in use move too, from whatever
     /// they hold, and get outcomes: each must hold a follower of this block or a free lane's
     /// silence. No twins: the caller knows which of its followers share. Audio thread.
     static void runLanes(Lanes& lanes, int count, int frameCount, Outcome* outcomes) noexcept;
+
+    /// runLanes with the findings left in the lanes' layout, for a caller that reads them lane
+    /// by lane or in vectors: no outcome is assembled per lane. Every lane of the vector groups
+    /// in use (eight lanes to a group with AVX2, else four) gets its findings; after a silent
+    /// block on resting envelopes, every lane of findings (sums +0, no clip), and then returns
+    /// true: every level of the block is silence. Audio thread.
+    static bool runLanes(Lanes& lanes, int count, int frameCount, LaneFindings& findings) noexcept;
 
     /// Moves the envelopes of count followers (at most 12, with non-null pointers) over
     /// frameCount frames (1..65536) and writes each follower's envelope, sum of finite squares

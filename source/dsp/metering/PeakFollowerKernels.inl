@@ -77,9 +77,9 @@ template <class L, unsigned kStereoMask, int kGroups, int g = 0>
 
 /// The lanes of kGroups vector groups (L::kWidth each) moved over the frames in place, all
 /// groups in one pass so that their envelope recursions overlap; every lane of those groups gets
-/// its outcome. Bit g of kStereoMask is set when a lane of group g reads two channels.
+/// its findings. Bit g of kStereoMask is set when a lane of group g reads two channels.
 template <class L, int kGroups, unsigned kStereoMask>
-void runFollowerGroups(PeakFollowerBank::Lanes& lanes, int frameCount, PeakFollowerBank::Outcome* outcomes) noexcept
+void runFollowerGroups(PeakFollowerBank::Lanes& lanes, int frameCount, PeakFollowerBank::LaneFindings& findings) noexcept
 {
     constexpr int kWidth = L::kWidth;
     constexpr int kLanes = kWidth * kGroups;
@@ -135,49 +135,43 @@ void runFollowerGroups(PeakFollowerBank::Lanes& lanes, int frameCount, PeakFollo
         followFrameOfGroups<L, kStereoMask, kGroups>(groups, x0, x1, 0);
     }
 
-    alignas(32) std::array<float, kLanes> clipMask; // every lane is stored below
-    alignas(32) std::array<double, kLanes> sumSquares;
     for (int g = 0; g < kGroups; ++g)
     {
         L::store(lanes.envelope.data() + kWidth * g, groups[g].e);
-        L::store(clipMask.data() + kWidth * g, groups[g].clip);
-        L::storeDouble(sumSquares.data() + kWidth * g, groups[g].sumLow);
-        L::storeDouble(sumSquares.data() + kWidth * g + kWidth / 2, groups[g].sumHigh);
+        L::store(findings.clipMask.data() + kWidth * g, groups[g].clip);
+        L::storeDouble(findings.sumSquares.data() + kWidth * g, groups[g].sumLow);
+        L::storeDouble(findings.sumSquares.data() + kWidth * g + kWidth / 2, groups[g].sumHigh);
     }
-    // Unrolled: the lanes are few and known, and the loop's own steps cost as much as a lane.
-#pragma GCC unroll 16
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-        outcomes[lane] = { lanes.envelope[lane], sumSquares[lane], std::bit_cast<std::uint32_t>(clipMask[lane]) != 0 };
 }
 
 /// runFollowerGroups of kGroups groups with the instantiation of stereoMask (tried upwards from
 /// kStereoMask).
 template <class L, int kGroups, unsigned kStereoMask = 0>
 void runFollowerGroupsOfMask(unsigned stereoMask, PeakFollowerBank::Lanes& lanes, int frameCount,
-                             PeakFollowerBank::Outcome* outcomes) noexcept
+                             PeakFollowerBank::LaneFindings& findings) noexcept
 {
     if constexpr (kStereoMask + 1 < (1u << kGroups))
     {
         if (stereoMask != kStereoMask)
         {
-            runFollowerGroupsOfMask<L, kGroups, kStereoMask + 1>(stereoMask, lanes, frameCount, outcomes);
+            runFollowerGroupsOfMask<L, kGroups, kStereoMask + 1>(stereoMask, lanes, frameCount, findings);
             return;
         }
     }
-    runFollowerGroups<L, kGroups, kStereoMask>(lanes, frameCount, outcomes);
+    runFollowerGroups<L, kGroups, kStereoMask>(lanes, frameCount, findings);
 }
 
 /// Lanes 0..count-1 (1..kMaxFollowers) in groups of L::kWidth, with the rest of the last group.
 template <class L, int kGroups = 1>
 void followInGroups(PeakFollowerBank::Lanes& lanes, int count, int frameCount,
-                    PeakFollowerBank::Outcome* outcomes) noexcept
+                    PeakFollowerBank::LaneFindings& findings) noexcept
 {
     constexpr int kMaxGroups = (PeakFollowerBank::kMaxFollowers + L::kWidth - 1) / L::kWidth;
     if constexpr (kGroups < kMaxGroups)
     {
         if (count > kGroups * L::kWidth)
         {
-            followInGroups<L, kGroups + 1>(lanes, count, frameCount, outcomes);
+            followInGroups<L, kGroups + 1>(lanes, count, frameCount, findings);
             return;
         }
     }
@@ -185,5 +179,5 @@ void followInGroups(PeakFollowerBank::Lanes& lanes, int count, int frameCount,
     for (int lane = 0; lane < kGroups * L::kWidth; ++lane)
         if (lanes.second[static_cast<std::size_t>(lane)] != nullptr)
             stereoMask |= 1u << (lane / L::kWidth);
-    runFollowerGroupsOfMask<L, kGroups>(stereoMask, lanes, frameCount, outcomes);
+    runFollowerGroupsOfMask<L, kGroups>(stereoMask, lanes, frameCount, findings);
 }

@@ -50,24 +50,34 @@ constexpr const std::array<std::size_t, Wrapper::kFollowers>& twinsWhenMeasuring
         return Wrapper::kMonoTwins;
 }
 
-/// Follower K takes the outcome and the levels of its measured lane, with M lanes measured: db
-/// holds their M peaks, then their M roots mean square.
+/// What the measured lanes found over a block of n frames, in the lanes' layout.
+struct LaneLevels
+{
+    const float* envelope;
+    const metering::PeakFollowerBank::LaneFindings& findings;
+    const float* peakDb;
+    const float* rmsDb;
+    int n;
+};
+
+/// Follower K takes the outcome and the levels of its measured lane, with M lanes measured.
 template <std::size_t M, std::size_t K, bool IsOutput>
-[[gnu::always_inline]] inline void applyFollower(Core& core, const Core::LevelBlock* found, const float* db,
-                                                 int n) noexcept
+[[gnu::always_inline]] inline void applyFollower(Core& core, const LaneLevels& found) noexcept
 {
     constexpr std::size_t lane = twinsWhenMeasuring<M>()[K];
-    core.applyLevels(found[lane], { db[lane], db[M + lane] }, n, IsOutput);
+    // Only the envelope and the clip finding are taken: the sum has given its level.
+    const Core::LevelBlock measured{ found.envelope[lane], 0.0,
+                                     std::bit_cast<std::uint32_t>(found.findings.clipMask[lane]) != 0 };
+    core.applyLevels(measured, { found.peakDb[lane], found.rmsDb[lane] }, found.n, IsOutput);
 }
 
 /// applyFollower for the input and output followers of the mono cores C.
 template <std::size_t M, std::size_t... C>
 [[gnu::always_inline]] inline void applyMonoFollowers(const std::array<Core*, sizeof...(C)>& cores,
-                                                      const Core::LevelBlock* found, const float* db, int n,
-                                                      std::index_sequence<C...>) noexcept
+                                                      const LaneLevels& found, std::index_sequence<C...>) noexcept
 {
-    ((applyFollower<M, Wrapper::kFirstMono + 2 * C, false>(*cores[C], found, db, n),
-      applyFollower<M, Wrapper::kFirstMono + 2 * C + 1, true>(*cores[C], found, db, n)),
+    ((applyFollower<M, Wrapper::kFirstMono + 2 * C, false>(*cores[C], found),
+      applyFollower<M, Wrapper::kFirstMono + 2 * C + 1, true>(*cores[C], found)),
      ...);
 }
 } // namespace
@@ -121,7 +131,10 @@ void VrelMeteringWrapper::reset() noexcept
     refreshSnapshot(false);
 }
 
-bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noexcept
+namespace
+{
+/// validateBlock's checks, in line for the block's own ingest.
+[[gnu::always_inline]] inline bool blockFits(const MeterInputBlock& block, bool prepared, int maxBlockSize) noexcept
 {
     if (!prepared || block.numSamples < 0 || block.numSamples > maxBlockSize)
         return false;
@@ -134,6 +147,12 @@ bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noex
     const auto usable = [stereo](const float* const* channels)
     { return channels[0] != nullptr && (!stereo || channels[1] != nullptr); };
     return usable(block.input) && usable(block.output) && usable(block.sidechain);
+}
+} // namespace
+
+bool VrelMeteringWrapper::validateBlock(const MeterInputBlock& block) const noexcept
+{
+    return blockFits(block, prepared, maxBlockSize);
 }
 
 void VrelMeteringWrapper::interleave(const float* const* channels, int channelCount, int numSamples,
@@ -148,7 +167,8 @@ void VrelMeteringWrapper::interleave(const float* const* channels, int channelCo
     }
 }
 
-std::array<const float*, 2> VrelMeteringWrapper::laneSignals(const float* const* channels,
+// In line in ingest, as the next one: they run every block.
+[[gnu::always_inline]] inline std::array<const float*, 2> VrelMeteringWrapper::laneSignals(const float* const* channels,
                                                              std::uint32_t channelCount, int n,
                                                              std::vector<float>& laneA,
                                                              std::vector<float>& laneB) const noexcept
@@ -180,7 +200,7 @@ VrelMeteringWrapper::followerEnvelopes() noexcept
              &laneCores[1].inputEnvelope,     &laneCores[1].outputEnvelope };
 }
 
-std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
+[[gnu::always_inline]] inline std::uint64_t VrelMeteringWrapper::preparesOfCores() const noexcept
 {
     return mainCore.getPrepareCount() + channelCores[0].getPrepareCount() + channelCores[1].getPrepareCount() +
            laneCores[0].getPrepareCount() + laneCores[1].getPrepareCount();
@@ -204,34 +224,6 @@ void VrelMeteringWrapper::takeCoefficients() noexcept
                                      bits(followerLanes.release[k]) == bits(followerLanes.release[kFirstMono]);
     }
     lanesPrepareCount = preparesOfCores();
-}
-
-void VrelMeteringWrapper::levelsOf(const metering::LevelAndGainReductionMeterCore::LevelBlock* found,
-                                   std::size_t count, int n, float* envelopes, float* rms) noexcept
-{
-    // rootMeanSquare two followers at a time: the same division, root and rounding per lane.
-    // The stereo core's first two followers read two channels, the sidechain's root is silence.
-    const double frames = static_cast<double>(n);
-    const auto pair = [&](std::size_t k, double channels)
-    {
-        const __m128d meanSquares = _mm_div_pd(_mm_set_pd(found[k + 1].sumSquares, found[k].sumSquares),
-                                               _mm_set1_pd(frames * channels));
-        const __m128 roots = _mm_cvtpd_ps(_mm_sqrt_pd(meanSquares));
-        _mm_storel_pi(reinterpret_cast<__m64*>(rms + k), roots);
-        envelopes[k] = found[k].envelope;
-        envelopes[k + 1] = found[k + 1].envelope;
-    };
-    pair(0, 2.0);
-    envelopes[kSidechain] = found[kSidechain].envelope;
-    rms[kSidechain] = 0.0f;
-    std::size_t k = kFirstMono;
-    for (; k + 2 <= count; k += 2)
-        pair(k, 1.0);
-    if (k < count)
-    {
-        envelopes[k] = found[k].envelope;
-        rms[k] = metering::LevelAndGainReductionMeterCore::rootMeanSquare(found[k], n, 1);
-    }
 }
 
 int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept
@@ -272,7 +264,9 @@ int VrelMeteringWrapper::measuredFollowers(bool stereo, bool lanesAreChannels) c
 void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive) noexcept
 {
     const int n = block.numSamples;
-    if (n == 0 || !validateBlock(block))
+    // validateBlock keeps n within the cores' block lengths: said here too, so that the cores'
+    // own checks of it fold away.
+    if (n < 1 || n > kMaxCoreBlock || !blockFits(block, prepared, maxBlockSize))
         return;
     const bool stereo = block.channelCount == 2;
     // A mono block meters channel 0 twice.
@@ -328,17 +322,24 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const bool lanesAreChannels =
         in[0] == inputLeft && in[1] == inputRight && out[0] == outputLeft && out[1] == outputRight;
     const int measured = measuredFollowers(stereo, lanesAreChannels);
-    std::array<Bank::Outcome, Bank::Lanes::kCount> found; // runLanes writes the measured ones
-    Bank::runLanes(followerLanes, measured, n, found.data());
+    Bank::LaneFindings findings; // runLanes writes the lanes of its vector groups
+    const bool silent = Bank::runLanes(followerLanes, measured, n, findings);
 
-    // The measured followers' envelopes, then their roots mean square, to dBFS in one pass (the
-    // sidechain's root is never read: silence). The same envelope and sum give the same levels,
-    // so a twin takes its twin's.
+    // The measured followers' envelopes and roots mean square to dBFS, straight from the lanes
+    // (the sidechain's root is never read). The same envelope and sum give the same levels, so a
+    // twin takes its twin's. A silent block on resting envelopes leaves 0 everywhere: silence.
     const auto m = static_cast<std::size_t>(measured);
-    std::array<float, 2 * Bank::Lanes::kCount> linear; // written up to 2 m
-    std::array<float, 2 * Bank::Lanes::kCount> db;
-    levelsOf(found.data(), m, n, linear.data(), linear.data() + m);
-    Core::linearToDbfsBlock(linear.data(), db.data(), static_cast<int>(2 * m));
+    alignas(32) std::array<float, Bank::Lanes::kCount> peakDb; // written up to m, or its whole eights
+    alignas(32) std::array<float, Bank::Lanes::kCount> rmsDb;
+    if (silent)
+    {
+        peakDb.fill(Core::kSilenceDb);
+        rmsDb.fill(Core::kSilenceDb);
+    }
+    else
+        Core::levelsDbOfLanes(followerLanes.envelope.data(), findings.sumSquares.data(), kFollowerChannels.data(),
+                              n, measured, peakDb.data(), rmsDb.data());
+    const LaneLevels found{ followerLanes.envelope.data(), findings, peakDb.data(), rmsDb.data(), n };
 
     // Follower k takes the outcome and levels of its measured lane: itself, or its twin (a
     // measured lane is its own twin in the tables). The count of measured lanes names the table,
@@ -346,11 +347,11 @@ void VrelMeteringWrapper::ingest(const MeterInputBlock& block, bool safetyActive
     const auto applyAll = [&](auto measuredLanes)
     {
         constexpr std::size_t kMeasured = decltype(measuredLanes)::value;
-        applyFollower<kMeasured, 0, false>(mainCore, found.data(), db.data(), n);
-        applyFollower<kMeasured, 1, true>(mainCore, found.data(), db.data(), n);
-        mainCore.applySidechainEnvelope(found[kSidechain].envelope, db[kSidechain]);
+        applyFollower<kMeasured, 0, false>(mainCore, found);
+        applyFollower<kMeasured, 1, true>(mainCore, found);
+        mainCore.applySidechainEnvelope(found.envelope[kSidechain], peakDb[kSidechain]);
         mainCore.recordGainReductionBlock(block.gainReductionDb, n); // the block's close publishes it
-        applyMonoFollowers<kMeasured>(monoCores, found.data(), db.data(), n, std::make_index_sequence<4>{});
+        applyMonoFollowers<kMeasured>(monoCores, found, std::make_index_sequence<4>{});
     };
     if (m == kFollowers)
         applyAll(std::integral_constant<std::size_t, kFollowers>{});

@@ -93,6 +93,11 @@ public:
     static constexpr std::array<std::size_t, kFollowers> kStereoTwins{ 0, 1, 2, 3, 4, 5, 6, 3, 4, 5, 6 };
     static constexpr std::array<std::size_t, kFollowers> kMonoTwins{ 0, 1, 2, 3, 4, 3, 4, 3, 4, 3, 4 };
     static constexpr std::array<std::size_t, kFollowers> kSelves{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    /// The channels each lane's follower reads per frame (the stereo core's two, the others'
+    /// one; the free lanes' count only keeps their unread levels finite).
+    static constexpr std::array<int, metering::PeakFollowerBank::Lanes::kCount> kFollowerChannels{
+        2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1
+    };
     metering::PeakFollowerBank::Lanes followerLanes;
     /// followerEnvelopes() as of takeCoefficients, for the object at lanesOwner.
     std::array<metering::LevelAndGainReductionMeterCore::BallisticEnvelope*, kFollowers> followerEnvelope{};
@@ -112,11 +117,6 @@ private:
     /// How many leading lanes are measured: 11, or 7 (stereo) or 5 (mono) when every follower
     /// past them holds its twin's envelope bit for bit.
     int measuredFollowers(bool stereo, bool lanesAreChannels) const noexcept;
-    /// The envelopes of the first count (5, 7 or 11) followers into envelopes and the root mean
-    /// square of their blocks of n frames into rms, bit for bit as rootMeanSquare gives it, 0 for
-    /// the sidechain (never read): one walk of the outcomes.
-    static void levelsOf(const metering::LevelAndGainReductionMeterCore::LevelBlock* found, std::size_t count, int n,
-                         float* envelopes, float* rms) noexcept;
 
     /// Fills the lane signals of one side (input or output); returns lane A and lane B.
     std::array<const float*, 2> laneSignals(const float* const* channels, std::uint32_t channelCount, int n,

@@ -1,6 +1,7 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
 #include "support/WideVectorRuns.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -551,6 +552,40 @@ TEST(LevelAndGainReductionMeterCore, LinearToDbfsBlockIsLinearToDbfsBitForBit)
             for (std::size_t i = static_cast<std::size_t>(count); i < x.size(); ++i)
                 EXPECT_EQ(db[i], 1.0f) << "written past the block at " << i;
         }
+    }
+}
+
+TEST(LevelAndGainReductionMeterCore, LevelsOfLanesAreLevelsDbOfEachLaneBitForBit)
+{
+    // Envelopes and sums of squares from silence to overflow (with the envelope's hostile
+    // values), one and two channels, at block lengths from one frame to the longest.
+    constexpr double kDoubleInf = std::numeric_limits<double>::infinity();
+    const std::vector<float> envelopes{ 0.0f,   -0.0f,   kNaN,    kInf,     1.0e-8f,  2.0e-8f, 1.0e-41f, 0.25f,
+                                        1.0f,   0.5f,    15.85f,  3.0e38f,  1.0e-5f,  0.7071f, 0.001f,   2.0f };
+    const std::vector<double> sums{ 0.0,     1.0e-300, 1.0e-17, 3.0e-9, 0.001, 0.5,   1.0,    7.25,
+                                    64.0,    1.0e5,    3.0e38,  1.0e300, kDoubleInf, 12.0, 2.0e-12, 900.0 };
+    const std::array<int, 16> channels{ 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2 };
+    for (const bool wide : { false, true })
+    {
+        const test_support::WideVectorsScope scope(wide);
+        for (const int frameCount : { 1, 64, 333, 65536 })
+            for (const int count : { 1, 5, 7, 8, 11, 16 })
+            {
+                SCOPED_TRACE(testing::Message() << "wide " << wide << ", frames " << frameCount << ", lanes " << count);
+                std::array<float, 16> peakDb{};
+                std::array<float, 16> rmsDb{};
+                Core::levelsDbOfLanes(envelopes.data(), sums.data(), channels.data(), frameCount, count,
+                                      peakDb.data(), rmsDb.data());
+                for (std::size_t f = 0; f < static_cast<std::size_t>(count); ++f)
+                {
+                    const Core::LevelsDb expected =
+                        Core::levelsDbOf({ envelopes[f], sums[f], false }, frameCount, channels[f]);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(peakDb[f]), std::bit_cast<std::uint32_t>(expected.peakDb))
+                        << "lane " << f;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(rmsDb[f]), std::bit_cast<std::uint32_t>(expected.rmsDb))
+                        << "lane " << f;
+                }
+            }
     }
 }
 

@@ -280,6 +280,8 @@ void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
         lanes.attack[k] = envelopes[k].attackCoefficient;
         lanes.release[k] = envelopes[k].releaseCoefficient;
     }
+    // The same lanes once more, moved by the form that leaves its findings in the lanes' layout.
+    Bank::Lanes lanesInPlace = lanes;
     int block = 0;
     for (int start = 0; start < n; ++block)
     {
@@ -292,13 +294,17 @@ void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
             const float* a = channels[static_cast<std::size_t>(layout[k][0])].data() + at;
             const float* b = layout[k][1] < 0 ? nullptr : channels[static_cast<std::size_t>(layout[k][1])].data() + at;
             followers[k] = { a, b, &envelopes[k] };
-            lanes.first[k] = a;
-            lanes.second[k] = b;
+            lanes.first[k] = lanesInPlace.first[k] = a;
+            lanes.second[k] = lanesInPlace.second[k] = b;
         }
         std::array<Bank::Outcome, kLanes> expected{};
         Bank::run(followers.data(), count, frameCount, expected.data());
         std::array<Bank::Outcome, Bank::Lanes::kCount> found{};
         Bank::runLanes(lanes, count, frameCount, found.data());
+        Bank::LaneFindings findings;
+        findings.sumSquares.fill(-1.0);
+        findings.clipMask.fill(-1.0f);
+        Bank::runLanes(lanesInPlace, count, frameCount, findings);
         for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
         {
             SCOPED_TRACE(testing::Message() << "block " << block << " lane " << k);
@@ -307,10 +313,14 @@ void lanesKeptBetweenBlocksMoveAsRunMovesTheirFollowers()
                       std::bit_cast<std::uint64_t>(expected[k].sumSquares));
             EXPECT_EQ(found[k].clipFound, expected[k].clipFound);
             EXPECT_EQ(bits(lanes.envelope[k]), bits(envelopes[k].value));
+            EXPECT_EQ(bits(lanesInPlace.envelope[k]), bits(envelopes[k].value));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(findings.sumSquares[k]),
+                      std::bit_cast<std::uint64_t>(expected[k].sumSquares));
+            EXPECT_EQ(bits(findings.clipMask[k]), expected[k].clipFound ? 0xffffffffu : 0u);
         }
         // The lanes past count are the caller's to set: as the engine does, from the followers.
         for (std::size_t k = 0; k < kLanes; ++k)
-            lanes.envelope[k] = envelopes[k].value;
+            lanes.envelope[k] = lanesInPlace.envelope[k] = envelopes[k].value;
         start += frameCount;
     }
 }
@@ -332,6 +342,43 @@ TEST(PeakFollowerBank, SilentBlockOnRestingEnvelopesChangesNothing)
     EXPECT_EQ(bits(found.envelope), bits(0.0f));
     EXPECT_EQ(found.sumSquares, 0.0);
     EXPECT_FALSE(found.clipFound);
+}
+
+TEST(PeakFollowerBank, LanesSayWhenABlockLeftEveryLevelSilent)
+{
+    // Two lanes, the second of two channels: silent only when every channel is silent and every
+    // envelope rests at 0; the findings then read silence in every lane.
+    const std::vector<float> quiet{ 0.0f, -0.0f, 0.0f };
+    const std::vector<float> soft{ 0.0f, 0.0f, 1.0e-30f };
+    struct Case
+    {
+        const std::vector<float>* second;
+        float envelope;
+        bool silent;
+    };
+    for (const Case& c : { Case{ &quiet, 0.0f, true }, Case{ &quiet, -0.0f, true }, Case{ &soft, 0.0f, false },
+                           Case{ &quiet, 1.0e-20f, false } })
+    {
+        SCOPED_TRACE(testing::Message() << "envelope " << c.envelope << ", soft " << (c.second == &soft));
+        Bank::Lanes lanes;
+        lanes.first[0] = quiet.data();
+        lanes.first[1] = quiet.data();
+        lanes.second[1] = c.second->data();
+        lanes.envelope[1] = c.envelope;
+        lanes.attack[1] = 0.5f;
+        lanes.release[1] = 0.5f;
+        Bank::LaneFindings findings;
+        findings.sumSquares.fill(1.0);
+        findings.clipMask.fill(-1.0f);
+        EXPECT_EQ(Bank::runLanes(lanes, 2, 3, findings), c.silent);
+        EXPECT_EQ(findings.sumSquares[1] == 0.0 && lanes.envelope[1] == 0.0f, c.silent);
+        if (c.silent)
+            for (std::size_t k = 0; k < Bank::Lanes::kCount; ++k)
+            {
+                EXPECT_EQ(findings.sumSquares[k], 0.0) << "lane " << k;
+                EXPECT_EQ(bits(findings.clipMask[k]), 0u) << "lane " << k;
+            }
+    }
 }
 
 TEST(PeakFollowerBank, NamesTheFollowerWhoseOutcomeEachOneTookOver)
@@ -473,6 +520,11 @@ TEST(LevelAndGainReductionMeterCore, GainReductionBlocksOfHostileValuesEqualOneI
         { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, 2.0f, 4.0f, 3.0f, 0.5f, -0.0f },
         // Extremes in each part: the eight-value groups, the four-value group, the last values.
         { 4.0f, 3.0f, 2.0f, 1.0f, 9.0f, 8.0f, 7.0f, 6.0f, 6.0f, 0.25f, 40.0f, 3.0f, 0.125f, 50.0f },
+        // Only the last value holds -0 or an extreme: a short block, and one past its whole groups.
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, -0.0f },
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, 60.0f },
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 0.0625f },
+        { 2.0f, 3.0f, 1.0f, 7.0f, 0.5f, 9.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, -0.0f },
     };
     std::vector<std::vector<float>> all = blocks;
     std::vector<float> long1(512);
