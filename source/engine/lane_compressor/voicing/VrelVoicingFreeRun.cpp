@@ -403,13 +403,14 @@ struct Pairs
     }
 
     /// Samples from..to of both lanes through every pair, the slots a silence reset clears
-    /// zeroed where it happened.
-    template <bool kShared>
+    /// zeroed where it happened. Without kResets the block has none, and nothing indexes the
+    /// state words at run time, so they need not live in memory between the steps.
+    template <bool kShared, bool kResets>
     [[gnu::always_inline]] bool run(const LaneBlocks& block, int from, int to) noexcept
     {
         MaskOctet unplain{};
         int start = from;
-        if (block[0].anyReset || block[1].anyReset)
+        if constexpr (kResets)
         {
             for (int j = from; j < to; ++j)
             {
@@ -430,7 +431,7 @@ struct Pairs
     }
 };
 
-template <int W, bool kShared>
+template <int W, bool kShared, bool kResets>
 [[gnu::always_inline]] inline VrelVoicingFreeRun::Outcome runAt(const LaneBlocks& block, const Image& image,
                                                                  LaneStates& lanes, int from, int to,
                                                                  VrelVoicingFreeRunState* kept) noexcept
@@ -440,7 +441,7 @@ template <int W, bool kShared>
         pairs.take(image, *kept);
     else
         pairs.load(image, lanes);
-    const bool plain = pairs.template run<kShared>(block, from, to);
+    const bool plain = pairs.template run<kShared, kResets>(block, from, to);
     const bool finite = pairs.stateFinite();
     if (plain && finite)
     {
@@ -457,8 +458,13 @@ template <int W>
                                                                  LaneStates& lanes, int from, int to,
                                                                  VrelVoicingFreeRunState* kept) noexcept
 {
-    return image.shared ? runAt<W, true>(block, image, lanes, from, to, kept)
-                        : runAt<W, false>(block, image, lanes, from, to, kept);
+    // A block without silence resets (the common one) in its own form, whose state words can
+    // stay in registers from the kept vectors through the samples.
+    if (!block[0].anyReset && !block[1].anyReset)
+        return image.shared ? runAt<W, true, false>(block, image, lanes, from, to, kept)
+                            : runAt<W, false, false>(block, image, lanes, from, to, kept);
+    return image.shared ? runAt<W, true, true>(block, image, lanes, from, to, kept)
+                        : runAt<W, false, true>(block, image, lanes, from, to, kept);
 }
 
 // The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.
