@@ -278,26 +278,30 @@ struct Pairs
         return true;
     }
 
-    /// True when every state word of every slot (empty ones too) is finite: word - word is +0
-    /// for a finite word and NaN otherwise, and a sum of such values is NaN exactly when one is.
+    /// True when every state word of every slot (empty ones too) is finite, by their sums per
+    /// vector slot: a non-finite word makes its sum infinite or NaN, so a finite sum (sum - sum
+    /// is +0, not NaN) vouches for every word. Finite words summing past the float range give a
+    /// false no, which only sends the block through the stages (the same bits, more work); the
+    /// words plain samples leave in these filters lie far below that.
     [[gnu::always_inline]] bool stateFinite() const noexcept
     {
         Vector sum{};
-        addDifferences(sum, std::make_index_sequence<kPairCount>{});
-        const Mask notFinite = sum != sum;
+        addWords(sum, std::make_index_sequence<kPairCount>{});
+        const Vector zeroIfFinite = sum - sum;
+        const Mask notFinite = zeroIfFinite != zeroIfFinite;
         return !tarvesh::dsp::VectorWidth<W>::any(notFinite);
     }
 
     template <std::size_t... P>
-    [[gnu::always_inline]] void addDifferences(Vector& sum, std::index_sequence<P...>) const noexcept
+    [[gnu::always_inline]] void addWords(Vector& sum, std::index_sequence<P...>) const noexcept
     {
-        (addDifferences(sum, state[P]), ...);
+        (addWords(sum, state[P]), ...);
     }
 
-    [[gnu::always_inline]] static void addDifferences(Vector& sum, const State& s) noexcept
+    [[gnu::always_inline]] static void addWords(Vector& sum, const State& s) noexcept
     {
         for (int k = 0; k < kParts; ++k)
-            sum += (s.z1[k] - s.z1[k]) + (s.z2[k] - s.z2[k]);
+            sum += s.z1[k] + s.z2[k];
     }
 
     /// One sample through pair p: out may be in. kShared: b0 x serves for b2 x.
