@@ -278,26 +278,30 @@ struct Pairs
         return true;
     }
 
-    /// True when every state word of every slot (empty ones too) is finite: word - word is +0
-    /// for a finite word and NaN otherwise, and a sum of such values is NaN exactly when one is.
+    /// True when every state word of every slot (empty ones too) is finite, by their sums per
+    /// vector slot: a non-finite word makes its sum infinite or NaN, so a finite sum (sum - sum
+    /// is +0, not NaN) vouches for every word. Finite words summing past the float range give a
+    /// false no, which only sends the block through the stages (the same bits, more work); the
+    /// words plain samples leave in these filters lie far below that.
     [[gnu::always_inline]] bool stateFinite() const noexcept
     {
         Vector sum{};
-        addDifferences(sum, std::make_index_sequence<kPairCount>{});
-        const Mask notFinite = sum != sum;
+        addWords(sum, std::make_index_sequence<kPairCount>{});
+        const Vector zeroIfFinite = sum - sum;
+        const Mask notFinite = zeroIfFinite != zeroIfFinite;
         return !tarvesh::dsp::VectorWidth<W>::any(notFinite);
     }
 
     template <std::size_t... P>
-    [[gnu::always_inline]] void addDifferences(Vector& sum, std::index_sequence<P...>) const noexcept
+    [[gnu::always_inline]] void addWords(Vector& sum, std::index_sequence<P...>) const noexcept
     {
-        (addDifferences(sum, state[P]), ...);
+        (addWords(sum, state[P]), ...);
     }
 
-    [[gnu::always_inline]] static void addDifferences(Vector& sum, const State& s) noexcept
+    [[gnu::always_inline]] static void addWords(Vector& sum, const State& s) noexcept
     {
         for (int k = 0; k < kParts; ++k)
-            sum += (s.z1[k] - s.z1[k]) + (s.z2[k] - s.z2[k]);
+            sum += s.z1[k] + s.z2[k];
     }
 
     /// One sample through pair p: out may be in. kShared: b0 x serves for b2 x.
@@ -403,13 +407,14 @@ struct Pairs
     }
 
     /// Samples from..to of both lanes through every pair, the slots a silence reset clears
-    /// zeroed where it happened.
-    template <bool kShared>
+    /// zeroed where it happened. Without kResets the block has none, and nothing indexes the
+    /// state words at run time, so they need not live in memory between the steps.
+    template <bool kShared, bool kResets>
     [[gnu::always_inline]] bool run(const LaneBlocks& block, int from, int to) noexcept
     {
         MaskOctet unplain{};
         int start = from;
-        if (block[0].anyReset || block[1].anyReset)
+        if constexpr (kResets)
         {
             for (int j = from; j < to; ++j)
             {
@@ -430,7 +435,7 @@ struct Pairs
     }
 };
 
-template <int W, bool kShared>
+template <int W, bool kShared, bool kResets>
 [[gnu::always_inline]] inline VrelVoicingFreeRun::Outcome runAt(const LaneBlocks& block, const Image& image,
                                                                  LaneStates& lanes, int from, int to,
                                                                  VrelVoicingFreeRunState* kept) noexcept
@@ -440,7 +445,7 @@ template <int W, bool kShared>
         pairs.take(image, *kept);
     else
         pairs.load(image, lanes);
-    const bool plain = pairs.template run<kShared>(block, from, to);
+    const bool plain = pairs.template run<kShared, kResets>(block, from, to);
     const bool finite = pairs.stateFinite();
     if (plain && finite)
     {
@@ -457,8 +462,13 @@ template <int W>
                                                                  LaneStates& lanes, int from, int to,
                                                                  VrelVoicingFreeRunState* kept) noexcept
 {
-    return image.shared ? runAt<W, true>(block, image, lanes, from, to, kept)
-                        : runAt<W, false>(block, image, lanes, from, to, kept);
+    // A block without silence resets (the common one) in its own form, whose state words can
+    // stay in registers from the kept vectors through the samples.
+    if (!block[0].anyReset && !block[1].anyReset)
+        return image.shared ? runAt<W, true, false>(block, image, lanes, from, to, kept)
+                            : runAt<W, false, false>(block, image, lanes, from, to, kept);
+    return image.shared ? runAt<W, true, true>(block, image, lanes, from, to, kept)
+                        : runAt<W, false, true>(block, image, lanes, from, to, kept);
 }
 
 // The AVX2 form, only called where wideVectorsAvailable says the machine has AVX2.

@@ -31,7 +31,8 @@ public:
     static void buildImage(const VrelVoicingBankImage& freeRunLayout, Image& image) noexcept;
 
     /// What a run found: whether the warm low-pass output (V3) of both lanes stayed below
-    /// kPlainMagnitude throughout, and whether every state word stayed finite.
+    /// kPlainMagnitude throughout, and whether every state word stayed finite (a no also for
+    /// finite words near the edge of the float range: the caller then runs the stages).
     struct Outcome
     {
         bool plain = false;
