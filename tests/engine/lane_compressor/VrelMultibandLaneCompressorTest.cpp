@@ -1242,6 +1242,103 @@ namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
+/// One plan input moved between blocks: the settings before and after, on either side of a
+/// value at which the band stage's choices (or what it reads of its plan's inputs) change.
+struct PlanInputChange
+{
+    const char* name;
+    LaneCase before;
+    LaneCase after;
+};
+
+const PlanInputChange kPlanInputChanges[] = {
+    // Attack code 4 with Auto release at ratio 4: the tone cutoff and level offset glide with
+    // the threshold from -14.5 dB, and above -15 dB the level detail joins.
+    { "threshold, Auto10 at ratio 4", { 4, 6, 4.0f, -20.0f, 0.0f, 0.0f }, { 4, 6, 4.0f, -12.0f, 0.0f, 0.0f } },
+    // Attack code 5 with release code 0 at ratio 4: above -8 dB the tone cutoff jumps and its
+    // blend drops.
+    { "threshold, attack 5 release 0 at ratio 4", { 5, 0, 4.0f, -9.0f, 0.0f, 0.0f }, { 5, 0, 4.0f, -7.0f, 0.0f, 0.0f } },
+    // Attack code 2 with release code 3: at -25 dB and below the transient detail waits for
+    // deeper reduction.
+    { "threshold, attack 2 release 3", { 2, 3, 4.0f, -30.0f, 0.0f, 0.0f }, { 2, 3, 4.0f, -20.0f, 0.0f, 0.0f } },
+    { "ratio, attack 4 release 0 leaves about 4", { 4, 0, 4.0f, -20.0f, 0.0f, 0.0f }, { 4, 0, 3.0f, -20.0f, 0.0f, 0.0f } },
+    { "ratio, attack 0 release 6 leaves the pump's high ratios", { 0, 6, 20.0f, -20.0f, 0.0f, 0.0f },
+      { 0, 6, 10.0f, -20.0f, 0.0f, 0.0f } },
+    { "attack, Auto release leaves Auto10", { 4, 6, 2.0f, -20.0f, 0.0f, 0.0f }, { 3, 6, 2.0f, -20.0f, 0.0f, 0.0f } },
+    { "release, attack 5 leaves release 0", { 5, 0, 4.0f, -9.0f, 0.0f, 0.0f }, { 5, 1, 4.0f, -9.0f, 0.0f, 0.0f } },
+    { "makeup offset", { 1, 5, 4.0f, -15.0f, 0.0f, 0.0f }, { 1, 5, 4.0f, -15.0f, 0.0f, 3.0f } },
+};
+
+/// Feeds the block of count samples at start to kept (from a) and afresh (from b), and checks
+/// that their published reductions agree in every bit.
+void processAlike(Compressor& kept, Compressor& afresh, Stereo& a, Stereo& b, int start, int count, int block)
+{
+    const auto at = static_cast<std::size_t>(start);
+    kept.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, count);
+    afresh.process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, count);
+    for (std::size_t band = 0; band < Compressor::kBands; ++band)
+        for (std::size_t l = 0; l < Compressor::kLanes; ++l)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.bandGainReductionDb[band][l]),
+                      std::bit_cast<std::uint32_t>(afresh.bandGainReductionDb[band][l]))
+                << "block " << block << ", band " << band << ", lane " << l;
+}
+
+/// Runs kept and afresh, one keeping its band stage plans and one making them afresh for every
+/// block, through a crest tour while change moves back and forth between blocks (every other band
+/// and lane at a time); stops at the first block whose reductions or audio differ in any bit.
+void runPlanInputChange(const PlanInputChange& change)
+{
+    Compressor kept;
+    kept.laneMode = 1;
+    for (auto& lanes : kept.bandSettings)
+        for (BandSettings& s : lanes)
+            setBand(s, change.before);
+    kept.prepare(kRate, 512);
+    Compressor afresh = kept;
+    const int n = 24000;
+    Stereo a = hostileTour(n);
+    Stereo b = a;
+    for (int start = 0, k = 0; start < n; ++k)
+    {
+        const int count = std::min(k % 4 == 0 ? 37 : 64, n - start);
+        if (k % 16 == 15)
+        {
+            const auto turn = static_cast<std::size_t>(k / 16);
+            for (Compressor* comp : { &kept, &afresh })
+                for (std::size_t i = 0; i < Compressor::kBands * Compressor::kLanes; ++i)
+                    setBand(comp->bandSettings[i / Compressor::kLanes][i % Compressor::kLanes],
+                            (i + turn) % 2 == 0 ? change.after : change.before);
+        }
+        afresh.stagePlanKnown = {};
+        ASSERT_NO_FATAL_FAILURE(processAlike(kept, afresh, a, b, start, count, k));
+        const auto at = static_cast<std::size_t>(start);
+        const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(float);
+        ASSERT_TRUE(std::memcmp(a.left.data() + at, b.left.data() + at, bytes) == 0 &&
+                    std::memcmp(a.right.data() + at, b.right.data() + at, bytes) == 0)
+            << "block " << k;
+        start += count;
+    }
+}
+
+TEST(VrelMultibandLaneCompressor, KeptBandStagePlansFollowEachOfTheirInputsChangedBetweenBlocks)
+{
+    // Each band and lane keeps its band stage plan while the plan's inputs hold. With one input
+    // moved between blocks across a value where the plan changes, and the programme moving the
+    // crest classes under it, the output and published reductions must equal, bit for bit,
+    // those of a compressor fed the same that makes every plan afresh for each block.
+    for (const PlanInputChange& change : kPlanInputChanges)
+    {
+        SCOPED_TRACE(change.name);
+        runPlanInputChange(change);
+    }
+}
+} // namespace
+} // namespace tarvesh::dunmeresaucebuscomp::dsp
+
+namespace tarvesh::dunmeresaucebuscomp::dsp
+{
+namespace
+{
 /// A direct write to one of the layout's lists that batched steps keep from block to block:
 /// two signals trade an array or a state word.
 struct LayoutWrite
@@ -1366,14 +1463,7 @@ TEST(VrelMultibandLaneCompressor, RestingMeasuresFollowLongerBlocksAndChangedSet
             for (auto& lanes : afresh.restingMeasures)
                 for (Compressor::RestingMeasure& resting : lanes)
                     resting.known = false;
-            const auto at = static_cast<std::size_t>(start);
-            kept.process(a.left.data() + at, a.right.data() + at, nullptr, nullptr, count);
-            afresh.process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, count);
-            for (std::size_t band = 0; band < Compressor::kBands; ++band)
-                for (std::size_t l = 0; l < Compressor::kLanes; ++l)
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.bandGainReductionDb[band][l]),
-                              std::bit_cast<std::uint32_t>(afresh.bandGainReductionDb[band][l]))
-                        << "block " << k << ", band " << band << ", lane " << l;
+            ASSERT_NO_FATAL_FAILURE(processAlike(kept, afresh, a, b, start, count, k));
             start += count;
         }
         EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right));
