@@ -328,7 +328,9 @@ public:
         /// level offset each held one value, the makeup (curveMakeupDb's bits) it held at and the
         /// two gains. A signal that held holds again with the same gains while its plan, its
         /// level offset and its makeup stay, so the next block compares only the makeup (speed
-        /// only). Dropped with the job lists (signalsWritten()) and by bandStateWritten().
+        /// only). While it holds, the untoned signals' tone filters and tone blends are as the
+        /// last block cleared them. Dropped with the job lists (signalsWritten()) and by
+        /// bandStateWritten().
         struct HeldGains
         {
             bool held = false;
@@ -386,8 +388,9 @@ public:
         void signalsWritten() noexcept;
     };
     BandLayout bandLayout{};
-    /// Code that writes bandState or stageGainCaches directly calls bandStateWritten() afterwards
-    /// (clearState does), so that the band stage checks the gains it kept as held afresh.
+    /// Code that writes bandState, stageGainCaches or toneFilter directly calls bandStateWritten()
+    /// afterwards (clearState does), so that the band stage checks the gains it kept as held, and
+    /// clears the untoned tone filters, afresh.
     void bandStateWritten() noexcept { bandLayout.heldGains.held = false; }
 
 private:

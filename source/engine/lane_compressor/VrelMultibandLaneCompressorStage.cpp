@@ -642,13 +642,15 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     }
     layout.heldGains.held = true; // every signal of gainsOnlyList has its record now
 
-    // The tone filters: cleared where the plan takes none, else designed and laid out.
-    for (int k = 0; k < layout.untonedList.count; ++k)
-    {
-        const SignalRecord& r = records[layout.untonedList.at[static_cast<std::size_t>(k)]];
-        r.tone->clearState();
-        r.state->toneBlend = 0.0f;
-    }
+    // The tone filters: cleared where the plan takes none, else designed and laid out. With the
+    // record held, the last block cleared the untoned ones and nothing has written them since.
+    if (!heldKnown)
+        for (int k = 0; k < layout.untonedList.count; ++k)
+        {
+            const SignalRecord& r = records[layout.untonedList.at[static_cast<std::size_t>(k)]];
+            r.tone->clearState();
+            r.state->toneBlend = 0.0f;
+        }
     VrelSectionCascades::Signal* const tones = layout.toneJobs.data();
     const int toneCount = layout.tonedList.count;
     for (int k = 0; k < toneCount; ++k)
