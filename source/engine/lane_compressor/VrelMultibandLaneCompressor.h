@@ -328,7 +328,9 @@ public:
         /// level offset each held one value, the makeup (curveMakeupDb's bits) it held at and the
         /// two gains. A signal that held holds again with the same gains while its plan, its
         /// level offset and its makeup stay, so the next block compares only the makeup (speed
-        /// only). Dropped with the job lists (signalsWritten()) and by bandStateWritten().
+        /// only). While it holds, the untoned signals' tone filters and tone blends are as the
+        /// last block cleared them. Dropped with the job lists (signalsWritten()) and by
+        /// bandStateWritten().
         struct HeldGains
         {
             bool held = false;
@@ -336,7 +338,32 @@ public:
             float makeup = 1.0f;
             float offset = 1.0f;
         };
-        tarvesh::dsp::KeptRecord<std::array<HeldGains, kBands * kLanes>> heldGains{};
+        /// Per signal of gainsOnlyList, in its order: where its makeup is measured, and the
+        /// makeup it held at.
+        struct HeldCheck
+        {
+            const RestingMeasure* resting = nullptr;
+            const float* curveMakeup = nullptr;
+            std::uint32_t makeupBits = 0;
+        };
+        /// A held signal without an edge blend: its gains apply to its audio directly.
+        struct HeldApply
+        {
+            float* audio = nullptr;
+            float makeup = 1.0f;
+            float offset = 1.0f;
+        };
+        /// With every signal of gainsOnlyList held (allHeld), a block whose makeups all stay
+        /// checks them from `checks` and applies `applies`, one pass for all (speed only).
+        struct HeldGainsBlock
+        {
+            std::array<HeldGains, kBands * kLanes> signals{};
+            bool allHeld = false;
+            std::array<HeldCheck, kBands * kLanes> checks{};
+            std::array<HeldApply, kBands * kLanes> applies{};
+            int applyCount = 0;
+        };
+        tarvesh::dsp::KeptRecord<HeldGainsBlock> heldGains{};
         int edgeJobCount = 0; ///< of edgeJobs and blendJobs
         /// Kept with the job lists: the band stage's signals (counted from stageJobsFirst's first)
         /// sorted by the steps they take, so that no block asks each signal again.
@@ -386,8 +413,9 @@ public:
         void signalsWritten() noexcept;
     };
     BandLayout bandLayout{};
-    /// Code that writes bandState or stageGainCaches directly calls bandStateWritten() afterwards
-    /// (clearState does), so that the band stage checks the gains it kept as held afresh.
+    /// Code that writes bandState, stageGainCaches or toneFilter directly calls bandStateWritten()
+    /// afterwards (clearState does), so that the band stage checks the gains it kept as held, and
+    /// clears the untoned tone filters, afresh.
     void bandStateWritten() noexcept { bandLayout.heldGains.held = false; }
 
 private:

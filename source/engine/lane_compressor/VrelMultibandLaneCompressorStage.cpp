@@ -585,11 +585,39 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
     std::array<std::uint8_t, kBands * kLanes> unheld = layout.otherList.at; // the signals whose gains do not hold
     int unheldCount = layout.otherList.count;
     const bool heldKnown = layout.heldGains.held;
-    for (int k = 0; k < layout.gainsOnlyList.count; ++k)
+    BandLayout::HeldGainsBlock& kept = layout.heldGains.record;
+    const int gainsOnlyCount = layout.gainsOnlyList.count;
+    // Every signal held last block: while every makeup stays, all hold again with their gains.
+    bool allHeldAgain = heldKnown && kept.allHeld;
+    if (allHeldAgain)
+    {
+        for (int k = 0; k < gainsOnlyCount; ++k)
+        {
+            const BandLayout::HeldCheck& check = kept.checks[static_cast<std::size_t>(k)];
+            const RestingMeasure& resting = *check.resting;
+            if (!resting.known || resting.makeupFilled < n ||
+                std::bit_cast<std::uint32_t>(check.curveMakeup[0]) != check.makeupBits)
+            {
+                allHeldAgain = false;
+                break;
+            }
+        }
+    }
+    if (allHeldAgain)
+    {
+        for (int k = 0; k < kept.applyCount; ++k)
+        {
+            const BandLayout::HeldApply& apply = kept.applies[static_cast<std::size_t>(k)];
+            applyGains(apply.audio, n, apply.makeup, apply.offset);
+        }
+    }
+    bool allHeld = true;
+    int applyCount = 0;
+    for (int k = 0; k < (allHeldAgain ? 0 : gainsOnlyCount); ++k)
     {
         const int i = layout.gainsOnlyList.at[static_cast<std::size_t>(k)];
         const SignalRecord& r = records[i];
-        BandLayout::HeldGains& record = layout.heldGains.record[static_cast<std::size_t>(begin + i)];
+        BandLayout::HeldGains& record = kept.signals[static_cast<std::size_t>(begin + i)];
         const int blendAt = layout.blendOf[static_cast<std::size_t>(begin + i)];
         const float* curveMakeup = r.curveMakeup;
         // A resting curve filled the block's makeup with one value (measureBands). Held last block
@@ -598,10 +626,14 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
         const RestingMeasure& resting = *r.resting;
         const bool restingFilled = resting.known && resting.makeupFilled >= n;
         const bool sameMakeup = restingFilled && std::bit_cast<std::uint32_t>(curveMakeup[0]) == record.makeupBits;
+        kept.checks[static_cast<std::size_t>(k)] = { r.resting, curveMakeup, record.makeupBits };
         if (heldKnown && record.held && sameMakeup)
         {
             if (blendAt < 0)
+            {
                 applyGains(r.audio, n, record.makeup, record.offset);
+                kept.applies[static_cast<std::size_t>(applyCount++)] = { r.audio, record.makeup, record.offset };
+            }
             continue;
         }
         const Plan& p = *r.plan;
@@ -639,16 +671,27 @@ void VrelMultibandLaneCompressor::shapeBands(int first, int last, int n, bool fr
             blend.offset = gains.offset;
         }
         record = { gains.hold, std::bit_cast<std::uint32_t>(curveMakeup[0]), gains.makeup, gains.offset };
+        kept.checks[static_cast<std::size_t>(k)].makeupBits = record.makeupBits;
+        allHeld = allHeld && gains.hold;
+        if (gains.hold && blendAt < 0)
+            kept.applies[static_cast<std::size_t>(applyCount++)] = { r.audio, gains.makeup, gains.offset };
+    }
+    if (!allHeldAgain)
+    {
+        kept.allHeld = allHeld;
+        kept.applyCount = applyCount;
     }
     layout.heldGains.held = true; // every signal of gainsOnlyList has its record now
 
-    // The tone filters: cleared where the plan takes none, else designed and laid out.
-    for (int k = 0; k < layout.untonedList.count; ++k)
-    {
-        const SignalRecord& r = records[layout.untonedList.at[static_cast<std::size_t>(k)]];
-        r.tone->clearState();
-        r.state->toneBlend = 0.0f;
-    }
+    // The tone filters: cleared where the plan takes none, else designed and laid out. With the
+    // record held, the last block cleared the untoned ones and nothing has written them since.
+    if (!heldKnown)
+        for (int k = 0; k < layout.untonedList.count; ++k)
+        {
+            const SignalRecord& r = records[layout.untonedList.at[static_cast<std::size_t>(k)]];
+            r.tone->clearState();
+            r.state->toneBlend = 0.0f;
+        }
     VrelSectionCascades::Signal* const tones = layout.toneJobs.data();
     const int toneCount = layout.tonedList.count;
     for (int k = 0; k < toneCount; ++k)

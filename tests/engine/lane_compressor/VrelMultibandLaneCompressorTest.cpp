@@ -1487,19 +1487,39 @@ void writeEveryBandState(Compressor& c)
             Write(s);
 }
 
+void writeEveryToneFilter(Compressor& c)
+{
+    for (auto& band : c.toneFilter)
+        for (VrelToneFilter& tone : band)
+            tone.stateForProcessing()[0] = { 0.25f, -0.5f };
+}
+
 const StateWrite kStateWrites[] = {
     { "level offset", writeEveryBandState<[](Compressor::BandStageState& s) { s.offsetDb = 6.0f; }>, true },
     { "ceiling gain", writeEveryBandState<[](Compressor::BandStageState& s) { s.ceilingGain = 0.5f; }>, true },
     { "pump", writeEveryBandState<[](Compressor::BandStageState& s) { s.pumpActive = true; s.pumpDb = 2.0f; }>, true },
+    { "tone blend", writeEveryBandState<[](Compressor::BandStageState& s) { s.toneBlend = 0.5f; }>, true },
+    { "tone filter", writeEveryToneFilter, true },
     { "reset", [](Compressor& c) { c.reset(); }, false },
 };
+
+/// recordStates with every band and lane's tone filter state words.
+void recordStatesAndTones(const Compressor& c, std::vector<float>& record)
+{
+    recordStates(c, record);
+    for (const auto& band : c.toneFilter)
+        for (const VrelToneFilter& tone : band)
+            for (const auto& section : tone.state)
+                record.insert(record.end(), { section.z1, section.z2 });
+}
 
 TEST(VrelMultibandLaneCompressor, HeldGainsFollowMarkedWritesToTheBandState)
 {
     // Bands whose makeup and level offset held keep them as held from block to block and skip
     // the checks. After a write to the band state (marked with bandStateWritten(), or a reset),
     // the output and state must equal, bit for bit, those of a copy taken at the write (a copy
-    // keeps nothing); and a direct write left unmarked must not. Settings with the edge blend and
+    // keeps nothing); and a direct write left unmarked must not (untoned bands' tone filters and
+    // tone blends are cleared only when the record drops). Settings with the edge blend and
     // with the transient detail (a level offset target that is not 0 in the first), none with a
     // tone filter, ceiling or pump, so that every band's gains may hold.
     const LaneCase heldCases[] = { { 4, 0, 4.0f, -20.0f, 2.0f, 0.0f }, { 1, 3, 4.0f, -24.0f, 0.0f, 1.5f } };
@@ -1540,9 +1560,9 @@ TEST(VrelMultibandLaneCompressor, HeldGainsFollowMarkedWritesToTheBandState)
                 continue;
             }
             afresh->process(b.left.data() + at, b.right.data() + at, nullptr, nullptr, 64);
-            recordStates(written, states[0]);
-            recordStates(*afresh, states[1]);
-            recordStates(unmarked, states[2]);
+            recordStatesAndTones(written, states[0]);
+            recordStatesAndTones(*afresh, states[1]);
+            recordStatesAndTones(unmarked, states[2]);
         }
         EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && sameBits(states[0], states[1]));
         const bool sameAsUnmarked = sameBits(a.left, c.left) && sameBits(a.right, c.right) && sameBits(states[0], states[2]);
