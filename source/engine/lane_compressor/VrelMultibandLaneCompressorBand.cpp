@@ -92,7 +92,9 @@ std::uint32_t bitsOf(float v) noexcept
 }
 
 /// Whether a plan's keys are the inputs makePlan would give it, compared where each input lies
-/// (building the inputs first costs more than comparing them).
+/// (building the inputs first costs more than comparing them). Every input is compared: a new
+/// one must be added here as in makePlan.
+static_assert(sizeof(VrelBandStagePlan::Inputs) == 5 * 4 + 8, "keysHold and makePlan name every plan input");
 bool keysHold(const VrelBandStagePlan::Inputs& k, const Compressor::BandSettings& s,
               const VrelLaneProgramAnalysis& analysis, const VrelBallisticsWrapper::LaneState& crest) noexcept
 {
