@@ -1,13 +1,18 @@
 #include "plugin/ClapBenchHost.h"
 
+#include "plugin/clap/ClapPosixFdSupport.h"
+
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
-#include <map>
+#include <poll.h>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::bench
 {
@@ -40,7 +45,8 @@ struct ChunkReader
 };
 } // namespace
 
-ClapBenchHost::ClapBenchHost(const std::string& modulePath)
+ClapBenchHost::ClapBenchHost(const std::string& modulePath, LoopServices services)
+    : loopServices(services)
 {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -48,10 +54,10 @@ ClapBenchHost::ClapBenchHost(const std::string& modulePath)
     host.vendor = "Tarvesh";
     host.url = "";
     host.version = "1.0";
-    host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+    host.get_extension = &ClapBenchHost::extensionFor;
     host.request_restart = [](const clap_host_t*) {};
     host.request_process = [](const clap_host_t*) {};
-    host.request_callback = [](const clap_host_t*) {};
+    host.request_callback = [](const clap_host_t* h) { from(h).callbackRequested.store(true); };
 
     const clap_plugin_factory_t& factory = factoryOf(modulePath);
     const clap_plugin_descriptor_t* descriptor = factory.get_plugin_descriptor(&factory, 0);
@@ -104,6 +110,12 @@ void ClapBenchHost::activate(double sampleRate, std::uint32_t frames)
 clap_process_status ClapBenchHost::process(const float* const* input, float* const* output,
                                            std::uint32_t frames) noexcept
 {
+    return process(input, output, frames, &noEvents);
+}
+
+clap_process_status ClapBenchHost::process(const float* const* input, float* const* output,
+                                           std::uint32_t frames, const clap_input_events_t* events) noexcept
+{
     for (std::size_t c = 0; c < 2; ++c)
     {
         inputChannels[c] = const_cast<float*>(input[c]);
@@ -121,9 +133,83 @@ clap_process_status ClapBenchHost::process(const float* const* input, float* con
     call.audio_inputs_count = 1;
     call.audio_outputs = &outputBuffer;
     call.audio_outputs_count = 1;
-    call.in_events = &noEvents;
+    call.in_events = events != nullptr ? events : &noEvents;
     call.out_events = &anyEvents;
     steadyTime += frames;
     return plugin->process(plugin, &call);
+}
+
+void ClapBenchHost::runMainLoopOnce(std::chrono::milliseconds wait)
+{
+    if (callbackRequested.exchange(false))
+        plugin->on_main_thread(plugin);
+
+    std::vector<pollfd> ready;
+    for (const auto& [fd, flags] : watchedFds)
+        ready.push_back({ fd, POLLIN, 0 });
+    if (ready.empty())
+        std::this_thread::sleep_for(wait);
+    else if (::poll(ready.data(), static_cast<nfds_t>(ready.size()), static_cast<int>(wait.count())) > 0)
+    {
+        const auto* fdExtension = static_cast<const clap::ClapPluginPosixFdSupport*>(
+            plugin->get_extension(plugin, clap::kPosixFdSupportExtensionId));
+        for (const pollfd& descriptor : ready)
+            if (descriptor.revents != 0 && watchedFds.contains(descriptor.fd) && fdExtension != nullptr)
+                fdExtension->onFd(plugin, descriptor.fd, clap::kPosixFdRead);
+    }
+
+    const auto now = std::chrono::steady_clock::now();
+    const auto* timerExtension = static_cast<const clap_plugin_timer_support_t*>(
+        plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
+    std::vector<clap_id> dueTimers;
+    for (auto& [id, timer] : timers)
+    {
+        if (now < timer.due)
+            continue;
+        timer.due = now + std::chrono::milliseconds(timer.periodMs);
+        dueTimers.push_back(id);
+    }
+    for (const clap_id id : dueTimers)
+        if (timerExtension != nullptr && timers.contains(id))
+            timerExtension->on_timer(plugin, id);
+}
+
+ClapBenchHost& ClapBenchHost::from(const clap_host_t* h) noexcept
+{
+    return *static_cast<ClapBenchHost*>(h->host_data);
+}
+
+const void* ClapBenchHost::extensionFor(const clap_host_t* h, const char* id) noexcept
+{
+    static const clap::ClapHostPosixFdSupport fds{
+        [](const clap_host_t* self, int fd, std::uint32_t flags) {
+            return from(self).watchedFds.emplace(fd, flags).second;
+        },
+        [](const clap_host_t* self, int fd, std::uint32_t flags) {
+            const auto found = from(self).watchedFds.find(fd);
+            if (found == from(self).watchedFds.end())
+                return false;
+            found->second = flags;
+            return true;
+        },
+        [](const clap_host_t* self, int fd) { return from(self).watchedFds.erase(fd) == 1; },
+    };
+    static const clap_host_timer_support_t timerSupport{
+        [](const clap_host_t* self, std::uint32_t periodMs, clap_id* timerId) {
+            auto& bench = from(self);
+            *timerId = bench.nextTimerId++;
+            bench.timers[*timerId] = { periodMs, std::chrono::steady_clock::now() };
+            return true;
+        },
+        [](const clap_host_t* self, clap_id timerId) { return from(self).timers.erase(timerId) == 1; },
+    };
+
+    if (from(h).loopServices != LoopServices::FdsAndTimers)
+        return nullptr;
+    if (std::strcmp(id, clap::kPosixFdSupportExtensionId) == 0)
+        return &fds;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerSupport;
+    return nullptr;
 }
 } // namespace tarvesh::dunmeresaucebuscomp::bench

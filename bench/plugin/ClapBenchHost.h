@@ -3,10 +3,14 @@
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/host.h>
+#include <clap/id.h>
 #include <clap/plugin.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace tarvesh::dunmeresaucebuscomp::bench
@@ -14,14 +18,23 @@ namespace tarvesh::dunmeresaucebuscomp::bench
 /// The smallest host that runs a built CLAP module in this process the way a host's audio
 /// thread does: one instance, activated for one block length, its parameters set through a
 /// state chunk before processing, then one process call per block with separate input and
-/// output buffers, no events in and every event out accepted. It offers no loop services, so the
-/// wrapper runs JUCE's message loop on a thread of its own. Main thread, apart from process.
+/// output buffers, the host's value events in (none unless given) and every event out accepted.
+/// Without loop services the wrapper runs JUCE's message loop on a thread of its own; with them
+/// the host watches JUCE's descriptors and runs its timers, and runMainLoopOnce serves them as a
+/// host's main loop does. Main thread, apart from process.
 class ClapBenchHost
 {
 public:
+    /// What the host offers the plug-in for its message loop.
+    enum class LoopServices
+    {
+        None,          ///< nothing: the wrapper's own message thread runs JUCE's loop
+        FdsAndTimers,  ///< posix-fd-support and timer-support, served by runMainLoopOnce
+    };
+
     /// Loads the module (once per process) and creates and initialises its first plug-in;
     /// throws when that fails.
-    explicit ClapBenchHost(const std::string& modulePath);
+    explicit ClapBenchHost(const std::string& modulePath, LoopServices services = LoopServices::None);
     /// Stops, deactivates and destroys the plug-in.
     ~ClapBenchHost();
 
@@ -38,8 +51,33 @@ public:
     /// One stereo block from `input` into `output` (no sidechain buffer, as from a host whose
     /// sidechain port is unconnected). Audio thread; allocates nothing.
     clap_process_status process(const float* const* input, float* const* output, std::uint32_t frames) noexcept;
+    /// The same with the host's events for the block. Audio thread; allocates nothing.
+    clap_process_status process(const float* const* input, float* const* output, std::uint32_t frames,
+                                const clap_input_events_t* events) noexcept;
+
+    /// The plug-in, for its extensions. Main thread.
+    const clap_plugin_t* instance() const noexcept { return plugin; }
+
+    /// One pass of the host's main loop: a requested callback, the descriptors that became
+    /// ready within `wait`, and the timers that are due. Main thread, with FdsAndTimers.
+    void runMainLoopOnce(std::chrono::milliseconds wait);
 
 private:
+    static ClapBenchHost& from(const clap_host_t* host) noexcept;
+    static const void* extensionFor(const clap_host_t* host, const char* id) noexcept;
+
+    struct Timer
+    {
+        std::uint32_t periodMs = 0;
+        std::chrono::steady_clock::time_point due{};
+    };
+
+    LoopServices loopServices = LoopServices::None;
+    std::map<int, std::uint32_t> watchedFds;
+    std::map<clap_id, Timer> timers;
+    clap_id nextTimerId = 1;
+    std::atomic<bool> callbackRequested{ false };
+
     clap_host_t host{};
     const clap_plugin_t* plugin = nullptr;
     bool active = false;
