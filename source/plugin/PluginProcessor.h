@@ -5,6 +5,7 @@
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelParameters.h"
 #include "plugin/RawParameterChangeCounter.h"
+#include "plugin/UndoStepCoalescer.h"
 #include "plugin/WholeParameterSetWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -416,5 +417,9 @@ private:
     /// set handed to it, instead of live values that are part old, part new.
     std::atomic<std::uint32_t> wholeSetWrites{ 0 };
     WholeParameterSetWriter parameterSetWriter{ *this };
+
+    /// Keeps the undo step open now bounded while a host automates: the tree records every value
+    /// change (each parameter's property "value") into it until someone begins a new step.
+    UndoStepCoalescer undoStepCoalescer{ undoManager, apvts.state, juce::Identifier("value") };
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
 
 // glibc's own allocator entry points: the replacements below count, then forward to them.
@@ -23,6 +24,7 @@ thread_local bool countingThisThread = false; // no allocation: the executable's
 std::atomic<std::int64_t> allocationCount{ 0 };
 std::atomic<std::int64_t> freeCount{ 0 };
 std::atomic<std::int64_t> lockCount{ 0 };
+std::atomic<std::int64_t> liveBytes{ 0 };
 
 bool isCounting() noexcept
 {
@@ -33,6 +35,21 @@ void countAllocation() noexcept
 {
     if (isCounting())
         allocationCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* held(void* pointer) noexcept
+{
+    if (pointer != nullptr)
+        liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(pointer)),
+                            std::memory_order_relaxed);
+    return pointer;
+}
+
+void released(void* pointer) noexcept
+{
+    if (pointer != nullptr)
+        liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(pointer)),
+                            std::memory_order_relaxed);
 }
 
 void countLock() noexcept
@@ -69,37 +86,42 @@ extern "C"
 void* malloc(std::size_t size)
 {
     countAllocation();
-    return __libc_malloc(size);
+    return held(__libc_malloc(size));
 }
 
 void* calloc(std::size_t count, std::size_t size)
 {
     countAllocation();
-    return __libc_calloc(count, size);
+    return held(__libc_calloc(count, size));
 }
 
 void* realloc(void* pointer, std::size_t size)
 {
     countAllocation();
-    return __libc_realloc(pointer, size);
+    const std::size_t before = pointer != nullptr ? malloc_usable_size(pointer) : 0;
+    void* moved = __libc_realloc(pointer, size);
+    if (moved == nullptr && size != 0)
+        return nullptr; // failed: the old block stays
+    liveBytes.fetch_sub(static_cast<std::int64_t>(before), std::memory_order_relaxed);
+    return held(moved);
 }
 
 void* memalign(std::size_t alignment, std::size_t size)
 {
     countAllocation();
-    return __libc_memalign(alignment, size);
+    return held(__libc_memalign(alignment, size));
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size)
 {
     countAllocation();
-    return __libc_memalign(alignment, size);
+    return held(__libc_memalign(alignment, size));
 }
 
 int posix_memalign(void** out, std::size_t alignment, std::size_t size)
 {
     countAllocation();
-    void* pointer = __libc_memalign(alignment, size);
+    void* pointer = held(__libc_memalign(alignment, size));
     if (pointer == nullptr)
         return ENOMEM;
     *out = pointer;
@@ -110,6 +132,7 @@ void free(void* pointer)
 {
     if (pointer != nullptr && isCounting())
         freeCount.fetch_add(1, std::memory_order_relaxed);
+    released(pointer);
     __libc_free(pointer);
 }
 
@@ -161,5 +184,10 @@ AllocationAndLockCounts stopCounting() noexcept
     counting.store(false);
     countingThisThread = false;
     return { allocationCount.load(), freeCount.load(), lockCount.load() };
+}
+
+std::int64_t liveHeapBytes() noexcept
+{
+    return liveBytes.load();
 }
 } // namespace tarvesh::dunmeresaucebuscomp::test_support

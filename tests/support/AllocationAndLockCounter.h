@@ -24,4 +24,9 @@ void startCountingThisThread() noexcept;
 /// Stops counting (on every thread, or on the calling thread after startCountingThisThread) and
 /// returns what was counted since the start.
 AllocationAndLockCounts stopCounting() noexcept;
+
+/// Bytes the process holds in heap blocks (usable sizes) right now, counted at every allocation
+/// and free whether counting is on or not; unlike the allocator's own statistics, blocks that
+/// it keeps in per-thread caches after a free do not count.
+std::int64_t liveHeapBytes() noexcept;
 } // namespace tarvesh::dunmeresaucebuscomp::test_support
