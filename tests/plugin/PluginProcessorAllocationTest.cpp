@@ -1,12 +1,15 @@
 // The audio thread never allocates or locks: both block entries, the Auto GR step, and the
-// hand-offs and channel-mode changes that automation makes on the audio thread.
+// hand-offs and channel-mode changes that automation makes on the audio thread; streams of host
+// automation through both wrappers' roads allocate nothing there either.
 #include "parameters/VrelParameterIds.h"
 #include "plugin/PluginProcessor.h"
 #include "support/AllocationAndLockCounter.h"
+#include "support/HostAutomation.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -143,6 +146,43 @@ TEST(PluginProcessorAllocationTest, AutomationThroughTheParameterTreeAllocatesNo
 
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_NE(processor.pendingHandoff[0][0].load(), 0u);
+}
+
+TEST(PluginProcessorAllocationTest, StreamsOfHostAutomationAllocateNothingOnTheAudioThread)
+{
+    // 20 s of blocks with ten value events each on random automatable parameters (switches,
+    // modes and Auto GR among them), the message loop's turn after every fourth block. The
+    // framework's listener lists lock, so only allocations are counted.
+    constexpr int kBlocks = 3750;
+    constexpr int kBlocksPerTurn = 4;
+    for (const auto road : { test_support::HostRoad::Vst3, test_support::HostRoad::Clap })
+    {
+        SCOPED_TRACE(test_support::hostRoadName(road));
+        PluginProcessor processor;
+        configureBusy(processor);
+        test_support::RandomHostAutomation automation(processor, 47);
+        juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
+        juce::MidiBuffer midi;
+        std::int64_t allocations = 0;
+        for (int block = 0; block < kBlocks; block += kBlocksPerTurn)
+        {
+            std::thread audio(
+                [&]
+                {
+                    for (int b = block; b < block + kBlocksPerTurn; ++b)
+                    {
+                        fillSine(buffer, kRate, 220.0, 0.7, static_cast<long>(b) * kBlock);
+                        startCountingThisThread();
+                        automation.deliver(road, 10);
+                        processor.processBlock(buffer, midi);
+                        allocations += stopCounting().allocations;
+                    }
+                });
+            audio.join();
+            test_support::recordAndRunMessages(processor);
+        }
+        EXPECT_EQ(allocations, 0);
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp
