@@ -160,7 +160,7 @@ TEST(PluginProcessorAllocationTest, StreamsOfHostAutomationAllocateNothingOnTheA
         SCOPED_TRACE(test_support::hostRoadName(road));
         PluginProcessor processor;
         configureBusy(processor);
-        test_support::RandomHostAutomation automation(processor, 47);
+        test_support::RandomHostAutomation automation(processor, road, 47);
         juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
         juce::MidiBuffer midi;
         std::int64_t allocations = 0;
@@ -173,7 +173,7 @@ TEST(PluginProcessorAllocationTest, StreamsOfHostAutomationAllocateNothingOnTheA
                     {
                         fillSine(buffer, kRate, 220.0, 0.7, static_cast<long>(b) * kBlock);
                         startCountingThisThread();
-                        automation.deliver(road, 10);
+                        automation.deliver(10);
                         processor.processBlock(buffer, midi);
                         allocations += stopCounting().allocations;
                     }

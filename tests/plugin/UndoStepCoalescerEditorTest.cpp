@@ -29,12 +29,12 @@ TEST(UndoStepCoalescerEditorTest, ControlZAfterAutomationTakesBackTheLastStepWit
         PluginProcessor processor;
         PluginEditor editor{ processor };
         test_support::startWithEmptyUndoHistory(processor);
-        test_support::RandomHostAutomation automation(processor, 47);
+        test_support::RandomHostAutomation automation(processor, road, 47);
         const std::vector<float> before = test_support::liveRawValues(processor, automation.parameters());
 
         editor.master.powerButton.onClick(); // the power toggle: "Toggle Plugin Active"
         // 10 s of a host's blocks at 48 kHz in blocks of 256, ten value events each.
-        test_support::automateBlocks(processor, automation, road, 1875, 10, 4);
+        test_support::automateBlocks(processor, automation, 1875, 10, 4);
         EXPECT_LE(processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands(), 30000);
         EXPECT_EQ(processor.undoManager.getUndoDescription(), "Toggle Plugin Active");
 

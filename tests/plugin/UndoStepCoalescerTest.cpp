@@ -36,8 +36,8 @@ constexpr unsigned kSeed = 47;
 /// A batch of host automation as a host delivers it; batches of one seed are equal.
 void automateOneBatch(PluginProcessor& processor, HostRoad road)
 {
-    test_support::RandomHostAutomation automation(processor, kSeed);
-    test_support::automateBlocks(processor, automation, road, kBlocksPerBatch, kEventsPerBlock,
+    test_support::RandomHostAutomation automation(processor, road, kSeed);
+    test_support::automateBlocks(processor, automation, kBlocksPerBatch, kEventsPerBlock,
                                  kBlocksBetweenRecordings);
 }
 
@@ -69,7 +69,7 @@ TEST(UndoStepCoalescerTest, UndoAfterAStretchOfAutomationRestoresTheValuesFromBe
     PluginProcessor processor;
     test_support::startWithEmptyUndoHistory(processor);
     auto& undoManager = processor.undoManager;
-    const auto automated = test_support::RandomHostAutomation(processor, kSeed).parameters();
+    const auto automated = test_support::RandomHostAutomation(processor, HostRoad::Clap, kSeed).parameters();
     const std::vector<float> before = test_support::liveRawValues(processor, automated);
     const float makeupBefore = test_support::rawValue(processor, ids::bandMidAMakeupDb);
 

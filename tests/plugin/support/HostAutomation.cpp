@@ -1,7 +1,9 @@
 #include "support/HostAutomation.h"
 
 #include "parameters/VrelParameterSchema.h"
+#include "plugin/JuceText.h"
 #include "plugin/ParameterUndoSteps.h"
+#include "plugin/clap/ClapParameterIdentity.h"
 
 #include <algorithm>
 #include <thread>
@@ -15,73 +17,90 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace tarvesh::dunmeresaucebuscomp::test_support
 {
-namespace
-{
-std::vector<juce::AudioProcessorParameter*> automatableParameters(PluginProcessor& processor)
-{
-    std::vector<juce::AudioProcessorParameter*> parameters;
-    const auto& schema = getVrelParameterSchema();
-    const auto& hosted = processor.getParameters();
-    for (std::size_t row = 0; row < schema.size() && row < static_cast<std::size_t>(hosted.size()); ++row)
-        if (schema[row].automatable != 0)
-            parameters.push_back(hosted[static_cast<int>(row)]);
-    return parameters;
-}
-} // namespace
-
 const char* hostRoadName(HostRoad road) noexcept
 {
     return road == HostRoad::Vst3 ? "VST3 wrapper" : "CLAP wrapper";
 }
 
-void deliverHostValue(HostRoad road, juce::AudioProcessorParameter& parameter, float normalised) noexcept
-{
-    if (parameter.getValue() == normalised)
-        return;
-    if (road == HostRoad::Vst3)
-    {
-        parameter.setValueNotifyingHost(normalised);
-        return;
-    }
-    parameter.setValue(normalised);
-    parameter.sendValueChangedMessageToListeners(normalised);
-}
-
-RandomHostAutomation::RandomHostAutomation(PluginProcessor& processor, unsigned seed)
-    : automatable(automatableParameters(processor))
+RandomHostAutomation::RandomHostAutomation(PluginProcessor& processor, HostRoad hostRoad, unsigned seed)
+    : road(hostRoad)
     , random(seed)
-    , pick(0, automatable.empty() ? 0 : automatable.size() - 1)
 {
+    if (road == HostRoad::Clap)
+        clapParameters = std::make_unique<clap::ClapParameters>(processor, nullptr);
+    const auto& schema = getVrelParameterSchema();
+    for (const VrelParameterSpec& row : schema)
+    {
+        if (row.automatable == 0)
+            continue;
+        if (auto* parameter = processor.apvts.getParameter(detail::toJuceString(row.id)))
+        {
+            automatable.push_back(parameter);
+            clapIds.push_back(clap::clapParameterId(row.id));
+        }
+    }
+    pick = std::uniform_int_distribution<std::size_t>(0, automatable.empty() ? 0 : automatable.size() - 1);
+    clapEventList.ctx = this;
+    clapEventList.size = [](const clap_input_events_t* list)
+    { return static_cast<const RandomHostAutomation*>(list->ctx)->clapEventCount; };
+    clapEventList.get = [](const clap_input_events_t* list, std::uint32_t index) -> const clap_event_header_t*
+    { return &static_cast<const RandomHostAutomation*>(list->ctx)->clapEvents[index].header; };
 }
 
-void RandomHostAutomation::deliver(HostRoad road, int events) noexcept
+RandomHostAutomation::~RandomHostAutomation() = default;
+
+void RandomHostAutomation::deliver(int events) noexcept
 {
     if (automatable.empty())
         return;
-    for (int i = 0; i < events; ++i)
+    clapEventCount = 0;
+    for (int i = 0; i < std::min(events, kMaxEventsPerBlock); ++i)
     {
-        auto& parameter = *automatable[pick(random)];
-        deliverHostValue(road, parameter, value(random));
+        const std::size_t index = pick(random);
+        auto& parameter = *automatable[index];
+        const float normalised = value(random);
+        if (road == HostRoad::Vst3)
+        {
+            if (parameter.getValue() != normalised)
+                parameter.setValueNotifyingHost(normalised);
+            continue;
+        }
+        auto& event = clapEvents[clapEventCount++];
+        event = {};
+        event.header = { sizeof(event), static_cast<std::uint32_t>(i), CLAP_CORE_EVENT_SPACE_ID,
+                         CLAP_EVENT_PARAM_VALUE, 0 };
+        event.param_id = clapIds[index];
+        event.note_id = -1;
+        event.port_index = -1;
+        event.channel = -1;
+        event.key = -1;
+        event.value = parameter.convertFrom0to1(normalised);
     }
+    if (clapParameters != nullptr)
+        clapParameters->applyEvents(&clapEventList);
 }
 
 std::vector<float> liveRawValues(PluginProcessor& processor,
-                                 const std::vector<juce::AudioProcessorParameter*>& parameters)
+                                 const std::vector<juce::RangedAudioParameter*>& parameters)
 {
     std::vector<float> values;
     for (auto* parameter : parameters)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            values.push_back(processor.apvts.getRawParameterValue(ranged->paramID)->load());
+        values.push_back(processor.apvts.getRawParameterValue(parameter->paramID)->load());
     return values;
 }
 
-void automateBlocks(PluginProcessor& processor, RandomHostAutomation& automation, HostRoad road, int blocks,
+void automateBlocks(PluginProcessor& processor, RandomHostAutomation& automation, int blocks,
                     int eventsPerBlock, int blocksPerTurn)
 {
     for (int block = 0; block < blocks; block += blocksPerTurn)
     {
         const int run = std::min(blocksPerTurn, blocks - block);
-        std::thread audio([&] { automation.deliver(road, run * eventsPerBlock); });
+        std::thread audio(
+            [&]
+            {
+                for (int b = 0; b < run; ++b)
+                    automation.deliver(eventsPerBlock);
+            });
         audio.join();
         recordAndRunMessages(processor);
     }

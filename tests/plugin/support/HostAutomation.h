@@ -1,9 +1,13 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/clap/ClapParameters.h"
 
+#include <clap/events.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -15,30 +19,39 @@ namespace tarvesh::dunmeresaucebuscomp::test_support
 /// The wrapper a host value comes through.
 enum class HostRoad
 {
-    Vst3, ///< JUCE's VST3 wrapper: setValueNotifyingHost when the value differs
-    Clap, ///< our CLAP wrapper: setValue, then sendValueChangedMessageToListeners
+    Vst3, ///< JUCE's VST3 wrapper: the last value of each queue, set and announced when it differs
+    Clap, ///< our CLAP wrapper: the process call's value events, applied by its parameter bridge
 };
 
 const char* hostRoadName(HostRoad road) noexcept;
 
-/// One host value (normalised) applied as the road's wrapper applies it. Any thread.
-void deliverHostValue(HostRoad road, juce::AudioProcessorParameter& parameter, float normalised) noexcept;
-
 /// Value events on automatable parameters and values drawn from a fixed seed, so two runs from
-/// the same seed deliver the same stream.
+/// the same seed deliver the same stream, through one road (for the CLAP road, a parameter bridge
+/// of the wrapper's own on the processor, as a CLAP instance has). Made and destroyed on the
+/// message thread.
 class RandomHostAutomation
 {
 public:
-    RandomHostAutomation(PluginProcessor& processor, unsigned seed);
+    RandomHostAutomation(PluginProcessor& processor, HostRoad road, unsigned seed);
+    ~RandomHostAutomation();
 
-    /// `events` values through `road` on the calling thread; allocates nothing.
-    void deliver(HostRoad road, int events) noexcept;
+    /// One host block's `events` values (at most 64), on the calling thread (the host's audio
+    /// thread); allocates nothing.
+    void deliver(int events) noexcept;
 
     /// The automatable host parameters, in schema order.
-    const std::vector<juce::AudioProcessorParameter*>& parameters() const noexcept { return automatable; }
+    const std::vector<juce::RangedAudioParameter*>& parameters() const noexcept { return automatable; }
 
 private:
-    std::vector<juce::AudioProcessorParameter*> automatable;
+    static constexpr int kMaxEventsPerBlock = 64;
+
+    HostRoad road;
+    std::vector<juce::RangedAudioParameter*> automatable;
+    std::vector<clap_id> clapIds;
+    std::unique_ptr<clap::ClapParameters> clapParameters;
+    std::array<clap_event_param_value_t, kMaxEventsPerBlock> clapEvents{};
+    std::uint32_t clapEventCount = 0;
+    clap_input_events_t clapEventList{};
     std::mt19937 random;
     std::uniform_int_distribution<std::size_t> pick;
     std::uniform_real_distribution<float> value{ 0.0f, 1.0f };
@@ -46,12 +59,12 @@ private:
 
 /// The live raw (plain) values of `parameters`, as the processor reads them.
 std::vector<float> liveRawValues(PluginProcessor& processor,
-                                 const std::vector<juce::AudioProcessorParameter*>& parameters);
+                                 const std::vector<juce::RangedAudioParameter*>& parameters);
 
-/// `blocks` host blocks of `eventsPerBlock` values each through `road`, in runs of
-/// `blocksPerTurn` blocks on a thread of their own (a host's audio thread), with the message
-/// loop's turn (recordAndRunMessages) on this thread after each run. Message thread.
-void automateBlocks(PluginProcessor& processor, RandomHostAutomation& automation, HostRoad road, int blocks,
+/// `blocks` host blocks of `eventsPerBlock` values each, in runs of `blocksPerTurn` blocks on a
+/// thread of their own (a host's audio thread), with the message loop's turn
+/// (recordAndRunMessages) on this thread after each run. Message thread.
+void automateBlocks(PluginProcessor& processor, RandomHostAutomation& automation, int blocks,
                     int eventsPerBlock, int blocksPerTurn);
 
 /// What the message loop does between a host's blocks: records the values the tree holds back
