@@ -58,8 +58,12 @@ public:
         bool autoMakeup = false;
         AttackSetting attack = 5;   ///< attack code 0..6 (6 Auto)
         ReleaseSetting release = 6; ///< release code 0..6 (6 Auto)
-        float outputGain = 1.0f;    ///< pass gain from mute and solo, 0 or 1
+        /// The byte the alignment of outputGain leaves, named and zeroed: the caches compare
+        /// whole records byte by byte, which must never read an indeterminate byte.
+        std::uint8_t unused = 0;
+        float outputGain = 1.0f; ///< pass gain from mute and solo, 0 or 1
     };
+    static_assert(sizeof(BandSettings) == 7 * sizeof(float) + 4, "no padding: compared byte by byte");
 
     /// The band stage's running state of one band and lane.
     struct BandStageState
