@@ -41,7 +41,8 @@ namespace tarvesh::dunmeresaucebuscomp
 /// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
-                        public juce::Timer
+                        public juce::Timer,
+                        public juce::VST3ClientExtensions
 {
 public:
     static constexpr int kLanes = 2;
@@ -125,6 +126,9 @@ public:
     /// Non-audio thread.
     void addListener(juce::AudioProcessorListener* listener) override;
     void removeListener(juce::AudioProcessorListener* listener) override;
+    /// JUCE's VST3 wrapper offers the host's component handler just before its edit controller
+    /// starts listening; whole sets are then reported to the host through it. Non-audio thread.
+    void setIComponentHandler(Steinberg::FUnknown* handler) override;
     /// Counts the change, so the block road takes its channel indices anew. Any non-audio thread.
     void processorLayoutsChanged() override;
 
@@ -415,6 +419,6 @@ private:
     /// Odd while a whole set is being written: the audio thread then leaves the core with the
     /// set handed to it, instead of live values that are part old, part new.
     std::atomic<std::uint32_t> wholeSetWrites{ 0 };
-    WholeParameterSetWriter parameterSetWriter{ *this };
+    WholeParameterSetWriter parameterSetWriter;
 };
 } // namespace tarvesh::dunmeresaucebuscomp
