@@ -126,6 +126,11 @@ public:
     /// Non-audio thread.
     void addListener(juce::AudioProcessorListener* listener) override;
     void removeListener(juce::AudioProcessorListener* listener) override;
+    /// Clears the engine's run-time state (filters, envelopes, smoothing, meters) and the Auto GR
+    /// runtime offsets, as a fresh activation leaves them; every parameter value, the snapshot
+    /// handed to the core and pending hand-offs stay. Neither allocates nor locks: the audio
+    /// thread while no block runs (CLAP's reset), or the thread that stops processing.
+    void reset() override;
     /// JUCE's VST3 wrapper offers the host's component handler just before its edit controller
     /// starts listening; whole sets are then reported to the host through it. Non-audio thread.
     void setIComponentHandler(Steinberg::FUnknown* handler) override;
