@@ -192,6 +192,25 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, AnEditOrAStateRightAfterAProgramStan
     EXPECT_TRUE(handler.callsInsideHostCalls().empty());
 }
 
+// A host that gives the controller its handler only after connecting it: the framework does not
+// offer the plug-in that handler, yet programs still reach the host after its call has returned.
+TEST(KestovaBusCompVst3HostCallbacksLateHandlerTest, EveryProgramFromTheProgramParameter)
+{
+    CheckingComponentHandler handler;
+    RawVst3Plugin plugin(handler, RawVst3Plugin::HandlerOrder::afterConnecting);
+    ASSERT_TRUE(plugin.valid());
+    for (int step = 1; step <= plugin.programCount(); ++step)
+    {
+        const int program = step % plugin.programCount();
+        SCOPED_TRACE(program);
+        const int reports = handler.valueChangeReports();
+        plugin.selectProgram(program);
+        EXPECT_TRUE(plugin.runUiLoopUntil([&] { return handler.valueChangeReports() > reports; }))
+            << "the host never heard that the values changed";
+    }
+    EXPECT_TRUE(handler.callsInsideHostCalls().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, KestovaBusCompVst3HostCallbacksTest,
                          ::testing::Values(Road{ "EditorClosedStopped", false, false },
                                            Road{ "EditorClosedPlaying", false, true },

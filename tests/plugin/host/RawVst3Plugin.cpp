@@ -261,12 +261,12 @@ private:
     std::vector<std::unique_ptr<TimerCaller>> timers;
 };
 
-RawVst3Plugin::RawVst3Plugin(CheckingComponentHandler& handler)
+RawVst3Plugin::RawVst3Plugin(CheckingComponentHandler& handler, HandlerOrder order)
 {
-    load(handler);
+    load(handler, order);
 }
 
-void RawVst3Plugin::load(CheckingComponentHandler& handler)
+void RawVst3Plugin::load(CheckingComponentHandler& handler, HandlerOrder order)
 {
     const auto path = bundle().getChildFile("Contents/x86_64-linux/KestovaBusComp.so").getFullPathName();
     library = dlopen(path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
@@ -301,10 +301,13 @@ void RawVst3Plugin::load(CheckingComponentHandler& handler)
               kResultOk);
     controller = static_cast<Vst::IEditController*>(created);
     ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+    const auto giveHandler = [&]
     {
         const CheckingComponentHandler::HostCall call("IEditController::setComponentHandler");
         controller->setComponentHandler(&handler);
-    }
+    };
+    if (order == HandlerOrder::beforeConnecting)
+        giveHandler();
 
     auto* componentPoint = queryFrom<Vst::IConnectionPoint>(component, Vst::IConnectionPoint_iid);
     auto* controllerPoint = queryFrom<Vst::IConnectionPoint>(controller, Vst::IConnectionPoint_iid);
@@ -318,6 +321,8 @@ void RawVst3Plugin::load(CheckingComponentHandler& handler)
     controllerPoint->release();
 
     setComponentState(getState());
+    if (order == HandlerOrder::afterConnecting)
+        giveHandler();
 
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {

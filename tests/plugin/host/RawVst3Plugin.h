@@ -22,10 +22,19 @@ namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 class RawVst3Plugin
 {
 public:
+    /// When the host gives the controller its component handler: before connecting it to the
+    /// component (Ardour, JUCE's hosting) or after connecting it and handing it the component's
+    /// state (as some hosts do).
+    enum class HandlerOrder
+    {
+        beforeConnecting,
+        afterConnecting
+    };
+
     /// Loads the module, creates the component and the controller, initialises and connects them
-    /// with `handler` as the component handler (set before connecting, as most hosts do) and
-    /// hands the component's state to the controller. Fails the test when any step fails.
-    explicit RawVst3Plugin(CheckingComponentHandler& handler);
+    /// with `handler` as the component handler and hands the component's state to the
+    /// controller. Fails the test when any step fails.
+    explicit RawVst3Plugin(CheckingComponentHandler& handler, HandlerOrder order = HandlerOrder::beforeConnecting);
     ~RawVst3Plugin();
 
     RawVst3Plugin(const RawVst3Plugin&) = delete;
@@ -78,7 +87,7 @@ private:
     class Frame;
 
     /// The constructor's steps (a function of its own, so that a failed step can end it).
-    void load(CheckingComponentHandler& handler);
+    void load(CheckingComponentHandler& handler, HandlerOrder order);
 
     void* library = nullptr;
     Steinberg::IPluginFactory* factory = nullptr;
