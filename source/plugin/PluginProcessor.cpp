@@ -163,14 +163,18 @@ void PluginProcessor::cacheRawParameters()
 
 void PluginProcessor::addListener(juce::AudioProcessorListener* listener)
 {
-    juce::AudioProcessor::addListener(listener);
-    parameterSetWriter.listenerAdded(listener);
+    juce::AudioProcessor::addListener(parameterSetWriter.listenerAdded(listener));
 }
 
 void PluginProcessor::removeListener(juce::AudioProcessorListener* listener)
 {
+    juce::AudioProcessor::removeListener(parameterSetWriter.registeredFor(listener));
     parameterSetWriter.listenerRemoved(listener);
-    juce::AudioProcessor::removeListener(listener);
+}
+
+void PluginProcessor::setIComponentHandler(Steinberg::FUnknown* handler)
+{
+    parameterSetWriter.hostComponentHandlerOffered(handler);
 }
 
 float PluginProcessor::liveValue(std::size_t row) const noexcept

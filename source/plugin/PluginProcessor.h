@@ -42,7 +42,8 @@ namespace tarvesh::dunmeresaucebuscomp
 /// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
-                        public juce::Timer
+                        public juce::Timer,
+                        public juce::VST3ClientExtensions
 {
 public:
     static constexpr int kLanes = 2;
@@ -126,6 +127,14 @@ public:
     /// Non-audio thread.
     void addListener(juce::AudioProcessorListener* listener) override;
     void removeListener(juce::AudioProcessorListener* listener) override;
+    /// Clears the engine's run-time state (filters, envelopes, smoothing, meters) and the Auto GR
+    /// runtime offsets, as a fresh activation leaves them; every parameter value, the snapshot
+    /// handed to the core and pending hand-offs stay. Neither allocates nor locks: the audio
+    /// thread while no block runs (CLAP's reset), or the thread that stops processing.
+    void reset() override;
+    /// JUCE's VST3 wrapper offers the host's component handler just before its edit controller
+    /// starts listening; whole sets are then reported to the host through it. Non-audio thread.
+    void setIComponentHandler(Steinberg::FUnknown* handler) override;
     /// Counts the change, so the block road takes its channel indices anew. Any non-audio thread.
     void processorLayoutsChanged() override;
 
@@ -416,7 +425,7 @@ private:
     /// Odd while a whole set is being written: the audio thread then leaves the core with the
     /// set handed to it, instead of live values that are part old, part new.
     std::atomic<std::uint32_t> wholeSetWrites{ 0 };
-    WholeParameterSetWriter parameterSetWriter{ *this };
+    WholeParameterSetWriter parameterSetWriter;
 
     /// Keeps the undo step open now bounded while a host automates: the tree records every value
     /// change (each parameter's property "value") into it until someone begins a new step.

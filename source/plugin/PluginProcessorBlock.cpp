@@ -68,6 +68,15 @@ void PluginProcessor::releaseResources()
     setLatencySamples(0);
 }
 
+void PluginProcessor::reset()
+{
+    // What releaseResources and prepareToPlay leave, without either: the core's stages return to
+    // silence and the Auto GR offsets to 0 with the timers at one step; a snapshot handed over
+    // meanwhile is taken on the way (the core applies it first).
+    resetAutoGrRuntimeOffsets();
+    core.reset();
+}
+
 template <typename Sample>
 void PluginProcessor::clearUnusedOutputs(juce::AudioBuffer<Sample>& buffer) const
 {

@@ -3,6 +3,7 @@
 #include "parameters/VrelStateSerializer.h"
 #include "plugin/JuceText.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/Vst3DeferredComponentHandler.h"
 
 #include <string>
 
@@ -32,6 +33,10 @@ void PluginProcessor::changeProgramName(int, const juce::String&)
 void PluginProcessor::setCurrentProgram(int index)
 {
     if (index < 0 || index >= getNumPrograms())
+        return;
+    // JUCE's VST3 controller, reading the values back for a report, sets its program parameter to
+    // the program it just read; a program chosen since then on another thread must stand.
+    if (Vst3DeferredComponentHandler::reportingOnThisThread())
         return;
     const auto& preset = detail::kFactoryPresets[static_cast<std::size_t>(index)];
     WholeSet set;

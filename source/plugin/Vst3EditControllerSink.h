@@ -1,53 +1,58 @@
 #pragma once
 
+#include "plugin/Vst3ControllerListenerGate.h"
 #include "plugin/WholeParameterSetSink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
-namespace Steinberg::Vst
+namespace Steinberg
 {
-class IEditController;
+class FUnknown;
 }
 
 namespace tarvesh::dunmeresaucebuscomp
 {
+class Vst3DeferredComponentHandler;
+
 /// Whole parameter sets for JUCE's VST3 wrapper, whose edit controller listens to the processor.
-/// A value the processor sets with host notification reaches the host as one edit per parameter
-/// (performEdit on the framework's message thread, else an output parameter change of the next
-/// block), and hosts hand those back to the processor later, over a state loaded or values
-/// edited since. This sink writes each value the way the host itself does, through the edit
-/// controller, which updates its own copy and the processor's parameter (its listeners run)
-/// without reporting an edit; then the controller reads every value back and tells the host
-/// that all values changed (restartComponent with kParamValuesChanged). While the host plays,
-/// the controller leaves the processor's parameters to the host's blocks; such a value is then
-/// written with host notification after all.
+/// The processor's values are written where the host's call arrives (every parameter listener of
+/// the processor runs), but the controller does not hear of them there: it stands behind a
+/// Vst3ControllerListenerGate among the processor's listeners, since it would report each value
+/// to the host as an edit, from inside the host's own call (performEdit) or as an output
+/// parameter change of a later block, which hosts hand back to the processor over newer values.
+/// The host learns of the set afterwards, on the framework's message thread: the controller
+/// reads every value back from the processor and the host hears once that all values changed
+/// (restartComponent with kParamValuesChanged, see Vst3DeferredComponentHandler).
 ///
-/// Threads: the thread the host uses for the edit controller (or the editor's), one set at a
-/// time; the processor serialises its whole-set writes.
+/// When the host's component handler is known, the controller is given a
+/// Vst3DeferredComponentHandler in its place, so its own restart requests (after the host
+/// loads a component state into it, say) also wait until the host's call has returned.
+///
+/// Threads: created and destroyed on the thread that connects and terminates the controller;
+/// sets are written on any non-audio thread, one at a time (the processor serialises them).
 class Vst3EditControllerSink final : public WholeParameterSetSink
 {
 public:
-    /// A sink for `listener` when it is JUCE's VST3 edit controller of `processor`, else null.
+    /// A sink for `listener` when it is JUCE's VST3 edit controller, else null. `hostHandler` is
+    /// the host's component handler as the wrapper offered it (may be null).
     static std::unique_ptr<Vst3EditControllerSink> forListener(juce::AudioProcessorListener* listener,
-                                                               juce::AudioProcessor& processor);
+                                                               Steinberg::FUnknown* hostHandler);
+    ~Vst3EditControllerSink() override;
+
+    Vst3EditControllerSink(const Vst3EditControllerSink&) = delete;
+    Vst3EditControllerSink& operator=(const Vst3EditControllerSink&) = delete;
+
+    /// What the processor registers among its listeners in place of the controller.
+    juce::AudioProcessorListener& listenerToRegister() noexcept { return gate; }
 
     void writeWholeParameterSet(std::span<const ParameterWrite> writes) override;
 
 private:
-    Vst3EditControllerSink(Steinberg::Vst::IEditController& controllerToUse, juce::AudioProcessor& processorToUse);
+    Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener, Vst3DeferredComponentHandler& handler);
 
-    /// The controller's id of the processor's parameter at `index`, when the controller lists it
-    /// at the same place under the same name.
-    std::optional<std::uint32_t> controllerIdOf(int index);
-
-    Steinberg::Vst::IEditController& controller;
-    juce::AudioProcessor& processor;
-    /// Controller ids by processor parameter index, read once the controller lists them.
-    std::vector<std::optional<std::uint32_t>> controllerIds;
+    Vst3ControllerListenerGate gate;
+    Vst3DeferredComponentHandler& reporter; ///< one reference held
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -6,17 +6,48 @@
 
 namespace tarvesh::dunmeresaucebuscomp
 {
-void WholeParameterSetWriter::listenerAdded(juce::AudioProcessorListener* listener)
+void WholeParameterSetWriter::hostComponentHandlerOffered(Steinberg::FUnknown* handler)
+{
+    const std::lock_guard lock(mutex);
+    offeredHandler = handler;
+}
+
+juce::AudioProcessorListener* WholeParameterSetWriter::listenerAdded(juce::AudioProcessorListener* listener)
 {
     std::shared_ptr<WholeParameterSetSink> sink;
+    juce::AudioProcessorListener* registered = listener;
     if (auto* offered = dynamic_cast<WholeParameterSetSink*>(listener))
+    {
         sink = std::shared_ptr<WholeParameterSetSink>(std::shared_ptr<void>(), offered); // the wrapper owns it
+    }
     else
-        sink = Vst3EditControllerSink::forListener(listener, processor);
+    {
+        Steinberg::FUnknown* handler = nullptr;
+        {
+            const std::lock_guard lock(mutex);
+            handler = offeredHandler;
+        }
+        if (auto vst3 = Vst3EditControllerSink::forListener(listener, handler))
+        {
+            registered = &vst3->listenerToRegister();
+            sink = std::move(vst3);
+            const std::lock_guard lock(mutex);
+            offeredHandler = nullptr; // taken by this controller
+        }
+    }
     if (sink == nullptr)
-        return;
+        return registered;
     const std::lock_guard lock(mutex);
-    entries.push_back({ listener, std::move(sink) });
+    entries.push_back({ listener, registered, std::move(sink) });
+    return registered;
+}
+
+juce::AudioProcessorListener* WholeParameterSetWriter::registeredFor(juce::AudioProcessorListener* listener)
+{
+    const std::lock_guard lock(mutex);
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [listener](const Entry& entry) { return entry.listener == listener; });
+    return found == entries.end() ? listener : found->registered;
 }
 
 void WholeParameterSetWriter::listenerRemoved(juce::AudioProcessorListener* listener)

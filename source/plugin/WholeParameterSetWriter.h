@@ -9,6 +9,11 @@
 #include <span>
 #include <vector>
 
+namespace Steinberg
+{
+class FUnknown;
+}
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 /// Writes whole parameter sets (a program, a loaded state) the way the processor's format
@@ -22,14 +27,20 @@ namespace tarvesh::dunmeresaucebuscomp
 class WholeParameterSetWriter
 {
 public:
-    explicit WholeParameterSetWriter(juce::AudioProcessor& owner) : processor(owner) {}
+    WholeParameterSetWriter() = default;
 
     WholeParameterSetWriter(const WholeParameterSetWriter&) = delete;
     WholeParameterSetWriter& operator=(const WholeParameterSetWriter&) = delete;
 
-    /// Remembers the listener's sink, when it offers or is one.
-    void listenerAdded(juce::AudioProcessorListener* listener);
-    /// Forgets the listener's sink.
+    /// Remembers the host's component handler that JUCE's VST3 wrapper offers just before its
+    /// edit controller becomes a listener (may be null).
+    void hostComponentHandlerOffered(Steinberg::FUnknown* handler);
+    /// Remembers the listener's sink, when it offers or is one, and returns what the processor
+    /// registers among its listeners for it: the listener itself, or the sink's stand-in.
+    juce::AudioProcessorListener* listenerAdded(juce::AudioProcessorListener* listener);
+    /// What listenerAdded had the processor register for the listener.
+    juce::AudioProcessorListener* registeredFor(juce::AudioProcessorListener* listener);
+    /// Forgets the listener's sink (once the processor no longer calls what it registered).
     void listenerRemoved(juce::AudioProcessorListener* listener);
 
     /// Writes every value, in order, through the newest sink, or with host notification.
@@ -39,11 +50,12 @@ private:
     struct Entry
     {
         juce::AudioProcessorListener* listener;
+        juce::AudioProcessorListener* registered;
         std::shared_ptr<WholeParameterSetSink> sink; ///< shared so that a write outlives a removal
     };
 
-    juce::AudioProcessor& processor;
     std::mutex mutex;
     std::vector<Entry> entries;
+    Steinberg::FUnknown* offeredHandler = nullptr; ///< valid only during the wrapper's hand-over
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -123,6 +123,29 @@ TEST(PluginProcessorAllocationTest, HandOffsAndResetsOnTheAudioThreadNeitherAllo
     EXPECT_TRUE(processor.channelListenResetIsPending());
 }
 
+TEST(PluginProcessorAllocationTest, ResetNeitherAllocatesNorLocks)
+{
+    PluginProcessor processor;
+    configureBusy(processor);
+    countOverBlocks<float>(processor, 20);
+
+    // Between two blocks, as a CLAP host's reset comes; once with a whole set handed to the core
+    // and not yet taken by a block (the reset takes it).
+    startCountingThisThread();
+    processor.reset();
+    auto counts = stopCounting();
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+
+    processor.setCurrentProgram(7);
+    startCountingThisThread();
+    processor.reset();
+    counts = stopCounting();
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(countOverBlocks<float>(processor, 4).allocations, 0);
+}
+
 TEST(PluginProcessorAllocationTest, AutomationThroughTheParameterTreeAllocatesNothing)
 {
     PluginProcessor processor;

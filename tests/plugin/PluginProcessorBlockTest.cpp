@@ -2,6 +2,7 @@
 // per-block parameter snapshot.
 #include "parameters/VrelParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "support/ParameterComparison.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -146,6 +148,54 @@ TEST(PluginProcessorBlockTest, ReleasedProcessorProcessesNothingAndReportsNoLate
     EXPECT_EQ(processor.preparedBlockSize.load(), 0);
     EXPECT_EQ(processor.getLatencySamples(), 0);
     EXPECT_TRUE(passesUntouched<float>(processor, kBlock));
+}
+
+/// `blocks` blocks of a loud sine through the processor, every block's output in a row.
+std::vector<float> outputsOf(PluginProcessor& processor, int blocks)
+{
+    std::vector<float> outputs;
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        fillSine(buffer, kRate, 997.0, 0.7, static_cast<long>(block) * kBlock);
+        processor.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            outputs.insert(outputs.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + kBlock);
+    }
+    return outputs;
+}
+
+// reset clears what processing left behind (the engine's state and the Auto GR offsets) as
+// releasing and preparing again does, and keeps every value: also a whole set handed to the
+// engine that no block has taken yet.
+TEST(PluginProcessorBlockTest, ResetLeavesWhatAFreshPreparationLeavesAndKeepsTheValues)
+{
+    PluginProcessor reset;
+    PluginProcessor prepared;
+    for (auto* processor : { &reset, &prepared })
+    {
+        processor->setCurrentProgram(18);
+        setPlainNotifying(*processor, ids::bandMidAAutoGr, 1.0f);
+        processor->prepareToPlay(kRate, kBlock);
+        outputsOf(*processor, 30);
+    }
+    ASSERT_NE(reset.runtimeThresholdOffsetDb[0][1].load(), 0.0f) << "Auto GR should have steered";
+
+    for (auto* processor : { &reset, &prepared })
+        processor->setCurrentProgram(5); // the engine takes the set with the next block (or a reset)
+    const auto before = test_support::stateText(reset);
+    reset.reset();
+    prepared.releaseResources();
+    prepared.prepareToPlay(kRate, kBlock);
+
+    EXPECT_EQ(test_support::stateText(reset), before);
+    const VrelParameters afterReset = reset.core.currentParameters();
+    const VrelParameters afterPreparing = prepared.core.currentParameters();
+    EXPECT_TRUE(test_support::sameParameters(afterPreparing, afterReset)) << "the set handed over is in effect";
+    EXPECT_EQ(reset.runtimeThresholdOffsetDb[0][1].load(), 0.0f);
+    EXPECT_EQ(reset.autoGrTimerSeconds[0][1].load(), PluginProcessor::kAutoGrStepIntervalSeconds);
+    EXPECT_TRUE(outputsOf(reset, 30) == outputsOf(prepared, 30));
 }
 
 TEST(PluginProcessorBlockTest, DoubleBlocksLongerThanPreparedPassUntouched)

@@ -122,7 +122,7 @@ void VrelMultibandLaneCompressor::prepare(double newSampleRate, int newMaxBlockS
     pole30kHz = M::poleAtFrequency(30000.0, fs);
     pole40kHz = M::poleAtFrequency(40000.0, fs);
 
-    bandLayout.owner = nullptr; // the arrays may have moved
+    bandLayout.owner.compressor = nullptr; // the arrays may have moved
     clearState();
 }
 
@@ -190,7 +190,7 @@ void VrelMultibandLaneCompressor::layOutBands() noexcept
     layout.detectorBatch.jobs = nullptr; // the jobs were written afresh: gather them again
     layout.stageJobsKnown = false;
     layout.signalsWritten();
-    layout.owner = this;
+    layout.owner.compressor = this;
 }
 
 void VrelMultibandLaneCompressor::BandLayout::signalsWritten() noexcept

@@ -58,8 +58,12 @@ public:
         bool autoMakeup = false;
         AttackSetting attack = 5;   ///< attack code 0..6 (6 Auto)
         ReleaseSetting release = 6; ///< release code 0..6 (6 Auto)
-        float outputGain = 1.0f;    ///< pass gain from mute and solo, 0 or 1
+        /// The byte the alignment of outputGain leaves, named and zeroed: the caches compare
+        /// whole records byte by byte, which must never read an indeterminate byte.
+        std::uint8_t unused = 0;
+        float outputGain = 1.0f; ///< pass gain from mute and solo, 0 or 1
     };
+    static_assert(sizeof(BandSettings) == 7 * sizeof(float) + 4, "no padding: compared byte by byte");
 
     /// The band stage's running state of one band and lane.
     struct BandStageState
@@ -300,13 +304,28 @@ public:
         float offset = 1.0f;
     };
 
+    /// The compressor a layout was made for. A copied layout belongs to none: its addresses are
+    /// the source's, and a copy made where a compressor that owned such a layout once stood (the
+    /// same address) must not take them for its own.
+    struct LayoutOwner
+    {
+        const VrelMultibandLaneCompressor* compressor = nullptr;
+        LayoutOwner() = default;
+        LayoutOwner(const LayoutOwner&) noexcept {}
+        LayoutOwner& operator=(const LayoutOwner&) noexcept
+        {
+            compressor = nullptr;
+            return *this;
+        }
+    };
+
     /// The addresses every block's batched steps take, laid out once, signal i being band i / 2,
     /// lane i % 2 (speed only). They point into this compressor's own arrays: a layout whose
     /// owner is not `this` (never made, or copied along with the compressor) is made again, and
     /// prepare, which sizes the arrays, drops it.
     struct BandLayout
     {
-        const VrelMultibandLaneCompressor* owner = nullptr;
+        LayoutOwner owner;
         std::array<std::array<const float*, kLanes>, kBands> feeds{};
         std::array<std::array<float*, kLanes>, kBands> levels{};
         std::array<std::array<float*, kLanes>, kBands> peaks{};

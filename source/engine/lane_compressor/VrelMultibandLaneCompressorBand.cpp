@@ -329,7 +329,7 @@ void VrelMultibandLaneCompressor::compressBands(int first, int last, int n, bool
 {
     // The bands are independent: measuring all of them first lets the detectors, the ballistics,
     // and then the band stage's recursive filters, of every band and lane run side by side.
-    if (bandLayout.owner != this)
+    if (bandLayout.owner.compressor != this)
         layOutBands();
     BandLayout& layout = bandLayout;
     for (int b = first; b < last; ++b)

@@ -964,10 +964,13 @@ Stereo hostileTour(int n)
     const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f,
                               std::numeric_limits<float>::denorm_min(), -1.0e-40f };
+    // The places that fall inside a shorter tour (writing past its end would corrupt the heap).
     for (std::size_t k = 0; k < std::size(hostile); ++k)
     {
-        s.left[2000 + 1777 * k] = hostile[k];
-        s.right[2400 + 1501 * k] = hostile[std::size(hostile) - 1 - k];
+        if (const std::size_t at = 2000 + 1777 * k; at < s.left.size())
+            s.left[at] = hostile[k];
+        if (const std::size_t at = 2400 + 1501 * k; at < s.right.size())
+            s.right[at] = hostile[std::size(hostile) - 1 - k];
     }
     std::fill(s.left.begin() + 9000, s.left.begin() + 11000, 0.0f);
     std::fill(s.right.begin() + 9000, s.right.begin() + 11000, std::numeric_limits<float>::denorm_min());

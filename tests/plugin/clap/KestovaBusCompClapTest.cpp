@@ -13,6 +13,7 @@
 
 #include <clap/plugin-features.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -280,6 +281,58 @@ TEST_F(KestovaBusCompClapTest, AProgramFollowedByEditsSurvivesSaveAndReopen)
     EXPECT_EQ(values.outputTrimDb, -12.0f);
     EXPECT_EQ(values.bypass, 1);
     EXPECT_EQ(values.thresholdDbfs, detail::makeFactoryPresetParameters(detail::kFactoryPresets[18]).thresholdDbfs);
+}
+
+/// The outputs of `blocks` blocks of a loud sine (the same sequence whenever it is asked for).
+std::vector<std::vector<float>> outputsOf(ClapTestHost& target, int blocks)
+{
+    std::vector<std::vector<float>> outputs;
+    for (int b = 0; b < blocks; ++b)
+    {
+        AudioBlock block{ sineChannels(2, kBlock, 997.0, kRate, 0.7, static_cast<long>(b) * kBlock), {}, {} };
+        OutputEvents out;
+        EXPECT_EQ(target.process(block, InputEvents(), out), CLAP_PROCESS_CONTINUE);
+        for (auto& channel : block.output)
+            outputs.push_back(std::move(channel));
+    }
+    return outputs;
+}
+
+// A host's reset (on a transport jump) clears the processing state and keeps the parameters:
+// the same input then gives, sample for sample, what a fresh activation gives. Hard compression
+// in M/S with Auto GR steering and colour leaves every kind of state behind: envelopes, filters,
+// smoothing, the Auto GR offsets.
+TEST_F(KestovaBusCompClapTest, ResetGivesTheOutputOfAFreshActivation)
+{
+    ASSERT_TRUE(host.loadState(programChunk(18)));
+    setValues(host, { { ids::channelMode, 2.0 }, { ids::bandMidAAutoGr, 1.0 }, { ids::colorMode, 3.0 },
+                      { ids::drivePct, 60.0 } });
+    ASSERT_TRUE(host.activate(kRate, kBlock));
+    outputsOf(host, 40);
+    std::vector<double> values;
+    for (const auto& row : getVrelParameterSchema())
+        values.push_back(host.parameterValue(idOf(row.id)));
+    host.plugin()->reset(host.plugin());
+    std::vector<double> valuesAfterReset;
+    for (const auto& row : getVrelParameterSchema())
+        valuesAfterReset.push_back(host.parameterValue(idOf(row.id)));
+    EXPECT_EQ(valuesAfterReset, values) << "reset changed a parameter";
+    const auto afterReset = outputsOf(host, 40);
+    host.deactivate();
+    ASSERT_TRUE(host.activate(kRate, kBlock));
+    const auto fresh = outputsOf(host, 40);
+
+    ASSERT_EQ(afterReset.size(), fresh.size());
+    float largestDifference = 0.0f;
+    std::size_t differing = 0;
+    for (std::size_t c = 0; c < fresh.size(); ++c)
+        for (std::size_t i = 0; i < fresh[c].size(); ++i)
+            if (std::memcmp(&afterReset[c][i], &fresh[c][i], sizeof(float)) != 0)
+            {
+                ++differing;
+                largestDifference = std::max(largestDifference, std::abs(afterReset[c][i] - fresh[c][i]));
+            }
+    EXPECT_EQ(differing, 0u) << "reset left processing state behind: largest difference " << largestDifference;
 }
 
 TEST_F(KestovaBusCompClapTest, ChunksThatDoNotParseChangeNothing)

@@ -2,7 +2,8 @@
 // program selected through the host's "Program" parameter, edits, a saved session reopened
 // (program first, then the state), edits made in the same moment as a program change, and a
 // state restored after automation that moved the program. Between the calls the host processes
-// blocks, which carry whatever parameter changes it queued and return what the plug-in reports.
+// blocks, which carry whatever parameter changes it queued and return what the plug-in reports,
+// and its UI loop runs, which takes the plug-in's reports of whole programs and states.
 // Whatever the order, the processor (read from the state it saves), the values the host shows
 // and the saved state agree, and the last word a user or the state had holds.
 #include "Vst3Host.h"
@@ -39,8 +40,33 @@ protected:
     Vst3Host host;
 };
 
+/// Counts what the host hears of the plug-in's restart requests.
+struct RestartCounter final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++restarts; }
+    int restarts = 0;
+};
+
+/// Lets the host's UI loop run until the plug-in's reports have come in and it has been quiet
+/// for a while: the plug-in reports a program or a state once the host's call has returned, from
+/// its own message thread, and the host takes the report on its loop.
+void runHostLoop(juce::AudioPluginInstance& instance)
+{
+    RestartCounter counter;
+    instance.addListener(&counter);
+    int seen = -1;
+    for (int quietSlices = 0, slices = 0; quietSlices < 10 && slices < 200; ++slices)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        quietSlices = counter.restarts == seen ? quietSlices + 1 : 0;
+        seen = counter.restarts;
+    }
+    instance.removeListener(&counter);
+}
+
 /// Runs blocks as the host does between its calls: each carries the parameter changes the host
-/// queued, and what the plug-in reports goes back to the host.
+/// queued, and what the plug-in reports goes back to the host; then the host's UI loop runs.
 void processBlocks(juce::AudioPluginInstance& instance, int blocks)
 {
     juce::AudioBuffer<float> buffer(instance.getTotalNumInputChannels(), kBlock);
@@ -50,6 +76,7 @@ void processBlocks(juce::AudioPluginInstance& instance, int blocks)
         fillSine(buffer, 0.25, static_cast<long>(block) * kBlock);
         instance.processBlock(buffer, midi);
     }
+    runHostLoop(instance);
 }
 
 /// Sets a parameter as the host's automation or its generic editor does.

@@ -1,0 +1,528 @@
+#include "RawVst3Plugin.h"
+
+#include "Vst3Host.h"
+
+#include <gtest/gtest.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+// The host's COM objects below have no virtual destructor, as their interfaces have none: they
+// live on the stack or in the test's own members, never deleted through an interface.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace tarvesh::dunmeresaucebuscomp::vst3::testing
+{
+using namespace Steinberg;
+
+namespace
+{
+constexpr double kRawRate = 48000.0;
+
+template <typename Interface>
+Interface* queryFrom(FUnknown* object, const TUID iid)
+{
+    void* found = nullptr;
+    if (object == nullptr || object->queryInterface(iid, &found) != kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(found);
+}
+
+std::string utf8(const Vst::String128 text)
+{
+    return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)))
+        .toStdString();
+}
+
+/// A stream over bytes in memory, owned by the caller.
+class ByteStream final : public IBStream
+{
+public:
+    ByteStream() = default;
+    explicit ByteStream(const std::vector<char>& bytes) : data(bytes) {}
+    const std::vector<char>& bytes() const { return data; }
+
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto available = static_cast<int64>(data.size()) - position;
+        const auto n = static_cast<int32>(std::clamp<int64>(numBytes, 0, std::max<int64>(available, 0)));
+        if (n > 0)
+            std::memcpy(buffer, data.data() + position, static_cast<std::size_t>(n));
+        position += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto end = static_cast<std::size_t>(position + std::max(numBytes, 0));
+        if (data.size() < end)
+            data.resize(end);
+        if (numBytes > 0)
+            std::memcpy(data.data() + position, buffer, static_cast<std::size_t>(numBytes));
+        position = static_cast<int64>(end);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = std::max(numBytes, 0);
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : static_cast<int64>(data.size());
+        position = std::clamp<int64>(base + pos, 0, static_cast<int64>(data.size()));
+        if (result != nullptr)
+            *result = position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID wanted, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(wanted, FUnknown_iid) || FUnknownPrivate::iidEqual(wanted, IBStream_iid))
+        {
+            *object = static_cast<IBStream*>(this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    std::vector<char> data;
+    int64 position = 0;
+};
+
+/// One point per parameter: the changes of one block, or what the plug-in writes back.
+class PointQueue final : public Vst::IParamValueQueue
+{
+public:
+    PointQueue(Vst::ParamID parameter, double value) : id(parameter), points{ value } {}
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        sampleOffset = 0;
+        value = points[static_cast<std::size_t>(index)];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint(int32, Vst::ParamValue value, int32& index) override
+    {
+        index = getPointCount();
+        points.push_back(value);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    Vst::ParamID id;
+    std::vector<double> points;
+};
+
+class PointChanges final : public Vst::IParameterChanges
+{
+public:
+    explicit PointChanges(const std::map<Vst::ParamID, double>& changes)
+    {
+        queues.reserve(512);
+        for (const auto& [id, value] : changes)
+            queues.emplace_back(id, value);
+    }
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override
+    {
+        index = getParameterCount();
+        if (queues.size() == queues.capacity())
+            return nullptr;
+        queues.emplace_back(id, 0.0);
+        return &queues.back();
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    std::vector<PointQueue> queues;
+};
+} // namespace
+
+/// The host's side of the editor: the frame it sits in and the run loop of this (UI) thread,
+/// served by the host's own JUCE loop.
+class RawVst3Plugin::Frame final : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    ~Frame()
+    {
+        for (const auto& [fd, handler] : handlers)
+            juce::LinuxEventLoop::unregisterFdCallback(fd);
+    }
+
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override
+    {
+        return view != nullptr && newSize != nullptr ? view->onSize(newSize) : kInvalidArgument;
+    }
+
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        handlers.emplace(fd, handler);
+        juce::LinuxEventLoop::registerFdCallback(fd, [handler](int ready) { handler->onFDIsSet(ready); });
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        for (auto it = handlers.begin(); it != handlers.end();)
+        {
+            if (it->second == handler)
+            {
+                juce::LinuxEventLoop::unregisterFdCallback(it->first);
+                it = handlers.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        return kResultTrue;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        if (handler == nullptr || milliseconds == 0)
+            return kInvalidArgument;
+        timers.push_back(std::make_unique<TimerCaller>(*handler, static_cast<int>(milliseconds)));
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                    [handler](const auto& timer) { return &timer->handler == handler; }),
+                     timers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID wanted, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(wanted, Linux::IRunLoop_iid))
+        {
+            *object = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual(wanted, FUnknown_iid) || FUnknownPrivate::iidEqual(wanted, IPlugFrame_iid))
+        {
+            *object = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    struct TimerCaller final : juce::Timer
+    {
+        TimerCaller(Linux::ITimerHandler& toCall, int milliseconds) : handler(toCall) { startTimer(milliseconds); }
+        ~TimerCaller() override { stopTimer(); }
+        void timerCallback() override { handler.onTimer(); }
+        Linux::ITimerHandler& handler;
+    };
+
+    std::multimap<int, Linux::IEventHandler*> handlers;
+    std::vector<std::unique_ptr<TimerCaller>> timers;
+};
+
+RawVst3Plugin::RawVst3Plugin(CheckingComponentHandler& handler, HandlerOrder order)
+{
+    load(handler, order);
+}
+
+void RawVst3Plugin::load(CheckingComponentHandler& handler, HandlerOrder order)
+{
+    const auto path = bundle().getChildFile("Contents/x86_64-linux/KestovaBusComp.so").getFullPathName();
+    library = dlopen(path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using ModuleEntry = bool (*)(void*);
+    using GetFactory = IPluginFactory*(PLUGIN_API*)();
+    auto* entry = reinterpret_cast<ModuleEntry>(dlsym(library, "ModuleEntry"));
+    auto* getFactory = reinterpret_cast<GetFactory>(dlsym(library, "GetPluginFactory"));
+    ASSERT_TRUE(entry != nullptr && getFactory != nullptr);
+    ASSERT_TRUE(entry(library));
+    factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+
+    for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+    {
+        PClassInfo info{};
+        if (factory->getClassInfo(i, &info) != kResultOk || std::strcmp(info.category, kVstAudioEffectClass) != 0)
+            continue;
+        void* created = nullptr;
+        if (factory->createInstance(info.cid, reinterpret_cast<FIDString>(Vst::IComponent_iid), &created) == kResultOk)
+            component = static_cast<Vst::IComponent*>(created);
+    }
+    ASSERT_NE(component, nullptr);
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    processor = queryFrom<Vst::IAudioProcessor>(component, Vst::IAudioProcessor_iid);
+    ASSERT_NE(processor, nullptr);
+
+    TUID controllerClass{};
+    ASSERT_EQ(component->getControllerClassId(controllerClass), kResultOk);
+    void* created = nullptr;
+    ASSERT_EQ(factory->createInstance(controllerClass, reinterpret_cast<FIDString>(Vst::IEditController_iid), &created),
+              kResultOk);
+    controller = static_cast<Vst::IEditController*>(created);
+    ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+    const auto giveHandler = [&]
+    {
+        const CheckingComponentHandler::HostCall call("IEditController::setComponentHandler");
+        controller->setComponentHandler(&handler);
+    };
+    if (order == HandlerOrder::beforeConnecting)
+        giveHandler();
+
+    auto* componentPoint = queryFrom<Vst::IConnectionPoint>(component, Vst::IConnectionPoint_iid);
+    auto* controllerPoint = queryFrom<Vst::IConnectionPoint>(controller, Vst::IConnectionPoint_iid);
+    ASSERT_TRUE(componentPoint != nullptr && controllerPoint != nullptr);
+    {
+        const CheckingComponentHandler::HostCall call("IConnectionPoint::connect");
+        componentPoint->connect(controllerPoint);
+        controllerPoint->connect(componentPoint);
+    }
+    componentPoint->release();
+    controllerPoint->release();
+
+    setComponentState(getState());
+    if (order == HandlerOrder::afterConnecting)
+        giveHandler();
+
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) != kResultOk)
+            continue;
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+        {
+            programId = info.id;
+            programs = info.stepCount + 1;
+            continue;
+        }
+        ids.push_back(info.id);
+        idsByTitle[utf8(info.title)] = info.id;
+    }
+}
+
+RawVst3Plugin::~RawVst3Plugin()
+{
+    if (view != nullptr)
+        closeEditor();
+    if (processing)
+        stopProcessing();
+    if (controller != nullptr)
+    {
+        auto* componentPoint = queryFrom<Vst::IConnectionPoint>(component, Vst::IConnectionPoint_iid);
+        auto* controllerPoint = queryFrom<Vst::IConnectionPoint>(controller, Vst::IConnectionPoint_iid);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect(controllerPoint);
+            controllerPoint->disconnect(componentPoint);
+        }
+        if (componentPoint != nullptr)
+            componentPoint->release();
+        if (controllerPoint != nullptr)
+            controllerPoint->release();
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+        controller->release();
+    }
+    if (processor != nullptr)
+        processor->release();
+    if (component != nullptr)
+    {
+        component->terminate();
+        component->release();
+    }
+    if (factory != nullptr)
+        factory->release();
+    if (library != nullptr)
+    {
+        using ModuleExit = bool (*)();
+        if (auto* exit = reinterpret_cast<ModuleExit>(dlsym(library, "ModuleExit")))
+            exit();
+        dlclose(library);
+    }
+}
+
+Vst::ParamID RawVst3Plugin::parameterId(const std::string& title) const
+{
+    const auto found = idsByTitle.find(title);
+    if (found == idsByTitle.end())
+    {
+        ADD_FAILURE() << "no parameter " << title;
+        return Vst::kNoParamId;
+    }
+    return found->second;
+}
+
+void RawVst3Plugin::setParamNormalized(Vst::ParamID id, double value)
+{
+    const CheckingComponentHandler::HostCall call("IEditController::setParamNormalized");
+    controller->setParamNormalized(id, value);
+}
+
+double RawVst3Plugin::getParamNormalized(Vst::ParamID id)
+{
+    const CheckingComponentHandler::HostCall call("IEditController::getParamNormalized");
+    return controller->getParamNormalized(id);
+}
+
+std::vector<char> RawVst3Plugin::getState()
+{
+    ByteStream stream;
+    const CheckingComponentHandler::HostCall call("IComponent::getState");
+    EXPECT_EQ(component->getState(&stream), kResultOk);
+    return stream.bytes();
+}
+
+void RawVst3Plugin::setComponentState(const std::vector<char>& state)
+{
+    ByteStream stream(state);
+    const CheckingComponentHandler::HostCall call("IEditController::setComponentState");
+    controller->setComponentState(&stream);
+}
+
+void RawVst3Plugin::setState(const std::vector<char>& state)
+{
+    {
+        ByteStream stream(state);
+        const CheckingComponentHandler::HostCall call("IComponent::setState");
+        EXPECT_EQ(component->setState(&stream), kResultOk);
+    }
+    setComponentState(state);
+}
+
+void RawVst3Plugin::selectProgram(int program)
+{
+    setParamNormalized(programId, static_cast<double>(program) / static_cast<double>(std::max(programs - 1, 1)));
+}
+
+void RawVst3Plugin::startProcessing(int block)
+{
+    blockSize = block;
+    Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, blockSize, kRawRate };
+    const CheckingComponentHandler::HostCall call("IAudioProcessor::setupProcessing");
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(component->setActive(true), kResultOk);
+    EXPECT_EQ(processor->setProcessing(true), kResultOk);
+    processing = true;
+}
+
+void RawVst3Plugin::stopProcessing()
+{
+    const CheckingComponentHandler::HostCall call("IAudioProcessor::setProcessing");
+    processor->setProcessing(false);
+    component->setActive(false);
+    processing = false;
+}
+
+void RawVst3Plugin::process(const std::map<Vst::ParamID, double>& changes)
+{
+    std::vector<std::vector<float>> channels(6, std::vector<float>(static_cast<std::size_t>(blockSize), 0.0f));
+    for (std::size_t c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            channels[c][static_cast<std::size_t>(i)] = static_cast<float>(
+                0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * static_cast<double>(samplesPlayed + i) / kRawRate));
+    std::array<float*, 6> pointers{};
+    for (std::size_t c = 0; c < pointers.size(); ++c)
+        pointers[c] = channels[c].data();
+    std::array<Vst::AudioBusBuffers, 2> inputs{};
+    inputs[0].numChannels = 2;
+    inputs[0].channelBuffers32 = &pointers[0];
+    inputs[1].numChannels = 2;
+    inputs[1].channelBuffers32 = &pointers[2];
+    Vst::AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = &pointers[4];
+
+    PointChanges in(changes);
+    PointChanges out({});
+    Vst::ProcessContext context{};
+    context.state = Vst::ProcessContext::kPlaying;
+    context.sampleRate = kRawRate;
+    context.projectTimeSamples = samplesPlayed;
+
+    Vst::ProcessData data{};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = inputs.data();
+    data.outputs = &output;
+    data.inputParameterChanges = &in;
+    data.outputParameterChanges = &out;
+    data.processContext = &context;
+    const CheckingComponentHandler::HostCall call("IAudioProcessor::process");
+    EXPECT_EQ(processor->process(data), kResultOk);
+    samplesPlayed += blockSize;
+}
+
+void RawVst3Plugin::openEditor()
+{
+    {
+        const CheckingComponentHandler::HostCall call("IEditController::createView");
+        view = controller->createView(Vst::ViewType::kEditor);
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    window = std::make_unique<juce::Component>();
+    window->setSize(1440, 710);
+    window->addToDesktop(0);
+    window->setVisible(true);
+    frame = std::make_unique<Frame>();
+    const CheckingComponentHandler::HostCall call("IPlugView::attached");
+    view->setFrame(frame.get());
+    EXPECT_EQ(view->attached(window->getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+}
+
+void RawVst3Plugin::closeEditor()
+{
+    {
+        const CheckingComponentHandler::HostCall call("IPlugView::removed");
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+    }
+    view = nullptr;
+    frame.reset();
+    window.reset();
+}
+} // namespace tarvesh::dunmeresaucebuscomp::vst3::testing

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "CheckingComponentHandler.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The shipped VST3 module driven through the VST3 interfaces themselves, as a host without
+// JUCE's hosting layer drives it: its own component handler, its own run loop and window for the
+// editor (on this thread, which plays the host's UI thread), its own process calls. Every call
+// into the component or the controller is marked as a host call for the CheckingComponentHandler.
+namespace tarvesh::dunmeresaucebuscomp::vst3::testing
+{
+class RawVst3Plugin
+{
+public:
+    /// When the host gives the controller its component handler: before connecting it to the
+    /// component (Ardour, JUCE's hosting) or after connecting it and handing it the component's
+    /// state (as some hosts do).
+    enum class HandlerOrder
+    {
+        beforeConnecting,
+        afterConnecting
+    };
+
+    /// Loads the module, creates the component and the controller, initialises and connects them
+    /// with `handler` as the component handler and hands the component's state to the
+    /// controller. Fails the test when any step fails.
+    explicit RawVst3Plugin(CheckingComponentHandler& handler, HandlerOrder order = HandlerOrder::beforeConnecting);
+    ~RawVst3Plugin();
+
+    RawVst3Plugin(const RawVst3Plugin&) = delete;
+    RawVst3Plugin& operator=(const RawVst3Plugin&) = delete;
+
+    bool valid() const { return controller != nullptr && component != nullptr; }
+
+    /// The controller's parameters by title, and the program parameter.
+    Steinberg::Vst::ParamID parameterId(const std::string& title) const;
+    Steinberg::Vst::ParamID programParameterId() const { return programId; }
+    int programCount() const { return programs; }
+    /// Every parameter of the controller but the program parameter.
+    const std::vector<Steinberg::Vst::ParamID>& parameterIds() const { return ids; }
+
+    // Host calls, each one call into the plug-in.
+    void setParamNormalized(Steinberg::Vst::ParamID id, double value);
+    double getParamNormalized(Steinberg::Vst::ParamID id);
+    std::vector<char> getState();
+    void setComponentState(const std::vector<char>& state);
+    void setState(const std::vector<char>& state); ///< the component's, then the controller's
+    void selectProgram(int program);               ///< through the program parameter, as Ardour does
+
+    /// Activates and starts processing at 48 kHz in blocks of `blockSize`.
+    void startProcessing(int blockSize);
+    void stopProcessing();
+    /// One block of a sine with the transport playing; `changes` go in as the block's input
+    /// parameter changes at sample 0.
+    void process(const std::map<Steinberg::Vst::ParamID, double>& changes = {});
+
+    /// Opens the editor in a window of this host and attaches the host's run loop; closes it.
+    void openEditor();
+    void closeEditor();
+    bool editorOpen() const { return view != nullptr; }
+
+    /// Runs the host's UI loop (this thread) for `milliseconds`, or until `until` holds.
+    template <typename Predicate>
+    bool runUiLoopUntil(Predicate until, int milliseconds = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+        while (! until())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        return true;
+    }
+
+private:
+    class Frame;
+
+    /// The constructor's steps (a function of its own, so that a failed step can end it).
+    void load(CheckingComponentHandler& handler, HandlerOrder order);
+
+    void* library = nullptr;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::IPlugView* view = nullptr;
+    std::unique_ptr<Frame> frame;
+    std::unique_ptr<juce::Component> window;
+    std::vector<Steinberg::Vst::ParamID> ids;
+    std::map<std::string, Steinberg::Vst::ParamID> idsByTitle;
+    Steinberg::Vst::ParamID programId = Steinberg::Vst::kNoParamId;
+    int programs = 0;
+    int blockSize = 512;
+    bool processing = false;
+    long samplesPlayed = 0;
+};
+} // namespace tarvesh::dunmeresaucebuscomp::vst3::testing
