@@ -24,6 +24,8 @@ public:
             {
                 ++counter.paintCount;
                 counter.region.add(clip);
+                if (! counter.watched.isEmpty() && g.reduceClipRegion(counter.watched))
+                    ++counter.watchedPaintCount;
             }
         }
         owner.paintEntireComponent(g, false);

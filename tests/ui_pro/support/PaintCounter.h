@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace tarvesh::ui_pro::uitest
 {
@@ -25,10 +26,16 @@ public:
     /// The bounds of what each of those calls could paint, together, in the component's own
     /// coordinates.
     const juce::RectangleList<int>& paintedRegion() const noexcept { return region; }
+    /// Counts from now on, among the paints, those that reach into this area (the component's
+    /// own coordinates); exactly, not by the clip's bounds.
+    void watchArea(juce::RectangleList<int> area) { watched = std::move(area); }
+    /// Paints since the last reset that reached into the watched area.
+    std::int64_t paintsIntoWatchedArea() const noexcept { return watchedPaintCount; }
     /// Starts counting from 0 again.
     void reset() noexcept
     {
         paintCount = 0;
+        watchedPaintCount = 0;
         region.clear();
     }
 
@@ -37,6 +44,8 @@ private:
 
     juce::Component& component;
     std::int64_t paintCount = 0;
+    std::int64_t watchedPaintCount = 0;
     juce::RectangleList<int> region;
+    juce::RectangleList<int> watched;
 };
 } // namespace tarvesh::ui_pro::uitest
