@@ -47,6 +47,8 @@ using ui_pro::uitest::PaintCounter;
 constexpr int kBlockSamples = 512;
 /// The programme is -14 dBFS RMS; this brings it to -18.
 constexpr float kProgrammeGainDb = -4.0f;
+/// The charts' history spans 240 ticks at 30 Hz, plus a margin.
+constexpr double kHistorySeconds = 8.5;
 
 struct Options
 {
@@ -206,9 +208,15 @@ void runSize(PluginProcessor& processor, PluginEditor& editor, juce::Rectangle<i
     std::vector<std::unique_ptr<PaintCounter>> counters;
     for (const auto& display : displays)
         counters.push_back(std::make_unique<PaintCounter>(*display.second));
-    runMessageLoop(1.0);
+    // Whatever played before must scroll out of the charts' 8-second history first.
+    runMessageLoop(kHistorySeconds);
 
     print("no audio", measure(counters, options.seconds, nullptr), displays);
+
+    // What the open window costs by itself: JUCE's own timers and event handling, no refresh.
+    editor.stopTimer();
+    print("no audio, refresh stopped", measure(counters, options.seconds, nullptr), displays);
+    editor.startTimerHz(PluginEditor::kRefreshRateHz);
 
     RealTimeAudioFeeder feeder(processor, kBlockSamples, kProgrammeGainDb);
     runMessageLoop(2.0); // meters and history settle
