@@ -2,6 +2,7 @@
 
 #include "ui_pro/controls/KnobTextAppearance.h"
 #include "ui_pro/controls/KnobValuePlacement.h"
+#include "ui_pro/controls/PressOutsideWatcher.h"
 #include "ui_pro/style/AccentColorRole.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -204,6 +205,12 @@ private:
     BoundsLayout layoutRight(juce::Rectangle<int> bounds, int contentX, int contentWidth) const;
     void paintTitle(juce::Graphics& g, juce::Rectangle<int> area) const;
     void paintValueText(juce::Graphics& g, juce::Rectangle<int> area) const;
+    /// Puts the text the control shows into the open inline editor, unless the user has typed.
+    void showValueTextInEditor();
+
+    juce::String textPutInEditor; ///< what the control last put into the inline editor
+    /// Closes the inline editor, as losing the focus does, on a press anywhere else in the window.
+    PressOutsideWatcher pressOutsideEditor { valueEditor, [this] { cancelValueTextEdit(); } };
 };
 
 } // namespace tarvesh::ui_pro::controls

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -452,6 +453,69 @@ TEST_F(KnobControlTest, LosingFocusCancelsButTheControlsOwnHideDoesNot)
     knob.valueEditor.focusLost(juce::Component::focusChangedDirectly);
     uitest::pumpMessages(30);
     EXPECT_EQ(events, std::vector<juce::String>({ "commit" }));
+}
+
+TEST_F(KnobControlTest, APressAnywhereElseInTheWindowCancelsTheEditAsLosingTheFocusDoes)
+{
+    // The window a host embeds: the knob and something else. In a host's window that never had
+    // the keyboard focus a press moves no focus, so nothing here takes it.
+    juce::Component window;
+    window.setSize(300, 200);
+    knob.setWantsKeyboardFocus(false);
+    knob.setTopLeftPosition(0, 0);
+    window.addAndMakeVisible(knob);
+    juce::Component elsewhere;
+    elsewhere.setBounds(200, 0, 100, 200);
+    window.addAndMakeVisible(elsewhere);
+    uitest::SimulatedMouse mouse(window);
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> press;
+        bool closes;
+    };
+    for (const auto& c : { Case { "inside the field", valueCentre(), false },
+                           Case { "elsewhere in the window", { 250.0f, 100.0f }, true },
+                           Case { "on the knob itself", knobCentre(), true } })
+    {
+        SCOPED_TRACE(c.name);
+        knob.beginValueTextEdit();
+        events.clear();
+        mouse.press(c.press);
+        mouse.release();
+        EXPECT_EQ(knob.isValueEditorOpen(), ! c.closes);
+        if (c.closes)
+        {
+            EXPECT_NE(std::find(events.begin(), events.end(), "cancel"), events.end());
+            EXPECT_TRUE(committed.empty());
+        }
+        knob.cancelValueTextEdit();
+    }
+}
+
+TEST_F(KnobControlTest, AnOpenFieldShowsEveryNewValueUntilTheUserTypes)
+{
+    const uitest::ScopedDesktopWindow window(knob);
+    knob.setValueText("0.0 dB");
+    knob.beginValueTextEdit();
+    knob.setValueText("-16.1 dB"); // the host moved the parameter
+    EXPECT_EQ(knob.valueEditor.getText(), juce::String("-16.1 dB"));
+    EXPECT_EQ(knob.valueEditor.getHighlightedRegion().getLength(), 8); // still all selected
+    knob.clearValueTextOverride();
+    knob.setNormalisedValue(0.25f);
+    EXPECT_EQ(knob.valueEditor.getText(), juce::String("25%"));
+
+    // Return now commits the value shown, not the one the field opened with.
+    uitest::pressKey(knob.valueEditor, juce::KeyPress(juce::KeyPress::returnKey));
+    uitest::pumpUntil([this] { return ! knob.isValueEditorOpen(); });
+    EXPECT_EQ(committed, std::vector<juce::String>({ "25%" }));
+
+    // What the user typed is theirs.
+    knob.beginValueTextEdit();
+    uitest::typeText(knob.valueEditor, "-6");
+    knob.setValueText("-20.0 dB");
+    EXPECT_EQ(knob.valueEditor.getText(), juce::String("-6"));
+    knob.cancelValueTextEdit();
 }
 
 TEST_F(KnobControlTest, HidingOrLockingTheValueCancelsAnOpenEdit)
