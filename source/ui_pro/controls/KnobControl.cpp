@@ -47,8 +47,17 @@ KnobControl::KnobControl()
     valueEditor.onFocusLost = [this]
     {
         // The control's own hide sequence moves the focus away; that is no cancel.
-        if (! closingValueEditor && valueEditor.isVisible())
-            cancelValueTextEdit();
+        if (closingValueEditor || ! valueEditor.isVisible())
+            return;
+        // A window that gets the system's focus back hands the keys to itself when it wants them
+        // (a plug-in's editor does, for its shortcuts): no user moved on, so the field takes them
+        // back. A press elsewhere closes the field by itself (pressOutsideEditor).
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && focused->isParentOf(this))
+        {
+            valueEditor.grabKeyboardFocus();
+            return;
+        }
+        cancelValueTextEdit();
     };
     addChildComponent(valueEditor);
 
@@ -521,6 +530,12 @@ void KnobControl::mouseDrag(const juce::MouseEvent& e)
 void KnobControl::mouseUp(const juce::MouseEvent&)
 {
     endGestureIfNeeded();
+}
+
+void KnobControl::focusGained(juce::Component::FocusChangeType)
+{
+    if (valueEditor.isVisible())
+        valueEditor.grabKeyboardFocus();
 }
 
 void KnobControl::mouseDoubleClick(const juce::MouseEvent& e)

@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -490,6 +491,67 @@ TEST_F(KnobControlTest, APressAnywhereElseInTheWindowCancelsTheEditAsLosingTheFo
             EXPECT_TRUE(committed.empty());
         }
         knob.cancelValueTextEdit();
+    }
+}
+
+TEST_F(KnobControlTest, TheFieldKeepsTheKeysWhenTheWindowHandsItsFocusAround)
+{
+    // In a host's window the focus comes and goes with the window manager's moves: JUCE then
+    // hands it to what held it when the window lost it, or, the first time, to the window's own
+    // component when that wants the keys (a plug-in editor does, for its shortcuts).
+    struct FocusTakingWindow : juce::Component
+    {
+        FocusTakingWindow() { setWantsKeyboardFocus(true); }
+    };
+    FocusTakingWindow window;
+    window.setSize(200, 200);
+    knob.setTopLeftPosition(0, 0);
+    window.addAndMakeVisible(knob);
+    const uitest::ScopedDesktopWindow desktop(window);
+    auto* peer = desktop.getPeer();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(uitest::pumpUntil([peer] {
+        peer->grabFocus();
+        return peer->isFocused();
+    }));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> focusComesBack;
+    };
+    const Case cases[] = {
+        // The knob held the focus when the window lost it, just before the double-click opened
+        // the field; JUCE gives it back to the knob.
+        { "back to the knob",
+          [&]
+          {
+              knob.grabKeyboardFocus();
+              peer->handleFocusLoss();
+              knob.beginValueTextEdit();
+              peer->handleFocusGain();
+          } },
+        // The window's component takes the focus for itself.
+        { "to the window",
+          [&]
+          {
+              knob.beginValueTextEdit();
+              window.grabKeyboardFocus();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        c.focusComesBack();
+        uitest::pumpMessages(50);
+        EXPECT_TRUE(knob.isValueEditorOpen());
+        EXPECT_TRUE(knob.valueEditor.hasKeyboardFocus(false));
+        uitest::typeText(knob.valueEditor, "-6");
+        uitest::pressKey(knob.valueEditor, juce::KeyPress(juce::KeyPress::returnKey));
+        uitest::pumpUntil([this] { return ! knob.isValueEditorOpen(); });
+        EXPECT_EQ(events, std::vector<juce::String>({ "commit" }));
+        committed.clear();
     }
 }
 
