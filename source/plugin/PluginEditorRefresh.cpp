@@ -5,6 +5,7 @@
 #include "plugin/EditorLaneViews.h"
 #include "plugin/ParameterAccess.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/X11WindowViewability.h"
 #include "ui_pro/style/AccentColours.h"
 
 #include <algorithm>
@@ -79,6 +80,22 @@ CompressorChartComponent::TransferCurve effectiveCurve(PluginProcessor& processo
     return curve;
 }
 
+/// Whether the editor has a window that nobody can see: the editor or a parent hidden, or the
+/// window unmapped, minimised (a window manager unmaps a minimised window) or inside a window the
+/// host unmapped. Without a window of its own the editor paints nothing anyway, and what a tick
+/// stores is still wanted (a host may show it later). One question to the X server per tick:
+/// JUCE's isShowing would ask twice more.
+bool windowHiddenFromView(const juce::Component& editor)
+{
+    auto* peer = editor.getPeer();
+    if (peer == nullptr)
+        return false;
+    for (auto* component = &editor; component != nullptr; component = component->getParentComponent())
+        if (! component->isVisible())
+            return true;
+    return ! isX11WindowViewable(reinterpret_cast<unsigned long>(peer->getNativeHandle()));
+}
+
 /// One chart's curves, meters, history point and watermark for its lane.
 void refreshChart(PluginProcessor& processor, CompressorChartComponent& chart, const ChartLaneView& lane,
                   const VrelTelemetrySnapshot& telemetry, bool linked, int activeBand)
@@ -122,6 +139,11 @@ void refreshChart(PluginProcessor& processor, CompressorChartComponent& chart, c
 
 void PluginEditor::timerCallback()
 {
+    // A host may hide or minimise the window and keep the editor ticking; painting for nobody
+    // would cost as much as painting on screen. Every tick reads fresh values, so the first one
+    // after the window shows again catches up.
+    if (windowHiddenFromView(*this))
+        return;
     refreshHeaderActionState();
     refreshFooterTelemetry();
     refreshGainReductionIntelligence();

@@ -17,6 +17,30 @@ namespace
 
 constexpr int kMinimumMenuWidth = 140;
 constexpr int kMenuItemHeight = 25;
+/// The title column: the text's width plus this gap, within these limits.
+constexpr int kTitleGap = 6;
+constexpr int kMinimumTitleWidth = 38;
+constexpr int kMaximumTitleWidth = 76;
+
+/// The title on one line in the area, left-justified and vertically centred: condensed to fit as
+/// far as the font's usual limit, and past that cut short at a whole letter, without an ellipsis.
+void drawTitle(juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> area)
+{
+    const auto box = area.toFloat();
+    juce::GlyphArrangement glyphs;
+    if (font.getStringWidthFloat(text) * juce::Font::getDefaultMinimumHorizontalScaleFactor() <= box.getWidth())
+    {
+        glyphs.addFittedText(font, text, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                             juce::Justification::centredLeft, 1);
+    }
+    else
+    {
+        glyphs.addCurtailedLineOfText(font, text, 0.0f, 0.0f, box.getWidth() - 1.0f, false);
+        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                             juce::Justification::centredLeft);
+    }
+    glyphs.draw(g);
+}
 
 } // namespace
 
@@ -148,17 +172,20 @@ void CompactChoiceControl::paint(juce::Graphics& g)
         const auto titleText = title + ":";
         const auto titleFont = style::makeFont(10.0f * style::platformFontScale(), juce::Font::bold);
         const int measured = static_cast<int>(std::ceil(titleFont.getStringWidthFloat(titleText)));
-        const int titleWidth = std::min(std::max(measured + 6, 38), std::min(76, content.getWidth()));
-        g.setFont(titleFont);
+        const int titleWidth = std::min(std::max(measured + kTitleGap, kMinimumTitleWidth),
+                                        std::min(kMaximumTitleWidth, content.getWidth()));
         g.setColour(sheetColours.textSecondary.withAlpha(textAlpha));
-        g.drawText(titleText, content.removeFromLeft(titleWidth), juce::Justification::centredLeft, false);
+        // A title longer than its column keeps the gap too: the label begins after it.
+        drawTitle(g, titleText, titleFont, content.removeFromLeft(titleWidth).withTrimmedRight(kTitleGap));
     }
 
     const auto arrowBox = content.removeFromRight(std::min(18, content.getWidth()));
 
+    // Shortened, never condensed: a condensed line is what ran letters into one another at the
+    // small sizes of a small window.
     g.setFont(style::makeFont(11.5f * style::platformFontScale()));
     g.setColour(sheetColours.textPrimary.withAlpha(textAlpha));
-    g.drawFittedText(getSelectedLabel(), content, juce::Justification::centredLeft, 1);
+    g.drawText(getSelectedLabel(), content, juce::Justification::centredLeft, true);
 
     const auto cx = static_cast<float>(arrowBox.getX() + arrowBox.getWidth() / 2);
     const auto cy = static_cast<float>(y + h / 2 + 1);

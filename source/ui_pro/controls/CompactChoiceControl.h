@@ -61,7 +61,9 @@ public:
 
     /// A click released inside the control opens the menu.
     void mouseUp(const juce::MouseEvent& e) override;
-    /// Box, title, selected label and chevron.
+    /// Box, title, selected label and chevron. The title with its colon takes its measured width
+    /// plus a gap, 38 to 76 pixels (condensed, or cut short, when longer); the label is shortened
+    /// with an ellipsis in the room right of it, so the two never meet.
     void paint(juce::Graphics& g) override;
 
     std::function<void(int)> onChange; ///< receives the newly selected id

@@ -54,6 +54,26 @@ bool isUsableScale(const TransferScale& s)
            std::isfinite(s.inputMaxDb - s.inputMinDb) && std::isfinite(s.outputMaxDb - s.outputMinDb);
 }
 
+/// Equal, both not-a-number, or within the tolerance.
+bool sameLevel(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b)) || within(a, b);
+}
+
+/// Whether two band curves draw the same (the label is carried along, never drawn).
+bool drawnAlike(const CompressorChartComponent::BandTransferCurve& a,
+                const CompressorChartComponent::BandTransferCurve& b)
+{
+    return sameCurve(a.curve, b.curve) && a.accent == b.accent && a.visible == b.visible &&
+           a.showTarget == b.showTarget && sameLevel(a.targetGainReductionDb, b.targetGainReductionDb);
+}
+
+bool samePoint(const CompressorChartComponent::HistoryPoint& a, const CompressorChartComponent::HistoryPoint& b)
+{
+    return within(a.inputDb, b.inputDb) && within(a.outputDb, b.outputDb) &&
+           within(a.gainReductionDb, b.gainReductionDb);
+}
+
 bool sameScale(const TransferScale& a, const TransferScale& b)
 {
     return within(a.inputMinDb, b.inputMinDb) && within(a.inputMaxDb, b.inputMaxDb) &&
@@ -86,6 +106,8 @@ float combineChannels(float left, float right, float fallback)
 CompressorChartComponent::CompressorChartComponent()
 {
     setInterceptsMouseClicks(false, true);
+    addChildComponent(plotLayer);
+    addChildComponent(meterLayer);
     addChildComponent(multibandOverlay);
     inputHistoryDb.fill(kHistoryLevelFloorDb);
     outputHistoryDb.fill(kHistoryLevelFloorDb);
@@ -163,7 +185,7 @@ void CompressorChartComponent::setTransferCurve(TransferCurve curve)
     if (sameCurve(curve, transferCurve))
         return;
     transferCurve = curve;
-    repaint();
+    repaintPlot();
 }
 
 void CompressorChartComponent::setTransferScale(TransferScale scale)
@@ -187,7 +209,7 @@ void CompressorChartComponent::setTransferCurveAccent(juce::Colour accent)
     if (accent == transferCurveAccent)
         return;
     transferCurveAccent = accent;
-    repaint();
+    repaintPlot(); // the curve and the ring of the current point
 }
 
 void CompressorChartComponent::setTransferCurveAccent(style::SignalLaneRole lane, style::SignalBandRole band)
@@ -202,14 +224,20 @@ void CompressorChartComponent::setTransferCurveAccent(style::SignalLaneRole lane
 
 void CompressorChartComponent::setBandTransferCurves(const std::array<BandTransferCurve, 3>& bands)
 {
-    bandCurves = bands;
-    bandCurvesActive = false;
-    for (auto& band : bandCurves)
+    bool drawnAsBefore = true;
+    bool anyVisible = false;
+    for (std::size_t i = 0; i < bands.size(); ++i)
     {
+        auto band = bands[i];
         band.curve = sanitiseTransferCurve(band.curve);
-        bandCurvesActive = bandCurvesActive || band.visible;
+        drawnAsBefore = drawnAsBefore && drawnAlike(band, bandCurves[i]);
+        anyVisible = anyVisible || band.visible;
+        bandCurves[i] = std::move(band);
     }
-    repaint();
+    drawnAsBefore = drawnAsBefore && anyVisible == bandCurvesActive;
+    bandCurvesActive = anyVisible;
+    if (! drawnAsBefore)
+        repaintPlot();
 }
 
 void CompressorChartComponent::clearBandTransferCurves()
@@ -218,7 +246,7 @@ void CompressorChartComponent::clearBandTransferCurves()
         return;
     bandCurvesActive = false;
     bandCurves = {};
-    repaint();
+    repaintPlot();
 }
 
 void CompressorChartComponent::setMeterValues(MeterValues values)
@@ -229,7 +257,7 @@ void CompressorChartComponent::setMeterValues(MeterValues values)
     if (unchanged)
         return;
     meterValues = values;
-    repaint();
+    repaintMeters();
 }
 
 void CompressorChartComponent::setMeterValuesDb(float levelLeftDb, float levelRightDb, float levelHoldLeftDb,
@@ -266,6 +294,8 @@ void CompressorChartComponent::setSignalHistoryValuesDb(float inputLeftDb, float
     latestPoint.gainReductionDb =
         std::clamp(combineChannels(gainReductionLeftDb, gainReductionRightDb, 0.0f), 0.0f, kHistoryMaxGainReductionDb);
 
+    const int countBefore = getHistoryPointCount();
+    const bool wrappedBefore = historyWrapped;
     const auto slot = static_cast<std::size_t>(historyWriteIndex);
     inputHistoryDb[slot] = latestPoint.inputDb;
     outputHistoryDb[slot] = latestPoint.outputDb;
@@ -273,7 +303,24 @@ void CompressorChartComponent::setSignalHistoryValuesDb(float inputLeftDb, float
     historyWriteIndex = (historyWriteIndex + 1) % kHistorySize;
     if (historyWriteIndex == 0)
         historyWrapped = true;
-    repaint();
+    if (historyPictureChanged(latestPoint, countBefore, wrappedBefore))
+        repaintPlot();
+}
+
+bool CompressorChartComponent::historyPictureChanged(HistoryPoint written, int countBefore, bool wrappedBefore)
+{
+    const bool repeats = equalPointRun > 0 && samePoint(written, runStart);
+    equalPointRun = repeats ? std::min(equalPointRun + 1, kHistorySize + 1) : 1;
+    if (! repeats)
+        runStart = written;
+    // Fewer than two points draw nothing. Otherwise the traces stay the same flat lines, however
+    // many points they span, only while every point shown before and after the push is the same
+    // one, the point that left a full ring included.
+    const int countAfter = getHistoryPointCount();
+    if (countAfter < 2)
+        return false;
+    const int pointsThatMustMatch = countAfter + (wrappedBefore ? 1 : 0);
+    return countBefore < 2 || equalPointRun < pointsThatMustMatch;
 }
 
 void CompressorChartComponent::resetSignalHistory()
@@ -286,8 +333,9 @@ void CompressorChartComponent::resetSignalHistory()
     historyWriteIndex = 0;
     historyWrapped = false;
     latestPoint = {};
+    equalPointRun = 0;
     if (wasShown)
-        repaint();
+        repaintPlot();
 }
 
 int CompressorChartComponent::getHistoryPointCount() const
@@ -306,7 +354,7 @@ CompressorChartComponent::HistoryPoint CompressorChartComponent::getHistoryPoint
 void CompressorChartComponent::setCustomTransferFunction(TransferFunction function)
 {
     customTransferFunction = std::move(function);
-    repaint();
+    repaintPlot();
 }
 
 void CompressorChartComponent::setChannelWatermark(const juce::String& title, const juce::String& value,
@@ -318,7 +366,7 @@ void CompressorChartComponent::setChannelWatermark(const juce::String& title, co
     watermarkTitle = title;
     watermarkValue = value;
     watermarkColour = colour;
-    repaint();
+    repaintPlot();
 }
 
 void CompressorChartComponent::setChannelWatermark(const juce::String& title, const juce::String& value)
@@ -334,7 +382,7 @@ void CompressorChartComponent::clearChannelWatermark()
     watermarkTitle.clear();
     watermarkValue.clear();
     watermarkColour = defaultWatermarkColour();
-    repaint();
+    repaintPlot();
 }
 
 void CompressorChartComponent::setMultibandOverlayVisible(bool shouldBeVisible)
@@ -356,6 +404,22 @@ void CompressorChartComponent::setLayout(Layout newLayout)
     layout = newLayout;
     resized();
     repaint();
+}
+
+void CompressorChartComponent::repaintPlot()
+{
+    if (const auto area = getPlotRepaintBounds(); ! area.isEmpty())
+        repaint(area);
+    else
+        repaint();
+}
+
+void CompressorChartComponent::repaintMeters()
+{
+    if (const auto area = getMeterRepaintBounds(); ! area.isEmpty())
+        repaint(area);
+    else
+        repaint();
 }
 
 } // namespace tarvesh::ui_pro::controls

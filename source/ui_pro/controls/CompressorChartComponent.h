@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_pro/controls/MultibandChartOverlay.h"
+#include "ui_pro/controls/ParentAreaLayer.h"
 #include "ui_pro/style/SignalBandRole.h"
 #include "ui_pro/style/SignalLaneRole.h"
 
@@ -21,10 +22,13 @@ namespace tarvesh::ui_pro::controls
 /// laid over the plotting area as a child.
 ///
 /// A pure view: it shows what its owner pushes through the setters, fires no callbacks and takes
-/// no mouse input itself (its overlay does). Setters sanitise their input and repaint only when a
-/// shown value changes, except setBandTransferCurves, setSignalHistoryValuesDb,
-/// setCustomTransferFunction and setLayout, which always repaint. Nothing non-finite ever reaches
-/// a path or a pixel. Message thread.
+/// no mouse input itself (its overlay does). Setters sanitise their input and repaint only when the
+/// picture changes, and then only the part that changed: the plotting area for curves, history and
+/// watermark, the meter column for meter values (setCustomTransferFunction and setLayout always
+/// repaint). Its owner feeds it 30 times a second, so an unchanged picture must cost nothing, and
+/// a moving one only its own area: the plotting area and the meter column are painted by opaque
+/// layers of their own, so nothing behind the chart is painted again with them.
+/// Nothing non-finite ever reaches a path or a pixel. Message thread.
 class CompressorChartComponent : public juce::Component
 {
 public:
@@ -94,6 +98,11 @@ public:
 
     using TransferFunction = std::function<float(float)>;
 
+    /// How far the plot's and the meters' layers reach past the areas that repaint (within the
+    /// chart's opaque inside): a repaint rounded out to whole pixels of the screen must stay within
+    /// the whole pixels a layer covers, or JUCE would paint what lies behind the chart there too.
+    /// Enough for any window scale above 1/4.
+    static constexpr int kLayerMargin = 4;
     /// Points the history keeps (8 seconds at the editor's 30 Hz).
     static constexpr int kHistorySize = 240;
     /// The level meters span -48..+12 dBFS.
@@ -124,7 +133,7 @@ public:
     /// The same with a band number: 0 or less low, 1 mid, 2 or more high.
     void setTransferCurveAccent(style::SignalLaneRole lane, int band);
     /// Stores the three band curves (low, mid, high; each curve sanitised); any visible band turns
-    /// the band curves on. Always repaints.
+    /// the band curves on. Repaints the plotting area unless every drawn field is what it was.
     void setBandTransferCurves(const std::array<BandTransferCurve, 3>& bands);
     /// Turns the band curves off and resets them; nothing when they are off.
     void clearBandTransferCurves();
@@ -137,7 +146,9 @@ public:
     /// The same with each hold equal to its value.
     void setMeterValuesDb(float levelLeftDb, float levelRightDb, float gainReductionLeftDb,
                           float gainReductionRightDb);
-    /// Appends one history point, each pair of channels combined into one value. Always repaints.
+    /// Appends one history point, each pair of channels combined into one value. Repaints the
+    /// plotting area unless the traces stay the same: every point shown before and after is one and
+    /// the same (within 0.0001 dB), so the lines are the same flat lines.
     void setSignalHistoryValuesDb(float inputLeftDb, float inputRightDb, float outputLeftDb, float outputRightDb,
                                   float gainReductionLeftDb, float gainReductionRightDb);
     /// Empties the history; repaints when it showed something.
@@ -208,6 +219,11 @@ public:
     juce::Rectangle<int> getChartViewportBounds() const;
     /// The output-axis label strip right of the plotting area.
     juce::Rectangle<int> getAxisBounds() const;
+    /// What a change of curves, history or watermark repaints: the plotting area and the strip at
+    /// its right that the curves' rounded ends and the dots on its edge reach into.
+    juce::Rectangle<int> getPlotRepaintBounds() const;
+    /// What a change of meter values repaints: the meter column with the readouts above it.
+    juce::Rectangle<int> getMeterRepaintBounds() const;
     /// The low, mid and high columns of the plotting area, split at the overlay's crossovers.
     std::array<juce::Rectangle<float>, 3> getBandColumns() const;
     /// A 22 x 22 rectangle around each knee dot drawn (clipped to the plotting area).
@@ -245,6 +261,10 @@ public:
 
     /// Background and frame, grid and labels, watermark, history, curves, meter column.
     void paint(juce::Graphics& g) override;
+    /// The chart's picture without the meter column: background and frame, grid and labels,
+    /// watermark, and, where the clip reaches the plotting area and its marks, history and curves.
+    /// The plotting area's layer paints through it.
+    void paintPlot(juce::Graphics& g) const;
     /// Lays the overlay over the plotting area, grown 9 px upwards and 18 px taller.
     void resized() override;
 
@@ -256,6 +276,15 @@ private:
     static juce::Colour defaultWatermarkColour();
 
     void resanitiseCurves();
+    /// Whether any of the area lies inside the clip.
+    static bool clipReachesInto(juce::Graphics& g, juce::Rectangle<int> area);
+    /// Repaints the plot's area (the whole chart while the chart has none).
+    void repaintPlot();
+    /// Repaints the meter column's area (the whole chart while the chart has none).
+    void repaintMeters();
+    /// Whether the point just written changed the traces, given the count shown before and
+    /// whether the ring had wrapped then (the oldest point left it); keeps the run of equal points.
+    bool historyPictureChanged(HistoryPoint written, int countBefore, bool wrappedBefore);
     /// The part of a band column its curve uses: 1 px in from the left, 2 px narrower.
     static juce::Rectangle<float> innerColumnOf(juce::Rectangle<float> column);
     /// The knee point of the main curve (or of the custom function) in the plotting area; false
@@ -306,6 +335,15 @@ private:
     int historyWriteIndex = 0;
     bool historyWrapped = false;
     HistoryPoint latestPoint;
+    /// The newest points that all equal runStart, the newest one included (at most 241).
+    int equalPointRun = 0;
+    HistoryPoint runStart;
+
+    /// Paint the plotting area with its marks' strip (see getPlotRepaintBounds) and the inner part
+    /// of the meter column, each above the chart and below the overlay: where they lie the chart's
+    /// picture is opaque, so their repaints paint nothing behind the chart.
+    ParentAreaLayer plotLayer { [this](juce::Graphics& g) { paintPlot(g); } };
+    ParentAreaLayer meterLayer { [this](juce::Graphics& g) { paint(g); } };
 };
 
 } // namespace tarvesh::ui_pro::controls

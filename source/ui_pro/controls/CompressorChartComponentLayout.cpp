@@ -29,6 +29,15 @@ struct WideRect
 };
 
 constexpr int kKneeHitSize = 22;
+/// How far past the plotting area's right edge its marks reach: the dots (10 px across, with their
+/// rings' smoothing) on the edge and the rounded ends of the widest curve stroke (7 px).
+constexpr int kPlotMarkReach = 6;
+/// The readouts over the meters: from this far above them, and this far past each side.
+constexpr int kReadoutRise = 36;
+constexpr int kReadoutTopMargin = 2;
+constexpr int kReadoutOverhang = 10;
+/// The radius of the chart's rounded corners: this far inside its edges its picture is opaque.
+constexpr int kCornerRadius = 4;
 constexpr int kMinKneeColumnWidth = 10;
 constexpr float kLowestHz = 20.0f;
 constexpr float kHighestHz = 20000.0f;
@@ -185,6 +194,25 @@ juce::Rectangle<int> CompressorChartComponent::getAxisBounds() const
     return partOf(*this, &ChartGeometry::axis);
 }
 
+juce::Rectangle<int> CompressorChartComponent::getPlotRepaintBounds() const
+{
+    const auto viewport = getChartViewportBounds();
+    if (viewport.isEmpty())
+        return {};
+    return viewport.withRight(viewport.getRight() + kPlotMarkReach).getIntersection(getLocalBounds());
+}
+
+juce::Rectangle<int> CompressorChartComponent::getMeterRepaintBounds() const
+{
+    const auto meters = getLeftRmsMeterBounds().getUnion(getRightGainReductionMeterBounds());
+    if (meters.isEmpty())
+        return {};
+    const int readoutTop = std::max(kReadoutTopMargin, meters.getY() - kReadoutRise);
+    return meters.withTop(std::min(meters.getY(), readoutTop))
+        .expanded(kReadoutOverhang, 0)
+        .getIntersection(getLocalBounds());
+}
+
 std::array<juce::Rectangle<float>, 3> CompressorChartComponent::getBandColumns() const
 {
     const auto viewport = getChartViewportBounds().toFloat();
@@ -271,6 +299,15 @@ void CompressorChartComponent::resized()
         multibandOverlay.setBounds(saturateToInt(viewport.x), saturateToInt(viewport.y - margin),
                                    saturateToInt(viewport.w), saturateToInt(viewport.h + 2 * margin));
     }
+    // The plotting area's picture is opaque up to the chart's edges (its fill is square); the
+    // meter column's only inside the rounded corners.
+    const auto plot = getPlotRepaintBounds().expanded(kLayerMargin).getIntersection(getLocalBounds());
+    plotLayer.setBounds(plot);
+    plotLayer.setVisible(! getPlotRepaintBounds().isEmpty());
+    const auto meters =
+        getMeterRepaintBounds().expanded(kLayerMargin).getIntersection(getLocalBounds().reduced(kCornerRadius));
+    meterLayer.setBounds(meters);
+    meterLayer.setVisible(layout.showMeters && ! meters.isEmpty());
     multibandOverlay.setVisible(overlayVisible);
     multibandOverlay.toFront(false);
 }

@@ -61,6 +61,15 @@ SegmentedMeterStyle chartMeterStyle(SegmentedMeterStyle::Palette palette, float 
 
 void CompressorChartComponent::paint(juce::Graphics& g)
 {
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    paintPlot(g);
+    if (layout.showMeters)
+        drawMeterColumn(g);
+}
+
+void CompressorChartComponent::paintPlot(juce::Graphics& g) const
+{
     const auto bounds = getLocalBounds().toFloat();
     if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
         return;
@@ -72,11 +81,22 @@ void CompressorChartComponent::paint(juce::Graphics& g)
     const auto viewport = getChartViewportBounds().toFloat();
     drawChartGrid(g, viewport);
     drawChannelWatermark(g, viewport);
+    // The traces and curves lie in the plot's area, which its layer paints whole (see
+    // kLayerMargin): on screen the chart itself is left at most a seam of partial pixels along its
+    // own edges there. Building their paths for that, or for a repaint of the meters, would be
+    // wasted; a paint into an image without the layer reaches well into the area and draws them.
+    if (! clipReachesInto(g, getPlotRepaintBounds().reduced(kLayerMargin)))
+        return;
     drawSignalHistory(g, viewport);
     drawTransferCurve(g, viewport);
+}
 
-    if (layout.showMeters)
-        drawMeterColumn(g);
+bool CompressorChartComponent::clipReachesInto(juce::Graphics& g, juce::Rectangle<int> area)
+{
+    // Graphics::clipRegionIntersects compares only the clip's bounds once the window's scale and
+    // the layers have made the clip an irregular shape; cutting the shape down is exact.
+    const juce::Graphics::ScopedSaveState saved(g);
+    return g.reduceClipRegion(area);
 }
 
 void CompressorChartComponent::drawChartGrid(juce::Graphics& g, juce::Rectangle<float> viewport) const

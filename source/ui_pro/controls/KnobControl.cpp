@@ -47,8 +47,17 @@ KnobControl::KnobControl()
     valueEditor.onFocusLost = [this]
     {
         // The control's own hide sequence moves the focus away; that is no cancel.
-        if (! closingValueEditor && valueEditor.isVisible())
-            cancelValueTextEdit();
+        if (closingValueEditor || ! valueEditor.isVisible())
+            return;
+        // A window that gets the system's focus back hands the keys to itself when it wants them
+        // (a plug-in's editor does, for its shortcuts): no user moved on, so the field takes them
+        // back. A press elsewhere closes the field by itself (pressOutsideEditor).
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && focused->isParentOf(this))
+        {
+            valueEditor.grabKeyboardFocus();
+            return;
+        }
+        cancelValueTextEdit();
     };
     addChildComponent(valueEditor);
 
@@ -60,7 +69,8 @@ KnobControl::~KnobControl() = default;
 
 void KnobControl::setNormalisedValue(float newValue)
 {
-    assignAndRepaintIfChanged(*this, normalisedValue, sanitizeNormalisedValue(newValue));
+    if (assignAndRepaintIfChanged(*this, normalisedValue, sanitizeNormalisedValue(newValue)))
+        showValueTextInEditor();
 }
 
 void KnobControl::setStepCount(int newStepCount)
@@ -68,7 +78,8 @@ void KnobControl::setStepCount(int newStepCount)
     if (stepCount == newStepCount)
         return;
     stepCount = newStepCount;
-    assignAndRepaintIfChanged(*this, normalisedValue, applyStepSnap(normalisedValue));
+    if (assignAndRepaintIfChanged(*this, normalisedValue, applyStepSnap(normalisedValue)))
+        showValueTextInEditor();
 }
 
 void KnobControl::setTitle(juce::String newTitle)
@@ -119,6 +130,7 @@ void KnobControl::setValueText(juce::String newText)
 {
     valueTextOverride = std::move(newText);
     repaint();
+    showValueTextInEditor();
 }
 
 void KnobControl::clearValueTextOverride()
@@ -127,6 +139,7 @@ void KnobControl::clearValueTextOverride()
         return;
     valueTextOverride.reset();
     repaint();
+    showValueTextInEditor();
 }
 
 void KnobControl::setAccentRole(style::AccentColorRole newRole)
@@ -392,6 +405,7 @@ bool KnobControl::triggerSetNormalisedValue(float newValue)
     if (onValueChanged)
         onValueChanged(snapped);
     repaint();
+    showValueTextInEditor();
     return true;
 }
 
@@ -423,21 +437,39 @@ void KnobControl::beginValueTextEdit()
 
     endGestureIfNeeded();
     closingValueEditor = false;
+    textPutInEditor = getValueText();
     valueEditor.setFont(style::makeFont(valueAppearance.fontSize));
-    valueEditor.setText(getValueText(), juce::dontSendNotification);
+    valueEditor.setText(textPutInEditor, juce::dontSendNotification);
 
     const auto area = getValueBounds();
     valueEditor.setBounds(area.getX() - 3, area.getY() - 2, std::max(0, area.getWidth() + 6),
                           std::max(0, area.getHeight() + 4));
     valueEditor.setVisible(true);
     valueEditor.toFront(false);
+    pressOutsideEditor.start();
     if (isShowing())
         valueEditor.grabKeyboardFocus();
     valueEditor.selectAll();
 }
 
+void KnobControl::showValueTextInEditor()
+{
+    // While the field is open the value may still change (the host, automation, an undo): the
+    // field must never offer an older value than the control shows, which Return would write
+    // back. What the user typed stays.
+    if (! valueEditor.isVisible() || valueEditor.getText() != textPutInEditor)
+        return;
+    const auto text = getValueText();
+    if (text == textPutInEditor)
+        return;
+    textPutInEditor = text;
+    valueEditor.setText(text, juce::dontSendNotification);
+    valueEditor.selectAll();
+}
+
 void KnobControl::hideValueEditor()
 {
+    pressOutsideEditor.stop();
     closingValueEditor = true;
     valueEditor.setVisible(false);
     if (isShowing())
@@ -498,6 +530,12 @@ void KnobControl::mouseDrag(const juce::MouseEvent& e)
 void KnobControl::mouseUp(const juce::MouseEvent&)
 {
     endGestureIfNeeded();
+}
+
+void KnobControl::focusGained(juce::Component::FocusChangeType)
+{
+    if (valueEditor.isVisible())
+        valueEditor.grabKeyboardFocus();
 }
 
 void KnobControl::mouseDoubleClick(const juce::MouseEvent& e)

@@ -2,6 +2,7 @@
 
 #include "ui_pro/controls/KnobTextAppearance.h"
 #include "ui_pro/controls/KnobValuePlacement.h"
+#include "ui_pro/controls/PressOutsideWatcher.h"
 #include "ui_pro/style/AccentColorRole.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -147,6 +148,10 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     /// Opens the inline editor on an editable value text, otherwise fires the double-click action.
     void mouseDoubleClick(const juce::MouseEvent& e) override;
+    /// Passes the keyboard focus on to the open inline editor: when a host's window manager moves
+    /// the window's focus away and back, JUCE hands it to the component that held it before the
+    /// field opened, this knob, which would leave the field without keys.
+    void focusGained(juce::Component::FocusChangeType cause) override;
     /// Title, knob and value text; no background.
     void paint(juce::Graphics& g) override;
 
@@ -204,6 +209,12 @@ private:
     BoundsLayout layoutRight(juce::Rectangle<int> bounds, int contentX, int contentWidth) const;
     void paintTitle(juce::Graphics& g, juce::Rectangle<int> area) const;
     void paintValueText(juce::Graphics& g, juce::Rectangle<int> area) const;
+    /// Puts the text the control shows into the open inline editor, unless the user has typed.
+    void showValueTextInEditor();
+
+    juce::String textPutInEditor; ///< what the control last put into the inline editor
+    /// Closes the inline editor, as losing the focus does, on a press anywhere else in the window.
+    PressOutsideWatcher pressOutsideEditor { valueEditor, [this] { cancelValueTextEdit(); } };
 };
 
 } // namespace tarvesh::ui_pro::controls

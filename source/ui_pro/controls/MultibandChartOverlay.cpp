@@ -113,9 +113,14 @@ void MultibandChartOverlay::pushPartnerClamps()
 
 void MultibandChartOverlay::setCrossoverHz(float lowMidHz, float midHighHz)
 {
+    const float lowMidBefore = handles[0].getFrequencyHz();
+    const float midHighBefore = handles[1].getFrequencyHz();
     handles[0].setFrequencyHz(lowMidHz);
     handles[1].setFrequencyHz(midHighHz);
     pushPartnerClamps();
+    // The owner pushes the crossovers on every refresh: where none moved, nothing else did.
+    if (handles[0].getFrequencyHz() == lowMidBefore && handles[1].getFrequencyHz() == midHighBefore)
+        return;
     for (std::size_t i = 0; i < 2; ++i)
         tags[i].setFrequencyHz(handles[i].getFrequencyHz());
     repositionChildren();
@@ -162,7 +167,10 @@ void MultibandChartOverlay::setActiveBandHighlightVisible(bool shouldBeVisible)
 
 void MultibandChartOverlay::setBandAccents(juce::Colour low, juce::Colour mid, juce::Colour high)
 {
-    bandAccents = { low, mid, high };
+    const std::array<juce::Colour, 3> accents { low, mid, high };
+    if (accents == bandAccents)
+        return;
+    bandAccents = accents;
     for (std::size_t i = 0; i < 3; ++i)
     {
         muteButtons[i].setAccentColour(bandAccents[i]);
@@ -176,6 +184,8 @@ void MultibandChartOverlay::setBandMuted(Band band, bool shouldBeMuted)
 {
     if (! isBandIndex(band))
         return;
+    if (muted[indexOf(band)] == shouldBeMuted)
+        return;
     muted[indexOf(band)] = shouldBeMuted;
     muteButtons[indexOf(band)].setOn(shouldBeMuted);
     repaint();
@@ -184,6 +194,8 @@ void MultibandChartOverlay::setBandMuted(Band band, bool shouldBeMuted)
 void MultibandChartOverlay::setBandSoloed(Band band, bool shouldBeSoloed)
 {
     if (! isBandIndex(band))
+        return;
+    if (soloed[indexOf(band)] == shouldBeSoloed)
         return;
     soloed[indexOf(band)] = shouldBeSoloed;
     soloButtons[indexOf(band)].setOn(shouldBeSoloed);
@@ -219,8 +231,11 @@ void MultibandChartOverlay::setBandClipMode(Band band, ClipMode mode)
 {
     if (! isBandIndex(band))
         return;
-    clipModes[indexOf(band)] = sanitizedClipMode(mode);
-    clipButtons[indexOf(band)].setClipMode(clipModes[indexOf(band)]);
+    const auto sanitized = sanitizedClipMode(mode);
+    if (clipModes[indexOf(band)] == sanitized)
+        return;
+    clipModes[indexOf(band)] = sanitized;
+    clipButtons[indexOf(band)].setClipMode(sanitized);
     repaint();
 }
 
@@ -412,8 +427,11 @@ void MultibandChartOverlay::commitBandClipMode(Band band, ClipMode mode)
 {
     if (! isBandIndex(band))
         return;
-    clipModes[indexOf(band)] = sanitizedClipMode(mode);
-    clipButtons[indexOf(band)].setClipMode(clipModes[indexOf(band)]);
+    const auto sanitized = sanitizedClipMode(mode);
+    if (clipModes[indexOf(band)] == sanitized)
+        return;
+    clipModes[indexOf(band)] = sanitized;
+    clipButtons[indexOf(band)].setClipMode(sanitized);
     repaint();
 
     if (onBandClipModeChanged)

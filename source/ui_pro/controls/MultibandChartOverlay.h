@@ -57,7 +57,8 @@ public:
 
     /// Moves the low/mid, then the mid/high crossover (each within its partner's limit), then
     /// renews the limits, which keep the two at least a factor √2 apart inside 20..20000 Hz.
-    /// A non-finite frequency keeps that crossover where it is.
+    /// A non-finite frequency keeps that crossover where it is. Re-places the children and
+    /// repaints only when a crossover moved.
     void setCrossoverHz(float lowMidHz, float midHighHz);
     /// The band's mix limited to 0..100 %; repaints when it changed. Non-finite values and bands
     /// outside 0..2 are ignored.
@@ -68,11 +69,12 @@ public:
     void setActiveBand(Band band);
     /// Shows or hides the active band's tint; repaints on change.
     void setActiveBandHighlightVisible(bool shouldBeVisible);
-    /// The three band accents; the band's "M", "S" and clip buttons take them. Repaints.
+    /// The three band accents; the band's "M", "S" and clip buttons take them. Repaints when one
+    /// changed.
     void setBandAccents(juce::Colour low, juce::Colour mid, juce::Colour high);
-    /// Stores and shows the band's mute state; ignored outside 0..2.
+    /// Stores and shows the band's mute state; ignored outside 0..2. Repaints when it changed.
     void setBandMuted(Band band, bool shouldBeMuted);
-    /// Stores and shows the band's solo state; ignored outside 0..2.
+    /// Stores and shows the band's solo state; ignored outside 0..2. Repaints when it changed.
     void setBandSoloed(Band band, bool shouldBeSoloed);
     /// Stores and shows the band's listen state; ignored outside 0..2 or when unchanged.
     void setBandHrListen(Band band, bool shouldListen);
@@ -81,6 +83,7 @@ public:
     /// Shows or hides the listen buttons (where they fit) and moves the clip buttons beside them.
     void setHrListenVisible(bool shouldBeVisible);
     /// Stores and shows the band's clip mode (Clean for an unknown mode); ignored outside 0..2.
+    /// Repaints when it changed.
     void setBandClipMode(Band band, ClipMode mode);
     /// Shows or hides the clip buttons (where they fit).
     void setClipEnabled(bool shouldBeEnabled);

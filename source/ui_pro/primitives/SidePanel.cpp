@@ -1,5 +1,7 @@
 #include "ui_pro/primitives/SidePanel.h"
 
+#include "ui_pro/primitives/UncoveredImageCache.h"
+
 #include "ui_pro/style/MaterialPainters.h"
 #include "ui_pro/style/StyleSheet.h"
 
@@ -12,7 +14,8 @@ namespace tarvesh::ui_pro::primitives
 SidePanel::SidePanel()
 {
     setInterceptsMouseClicks(false, false);
-    setBufferedToImage(true);
+    // Kept in an image, drawn only where the controls and charts laid over it leave it uncovered.
+    setCachedComponentImage(new UncoveredImageCache(*this));
 }
 
 void SidePanel::setVerticalSeparator(int x, int top, int bottom)

@@ -6,7 +6,8 @@ namespace tarvesh::ui_pro::primitives
 {
 
 /// A brushed-metal side column with an optional vertical separator. It takes no mouse clicks and
-/// is buffered to an image, so it repaints only when its size or its separator changes.
+/// is kept in an image (an UncoveredImageCache), so it repaints only when its size or its
+/// separator changes, and draws the image only where nothing opaque covers it.
 /// Message thread.
 class SidePanel : public juce::Component
 {

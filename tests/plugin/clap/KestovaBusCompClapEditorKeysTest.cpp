@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // The product's editor in a host window, driven by X11 input events sent to the editor's own
 // window, as a desktop delivers a user's clicks and keys.
 namespace tarvesh::dunmeresaucebuscomp::clap::testing
@@ -21,29 +23,53 @@ constexpr int kNextButtonX = 1224;
 constexpr int kInitButtonX = 1044;
 constexpr int kHeaderButtonY = 25;
 
-TEST(KestovaBusCompClapEditorKeys, ControlZSentToTheEditorWindowUndoesTheResetAClickMade)
+// The THRESHOLD knob's value text in the bottom panel at the same size.
+constexpr int kThresholdValueX = 623;
+constexpr int kThresholdValueY = 613;
+
+/// The shipped editor shown at its first size in a host's top-level window.
+class KestovaBusCompClapEditorKeys : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        if (! parent.isOpen() || ! input.isOpen())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(host.create(ClapModule::require(KBC_KESTOVA_CLAP_PATH)));
+        ASSERT_TRUE(gui().create(plugin(), CLAP_WINDOW_API_X11, false));
+        created = true;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        ASSERT_TRUE(gui().get_size(plugin(), &width, &height));
+        ASSERT_EQ(width, 1440u);
+        ASSERT_EQ(height, 710u);
+        ASSERT_TRUE(gui().set_parent(plugin(), &window));
+        ASSERT_TRUE(gui().show(plugin()));
+        ASSERT_TRUE(host.runLoopUntil([this] { return (editorWindow = input.editorWindowIn(window.x11)) != 0; }));
+        host.runLoopFor(std::chrono::milliseconds(100));
+    }
+
+    void TearDown() override
+    {
+        if (! created)
+            return;
+        gui().destroy(plugin());
+        host.runLoopFor(std::chrono::milliseconds(20));
+    }
+
+    const clap_plugin_gui_t& gui() const { return host.gui(); }
+    const clap_plugin_t* plugin() const { return host.plugin(); }
+
     X11HostWindow parent;
     X11EditorInput input;
-    if (! parent.isOpen() || ! input.isOpen())
-        GTEST_SKIP() << "no X display";
     ClapTestHost host;
-    ASSERT_TRUE(host.create(ClapModule::require(KBC_KESTOVA_CLAP_PATH)));
-    const auto& gui = host.gui();
-    const auto* plugin = host.plugin();
-    ASSERT_TRUE(gui.create(plugin, CLAP_WINDOW_API_X11, false));
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    ASSERT_TRUE(gui.get_size(plugin, &width, &height));
-    ASSERT_EQ(width, 1440u);
-    ASSERT_EQ(height, 710u);
     const clap_window_t window = parent.clapWindow();
-    ASSERT_TRUE(gui.set_parent(plugin, &window));
-    ASSERT_TRUE(gui.show(plugin));
     unsigned long editorWindow = 0;
-    ASSERT_TRUE(host.runLoopUntil([&] { return (editorWindow = input.editorWindowIn(window.x11)) != 0; }));
-    host.runLoopFor(std::chrono::milliseconds(100));
+    bool created = false;
+};
 
+TEST_F(KestovaBusCompClapEditorKeys, ControlZSentToTheEditorWindowUndoesTheResetAClickMade)
+{
     // Every factory program switches the low band on; the defaults leave it off.
     const clap_id lowBand = clapParameterId(ids::bandLowEnable);
     ASSERT_EQ(host.parameterValue(lowBand), 0.0);
@@ -60,9 +86,23 @@ TEST(KestovaBusCompClapEditorKeys, ControlZSentToTheEditorWindowUndoesTheResetAC
     input.pressControlKey(editorWindow, 'z', true);
     EXPECT_TRUE(host.runLoopUntil([&] { return host.parameterValue(lowBand) == 0.0; }))
         << "Control+Shift+Z did not redo the reset";
+}
 
-    gui.destroy(plugin);
-    host.runLoopFor(std::chrono::milliseconds(20));
+TEST_F(KestovaBusCompClapEditorKeys, TypingAfterADoubleClickOnAKnobsValueGoesIntoItsField)
+{
+    // The host's window holds the keyboard focus, as a window manager gives it. The field the
+    // double-click opens takes it for the editor's window, and the keys typed then, which go
+    // wherever the focus is, reach the field.
+    input.focus(window.x11);
+    const clap_id threshold = clapParameterId(ids::bandMidAThresholdDb);
+    const auto isMinus12 = [&] { return std::abs(host.parameterValue(threshold) + 12.0) < 0.05; };
+    ASSERT_FALSE(isMinus12());
+    input.click(editorWindow, kThresholdValueX, kThresholdValueY);
+    input.click(editorWindow, kThresholdValueX, kThresholdValueY);
+    host.runLoopFor(std::chrono::milliseconds(100));
+    input.typeAtFocus("-12\n");
+    EXPECT_TRUE(host.runLoopUntil(isMinus12))
+        << "the typed value did not reach the field; the threshold is " << host.parameterValue(threshold);
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::clap::testing

@@ -12,6 +12,21 @@ Display* connectionOf(void* display)
 {
     return static_cast<Display*>(display);
 }
+
+/// One key event as a keyboard makes it, with the modifiers held before it, sent to the window.
+void sendKey(Display* connection, Window window, KeySym symbol, bool press, unsigned held)
+{
+    XEvent event{};
+    auto& key = event.xkey;
+    key.type = press ? KeyPress : KeyRelease;
+    key.display = connection;
+    key.window = window;
+    key.root = DefaultRootWindow(connection);
+    key.same_screen = True;
+    key.state = held;
+    key.keycode = XKeysymToKeycode(connection, symbol);
+    XSendEvent(connection, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+}
 } // namespace
 
 X11EditorInput::X11EditorInput() : display(XOpenDisplay(nullptr))
@@ -70,18 +85,7 @@ void X11EditorInput::pressControlKey(unsigned long window, char letter, bool shi
     // As a keyboard sends them: the modifier keys go down first and come up last, and every
     // event carries the modifiers held before it.
     unsigned held = 0;
-    const auto send = [&](KeySym symbol, bool press) {
-        XEvent event{};
-        auto& key = event.xkey;
-        key.type = press ? KeyPress : KeyRelease;
-        key.display = connection;
-        key.window = window;
-        key.root = DefaultRootWindow(connection);
-        key.same_screen = True;
-        key.state = held;
-        key.keycode = XKeysymToKeycode(connection, symbol);
-        XSendEvent(connection, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
-    };
+    const auto send = [&](KeySym symbol, bool press) { sendKey(connection, window, symbol, press, held); };
     send(XK_Control_L, true);
     held |= ControlMask;
     if (shift)
@@ -98,5 +102,43 @@ void X11EditorInput::pressControlKey(unsigned long window, char letter, bool shi
     }
     send(XK_Control_L, false);
     XSync(connection, False);
+}
+
+void X11EditorInput::focus(unsigned long window) const
+{
+    if (display == nullptr)
+        return;
+    auto* connection = connectionOf(display);
+    XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+    XSync(connection, False);
+}
+
+void X11EditorInput::typeAtFocus(const char* text) const
+{
+    if (display == nullptr)
+        return;
+    auto* connection = connectionOf(display);
+    for (const char* c = text; *c != 0; ++c)
+    {
+        KeySym symbol = NoSymbol;
+        if (*c >= '0' && *c <= '9')
+            symbol = XK_0 + static_cast<KeySym>(*c - '0');
+        else if (*c == '-')
+            symbol = XK_minus;
+        else if (*c == '.')
+            symbol = XK_period;
+        else if (*c == '\n')
+            symbol = XK_Return;
+        if (symbol == NoSymbol)
+            continue;
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(connection, &focused, &revert);
+        if (focused == None || focused == PointerRoot)
+            continue; // nobody would get the key
+        sendKey(connection, focused, symbol, true, 0);
+        sendKey(connection, focused, symbol, false, 0);
+        XSync(connection, False);
+    }
 }
 } // namespace tarvesh::dunmeresaucebuscomp::clap::testing

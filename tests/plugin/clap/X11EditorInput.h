@@ -25,6 +25,12 @@ public:
     /// A press and release of the key of the Latin letter `letter` (lower case) with Control
     /// held, and Shift too when asked.
     void pressControlKey(unsigned long window, char letter, bool shift = false) const;
+    /// Gives the keyboard focus to the window, as a click-to-focus window manager gives it to the
+    /// host's top-level window at every press of a button in it.
+    void focus(unsigned long window) const;
+    /// Types digits, '-', '.' and '\n' (Return) as a keyboard does: each key goes to the window
+    /// that holds the keyboard focus at that moment.
+    void typeAtFocus(const char* text) const;
 
 private:
     void* display = nullptr;

@@ -260,6 +260,58 @@ TEST(CompactChoiceControlPainting, TitleTakesItsMeasuredWidthWithinLimits)
     EXPECT_NEAR(longStart, 8 + 76, 2); // at most 76 wide
 }
 
+/// The first and last pixel columns in which two pictures of the same size differ, or (-1, -1).
+std::pair<int, int> differingColumns(const juce::Image& a, const juce::Image& b)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < a.getWidth(); ++x)
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return { first, last };
+}
+
+TEST(CompactChoiceControlPainting, TheLabelIsShortenedRightOfTheWholeTitleAtEveryScale)
+{
+    // The editor lays its controls out on a fixed canvas and scales it with the window: its
+    // GLOBAL column's choices are 145 canvas pixels wide at every window size, drawn at half size
+    // (960 x 474) up to full size, and beyond on screens that scale. Other columns are wider.
+    const float scales[] = { 0.4984f, 0.5710f, 0.7466f, 0.9958f, 1.0f, 2.0f };
+    const int widths[] = { 145, 180, 260 };
+    const char* titles[] = { "DETECTOR", "MODE", "A VERY LONG TITLE INDEED" };
+    const auto picture = [](const juce::String& title, const juce::String& label, int width, float scale)
+    {
+        CompactChoiceControl choice(title);
+        choice.setBounds(0, 0, width, 28);
+        choice.setItems({ { 1, label } });
+        return uitest::renderComponent(choice, scale);
+    };
+    for (const float scale : scales)
+        for (const int width : widths)
+            for (const auto* title : titles)
+            {
+                SCOPED_TRACE(juce::String(title) + " at " + juce::String(width) + " px, scale " +
+                             juce::String(scale));
+                const auto withLabel = picture(title, "Classic Blend Detector Mode", width, scale);
+                const auto titleOnly = picture(title, {}, width, scale);
+                const auto bare = picture({}, {}, width, scale);
+                const int titleRight = differingColumns(titleOnly, bare).second;
+                const auto [labelLeft, labelRight] = differingColumns(withLabel, titleOnly);
+                ASSERT_GE(titleRight, 0);
+                ASSERT_GE(labelLeft, 0);
+                // A clear gap, the title's own, lies between them.
+                const int gap = labelLeft - titleRight - 1;
+                EXPECT_GE(gap, std::max(1, juce::roundToInt(3.0f * scale)));
+                // The label ends before the chevron's box (18 pixels inside the 8-pixel margin).
+                EXPECT_LT(labelRight, juce::roundToInt(static_cast<float>(width - 8 - 18) * scale) + 1);
+            }
+}
+
 TEST(CompactChoiceControlPainting, DisabledControlDimsItsTextsAndChevron)
 {
     CompactChoiceControl choice("MODE");

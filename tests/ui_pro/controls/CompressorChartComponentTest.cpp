@@ -267,6 +267,23 @@ TEST(CompressorChartComponent, SettersRepaintOnlyWhenAShownValueChanges)
               c.setSignalHistoryValuesDb(-20.0f, -20.0f, -20.0f, -20.0f, 1.0f, 1.0f);
               c.resetSignalHistory();
           } },
+        // A lone point draws nothing; the second one draws the traces.
+        { "history point", [](auto& c) { c.setSignalHistoryValuesDb(-96.0f, -96.0f, -96.0f, -96.0f, 0.0f, 0.0f); },
+          [](auto& c) { c.setSignalHistoryValuesDb(-96.0f, -96.0f, -96.0f, -96.0f, 0.0f, 0.0f); } },
+        // The defaults again (the label is carried, never drawn), then a visible band.
+        { "band curves",
+          [](auto& c)
+          {
+              std::array<BandTransferCurve, 3> bands {};
+              bands[1].label = "MID";
+              c.setBandTransferCurves(bands);
+          },
+          [](auto& c)
+          {
+              std::array<BandTransferCurve, 3> bands {};
+              bands[1].visible = true;
+              c.setBandTransferCurves(bands);
+          } },
     };
     for (const auto& c : cases)
     {
@@ -290,8 +307,6 @@ TEST(CompressorChartComponent, AlwaysRepaintingSettersRepaintOnceEvenWithoutChan
         std::function<void(CompressorChartComponent&)> call;
     };
     const Case cases[] = {
-        { "band curves", [](auto& c) { c.setBandTransferCurves({}); } },
-        { "history point", [](auto& c) { c.setSignalHistoryValuesDb(-96.0f, -96.0f, -96.0f, -96.0f, 0.0f, 0.0f); } },
         { "custom function", [](auto& c) { c.setCustomTransferFunction({}); } },
         { "layout", [](auto& c) { c.setLayout({}); } },
     };

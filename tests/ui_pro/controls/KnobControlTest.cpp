@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -452,6 +454,130 @@ TEST_F(KnobControlTest, LosingFocusCancelsButTheControlsOwnHideDoesNot)
     knob.valueEditor.focusLost(juce::Component::focusChangedDirectly);
     uitest::pumpMessages(30);
     EXPECT_EQ(events, std::vector<juce::String>({ "commit" }));
+}
+
+TEST_F(KnobControlTest, APressAnywhereElseInTheWindowCancelsTheEditAsLosingTheFocusDoes)
+{
+    // The window a host embeds: the knob and something else. In a host's window that never had
+    // the keyboard focus a press moves no focus, so nothing here takes it.
+    juce::Component window;
+    window.setSize(300, 200);
+    knob.setWantsKeyboardFocus(false);
+    knob.setTopLeftPosition(0, 0);
+    window.addAndMakeVisible(knob);
+    juce::Component elsewhere;
+    elsewhere.setBounds(200, 0, 100, 200);
+    window.addAndMakeVisible(elsewhere);
+    uitest::SimulatedMouse mouse(window);
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> press;
+        bool closes;
+    };
+    for (const auto& c : { Case { "inside the field", valueCentre(), false },
+                           Case { "elsewhere in the window", { 250.0f, 100.0f }, true },
+                           Case { "on the knob itself", knobCentre(), true } })
+    {
+        SCOPED_TRACE(c.name);
+        knob.beginValueTextEdit();
+        events.clear();
+        mouse.press(c.press);
+        mouse.release();
+        EXPECT_EQ(knob.isValueEditorOpen(), ! c.closes);
+        if (c.closes)
+        {
+            EXPECT_NE(std::find(events.begin(), events.end(), "cancel"), events.end());
+            EXPECT_TRUE(committed.empty());
+        }
+        knob.cancelValueTextEdit();
+    }
+}
+
+TEST_F(KnobControlTest, TheFieldKeepsTheKeysWhenTheWindowHandsItsFocusAround)
+{
+    // In a host's window the focus comes and goes with the window manager's moves: JUCE then
+    // hands it to what held it when the window lost it, or, the first time, to the window's own
+    // component when that wants the keys (a plug-in editor does, for its shortcuts).
+    struct FocusTakingWindow : juce::Component
+    {
+        FocusTakingWindow() { setWantsKeyboardFocus(true); }
+    };
+    FocusTakingWindow window;
+    window.setSize(200, 200);
+    knob.setTopLeftPosition(0, 0);
+    window.addAndMakeVisible(knob);
+    const uitest::ScopedDesktopWindow desktop(window);
+    auto* peer = desktop.getPeer();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(uitest::pumpUntil([peer] {
+        peer->grabFocus();
+        return peer->isFocused();
+    }));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> focusComesBack;
+    };
+    const Case cases[] = {
+        // The knob held the focus when the window lost it, just before the double-click opened
+        // the field; JUCE gives it back to the knob.
+        { "back to the knob",
+          [&]
+          {
+              knob.grabKeyboardFocus();
+              peer->handleFocusLoss();
+              knob.beginValueTextEdit();
+              peer->handleFocusGain();
+          } },
+        // The window's component takes the focus for itself.
+        { "to the window",
+          [&]
+          {
+              knob.beginValueTextEdit();
+              window.grabKeyboardFocus();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        c.focusComesBack();
+        uitest::pumpMessages(50);
+        EXPECT_TRUE(knob.isValueEditorOpen());
+        EXPECT_TRUE(knob.valueEditor.hasKeyboardFocus(false));
+        uitest::typeText(knob.valueEditor, "-6");
+        uitest::pressKey(knob.valueEditor, juce::KeyPress(juce::KeyPress::returnKey));
+        uitest::pumpUntil([this] { return ! knob.isValueEditorOpen(); });
+        EXPECT_EQ(events, std::vector<juce::String>({ "commit" }));
+        committed.clear();
+    }
+}
+
+TEST_F(KnobControlTest, AnOpenFieldShowsEveryNewValueUntilTheUserTypes)
+{
+    const uitest::ScopedDesktopWindow window(knob);
+    knob.setValueText("0.0 dB");
+    knob.beginValueTextEdit();
+    knob.setValueText("-16.1 dB"); // the host moved the parameter
+    EXPECT_EQ(knob.valueEditor.getText(), juce::String("-16.1 dB"));
+    EXPECT_EQ(knob.valueEditor.getHighlightedRegion().getLength(), 8); // still all selected
+    knob.clearValueTextOverride();
+    knob.setNormalisedValue(0.25f);
+    EXPECT_EQ(knob.valueEditor.getText(), juce::String("25%"));
+
+    // Return now commits the value shown, not the one the field opened with.
+    uitest::pressKey(knob.valueEditor, juce::KeyPress(juce::KeyPress::returnKey));
+    uitest::pumpUntil([this] { return ! knob.isValueEditorOpen(); });
+    EXPECT_EQ(committed, std::vector<juce::String>({ "25%" }));
+
+    // What the user typed is theirs.
+    knob.beginValueTextEdit();
+    uitest::typeText(knob.valueEditor, "-6");
+    knob.setValueText("-20.0 dB");
+    EXPECT_EQ(knob.valueEditor.getText(), juce::String("-6"));
+    knob.cancelValueTextEdit();
 }
 
 TEST_F(KnobControlTest, HidingOrLockingTheValueCancelsAnOpenEdit)

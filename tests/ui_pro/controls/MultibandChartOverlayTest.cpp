@@ -268,6 +268,16 @@ TEST_F(MultibandChartOverlayTest, FlagSettersRepaintOnlyOnChange)
         { "highlight", [&] { overlay.setActiveBandHighlightVisible(true); },
           [&] { overlay.setActiveBandHighlightVisible(false); } },
         { "markers", [&] { overlay.setBandMixEnabled(true); }, [&] { overlay.setBandMixEnabled(false); } },
+        // The owner pushes these on every refresh: unchanged, they must not repaint.
+        { "crossovers", [&] { overlay.setCrossoverHz(20.0f, 20000.0f); },
+          [&] { overlay.setCrossoverHz(250.0f, 2500.0f); } },
+        { "accents",
+          [&] { overlay.setBandAccents(juce::Colour(0xff8a92a0), juce::Colour(0xfff67f2d), juce::Colour(0xff8a92a0)); },
+          [&] { overlay.setBandAccents(juce::Colours::red, juce::Colour(0xfff67f2d), juce::Colour(0xff8a92a0)); } },
+        { "mute", [&] { overlay.setBandMuted(Band::Low, false); }, [&] { overlay.setBandMuted(Band::Low, true); } },
+        { "solo", [&] { overlay.setBandSoloed(Band::High, false); }, [&] { overlay.setBandSoloed(Band::High, true); } },
+        { "clip mode", [&] { overlay.setBandClipMode(Band::Mid, MultibandChartOverlay::ClipMode::Clean); },
+          [&] { overlay.setBandClipMode(Band::Mid, MultibandChartOverlay::ClipMode::Hard); } },
     };
     for (const auto& c : cases)
     {

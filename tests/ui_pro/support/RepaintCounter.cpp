@@ -9,19 +9,24 @@ namespace
 class CountingCache : public juce::CachedComponentImage
 {
 public:
-    CountingCache(juce::Component& owner, int& counter) : component(owner), requests(counter) {}
+    CountingCache(juce::Component& owner, int& counter, juce::RectangleList<int>& requestedArea)
+        : component(owner), requests(counter), area(requestedArea)
+    {
+    }
 
     void paint(juce::Graphics& g) override { component.paintEntireComponent(g, false); }
 
     bool invalidateAll() override
     {
         ++requests;
+        area.add(component.getLocalBounds());
         return true;
     }
 
-    bool invalidate(const juce::Rectangle<int>&) override
+    bool invalidate(const juce::Rectangle<int>& requested) override
     {
         ++requests;
+        area.add(requested);
         return true;
     }
 
@@ -30,6 +35,7 @@ public:
 private:
     juce::Component& component;
     int& requests;
+    juce::RectangleList<int>& area;
 };
 
 } // namespace
@@ -38,8 +44,8 @@ RepaintCounter::RepaintCounter(juce::Component& componentToWatch)
     : component(componentToWatch), wasBufferedToImage(componentToWatch.getCachedComponentImage() != nullptr)
 {
     component.setVisible(true);
-    component.setCachedComponentImage(new CountingCache(component, requests));
-    requests = 0; // attaching the cache asks for one repaint itself
+    component.setCachedComponentImage(new CountingCache(component, requests, area));
+    reset(); // attaching the cache asks for one repaint itself
 }
 
 RepaintCounter::~RepaintCounter()

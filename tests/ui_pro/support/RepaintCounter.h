@@ -20,14 +20,21 @@ public:
 
     /// Repaint requests since construction or the last reset.
     int count() const { return requests; }
+    /// What those requests asked to repaint, in the component's own coordinates.
+    const juce::RectangleList<int>& requestedArea() const { return area; }
 
     /// Starts counting from 0 again.
-    void reset() { requests = 0; }
+    void reset()
+    {
+        requests = 0;
+        area.clear();
+    }
 
 private:
     juce::Component& component;
     bool wasBufferedToImage = false;
     int requests = 0;
+    juce::RectangleList<int> area;
 };
 
 } // namespace tarvesh::ui_pro::uitest
