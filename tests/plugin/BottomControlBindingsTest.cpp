@@ -1,11 +1,11 @@
 // The bottom panel's and the shell controls' bindings: the lane they edit per channel mode, the
 // link and M/S toggles, the selector's view actions, the GAIN knob's Auto GR offset, gestures
 // across rebinding, the power toggle's undo step and the side panels' second knobs.
-#include "plugin/BottomControlBindings.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/BottomControlBindings.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"

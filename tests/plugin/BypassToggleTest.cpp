@@ -1,9 +1,9 @@
-#include "plugin/BypassToggle.h"
+#include "plugin/editor/bindings/BypassToggle.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/KnobParameterBinding.h"
-#include "plugin/ParameterValueUndoAction.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/bindings/KnobParameterBinding.h"
+#include "plugin/editor/bindings/ParameterValueUndoAction.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"

@@ -1,11 +1,11 @@
 // A step's parameter changes held once per parameter: the step stops growing, and undo and redo
 // leave what undoing and redoing every single change would.
-#include "plugin/CoalescedParameterChanges.h"
+#include "plugin/processor/CoalescedParameterChanges.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/ParameterUndoSteps.h"
-#include "plugin/ParameterValueUndoAction.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/bindings/ParameterUndoSteps.h"
+#include "plugin/editor/bindings/ParameterValueUndoAction.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"
 

@@ -1,7 +1,7 @@
-#include "plugin/ControlParameterAttachment.h"
+#include "plugin/editor/bindings/ControlParameterAttachment.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"

@@ -1,4 +1,4 @@
-#include "plugin/HeaderMenuItems.h"
+#include "plugin/editor/HeaderMenuItems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/HostParameterIndexMark.h"
+#include "plugin/editor/bindings/HostParameterIndexMark.h"
 
 #include "ui_pro/plugin/HostParameterIndexProperty.h"
 

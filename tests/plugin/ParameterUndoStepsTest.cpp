@@ -1,7 +1,7 @@
-#include "plugin/ParameterUndoSteps.h"
+#include "plugin/editor/bindings/ParameterUndoSteps.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"

@@ -1,4 +1,4 @@
-#include "plugin/ParameterValueText.h"
+#include "plugin/editor/bindings/ParameterValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The overlay callbacks of both charts: writes of the chart's own lane, crossover parking and
 // gestures, active lane and band, undo steps.
-#include "plugin/BottomControlBindings.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/BottomControlBindings.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"

@@ -4,8 +4,8 @@
 // Auto GR and bypass; the editor also closes and opens again mid-processing. Run under
 // ThreadSanitizer by scripts/test.sh; any data race fails the run.
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

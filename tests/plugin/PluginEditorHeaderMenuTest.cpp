@@ -1,9 +1,9 @@
 // The header menu of the editor: its items and what choosing them does.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
-#include "plugin/HeaderMenuItems.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/VrelManifest.h"
+#include "plugin/editor/HeaderMenuItems.h"
+#include "plugin/editor/VrelManifest.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/MessageLoop.h"

@@ -1,9 +1,9 @@
 // The knob's value field in the whole editor, as a host shows it: a press anywhere else closes it
 // without writing, and it never offers a value older than the parameter's.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "ui_pro/support/MessageLoop.h"
 #include "ui_pro/support/ScopedDesktopWindow.h"

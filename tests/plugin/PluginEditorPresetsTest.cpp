@@ -1,10 +1,10 @@
 // The factory programs in the header: rows, previous and next, the shown name and "Reset to
 // Init" from the init button and the menu.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/BandAutoGrIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/BandAutoGrIds.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"
 #include "ui_pro/support/Gallery.h"

@@ -1,9 +1,9 @@
 // What the editor's refresh paints on screen: an idle tick only the footer meters and the header
 // buttons, a hidden editor nothing at all, and the first tick after it shows again catches up.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "ui_pro/support/MessageLoop.h"
 #include "ui_pro/support/PaintCounter.h"

@@ -1,11 +1,11 @@
 // The editor's refresh: footer telemetry, the gain-reduction hold, curves, chart views and
 // overlays as the processor's state and the channel mode give them.
-#include "plugin/BottomControlBindings.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/BottomControlBindings.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/EditorLaneViews.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/EditorLaneViews.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "ui_pro/style/AccentColours.h"

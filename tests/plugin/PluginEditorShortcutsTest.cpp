@@ -1,8 +1,8 @@
 // The editor's keyboard shortcuts and the focus that lets them reach it.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"
 #include "ui_pro/support/KeyboardInput.h"

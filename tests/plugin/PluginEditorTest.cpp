@@ -1,10 +1,10 @@
 // The editor window: what it builds, hands to the shell and reports to hosts.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/KnobParameterBinding.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/VrelManifest.h"
+#include "plugin/editor/bindings/KnobParameterBinding.h"
+#include "plugin/editor/VrelManifest.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "ui_pro/plugin/HostParameterIndexProperty.h"
 #include "ui_pro/style/AccentColours.h"

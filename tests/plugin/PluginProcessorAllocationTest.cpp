@@ -2,7 +2,7 @@
 // hand-offs and channel-mode changes that automation makes on the audio thread; streams of host
 // automation through both wrappers' roads allocate nothing there either.
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/AllocationAndLockCounter.h"
 #include "support/HostAutomation.h"
 #include "support/ProcessorFixture.h"

@@ -1,7 +1,7 @@
 // Automatic gain-reduction targeting: the step, the hand-offs from the message thread and from
 // other threads, the channel-listen reset and the deferred notifications.
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Preparation and release, the block entries in both precisions, bus handling and the
 // per-block parameter snapshot.
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ParameterComparison.h"
 #include "support/ProcessorFixture.h"
 

@@ -4,7 +4,7 @@
 // by scripts/test.sh; any data race fails the run.
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelStateSerializer.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

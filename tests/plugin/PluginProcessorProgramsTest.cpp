@@ -1,7 +1,7 @@
 // Factory programs, the preset display name and the host state chunk.
 #include "parameters/VrelFactoryPresets.h"
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Construction, buses and accepted layouts, the host parameter table and its texts, the fixed
 // answers to the host.
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelParameterSchema.h"

@@ -4,7 +4,7 @@
 #include "parameters/VrelFactoryPresets.h"
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelStateSerializer.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "plugin/WholeParameterSetSink.h"
 #include "support/ProcessorFixture.h"
 

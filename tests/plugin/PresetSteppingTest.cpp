@@ -1,4 +1,4 @@
-#include "plugin/PresetStepping.h"
+#include "plugin/editor/PresetStepping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The undo history under host automation with the editor open: the power toggle's step, then
 // a host automating through either wrapper while the editor's loop runs. The step stays within
 // the undo manager's limit, and Control+Z takes back the toggle and what the host changed since.
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/HostAutomation.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"

@@ -1,11 +1,11 @@
 // The undo history under host automation: the tree records every automated change into the
 // undo step open at the time, which no host ever closes; the step must stay bounded, and so must
 // the memory behind it, while undo still restores what it did.
-#include "plugin/UndoStepCoalescer.h"
+#include "plugin/processor/UndoStepCoalescer.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/ParameterUndoSteps.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/bindings/ParameterUndoSteps.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/AllocationAndLockCounter.h"
 #include "support/HostAutomation.h"
 #include "support/ProcessorFixture.h"

@@ -1,5 +1,5 @@
 // The bottom control panel: its controls as built, their places and the band accent.
-#include "plugin/VrelBottomControls.h"
+#include "plugin/editor/VrelBottomControls.h"
 
 #include "ui_pro/style/AccentColours.h"
 #include "ui_pro/support/Gallery.h"

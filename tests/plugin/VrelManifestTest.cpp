@@ -1,5 +1,5 @@
 // The embedded product manifest and the texts the editor reads from it.
-#include "plugin/VrelManifest.h"
+#include "plugin/editor/VrelManifest.h"
 
 #include "parameters/VrelProductId.h"
 #include "parameters/VrelVendorUrl.h"
