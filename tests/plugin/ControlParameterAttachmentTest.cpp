@@ -5,8 +5,8 @@
 #include "support/ParameterGestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/UndoHistory.h"
-#include "ui_pro/controls/CompactChoiceControl.h"
-#include "ui_pro/controls/OnOffButton.h"
+#include "ui_pro/controls/inputs/CompactChoiceControl.h"
+#include "ui_pro/controls/inputs/OnOffButton.h"
 #include "ui_pro/support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "plugin/editor/bindings/KnobParameterBinding.h"
 #include "plugin/editor/PluginEditor.h"
-#include "ui_pro/controls/LaneBandSelectorControl.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

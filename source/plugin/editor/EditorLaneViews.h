@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugin/ChannelModeCode.h"
-#include "ui_pro/controls/LaneBandSelectorControl.h"
-#include "ui_pro/controls/MultibandChartOverlay.h"
+#include "ui_pro/controls/chart/MultibandChartOverlay.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
 #include "ui_pro/style/SignalLaneRole.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/editor/VrelManifest.h"
-#include "ui_pro/controls/MenuItem.h"
+#include "ui_pro/controls/header/MenuItem.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/VrelTelemetrySnapshot.h"
 #include "plugin/editor/VrelBottomControls.h"
-#include "ui_pro/controls/CompressorChartComponent.h"
-#include "ui_pro/controls/MenuItem.h"
+#include "ui_pro/controls/chart/CompressorChartComponent.h"
+#include "ui_pro/controls/header/MenuItem.h"
 #include "ui_pro/effect_editor_master/EffectEditorMaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/ABControl.h"
+#include "ui_pro/controls/header/ABControl.h"
 
 #include "ui_pro/controls/HeaderControlTestSupport.h"
 #include "ui_pro/style/MaterialPainters.h"

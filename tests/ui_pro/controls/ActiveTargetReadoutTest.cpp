@@ -1,6 +1,6 @@
 // The active target readout: its trimmed texts with their fallbacks, repaints only on change, and
 // where it paints its two sections.
-#include "ui_pro/controls/ActiveTargetReadout.h"
+#include "ui_pro/controls/panels/ActiveTargetReadout.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/support/ClickThrough.h"

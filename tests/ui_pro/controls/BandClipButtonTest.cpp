@@ -1,4 +1,4 @@
-#include "ui_pro/controls/BandClipButton.h"
+#include "ui_pro/controls/chart/BandClipButton.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/support/ComponentRendering.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/BandToggleButton.h"
+#include "ui_pro/controls/chart/BandToggleButton.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/PaintAtSize.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/ChannelListenControl.h"
+#include "ui_pro/controls/inputs/ChannelListenControl.h"
 
 #include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/support/Gallery.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/CompactChoiceControl.h"
+#include "ui_pro/controls/inputs/CompactChoiceControl.h"
 
 #include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/CompressorChartComponent.h"
+#include "ui_pro/controls/chart/CompressorChartComponent.h"
 
 #include "ui_pro/controls/CompressorChartTestSupport.h"
 #include "ui_pro/controls/DarkBackdrop.h"

@@ -1,6 +1,6 @@
 // What the chart repaints, and what a repaint paints on screen: only what changed, and never what
 // lies behind the chart, also inside a scaled parent as the editor shows it.
-#include "ui_pro/controls/CompressorChartComponent.h"
+#include "ui_pro/controls/chart/CompressorChartComponent.h"
 
 #include "ui_pro/controls/CompressorChartTestSupport.h"
 #include "ui_pro/primitives/SidePanel.h"

@@ -2,7 +2,7 @@
 
 // Names shared by the transfer-curve chart's model, layout and painting tests.
 
-#include "ui_pro/controls/CompressorChartComponent.h"
+#include "ui_pro/controls/chart/CompressorChartComponent.h"
 
 #include <array>
 

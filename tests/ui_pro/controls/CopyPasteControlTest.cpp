@@ -1,4 +1,4 @@
-#include "ui_pro/controls/CopyPasteControl.h"
+#include "ui_pro/controls/header/CopyPasteControl.h"
 
 #include "ui_pro/controls/HeaderControlTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/CpuUsageControl.h"
+#include "ui_pro/controls/footer/CpuUsageControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/RepaintCounter.h"

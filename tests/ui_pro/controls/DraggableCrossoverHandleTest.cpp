@@ -1,5 +1,5 @@
-#include "ui_pro/controls/DraggableCrossoverHandle.h"
-#include "ui_pro/controls/HitForwardingHandle.h"
+#include "ui_pro/controls/chart/DraggableCrossoverHandle.h"
+#include "ui_pro/controls/chart/HitForwardingHandle.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/PaintAtSize.h"

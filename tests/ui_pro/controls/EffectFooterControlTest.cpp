@@ -1,6 +1,6 @@
 // The editor's footer: where it places its children, and that each of its operations reaches the
 // right child with its arguments unchanged.
-#include "ui_pro/controls/EffectFooterControl.h"
+#include "ui_pro/controls/footer/EffectFooterControl.h"
 
 #include "ui_pro/controls/OversamplingTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

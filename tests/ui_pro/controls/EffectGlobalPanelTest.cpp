@@ -1,6 +1,6 @@
 // The global panel: its children as built, the two-column layout with the right-hand stack, the
 // separator, and what it passes on to the active target readout.
-#include "ui_pro/controls/EffectGlobalPanel.h"
+#include "ui_pro/controls/panels/EffectGlobalPanel.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/EffectInsetModulePanel.h"
+#include "ui_pro/controls/panels/EffectInsetModulePanel.h"
 
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/EffectSectionPanel.h"
+#include "ui_pro/controls/panels/EffectSectionPanel.h"
 
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

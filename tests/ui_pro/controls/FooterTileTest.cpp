@@ -1,13 +1,13 @@
 // What the four footer tiles share: label, canonical size, display text, the painting of the
 // enabled and disabled tile, and clicks that do nothing.
-#include "ui_pro/controls/FooterTile.h"
+#include "ui_pro/controls/footer/FooterTile.h"
 
-#include "ui_pro/controls/CpuUsageControl.h"
 #include "ui_pro/controls/DarkBackdrop.h"
+#include "ui_pro/controls/footer/CpuUsageControl.h"
+#include "ui_pro/controls/footer/LatencyControl.h"
+#include "ui_pro/controls/footer/OutputModeControl.h"
+#include "ui_pro/controls/footer/SampleRateControl.h"
 #include "ui_pro/controls/HeaderControlTestSupport.h"
-#include "ui_pro/controls/LatencyControl.h"
-#include "ui_pro/controls/OutputModeControl.h"
-#include "ui_pro/controls/SampleRateControl.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/JucePrinters.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/FrequencyTag.h"
+#include "ui_pro/controls/chart/FrequencyTag.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/PaintAtSize.h"

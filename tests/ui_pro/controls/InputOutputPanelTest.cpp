@@ -1,6 +1,6 @@
 // The input/output panel: its children as built, the two sections and which knobs each shows for
 // its linked and auto-gain flags, and that only a changed flag lays out again.
-#include "ui_pro/controls/InputOutputPanel.h"
+#include "ui_pro/controls/panels/InputOutputPanel.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/support/Gallery.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/KnobControl.h"
+#include "ui_pro/controls/inputs/KnobControl.h"
 
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/JucePrinters.h"

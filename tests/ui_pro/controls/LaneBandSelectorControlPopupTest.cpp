@@ -1,7 +1,7 @@
 // The selector's view and band lists: opening, placing, choosing, closing. A list deletes itself
 // from inside its own mouse and key handlers, so these tests also run under AddressSanitizer
 // (the suite is selected by name in that tree).
-#include "ui_pro/controls/LaneBandSelectorControlPopup.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorControlPopup.h"
 
 #include "ui_pro/controls/LaneBandSelectorTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"

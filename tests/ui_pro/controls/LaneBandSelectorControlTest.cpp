@@ -1,5 +1,5 @@
 // The selector's summary line: sizes, hit areas, texts, icons, colours and the action flow.
-#include "ui_pro/controls/LaneBandSelectorControl.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/LaneBandSelectorTestSupport.h"

@@ -3,7 +3,7 @@
 // A window with a lane/band selector whose actions record what the user chose, shared by the
 // selector's summary and list tests.
 
-#include "ui_pro/controls/LaneBandSelectorControl.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/LatencyControl.h"
+#include "ui_pro/controls/footer/LatencyControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/RepaintCounter.h"

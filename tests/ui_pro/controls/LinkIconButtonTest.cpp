@@ -1,4 +1,4 @@
-#include "ui_pro/controls/LinkIconButton.h"
+#include "ui_pro/controls/inputs/LinkIconButton.h"
 
 #include "ui_pro/controls/ButtonTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

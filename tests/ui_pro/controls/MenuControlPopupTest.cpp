@@ -1,6 +1,6 @@
-#include "ui_pro/controls/MenuControlPopup.h"
+#include "ui_pro/controls/header/MenuControlPopup.h"
 
-#include "ui_pro/controls/MenuControl.h"
+#include "ui_pro/controls/header/MenuControl.h"
 #include "ui_pro/controls/MenuTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"

@@ -3,8 +3,8 @@
 // A header menu placed in a host, with one entry of every kind and state, shared by the menu and
 // popup tests.
 
-#include "ui_pro/controls/MenuControl.h"
-#include "ui_pro/controls/MenuControlPopup.h"
+#include "ui_pro/controls/header/MenuControl.h"
+#include "ui_pro/controls/header/MenuControlPopup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 // A pair of footer meter rows: layout, readouts, targets, linked mode, the AUTO buttons that never
 // show, and the target drag for an owner that lets the pair take the mouse.
-#include "ui_pro/controls/MeterPair.h"
+#include "ui_pro/controls/meters/MeterPair.h"
 
 #include "ui_pro/controls/HeaderControlTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/MultibandChartOverlay.h"
+#include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
 #include "ui_pro/controls/MultibandOverlayTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"

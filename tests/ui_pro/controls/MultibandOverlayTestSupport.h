@@ -3,7 +3,7 @@
 // An overlay the size the chart gives it over a 600 x 300 chart, whose eleven callbacks write
 // what they report into one event list; shared by the overlay's model, layout and painting tests.
 
-#include "ui_pro/controls/MultibandChartOverlay.h"
+#include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/OnOffButton.h"
+#include "ui_pro/controls/inputs/OnOffButton.h"
 
 #include "ui_pro/controls/ButtonTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

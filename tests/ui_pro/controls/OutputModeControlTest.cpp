@@ -1,4 +1,4 @@
-#include "ui_pro/controls/OutputModeControl.h"
+#include "ui_pro/controls/footer/OutputModeControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/RepaintCounter.h"

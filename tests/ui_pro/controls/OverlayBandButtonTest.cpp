@@ -1,5 +1,5 @@
-#include "ui_pro/controls/BandClipButton.h"
-#include "ui_pro/controls/BandToggleButton.h"
+#include "ui_pro/controls/chart/BandClipButton.h"
+#include "ui_pro/controls/chart/BandToggleButton.h"
 
 #include "ui_pro/controls/DirectMouseEvents.h"
 #include "ui_pro/support/RepaintCounter.h"

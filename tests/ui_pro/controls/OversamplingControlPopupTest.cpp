@@ -1,9 +1,9 @@
 // The oversampling tile's open quality list: opening, hover, choosing, closing by a click outside
 // or Escape, and the list deleting itself (and its tile being deleted) from inside its own
 // handlers. This suite also runs under AddressSanitizer (selected by name in that tree).
-#include "ui_pro/controls/OversamplingControlPopup.h"
+#include "ui_pro/controls/footer/OversamplingControlPopup.h"
 
-#include "ui_pro/controls/EffectFooterControl.h"
+#include "ui_pro/controls/footer/EffectFooterControl.h"
 #include "ui_pro/controls/OversamplingTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

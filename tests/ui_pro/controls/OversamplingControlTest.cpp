@@ -1,6 +1,6 @@
 // The oversampling tile: factors and labels, fixed and selectable modes, placement of its list
 // and what the tile paints. The open list itself is tested in OversamplingControlPopupTest.
-#include "ui_pro/controls/OversamplingControl.h"
+#include "ui_pro/controls/footer/OversamplingControl.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/HeaderControlTestSupport.h"

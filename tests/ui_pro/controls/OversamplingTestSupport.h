@@ -3,7 +3,7 @@
 // An owner of the oversampling tile that records what the tile asks and chooses, and a window
 // that holds the tile the way the editor does: host, then a footer strip, then the tile.
 
-#include "ui_pro/controls/OversamplingControl.h"
+#include "ui_pro/controls/footer/OversamplingControl.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/PowerButton.h"
+#include "ui_pro/controls/header/PowerButton.h"
 
 #include "ui_pro/controls/ButtonTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"

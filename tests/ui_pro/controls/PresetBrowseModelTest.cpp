@@ -1,4 +1,4 @@
-#include "ui_pro/controls/PresetBrowseModel.h"
+#include "ui_pro/controls/presets/PresetBrowseModel.h"
 
 #include "ui_pro/controls/PresetRowFixtures.h"
 #include "ui_pro/support/JucePrinters.h"

@@ -3,7 +3,7 @@
 // Preset rows for the preset selector's tests: one small list that exercises every browse rule,
 // and numbered lists of any length.
 
-#include "ui_pro/controls/PresetRow.h"
+#include "ui_pro/controls/presets/PresetRow.h"
 
 #include <juce_core/juce_core.h>
 

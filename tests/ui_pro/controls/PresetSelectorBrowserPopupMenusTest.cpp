@@ -1,10 +1,10 @@
 // The preset browser's filter-options, category and author menus: their items and ticks, their
 // results, and results that arrive after the browser or the selector is gone (the lifetime suite
 // also runs under AddressSanitizer; it is selected by name in that tree).
-#include "ui_pro/controls/PresetSelectorBrowserPopup.h"
+#include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
 #include "ui_pro/support/PopupMenus.h"
-#include "ui_pro/controls/PresetSelectorPopupLookAndFeel.h"
+#include "ui_pro/controls/presets/PresetSelectorPopupLookAndFeel.h"
 #include "ui_pro/controls/PresetSelectorTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"

@@ -1,5 +1,5 @@
 // How the preset browser paints its panes, and the gallery pictures of the open browser.
-#include "ui_pro/controls/PresetSelectorBrowserPopup.h"
+#include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
 #include "ui_pro/controls/PresetSelectorTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

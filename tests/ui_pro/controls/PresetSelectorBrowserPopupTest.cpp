@@ -1,5 +1,5 @@
 // The preset browser popup: its layout, scrolling, mouse, wheel and keys.
-#include "ui_pro/controls/PresetSelectorBrowserPopup.h"
+#include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
 #include "ui_pro/controls/PresetSelectorTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/PresetSelectorPopupLookAndFeel.h"
+#include "ui_pro/controls/presets/PresetSelectorPopupLookAndFeel.h"
 
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"

@@ -2,7 +2,7 @@
 // and the browser's open, closing and closed states. The lifecycle suite deletes selectors and
 // popups from inside their own handlers and callbacks, so it also runs under AddressSanitizer (the
 // suite is selected by name in that tree).
-#include "ui_pro/controls/PresetSelector.h"
+#include "ui_pro/controls/presets/PresetSelector.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/PresetSelectorTestSupport.h"

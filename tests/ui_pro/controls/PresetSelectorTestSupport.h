@@ -4,8 +4,8 @@
 // selector's strip, browser, menu and painting tests.
 
 #include "ui_pro/controls/PresetRowFixtures.h"
-#include "ui_pro/controls/PresetSelector.h"
-#include "ui_pro/controls/PresetSelectorBrowserPopup.h"
+#include "ui_pro/controls/presets/PresetSelector.h"
+#include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui_pro/controls/SampleRateControl.h"
+#include "ui_pro/controls/footer/SampleRateControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/RepaintCounter.h"

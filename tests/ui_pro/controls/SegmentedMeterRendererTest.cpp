@@ -1,4 +1,4 @@
-#include "ui_pro/controls/SegmentedMeterRenderer.h"
+#include "ui_pro/controls/meters/SegmentedMeterRenderer.h"
 
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

@@ -1,6 +1,6 @@
 // The footer's level bar: dB mapping, ballistics on a test clock, the held maximum, the overlay
 // marker and what each setter repaints.
-#include "ui_pro/controls/SmallMeter.h"
+#include "ui_pro/controls/meters/SmallMeter.h"
 
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/JucePrinters.h"

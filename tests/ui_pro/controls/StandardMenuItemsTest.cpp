@@ -1,4 +1,4 @@
-#include "ui_pro/controls/StandardMenuItems.h"
+#include "ui_pro/controls/header/StandardMenuItems.h"
 
 #include "ui_pro/support/JucePrinters.h"
 

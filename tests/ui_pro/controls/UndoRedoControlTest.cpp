@@ -1,4 +1,4 @@
-#include "ui_pro/controls/UndoRedoControl.h"
+#include "ui_pro/controls/header/UndoRedoControl.h"
 
 #include "ui_pro/controls/HeaderControlTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_pro/controls/KnobControl.h"
+#include "ui_pro/controls/inputs/KnobControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
