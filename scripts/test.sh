@@ -9,6 +9,13 @@ kbc_install_packages --only-missing
 kbc_ensure_locale
 jobs="$(kbc_jobs)"
 
+# phase NAME: prints how long the phase before it took, so a slow tree shows in CI's log.
+phase_started=$SECONDS
+phase() {
+    echo "== $1 (the step before took $((SECONDS - phase_started)) s, $SECONDS s in all)"
+    phase_started=$SECONDS
+}
+
 # configure_tree DIR [cmake options...]: configure one tree.
 configure_tree() {
     local dir="$1"
@@ -29,12 +36,15 @@ optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
 sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
+phase "main tree: build"
 # The main tree: everything, warnings as errors, UI tests under a virtual X server.
 # Tests may pump the message loop here; shipped builds never allow modal loops.
 build_tree build "${optimised[@]}" -DKBC_WARNINGS_AS_ERRORS=ON -DKBC_WITH_JUCE=ON -DKBC_JUCE_MODAL_LOOPS=ON
+phase "main tree: tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build --output-on-failure -j "$jobs" --no-tests=error
 
+phase "ThreadSanitizer tree: build"
 # ThreadSanitizer tree: the framework, the core and the plug-in built with TSan, but only the
 # concurrency tests are built and run: the core's (snapshot hand-over, telemetry, meter
 # snapshot), the processor's, the CLAP wrapper's (through both CLAP message-loop modes) and the
@@ -44,9 +54,11 @@ configure_tree build-tsan "${sanitized[@]}" -DKBC_SANITIZE=thread \
 cmake --build build-tsan -j "$jobs" \
     --target kbc_concurrency_tests kbc_plugin_concurrency_tests kbc_clap_concurrency_tests \
     kbc_plugin_editor_concurrency_tests
+phase "ThreadSanitizer tree: tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=error
 
+phase "fuzz tree: build"
 # Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a
 # minute, seeded with the default and the factory preset states (written by the build). Any
 # crash, sanitizer report or failed check stops the script.
@@ -56,10 +68,12 @@ build_tree build-fuzz "${sanitized[@]}" \
 fuzz_dir=build-fuzz/fuzz
 rm -rf "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
 mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
+phase "fuzz tree: fuzzing"
 "$fuzz_dir/kbc_state_reader_fuzz" -max_total_time=60 -print_final_stats=1 \
     -dict=fuzz/vrel_state.dict -artifact_prefix="$fuzz_dir/artifacts/" \
     "$fuzz_dir/corpus" "$fuzz_dir/seeds"
 
+phase "AddressSanitizer tree: build"
 # AddressSanitizer tree for the UI library: only the UI test executable is built (JUCE once
 # more, nothing else), and only the tests labelled "asan" run, under a virtual X server: UI
 # components that delete themselves from inside their own event handlers, or are deleted while
@@ -67,7 +81,9 @@ mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts"
 configure_tree build-asan "${sanitized[@]}" -DKBC_SANITIZE=address,undefined \
     -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target kbc_ui_tests
+phase "AddressSanitizer tree: tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -L asan --no-tests=error
 
+phase "done"
 echo "All tests passed."

@@ -1,11 +1,11 @@
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelParameterSchema.h"
+#include "support/NonFiniteFloats.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,8 +14,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 const VrelParameterSpec& rowFor(std::string_view id)
 {

@@ -5,6 +5,7 @@
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelProductId.h"
 #include "parameters/VrelStateMetadata.h"
+#include "support/NonFiniteFloats.h"
 #include "support/ParameterComparison.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -39,8 +39,6 @@ namespace
 using test_support::sameParameters;
 namespace ids = param_ids;
 using Serializer = VrelStateSerializer;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::string readFile(const char* path)
 {

@@ -7,6 +7,7 @@
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
+#include "ui_pro/support/MessageLoopSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 #include <memory>
 #include <string_view>
 #include <thread>
-
-namespace juce
-{
-// JUCE's Linux loop step: runs what is ready; with true it returns false at once when nothing
-// is. The test trees of the ThreadSanitizer build allow no modal loops, so the test pumps so.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -57,11 +51,10 @@ constexpr AutomatedParameter kAutomation[] = {
     { ids::bypass, 0.0f, 0.0f },               // stays active, but is written
 };
 
+// The ThreadSanitizer tree allows no modal loops, so the test pumps step by step.
 void pumpMessages()
 {
-    for (int step = 0; step < 64 && juce::dispatchNextMessageOnSystemQueue(true); ++step)
-    {
-    }
+    ui_pro::uitest::dispatchReadyMessages();
 }
 
 /// Processes blocks and automates on its own thread until stopped.

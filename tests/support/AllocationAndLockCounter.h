@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupportNamespaces.h"
+
 #include <cstdint>
 
 // Counts heap allocations and mutex locks of every thread while counting is on, through

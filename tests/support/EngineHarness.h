@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/VrelProcessBlock.h"
+#include "support/TestSupportNamespaces.h"
 
 #include <algorithm>
 #include <cmath>

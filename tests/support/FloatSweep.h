@@ -38,6 +38,12 @@ inline std::vector<float> floatSweep(std::uint32_t stride)
     return v;
 }
 
+/// The bit pattern of a float.
+inline std::uint32_t bits(float x)
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
+
 /// True when two floats have the same bit pattern (NaN payloads and zero signs included).
 inline bool sameBits(float a, float b)
 {

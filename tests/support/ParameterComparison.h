@@ -2,6 +2,7 @@
 
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelParameters.h"
+#include "support/TestSupportNamespaces.h"
 
 #include <gtest/gtest.h>
 

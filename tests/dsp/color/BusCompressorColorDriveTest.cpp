@@ -1,8 +1,8 @@
 #include "dsp/color/BusCompressorColorDrive.h"
+#include "support/NonFiniteFloats.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -10,8 +10,6 @@ namespace tarvesh::color
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 using Mode = BusCompressorColorMode;
 
 TEST(BusCompressorColorDrive, CurvesGiveTheirValues)

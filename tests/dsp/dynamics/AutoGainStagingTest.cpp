@@ -1,4 +1,5 @@
 #include "dsp/dynamics/AutoGainStaging.h"
+#include "support/NonFiniteFloats.h"
 
 #include <array>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace tarvesh::dynamics
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kNaNd = std::numeric_limits<double>::quiet_NaN();
 
 /// A sine whose RMS is rmsDb dBFS.

@@ -1,5 +1,6 @@
 #include "dsp/filters/Biquad.h"
 
+#include "support/NonFiniteFloats.h"
 #include "support/SineGain.h"
 
 #include <cfloat>
@@ -15,8 +16,6 @@ namespace
 using Mode = Biquad::Mode;
 using test_support::sineGainDb;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kButterworthQ = 0.7071067811865476;
 
 Biquad makeFilter(Mode mode, double f0Hz, double q, double gainDb, double rate = 48000.0)

@@ -1,10 +1,10 @@
 #include "dsp/filters/LinkwitzRiley4Crossover.h"
 
+#include "support/NonFiniteFloats.h"
 #include "support/SineGain.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 #include <vector>
 
 namespace tarvesh::filters
@@ -12,8 +12,6 @@ namespace tarvesh::filters
 namespace
 {
 using test_support::sineGainDb;
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 LinkwitzRiley4Crossover makeCrossover(double rate, double f0Hz)
 {

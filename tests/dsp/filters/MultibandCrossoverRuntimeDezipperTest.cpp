@@ -2,6 +2,7 @@
 
 #include "dsp/CpuFeatures.h"
 
+#include "support/NonFiniteFloats.h"
 #include "support/SineGain.h"
 #include "support/WideVectorRuns.h"
 
@@ -22,15 +23,14 @@ namespace tarvesh::filters
 namespace
 {
 using Dezipper = MultibandCrossoverRuntimeDezipper;
-using Mode = Dezipper::Mode;
+using SplitMode = Dezipper::Mode;
 using Target = Dezipper::Target;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kSentinel = 123.0f;
 
 Target threeBand(float lowMidHz, float midHighHz)
 {
-    return { Mode::ThreeBand, lowMidHz, midHighHz, { 20.0f, 20000.0f, 250.0f, 2500.0f } };
+    return { SplitMode::ThreeBand, lowMidHz, midHighHz, { 20.0f, 20000.0f, 250.0f, 2500.0f } };
 }
 
 /// Two input channels and six band buffers, prefilled with a sentinel.
@@ -143,27 +143,27 @@ TEST(MultibandCrossoverRuntimeDezipper, RequestsAreSanitizedIntoAUsablePair)
         const char* name;
         double rate;
         Target request;
-        Mode mode;
+        SplitMode mode;
         float lowMidHz, midHighHz;
     };
     const Case cases[] = {
-        { "reversed", 48000.0, threeBand(3000.0f, 2000.0f), Mode::ThreeBand, 2499.5f, 2500.5f },
-        { "below the range", 48000.0, threeBand(10.0f, 15.0f), Mode::ThreeBand, 20.0f, 21.0f },
-        { "at the ceiling", 48000.0, threeBand(19999.5f, 25000.0f), Mode::ThreeBand, 19999.0f, 20000.0f },
-        { "NaN gives the defaults", 48000.0, threeBand(kNaN, kNaN), Mode::ThreeBand, 250.0f, 2500.0f },
+        { "reversed", 48000.0, threeBand(3000.0f, 2000.0f), SplitMode::ThreeBand, 2499.5f, 2500.5f },
+        { "below the range", 48000.0, threeBand(10.0f, 15.0f), SplitMode::ThreeBand, 20.0f, 21.0f },
+        { "at the ceiling", 48000.0, threeBand(19999.5f, 25000.0f), SplitMode::ThreeBand, 19999.0f, 20000.0f },
+        { "NaN gives the defaults", 48000.0, threeBand(kNaN, kNaN), SplitMode::ThreeBand, 250.0f, 2500.0f },
         { "infinity gives the default", 48000.0, threeBand(std::numeric_limits<float>::infinity(), 900.0f),
-          Mode::ThreeBand, 250.0f, 900.0f },
-        { "ceiling at 8 kHz", 8000.0, threeBand(1000.0f, 5000.0f), Mode::ThreeBand, 1000.0f, 3600.0f },
+          SplitMode::ThreeBand, 250.0f, 900.0f },
+        { "ceiling at 8 kHz", 8000.0, threeBand(1000.0f, 5000.0f), SplitMode::ThreeBand, 1000.0f, 3600.0f },
         { "invalid mode",
           48000.0,
-          { static_cast<Mode>(9), 300.0f, 3000.0f, {} },
-          Mode::MidOnly,
+          { static_cast<SplitMode>(9), 300.0f, 3000.0f, {} },
+          SplitMode::MidOnly,
           300.0f,
           3000.0f },
         { "narrow range",
           48000.0,
-          { Mode::ThreeBand, 100.0f, 9000.0f, { 200.0f, 5000.0f, 250.0f, 2500.0f } },
-          Mode::ThreeBand,
+          { SplitMode::ThreeBand, 100.0f, 9000.0f, { 200.0f, 5000.0f, 250.0f, 2500.0f } },
+          SplitMode::ThreeBand,
           200.0f,
           5000.0f },
     };
@@ -331,17 +331,17 @@ TEST(MultibandCrossoverRuntimeDezipper, ReducedLayoutsFoldIntoTheRemainingBand)
     struct Case
     {
         const char* name;
-        Mode mode;
+        SplitMode mode;
         bool lowLive, midLive, highLive;
     };
     const Case cases[] = {
-        { "MidOnly", Mode::MidOnly, false, true, false },
-        { "LowMid", Mode::LowMid, true, true, false },
-        { "MidHigh", Mode::MidHigh, false, true, true },
-        { "ThreeBand", Mode::ThreeBand, true, true, true },
-        { "SumToLow", Mode::SumToLow, true, false, false },
-        { "SumToMid", Mode::SumToMid, false, true, false },
-        { "SumToHigh", Mode::SumToHigh, false, false, true },
+        { "MidOnly", SplitMode::MidOnly, false, true, false },
+        { "LowMid", SplitMode::LowMid, true, true, false },
+        { "MidHigh", SplitMode::MidHigh, false, true, true },
+        { "ThreeBand", SplitMode::ThreeBand, true, true, true },
+        { "SumToLow", SplitMode::SumToLow, true, false, false },
+        { "SumToMid", SplitMode::SumToMid, false, true, false },
+        { "SumToHigh", SplitMode::SumToHigh, false, false, true },
     };
     const double rate = 48000.0;
     for (const Case& c : cases)
@@ -872,9 +872,9 @@ TEST(MultibandCrossoverRuntimeDezipper, AModeChangeFoldsAtOnceAndGlidesTheEdges)
 {
     Dezipper d = makeDezipper(48000.0, 64, threeBand(250.0f, 2500.0f));
     Buffers b(test_support::makeSine(5000.0, 48000.0, 64), test_support::makeSine(5000.0, 48000.0, 64));
-    d.processBlock({ Mode::LowMid, 250.0f, 2500.0f, {} }, b.block(0, 64));
+    d.processBlock({ SplitMode::LowMid, 250.0f, 2500.0f, {} }, b.block(0, 64));
     EXPECT_TRUE(d.isRamping());
-    EXPECT_EQ(d.getTarget().mode, Mode::LowMid);
+    EXPECT_EQ(d.getTarget().mode, SplitMode::LowMid);
     for (std::size_t i = 0; i < 64; ++i)
     {
         ASSERT_EQ(b.bands[2][i], 0.0f);
@@ -1004,8 +1004,8 @@ TEST(MultibandCrossoverRuntimeDezipper, HelpersBehaveAtTheirEdges)
 
     EXPECT_EQ(Dezipper::finiteOr(kNaN, 2.0f), 2.0f);
     EXPECT_EQ(Dezipper::finiteOr(3.0f, 2.0f), 3.0f);
-    EXPECT_TRUE(Dezipper::modeValid(Mode::SumToHigh));
-    EXPECT_FALSE(Dezipper::modeValid(static_cast<Mode>(7)));
+    EXPECT_TRUE(Dezipper::modeValid(SplitMode::SumToHigh));
+    EXPECT_FALSE(Dezipper::modeValid(static_cast<SplitMode>(7)));
 
     std::vector<float> v{ 1, 2, 3, 4, 5 };
     Dezipper::copy(v.data(), v.data() + 1, 4); // overlapping

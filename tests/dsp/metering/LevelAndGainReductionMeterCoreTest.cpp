@@ -1,4 +1,5 @@
 #include "dsp/metering/LevelAndGainReductionMeterCore.h"
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <array>
@@ -15,8 +16,6 @@ namespace tarvesh::metering
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 using Core = LevelAndGainReductionMeterCore;
 using Config = LevelAndGainReductionMeterCoreConfig;

@@ -1,5 +1,7 @@
 #include "dsp/metering/Log10OfNormal.h"
 
+#include "support/FloatSweep.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,10 +13,7 @@ namespace tarvesh::metering
 {
 namespace
 {
-std::uint32_t bits(float x)
-{
-    return std::bit_cast<std::uint32_t>(x);
-}
+using test_support::bits;
 
 TEST(Log10OfNormal, MatchesTheLibrarysLog10BitForBit)
 {

@@ -1,5 +1,7 @@
 #include "dsp/metering/PeakFollowerBank.h"
 
+#include "support/FloatSweep.h"
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ namespace
 using Core = LevelAndGainReductionMeterCore;
 using Bank = PeakFollowerBank;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::uint32_t bits(float x)
-{
-    return std::bit_cast<std::uint32_t>(x);
-}
+using test_support::bits;
 
 /// A programme with every kind of sample a meter must survive: noise, silence, NaN, infinities,
 /// subnormals, values over the clip threshold and huge ones.

@@ -1,4 +1,5 @@
 #include "dsp/resampling/OversamplingEngine.h"
+#include "support/NonFiniteFloats.h"
 
 #include <cmath>
 #include <complex>
@@ -12,7 +13,6 @@ namespace tarvesh::resampling
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Magnitude in dB of the engine's loaded cascade at fb x the base rate.
 double responseDb(const OversamplingEngine& e, double fractionOfBaseRate)

@@ -1,4 +1,5 @@
 #include "dsp/smoothing/OnePoleSmoother.h"
+#include "support/NonFiniteFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@ namespace tarvesh::smoothing
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(OnePoleSmoother, StepResponseFollowsThePoleAndLandsExactly)
 {

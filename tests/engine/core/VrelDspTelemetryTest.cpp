@@ -1,15 +1,13 @@
 #include "engine/core/VrelDspTelemetry.h"
+#include "support/NonFiniteFloats.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /// A snapshot with every field set to a value of its own.
 VrelTelemetrySnapshot distinctSnapshot()

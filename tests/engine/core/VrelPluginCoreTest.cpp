@@ -3,12 +3,12 @@
 #include "parameters/VrelFactoryPresets.h"
 #include "parameters/VrelStateSerializer.h"
 #include "support/EngineHarness.h"
+#include "support/NonFiniteFloats.h"
 #include "support/ParameterComparison.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <limits>
 #include <string>
 #include <xmmintrin.h>
 
@@ -17,9 +17,6 @@ namespace tarvesh::dunmeresaucebuscomp
 namespace
 {
 using test_support::sameParameters;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 VrelBandParameters& midA(VrelParameters& p)
 {

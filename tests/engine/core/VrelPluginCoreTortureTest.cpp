@@ -7,6 +7,7 @@
 
 #include "support/AllocationAndLockCounter.h"
 #include "support/EngineHarness.h"
+#include "support/NonFiniteFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@ namespace
 {
 using test_support::AllocationAndLockCounts;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 /// Every gain the parameters allow in a row (two trims, band makeup, runtime makeup offset,
 /// automatic makeup, makeup gain, colour: about +165 dB) stays below this, so an output beyond
 /// it times the input would be a runaway.

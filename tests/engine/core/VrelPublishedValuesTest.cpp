@@ -5,6 +5,7 @@
 #include "parameters/VrelFactoryPresets.h"
 
 #include "support/EngineHarness.h"
+#include "support/EngineTestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ namespace
 using test_support::noiseSignal;
 using test_support::Signal;
 
-constexpr double kRate = 48000.0;
-constexpr int kMaxBlock = 512;
 /// Host block lengths, used in turn: short, odd, full and single-sample blocks.
 constexpr std::array<int, 7> kBlockLengths{ 64, 17, 512, 128, 1, 333, 96 };
 

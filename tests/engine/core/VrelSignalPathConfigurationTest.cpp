@@ -1,16 +1,14 @@
 #include "engine/core/VrelSignalPath.h"
+#include "support/NonFiniteFloats.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /// A prepared signal path configured from the parameters.
 struct Configured

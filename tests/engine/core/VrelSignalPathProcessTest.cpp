@@ -2,6 +2,7 @@
 #include "engine/core/VrelSignalPath.h"
 
 #include "support/EngineHarness.h"
+#include "support/EngineTestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ using test_support::sineSignal;
 using test_support::silentSignal;
 using Step = VrelSignalPath::CompressionStep;
 
-constexpr double kRate = 48000.0;
 constexpr int kBlock = 480;
 constexpr int kSecond = 48000;
 

@@ -1,6 +1,7 @@
 #include "engine/core/VrelSignalPath.h"
 
 #include "support/EngineHarness.h"
+#include "support/NonFiniteFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ namespace
 {
 using test_support::runBlocks;
 using test_support::sineSignal;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(VrelSignalPathTest, PrepareFallsBackToOneUsablePair)
 {

@@ -4,6 +4,8 @@
 // them.
 #include "engine/core/VrelSignalPath.h"
 #include "engine/core/VrelSignalPathWalks.h"
+#include "support/EngineTestConstants.h"
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,10 +21,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kMaxBlock = 512;
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// How the host hands its main channels over.
 enum class Layout
@@ -72,7 +69,7 @@ float programme(int channel, long frame, bool broken)
     return x;
 }
 
-struct Case
+struct WalkCase
 {
     const char* name;
     Layout layout;
@@ -92,7 +89,7 @@ VrelParameters compressing()
 }
 
 /// Runs the fused and the stage-by-stage engines side by side through blocks of many lengths.
-void compareRoads(const Case& c)
+void compareRoads(const WalkCase& c)
 {
     SCOPED_TRACE(c.name);
     auto fused = std::make_unique<VrelSignalPath>();
@@ -144,7 +141,7 @@ void compareRoads(const Case& c)
 TEST(VrelSignalPathWalksTest, TheWalksMatchTheStageByStageRoad)
 {
     const auto none = [](VrelParameters&) {};
-    const Case cases[] = {
+    const WalkCase cases[] = {
         { "stereo, defaults", Layout::Separate, false, none, none },
         { "stereo, broken input", Layout::Separate, true, none, none },
         { "mono, broken input", Layout::Mono, true, none, none },
@@ -190,7 +187,7 @@ TEST(VrelSignalPathWalksTest, TheWalksMatchTheStageByStageRoad)
         { "mix gliding from full to a quarter", Layout::Separate, true, none,
           [](VrelParameters& p) { p.dryWetPct = 25.0f; } },
     };
-    for (const Case& c : cases)
+    for (const WalkCase& c : cases)
         compareRoads(c);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/lane_compressor/VrelMultibandLaneCompressor.h"
 
+#include "support/EngineTestConstants.h"
 #include "support/SineGain.h"
 #include "support/WideVectorRuns.h"
 
@@ -23,7 +24,6 @@ namespace
 using Compressor = VrelMultibandLaneCompressor;
 using BandSettings = Compressor::BandSettings;
 
-constexpr double kRate = 48000.0;
 constexpr int kBlock = 480;
 
 /// A band as the engine configuration writes a switched-off one.

@@ -1,5 +1,6 @@
 #include "engine/stages/VrelMeteringWrapper.h"
 
+#include "support/EngineTestConstants.h"
 #include "support/SineGain.h"
 
 #include <array>
@@ -55,14 +56,13 @@ struct MeterBlock
     std::array<const float*, 2> sidechain{};
 };
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
+constexpr int kMeterBlock = 512;
 constexpr double kRefreshHz = 60.0;
 
 TEST(VrelMeteringWrapper, ConstantLevelsPerChannelAndLane)
 {
     VrelMeteringWrapper meters;
-    meters.prepare(kRate, kBlock, kRefreshHz);
+    meters.prepare(kRate, kMeterBlock, kRefreshHz);
     MeterBlock b(512);
     b.inL.assign(512, 0.5f);
     b.inR.assign(512, 0.25f);
@@ -94,7 +94,7 @@ TEST(VrelMeteringWrapper, ConstantLevelsPerChannelAndLane)
 TEST(VrelMeteringWrapper, MidSideLanes)
 {
     VrelMeteringWrapper meters;
-    meters.prepare(kRate, kBlock, kRefreshHz);
+    meters.prepare(kRate, kMeterBlock, kRefreshHz);
     MeterBlock b(480);
     // 100 Hz fits whole periods into 480 samples, so the block RMS is the sine's.
     b.inL = makeSine(100.0, 48000.0, 480, 0.5);
@@ -111,7 +111,7 @@ TEST(VrelMeteringWrapper, MidSideLanes)
 
     // A mono block in M/S is all lane A; channel 2 meters channel 1 again.
     VrelMeteringWrapper mono;
-    mono.prepare(kRate, kBlock, kRefreshHz);
+    mono.prepare(kRate, kMeterBlock, kRefreshHz);
     MeterBlock m(480);
     m.inL = makeSine(100.0, 48000.0, 480, 0.5);
     m.outL = m.inL;
@@ -126,7 +126,7 @@ TEST(VrelMeteringWrapper, MidSideLanes)
 
     // The same mono block in L/R mode feeds both lanes.
     VrelMeteringWrapper linked;
-    linked.prepare(kRate, kBlock, kRefreshHz);
+    linked.prepare(kRate, kMeterBlock, kRefreshHz);
     m.ingest(linked, 1, 0);
     EXPECT_EQ(linked.snapshot().laneInputRmsDb[1], linked.snapshot().laneInputRmsDb[0]);
 }
@@ -138,7 +138,7 @@ TEST(VrelMeteringWrapper, ChannelAndLaneMetersFollowEveryModeAndChannelChange)
     // each channel and lane signal directly.
     using Core = metering::LevelAndGainReductionMeterCore;
     VrelMeteringWrapper meters;
-    meters.prepare(kRate, kBlock, kRefreshHz);
+    meters.prepare(kRate, kMeterBlock, kRefreshHz);
     metering::LevelAndGainReductionMeterCoreConfig config = meters.channelCores[0].getConfig();
     std::array<Core, 4> reference; // channel 1, channel 2, lane A, lane B
     for (Core& core : reference)
@@ -209,7 +209,7 @@ TEST(VrelMeteringWrapper, ChannelAndLaneMetersFollowEveryModeAndChannelChange)
 TEST(VrelMeteringWrapper, GainReductionIsTheBlocksLastSample)
 {
     VrelMeteringWrapper meters;
-    meters.prepare(kRate, kBlock, kRefreshHz);
+    meters.prepare(kRate, kMeterBlock, kRefreshHz);
     MeterBlock b(256);
     for (std::size_t i = 0; i < 256; ++i)
         b.gr[i] = static_cast<float>(i % 13);
@@ -221,7 +221,7 @@ TEST(VrelMeteringWrapper, GainReductionIsTheBlocksLastSample)
 TEST(VrelMeteringWrapper, ClipLatchesUntilResetAndSafetyFlagPasses)
 {
     VrelMeteringWrapper meters;
-    meters.prepare(kRate, kBlock, kRefreshHz);
+    meters.prepare(kRate, kMeterBlock, kRefreshHz);
     MeterBlock b(128);
     b.outR[64] = 1.5f;
     b.ingest(meters, 2, 0, true);
@@ -279,7 +279,7 @@ TEST(VrelMeteringWrapper, PrepareFallsBackAsAWhole)
 TEST(VrelMeteringWrapper, UnusableBlocksAreIgnored)
 {
     VrelMeteringWrapper meters;
-    meters.prepare(kRate, kBlock, kRefreshHz);
+    meters.prepare(kRate, kMeterBlock, kRefreshHz);
     MeterBlock b(600);
     b.inL.assign(600, 0.5f);
     MeterInputBlock tooLong = b.block(2, 0);

@@ -1,5 +1,6 @@
 #include "engine/stages/VrelSafetyWrapper.h"
 
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 VrelSafetyWrapper makeSafety(double rate = 48000.0, int block = 8192)
 {

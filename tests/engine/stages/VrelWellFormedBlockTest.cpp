@@ -3,6 +3,7 @@
 #include "engine/stages/VrelColorWrapper.h"
 #include "engine/stages/VrelSidechainWrapper.h"
 
+#include "support/EngineTestConstants.h"
 #include "support/SineGain.h"
 
 #include <array>
@@ -17,7 +18,6 @@ namespace
 {
 using test_support::makeSine;
 
-constexpr int kMaxBlock = 512;
 /// Odd and even lengths, one sample up to the whole block.
 constexpr std::array<int, 7> kLengths{ 1, 3, 17, 64, 63, 127, kMaxBlock };
 

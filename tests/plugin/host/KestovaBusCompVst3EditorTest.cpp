@@ -3,6 +3,7 @@
 // while the audio thread runs, and staying open while the host automates the channel mode.
 #include "Vst3Host.h"
 
+#include "ui_pro/support/MessageLoopSteps.h"
 #include "ui_pro/support/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ constexpr int kBlock = 512;
 
 void runMessageLoopFor(int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    ui_pro::uitest::runMessageLoopSteps(milliseconds);
 }
 
 /// Processes blocks of a sine on its own thread until destroyed, as a host's audio thread does;

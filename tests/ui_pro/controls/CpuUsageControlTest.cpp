@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/footer/CpuUsageControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
@@ -5,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace tarvesh::ui_pro::controls
 {
 namespace
 {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(CpuUsageControlTest, PrintsOneDecimalAndAPercentSignWithoutABlank)
 {

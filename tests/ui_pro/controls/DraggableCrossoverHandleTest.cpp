@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/chart/DraggableCrossoverHandle.h"
 #include "ui_pro/controls/chart/HitForwardingHandle.h"
 
@@ -25,8 +26,6 @@ namespace
 using Handle = DraggableCrossoverHandle;
 using Config = DraggableCrossoverHandle::Config;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kMaxFloat = std::numeric_limits<float>::max();
 
 /// A handle whose three callbacks write what they saw into one event list.

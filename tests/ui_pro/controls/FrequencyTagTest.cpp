@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/chart/FrequencyTag.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
@@ -11,16 +12,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <limits>
 #include <vector>
 
 namespace tarvesh::ui_pro::controls
 {
 namespace
 {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(FrequencyTag, TextShowsHertzKilohertzOrCreateBand)
 {

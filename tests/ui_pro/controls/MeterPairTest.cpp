@@ -1,5 +1,6 @@
 // A pair of footer meter rows: layout, readouts, targets, linked mode, the AUTO buttons that never
 // show, and the target drag for an owner that lets the pair take the mouse.
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/meters/MeterPair.h"
 
 #include "ui_pro/controls/HeaderControlTestSupport.h"
@@ -13,7 +14,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -24,7 +24,6 @@ namespace
 
 using PeakWarning = SmallMeter::PeakWarning;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const juce::Colour kWarningRed { 0xffff5451 };
 const juce::Colour kReadoutGrey { 0xffaab2ba };
 

@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
 #include "ui_pro/controls/MultibandOverlayTestSupport.h"
@@ -14,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,8 +26,6 @@ namespace
 
 using namespace overlaytest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kRootTwo = 1.4142135f;
 const Band kBands[] = { Band::Low, Band::Mid, Band::High };
 const Band kOutsideBands[] = { static_cast<Band>(-1), static_cast<Band>(3) };

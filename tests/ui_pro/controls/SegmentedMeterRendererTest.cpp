@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/meters/SegmentedMeterRenderer.h"
 
 #include "ui_pro/support/ComponentRendering.h"
@@ -16,9 +17,6 @@ namespace
 
 using uitest::pixelAt;
 using Palette = SegmentedMeterStyle::Palette;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /// An opaque, easily told apart style: lit segments fully opaque, no gloss, no frame.
 SegmentedMeterStyle plainStyle(Palette palette = Palette::Level)

@@ -1,5 +1,6 @@
 // The footer's level bar: dB mapping, ballistics on a test clock, the held maximum, the overlay
 // marker and what each setter repaints.
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/meters/SmallMeter.h"
 
 #include "ui_pro/support/ComponentRendering.h"
@@ -10,7 +11,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <limits>
 
 namespace tarvesh::ui_pro::controls
 {
@@ -19,8 +19,6 @@ namespace
 
 using PeakWarning = SmallMeter::PeakWarning;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 const juce::Colour kWarningRed { 0xffff5451 };
 
 /// A meter whose clock the test sets (milliseconds).

@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
@@ -15,8 +16,6 @@ namespace
 
 using Rect = juce::Rectangle<int>;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 
 /// A panel in the layout with both header buttons shown, at the layout's natural size.

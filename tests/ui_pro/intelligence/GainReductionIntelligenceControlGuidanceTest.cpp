@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
 #include "ui_pro/support/JucePrinters.h"
@@ -12,9 +13,6 @@ namespace tarvesh::ui_pro
 {
 namespace
 {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(GainReductionProfileSpec, DefaultRecordHoldsTheNeutralZone)
 {

@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/intelligence/GainReductionProfileLibrary.h"
 
 #include "ScopedProfileHome.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <vector>
@@ -18,9 +18,6 @@ namespace
 {
 
 using Library = GainReductionProfileLibrary;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /// A storable user profile with distinct values in every field.
 GainReductionProfileSpec userProfile(const juce::String& id, const juce::String& name)
@@ -396,7 +393,6 @@ TEST_F(GainReductionProfileLibraryTest, UnreadableFilesAreRefusedAndLeftUntouche
         EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
     }
 }
-
 
 TEST_F(GainReductionProfileLibraryTest, EmptyOrBlankFilesHoldNoProfilesAndSaveOverThem)
 {

@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/style/MaterialPainters.h"
 
 #include "ui_pro/style/TexturePainters.h"
@@ -10,7 +11,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <limits>
 #include <vector>
 
 namespace tarvesh::ui_pro::style
@@ -19,9 +19,6 @@ namespace
 {
 
 using uitest::pixelAt;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 float brightness(juce::Colour c)
 {

@@ -2,6 +2,7 @@
 #include "dsp/ScopedDenormalFlush.h"
 #include "engine/lane_compressor/ballistics/VrelBallisticsLanes.h"
 
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@ namespace
 using Stage = VrelBallisticsWrapper;
 using Lanes = VrelBallisticsLanes;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kDenormal = 1.0e-40f;
 constexpr int kCodes = 7;
 

@@ -1,12 +1,14 @@
 #include "engine/lane_compressor/ballistics/VrelBallisticsWrapper.h"
+#include "support/EngineTestConstants.h"
+#include "support/NonFiniteFloats.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 #include <initializer_list>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -14,10 +16,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr double kRate = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
 
 using Ballistics = VrelBallisticsWrapper;
 
@@ -411,7 +409,7 @@ std::vector<float> sineOnset(float amplitude, int n)
     std::vector<float> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         x[static_cast<std::size_t>(i)] =
-            amplitude * static_cast<float>(std::sin(2.0 * kPi * 1000.0 * (i + 0.5) / kRate));
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * (i + 0.5) / kRate));
     return x;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/lane_compressor/band_stage/VrelToneFilter.h"
 
+#include "support/EngineTestConstants.h"
 #include "support/SineGain.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@ namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
-constexpr double kRate = 48000.0;
 
 TEST(VrelToneFilter, ButterworthLowPassOfTheRequestedOrder)
 {

@@ -1,6 +1,7 @@
 #include "engine/lane_compressor/detection/VrelDetectorWrapper.h"
 
 #include "support/FloatSweep.h"
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,6 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr double kPi = 3.14159265358979323846;
 
 using Result = VrelDetectorWrapper::Result;
 
@@ -50,7 +48,7 @@ std::vector<float> sine(float amplitude, double hz, int n, double rate = 48000.0
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         out[static_cast<std::size_t>(i)] =
-            amplitude * static_cast<float>(std::sin(2.0 * kPi * hz * i / rate));
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / rate));
     return out;
 }
 

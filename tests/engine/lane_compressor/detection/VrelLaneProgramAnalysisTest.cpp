@@ -1,5 +1,7 @@
 #include "engine/lane_compressor/detection/VrelLaneProgramAnalysis.h"
 
+#include "support/EngineTestConstants.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@ namespace tarvesh::dunmeresaucebuscomp::dsp
 {
 namespace
 {
-constexpr double kRate = 48000.0;
 
 /// Spikes of 1 every `period` samples, zero in between: crest = 10 log10(period) dB.
 std::vector<float> spikes(int period, int n)

@@ -1,12 +1,12 @@
 #include "engine/lane_compressor/detection/VrelStaticCurveWrapper.h"
 
 #include "support/FloatSweep.h"
+#include "support/NonFiniteFloats.h"
 #include "support/WideVectorRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -14,11 +14,9 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 using Params = VrelStaticCurveWrapper::Params;
-using Result = VrelStaticCurveWrapper::Result;
+using CurveResult = VrelStaticCurveWrapper::Result;
 
 /// A prepared curve already settled on the given settings (prepare snaps to the stored targets).
 VrelStaticCurveWrapper settledCurve(const Params& params, double rate = 48000.0)
@@ -62,7 +60,7 @@ TEST(VrelStaticCurveWrapper, GainBelowInsideAndAboveTheKnee)
     {
         SCOPED_TRACE(c.name);
         auto curve = settledCurve({ c.thresholdDb, c.ratio, c.kneeDb, 0.0f, false });
-        const Result r = curve.evaluate(c.levelDb);
+        const CurveResult r = curve.evaluate(c.levelDb);
         EXPECT_NEAR(r.gainDb, c.expectedDb, 1e-4);
         EXPECT_EQ(r.thresholdDb, c.thresholdDb);
         EXPECT_EQ(r.ratio, c.ratio);
@@ -157,7 +155,7 @@ TEST(VrelStaticCurveWrapper, AutomaticMakeupFollowsThresholdAndRatio)
         SCOPED_TRACE(c.name);
         auto curve = settledCurve({ c.thresholdDb, c.ratio, 2.5f, c.makeupDb, c.autoMakeup });
         EXPECT_FLOAT_EQ(curve.autoMakeupDb, c.expectedAutoDb);
-        const Result r = curve.evaluate(-100.0f);
+        const CurveResult r = curve.evaluate(-100.0f);
         EXPECT_FLOAT_EQ(r.autoMakeupDb, c.expectedAutoDb);
         EXPECT_FLOAT_EQ(r.makeupDb, c.makeupDb);
         EXPECT_FLOAT_EQ(r.totalMakeupDb, c.expectedTotalDb);
@@ -170,12 +168,12 @@ TEST(VrelStaticCurveWrapper, SettingChangesGlideOverTwentyMilliseconds)
     curve.setParams({ -20.0f, 4.0f, 0.0f, 0.0f, false });
     const float step = 1.0f - std::exp(-1.0f / 960.0f);
 
-    const Result first = curve.evaluate(0.0f);
+    const CurveResult first = curve.evaluate(0.0f);
     EXPECT_NEAR(first.thresholdDb, -20.0f * step, 1e-5);
     EXPECT_NEAR(first.gainDb, 20.0f * step * -0.75f, 1e-4); // no jump to -15 dB
 
     // After one time constant the threshold has covered about 63 % of the way.
-    Result r = first;
+    CurveResult r = first;
     for (int i = 1; i < 960; ++i)
         r = curve.evaluate(0.0f);
     EXPECT_NEAR(r.thresholdDb, -20.0f * (1.0f - std::exp(-1.0f)), 0.02);
@@ -189,7 +187,7 @@ TEST(VrelStaticCurveWrapper, UnpreparedAndResetAreNeutral)
 {
     VrelStaticCurveWrapper curve;
     curve.setParams({ -30.0f, 10.0f, 0.0f, 5.0f, true });
-    const Result r = curve.evaluate(0.0f);
+    const CurveResult r = curve.evaluate(0.0f);
     EXPECT_EQ(r.gainDb, 0.0f);
     EXPECT_EQ(r.totalMakeupDb, 0.0f);
     EXPECT_EQ(r.ratio, 4.0f);
@@ -200,7 +198,7 @@ TEST(VrelStaticCurveWrapper, UnpreparedAndResetAreNeutral)
     curve.prepare(48000.0, 512);
     EXPECT_NEAR(curve.evaluate(0.0f).gainDb, -27.0f, 1e-4);
     curve.reset();
-    const Result neutral = curve.evaluate(0.0f);
+    const CurveResult neutral = curve.evaluate(0.0f);
     EXPECT_NEAR(neutral.gainDb, -0.234375f, 1e-5); // threshold 0, ratio 4, knee 2.5
     EXPECT_EQ(neutral.totalMakeupDb, 0.0f);
     EXPECT_EQ(neutral.thresholdDb, 0.0f);
@@ -224,7 +222,7 @@ TEST(VrelStaticCurveWrapper, PrepareSanitizesTheRate)
 TEST(VrelStaticCurveWrapper, BlockAppliesOrderedAutomationPoints)
 {
     const std::vector<float> levels(8, 0.0f);
-    std::vector<Result> results(8);
+    std::vector<CurveResult> results(8);
     using Point = VrelStaticCurveWrapper::AutomationPoint;
 
     // A threshold drop at sample 4 starts gliding there, not before.
@@ -250,7 +248,7 @@ TEST(VrelStaticCurveWrapper, BlockAppliesOrderedAutomationPoints)
     EXPECT_LT(results[7].thresholdDb, 0.0f);
 
     // Without levels every result is neutral; without results nothing happens.
-    results.assign(8, Result{ -9.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
+    results.assign(8, CurveResult{ -9.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
     late.evaluateBlock(nullptr, results.data(), 8, nullptr, 0);
     EXPECT_EQ(results[0].gainDb, 0.0f);
     EXPECT_EQ(results[0].ratio, 4.0f);
@@ -274,7 +272,7 @@ TEST(VrelStaticCurveWrapper, GainArraysMatchTheResultRecords)
         curve->prepare(48000.0, 512);
         curve->setParams({ -20.0f, 4.0f, 6.0f, 3.0f, true });
     }
-    std::vector<Result> results(levels.size());
+    std::vector<CurveResult> results(levels.size());
     std::vector<float> gains(levels.size()), makeups(levels.size());
     for (int round = 0; round < 8; ++round) // the first rounds glide, the last ones are settled
     {
@@ -345,8 +343,8 @@ TEST(VrelStaticCurveWrapper, MovedCurveGlidesOnFromTheSameState)
     EXPECT_TRUE(assigned.isPrepared());
     for (int i = 0; i < 500; ++i)
     {
-        const Result a = reference.evaluate(-10.0f);
-        const Result b = assigned.evaluate(-10.0f);
+        const CurveResult a = reference.evaluate(-10.0f);
+        const CurveResult b = assigned.evaluate(-10.0f);
         ASSERT_EQ(a.gainDb, b.gainDb);
         ASSERT_EQ(a.totalMakeupDb, b.totalMakeupDb);
         ASSERT_EQ(a.thresholdDb, b.thresholdDb);

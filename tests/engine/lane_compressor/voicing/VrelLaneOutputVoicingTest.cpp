@@ -1,6 +1,7 @@
 #include "engine/lane_compressor/voicing/VrelLaneOutputVoicing.h"
 
 #include "engine/lane_compressor/voicing/VrelVoicingFreeRun.h"
+#include "support/EngineTestConstants.h"
 #include "support/WideVectorRuns.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ namespace
 {
 using Voicing = VrelLaneOutputVoicing;
 using Keys = Voicing::Keys;
-
-constexpr double kRate = 48000.0;
 
 /// Noise with a silence reset, NaN, infinities, huge and subnormal values inside.
 std::vector<float> hostileLane(std::uint32_t seed, int n)

@@ -1,3 +1,4 @@
+#include "support/NonFiniteFloats.h"
 #include "ui_pro/style/v2/EffectPainters.h"
 
 #include "ui_pro/support/ComponentRendering.h"
@@ -19,7 +20,6 @@ using uitest::pixelAt;
 
 const juce::Colour kDark { 0xff0c0d0e };
 const juce::Colour kLight { 0xff333639 };
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Checks the four pixels going inwards from the middle of each edge of a 120 x 80 frame.
 void expectFrameEdges(const juce::Image& image, juce::Colour outer, juce::Colour inner)
