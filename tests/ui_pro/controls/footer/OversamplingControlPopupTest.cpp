@@ -4,7 +4,7 @@
 #include "ui_pro/controls/footer/OversamplingControlPopup.h"
 
 #include "ui_pro/controls/footer/EffectFooterControl.h"
-#include "ui_pro/controls/OversamplingTestSupport.h"
+#include "ui_pro/controls/footer/OversamplingTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/JucePrinters.h"

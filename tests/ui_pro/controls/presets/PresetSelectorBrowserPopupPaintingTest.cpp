@@ -1,7 +1,7 @@
 // How the preset browser paints its panes, and the gallery pictures of the open browser.
 #include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
-#include "ui_pro/controls/PresetSelectorTestSupport.h"
+#include "ui_pro/controls/presets/PresetSelectorTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

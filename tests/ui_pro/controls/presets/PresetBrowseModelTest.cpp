@@ -1,6 +1,6 @@
 #include "ui_pro/controls/presets/PresetBrowseModel.h"
 
-#include "ui_pro/controls/PresetRowFixtures.h"
+#include "ui_pro/controls/presets/PresetRowFixtures.h"
 #include "ui_pro/support/JucePrinters.h"
 
 #include <gtest/gtest.h>

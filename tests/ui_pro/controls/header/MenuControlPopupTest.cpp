@@ -1,7 +1,7 @@
 #include "ui_pro/controls/header/MenuControlPopup.h"
 
 #include "ui_pro/controls/header/MenuControl.h"
-#include "ui_pro/controls/MenuTestSupport.h"
+#include "ui_pro/controls/header/MenuTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

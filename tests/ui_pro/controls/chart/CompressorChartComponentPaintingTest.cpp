@@ -1,6 +1,6 @@
 #include "ui_pro/controls/chart/CompressorChartComponent.h"
 
-#include "ui_pro/controls/CompressorChartTestSupport.h"
+#include "ui_pro/controls/chart/CompressorChartTestSupport.h"
 #include "ui_pro/controls/DarkBackdrop.h"
 #include "ui_pro/controls/PaintAtSize.h"
 #include "ui_pro/style/AccentColours.h"

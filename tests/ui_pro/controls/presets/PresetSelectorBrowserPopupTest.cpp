@@ -1,7 +1,7 @@
 // The preset browser popup: its layout, scrolling, mouse, wheel and keys.
 #include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
-#include "ui_pro/controls/PresetSelectorTestSupport.h"
+#include "ui_pro/controls/presets/PresetSelectorTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"

@@ -1,7 +1,7 @@
 #include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
-#include "ui_pro/controls/MultibandOverlayTestSupport.h"
+#include "ui_pro/controls/chart/MultibandOverlayTestSupport.h"
 #include "ui_pro/controls/PaintAtSize.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

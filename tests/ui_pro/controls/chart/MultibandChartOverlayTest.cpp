@@ -1,7 +1,7 @@
 #include "support/NonFiniteFloats.h"
 #include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
-#include "ui_pro/controls/MultibandOverlayTestSupport.h"
+#include "ui_pro/controls/chart/MultibandOverlayTestSupport.h"
 #include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"

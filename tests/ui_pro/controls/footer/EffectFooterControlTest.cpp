@@ -2,7 +2,7 @@
 // right child with its arguments unchanged.
 #include "ui_pro/controls/footer/EffectFooterControl.h"
 
-#include "ui_pro/controls/OversamplingTestSupport.h"
+#include "ui_pro/controls/footer/OversamplingTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

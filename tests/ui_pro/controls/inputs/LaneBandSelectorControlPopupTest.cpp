@@ -3,7 +3,7 @@
 // (the suite is selected by name in that tree).
 #include "ui_pro/controls/inputs/LaneBandSelectorControlPopup.h"
 
-#include "ui_pro/controls/LaneBandSelectorTestSupport.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/JucePrinters.h"

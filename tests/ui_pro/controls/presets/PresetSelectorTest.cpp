@@ -5,7 +5,7 @@
 #include "ui_pro/controls/presets/PresetSelector.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
-#include "ui_pro/controls/PresetSelectorTestSupport.h"
+#include "ui_pro/controls/presets/PresetSelectorTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

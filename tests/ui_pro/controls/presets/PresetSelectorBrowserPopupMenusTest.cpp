@@ -5,7 +5,7 @@
 
 #include "ui_pro/support/PopupMenus.h"
 #include "ui_pro/controls/presets/PresetSelectorPopupLookAndFeel.h"
-#include "ui_pro/controls/PresetSelectorTestSupport.h"
+#include "ui_pro/controls/presets/PresetSelectorTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"

@@ -3,7 +3,7 @@
 // A window with a preset selector whose callbacks record what the user did, shared by the
 // selector's strip, browser, menu and painting tests.
 
-#include "ui_pro/controls/PresetRowFixtures.h"
+#include "ui_pro/controls/presets/PresetRowFixtures.h"
 #include "ui_pro/controls/presets/PresetSelector.h"
 #include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 

@@ -1,6 +1,6 @@
 #include "ui_pro/controls/chart/CompressorChartComponent.h"
 
-#include "ui_pro/controls/CompressorChartTestSupport.h"
+#include "ui_pro/controls/chart/CompressorChartTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"
 
 #include <gtest/gtest.h>

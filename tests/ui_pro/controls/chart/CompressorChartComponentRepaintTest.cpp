@@ -2,7 +2,7 @@
 // lies behind the chart, also inside a scaled parent as the editor shows it.
 #include "ui_pro/controls/chart/CompressorChartComponent.h"
 
-#include "ui_pro/controls/CompressorChartTestSupport.h"
+#include "ui_pro/controls/chart/CompressorChartTestSupport.h"
 #include "ui_pro/primitives/SidePanel.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/MessageLoop.h"

@@ -2,7 +2,7 @@
 
 #include "ui_pro/controls/header/MenuControlPopup.h"
 #include "ui_pro/controls/HeaderControlTestSupport.h"
-#include "ui_pro/controls/MenuTestSupport.h"
+#include "ui_pro/controls/header/MenuTestSupport.h"
 #include "ui_pro/style/StyleSheet.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"

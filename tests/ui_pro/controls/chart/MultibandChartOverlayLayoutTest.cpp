@@ -1,6 +1,6 @@
 #include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
-#include "ui_pro/controls/MultibandOverlayTestSupport.h"
+#include "ui_pro/controls/chart/MultibandOverlayTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
 
 #include "ui_pro/controls/DarkBackdrop.h"
-#include "ui_pro/controls/LaneBandSelectorTestSupport.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorTestSupport.h"
 #include "ui_pro/style/AccentColours.h"
 #include "ui_pro/support/ComponentRendering.h"
 #include "ui_pro/support/Gallery.h"
