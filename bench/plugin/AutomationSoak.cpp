@@ -15,7 +15,7 @@
 // --speed is audio seconds per second of wall time; hosts play at 1.
 #include "parameters/VrelParameterSchema.h"
 #include "plugin/ClapBenchHost.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/PinkNoiseProgramme.h"
 
 #include <clap/ext/params.h>

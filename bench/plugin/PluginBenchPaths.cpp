@@ -3,7 +3,7 @@
 #include "engine/core/VrelPluginCore.h"
 #include "parameters/VrelStateSerializer.h"
 #include "plugin/ClapBenchHost.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/PinkNoiseProgramme.h"
 
 #include <algorithm>

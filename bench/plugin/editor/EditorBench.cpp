@@ -16,10 +16,10 @@
 #include "ui_pro/support/XErrorTolerance.h"
 
 #include "parameters/VrelParameterIds.h"
-#include "plugin/EditorLaneViews.h"
-#include "plugin/ParameterAccess.h"
-#include "plugin/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/bindings/ParameterAccess.h"
+#include "plugin/editor/EditorLaneViews.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

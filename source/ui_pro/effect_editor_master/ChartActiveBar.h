@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui_pro/controls/ChannelListenControl.h"
-#include "ui_pro/controls/LaneBandSelectorControl.h"
-#include "ui_pro/controls/LinkIconButton.h"
-#include "ui_pro/controls/OnOffButton.h"
+#include "ui_pro/controls/inputs/ChannelListenControl.h"
+#include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
+#include "ui_pro/controls/inputs/LinkIconButton.h"
+#include "ui_pro/controls/inputs/OnOffButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

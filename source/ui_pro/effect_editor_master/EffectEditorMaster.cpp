@@ -1,6 +1,6 @@
 #include "ui_pro/effect_editor_master/EffectEditorMaster.h"
 
-#include "ui_pro/controls/StandardMenuItems.h"
+#include "ui_pro/controls/header/StandardMenuItems.h"
 #include "ui_pro/style/AccentColours.h"
 #include "ui_pro/style/Canvas.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,7 +1,7 @@
 #include "ui_pro/effect_editor_master/EffectSideIoPanel.h"
 
-#include "ui_pro/controls/ModulePanelSetup.h"
 #include "ui_pro/controls/PaddedContentBounds.h"
+#include "ui_pro/controls/panels/ModulePanelSetup.h"
 #include "ui_pro/style/Fonts.h"
 #include "ui_pro/style/StyleSheet.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui_pro/controls/EffectInsetModulePanel.h"
-#include "ui_pro/controls/EffectSectionPanel.h"
-#include "ui_pro/controls/KnobControl.h"
-#include "ui_pro/controls/LinkIconButton.h"
-#include "ui_pro/controls/OnOffButton.h"
+#include "ui_pro/controls/inputs/KnobControl.h"
+#include "ui_pro/controls/inputs/LinkIconButton.h"
+#include "ui_pro/controls/inputs/OnOffButton.h"
+#include "ui_pro/controls/panels/EffectInsetModulePanel.h"
+#include "ui_pro/controls/panels/EffectSectionPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_pro/controls/EffectInsetModulePanel.h"
+#include "ui_pro/controls/panels/EffectInsetModulePanel.h"
 #include "ui_pro/intelligence/GainReductionIntelligenceConfig.h"
 #include "ui_pro/intelligence/GainReductionProfileSpec.h"
 

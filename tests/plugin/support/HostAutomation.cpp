@@ -2,8 +2,8 @@
 
 #include "parameters/VrelParameterSchema.h"
 #include "plugin/JuceText.h"
-#include "plugin/ParameterUndoSteps.h"
 #include "plugin/clap/ClapParameterIdentity.h"
+#include "plugin/editor/bindings/ParameterUndoSteps.h"
 
 #include <algorithm>
 #include <thread>

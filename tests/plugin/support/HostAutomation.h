@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
 #include "plugin/clap/ClapParameters.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <clap/events.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/ParameterUndoSteps.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/bindings/ParameterUndoSteps.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

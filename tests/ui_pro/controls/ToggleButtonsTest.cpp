@@ -1,8 +1,8 @@
 // Behaviour the three toggle buttons share: identity, clicking, hover and press, disabled state,
 // accent changes and degenerate sizes.
-#include "ui_pro/controls/LinkIconButton.h"
-#include "ui_pro/controls/OnOffButton.h"
-#include "ui_pro/controls/PowerButton.h"
+#include "ui_pro/controls/header/PowerButton.h"
+#include "ui_pro/controls/inputs/LinkIconButton.h"
+#include "ui_pro/controls/inputs/OnOffButton.h"
 
 #include "ui_pro/controls/ButtonTestSupport.h"
 #include "ui_pro/support/ComponentRendering.h"

@@ -2,7 +2,7 @@
 // the preset name and init action, the header's context mode, and the non-owning content slots.
 #include "ui_pro/effect_editor_master/EffectEditorMaster.h"
 
-#include "ui_pro/controls/StandardMenuItems.h"
+#include "ui_pro/controls/header/StandardMenuItems.h"
 #include "ui_pro/effect_editor_master/ShellTestSupport.h"
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/MessageLoop.h"

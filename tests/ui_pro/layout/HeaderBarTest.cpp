@@ -2,11 +2,11 @@
 // paints (background, logo, brand with context label, title block).
 #include "ui_pro/layout/HeaderBar.h"
 
-#include "ui_pro/controls/ABControl.h"
-#include "ui_pro/controls/CopyPasteControl.h"
-#include "ui_pro/controls/MenuControl.h"
-#include "ui_pro/controls/PowerButton.h"
-#include "ui_pro/controls/UndoRedoControl.h"
+#include "ui_pro/controls/header/ABControl.h"
+#include "ui_pro/controls/header/CopyPasteControl.h"
+#include "ui_pro/controls/header/MenuControl.h"
+#include "ui_pro/controls/header/PowerButton.h"
+#include "ui_pro/controls/header/UndoRedoControl.h"
 #include "ui_pro/style/AccentColours.h"
 #include "ui_pro/style/Fonts.h"
 #include "ui_pro/style/StyleSheet.h"

@@ -1,0 +1,123 @@
+// The factory programs, the preset display name and the host state chunk.
+#include "parameters/VrelFactoryPresets.h"
+#include "parameters/VrelStateSerializer.h"
+#include "plugin/JuceText.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/vst3/Vst3DeferredComponentHandler.h"
+
+#include <string>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+int PluginProcessor::getNumPrograms()
+{
+    return static_cast<int>(detail::kFactoryPresetCount);
+}
+
+int PluginProcessor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+const juce::String PluginProcessor::getProgramName(int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return {};
+    return detail::toJuceString(detail::kFactoryPresets[static_cast<std::size_t>(index)].name);
+}
+
+void PluginProcessor::changeProgramName(int, const juce::String&)
+{
+}
+
+void PluginProcessor::setCurrentProgram(int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    // JUCE's VST3 controller, reading the values back for a report, sets its program parameter to
+    // the program it just read; a program chosen since then on another thread must stand.
+    if (Vst3DeferredComponentHandler::reportingOnThisThread())
+        return;
+    const auto& preset = detail::kFactoryPresets[static_cast<std::size_t>(index)];
+    WholeSet set;
+    set.parameters = detail::makeFactoryPresetParameters(preset);
+    set.displayName = std::string(preset.name);
+    set.coreProgram = index;
+    writeWholeSet(std::move(set));
+}
+
+int PluginProcessor::programForName(std::string_view name)
+{
+    for (std::size_t i = 0; i < detail::kFactoryPresets.size(); ++i)
+        if (detail::kFactoryPresets[i].name == name)
+            return static_cast<int>(i);
+    return 0;
+}
+
+juce::String PluginProcessor::getCurrentPresetDisplayName() const
+{
+    const auto name = presetDisplayName();
+    return name.empty() ? juce::String(kInitPresetDisplayName) : detail::toJuceString(name);
+}
+
+std::string PluginProcessor::presetDisplayName() const
+{
+    const std::lock_guard lock(stateMutex);
+    return displayName;
+}
+
+void PluginProcessor::setCurrentPresetDisplayName(const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    const bool init = trimmed.isEmpty() || trimmed.equalsIgnoreCase(kInitPresetDisplayName);
+    std::string stored = init ? std::string() : trimmed.toStdString();
+    const int program = init ? 0 : programForName(stored);
+    const std::lock_guard lock(stateMutex);
+    displayName = std::move(stored);
+    currentProgram.store(program);
+}
+
+void PluginProcessor::applyParametersToApvts(const VrelParameters& parameters)
+{
+    WholeSet set;
+    set.parameters = parameters;
+    writeWholeSet(std::move(set));
+}
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    std::string name;
+    VrelParameters values;
+    {
+        // The name and its values together: while a set is being written or waits, the set's
+        // own values.
+        const std::lock_guard lock(stateMutex);
+        name = displayName;
+        values = setWriterActive || queuedSet.has_value() ? candidateSnapshot : snapshotFromApvts();
+    }
+    core.handOverParameterSnapshot(values); // the core holds what is saved
+    const auto text = VrelStateSerializer::serialize(VrelStateSerializer::makePayload(values, name));
+    destData.reset();
+    destData.append(text.data(), text.size());
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    std::string text(static_cast<const char*>(data), static_cast<std::size_t>(sizeInBytes));
+    auto payload = VrelStateSerializer::makeDefaultPayload();
+    payload.entries.clear();
+    payload.presetId.clear();
+    if (!VrelStateSerializer::deserialize(text, payload).ok)
+        return; // nothing changes and nothing is reported
+
+    WholeSet set;
+    set.parameters = VrelStateSerializer::makeParameters(payload);
+    set.displayName = std::move(payload.presetId); // as saved: no trimming, no init-name rule
+    set.coreStateText = std::move(text);
+    writeWholeSet(std::move(set));
+    updateLatencyFromCore();
+}
+} // namespace tarvesh::dunmeresaucebuscomp

@@ -1,0 +1,136 @@
+// Whole parameter sets (a program, a loaded state, an editor's set): one at a time whatever
+// the threads, saved whole while they are written, and reported to the host as one change.
+#include "plugin/processor/PluginProcessor.h"
+
+#include <vector>
+
+namespace tarvesh::dunmeresaucebuscomp
+{
+float PluginProcessor::wholeSetNormalisedValue(const VrelParameters& parameters, std::size_t row) noexcept
+{
+    const auto& spec = getVrelParameterSchema()[row];
+    return plainToVrelNormalizedValue(spec, sanitizeVrelPlainValue(spec, detail::valueAtRow(parameters, row)));
+}
+
+void PluginProcessor::writeWholeSet(WholeSet set)
+{
+    {
+        const std::lock_guard lock(stateMutex);
+        if (set.displayName.has_value())
+        {
+            displayName = *set.displayName;
+            currentProgram.store(programForName(displayName));
+        }
+        candidateSnapshot = heldSnapshot(set.parameters);
+        if (setWriterActive || ownWriteActive)
+        {
+            queuedSet = std::move(set); // the writing thread writes it next
+            return;
+        }
+        setWriterActive = true;
+        wholeSetWrites.fetch_add(1, std::memory_order_relaxed);
+        // The audio thread that sees a value of this set also sees the odd count.
+        std::atomic_thread_fence(std::memory_order_release);
+    }
+    writeSetsWhileQueued(std::move(set));
+}
+
+void PluginProcessor::writeSetsWhileQueued(WholeSet set)
+{
+    // The lock is not held while writing: the writes call the tree's listeners and the host,
+    // which may call back in (a set handed in meanwhile waits in queuedSet).
+    for (;;)
+    {
+        performWholeSet(set);
+        const std::lock_guard lock(stateMutex);
+        if (!queuedSet.has_value())
+        {
+            setWriterActive = false;
+            wholeSetWrites.fetch_add(1, std::memory_order_release);
+            return;
+        }
+        set = std::move(*queuedSet);
+        queuedSet.reset();
+    }
+}
+
+bool PluginProcessor::beginOwnWrite()
+{
+    const std::lock_guard lock(stateMutex);
+    if (setWriterActive || ownWriteActive)
+        return false;
+    ownWriteActive = true;
+    return true;
+}
+
+void PluginProcessor::endOwnWrite()
+{
+    WholeSet set;
+    {
+        const std::lock_guard lock(stateMutex);
+        ownWriteActive = false;
+        if (!queuedSet.has_value())
+            return;
+        set = std::move(*queuedSet);
+        queuedSet.reset();
+        setWriterActive = true;
+        wholeSetWrites.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+    }
+    writeSetsWhileQueued(std::move(set));
+}
+
+void PluginProcessor::performWholeSet(const WholeSet& set)
+{
+    if (set.coreProgram >= 0)
+        core.recallFactoryPreset(static_cast<unsigned>(set.coreProgram));
+    if (!set.coreStateText.empty())
+        core.loadState(set.coreStateText);
+    // The engine takes the whole set at its next block; the live values follow one by one.
+    core.handOverParameterSnapshot(heldSnapshot(set.parameters));
+    clearAutoGrRuntimeState(true);
+
+    // Schema order: a band's threshold and makeup are written before its Auto GR switch, the
+    // channel mode before channel listen.
+    const auto schema = getVrelParameterSchema();
+    std::vector<ParameterWrite> writes;
+    writes.reserve(schema.size());
+    for (std::size_t row = 0; row < schema.size(); ++row)
+        if (hostParameters[row] != nullptr)
+            writes.push_back({ hostParameters[row], wholeSetNormalisedValue(set.parameters, row) });
+    parameterSetWriter.write(writes);
+
+    // The channel listen just written stands, also against a reset that the channel-mode write
+    // requested before it: the tree does not report a write that leaves the live value as it
+    // was, so that write would otherwise not count as a newer change.
+    if (channelListenParameter != nullptr)
+        recordChannelListenRequest(static_cast<float>(channelListenParameter->getIndex()));
+    dropHandoffsTheSetCovered();
+    snapshotParametersToCore();
+}
+
+void PluginProcessor::dropHandoffsTheSetCovered() noexcept
+{
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+    {
+        for (std::size_t band = 0; band < kBands; ++band)
+        {
+            auto ticket = pendingHandoff[lane][band].load(std::memory_order_acquire);
+            const auto* threshold = autoGrThresholdParameters[lane][band];
+            const auto* makeup = autoGrMakeupParameters[lane][band];
+            if (ticket == 0 || threshold == nullptr || makeup == nullptr)
+                continue;
+            // The switch went off inside the set with its offsets already cleared: the folded
+            // values are the set's own, which the parameters and their live values hold.
+            const auto& rows = bandRows[lane][band];
+            const bool covered =
+                threshold->getValue() == pendingThresholdNormalised[lane][band].load(std::memory_order_relaxed) &&
+                makeup->getValue() == pendingMakeupNormalised[lane][band].load(std::memory_order_relaxed) &&
+                liveValue(rows.thresholdDb) == threshold->convertFrom0to1(threshold->getValue()) &&
+                liveValue(rows.makeupDb) == makeup->convertFrom0to1(makeup->getValue());
+            if (covered)
+                pendingHandoff[lane][band].compare_exchange_strong(ticket, 0u);
+        }
+    }
+}
+} // namespace tarvesh::dunmeresaucebuscomp
