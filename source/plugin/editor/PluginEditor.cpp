@@ -27,7 +27,7 @@ constexpr int kWorkAreaHeight = 1040;
 
 /// The channel mode as the layout reads it: halves round away from zero; a non-finite value
 /// counts as Stereo Linked.
-int channelModeOf(float rawValue)
+int layoutChannelModeOf(float rawValue)
 {
     return std::isfinite(rawValue) ? static_cast<int>(std::round(rawValue)) : 0;
 }
@@ -151,7 +151,7 @@ void PluginEditor::layoutMaster()
 void PluginEditor::layoutChartStack()
 {
     const auto area = chartStack.getLocalBounds();
-    const int mode = channelModeOf(rawParameterValue(pluginProcessor.apvts, param_ids::channelMode, 0.0f));
+    const int mode = layoutChannelModeOf(rawParameterValue(pluginProcessor.apvts, param_ids::channelMode, 0.0f));
     if (mode != 0 && area.getHeight() >= kMinimumStackedChartHeight)
     {
         const int top = std::min((area.getHeight() - kChartGap) / 2, area.getHeight());

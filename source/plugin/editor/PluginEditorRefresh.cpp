@@ -50,7 +50,7 @@ float levelTarget(juce::AudioProcessorValueTreeState& tree, std::string_view id)
 }
 
 /// The compression ratio of a ratio choice code: rounded (halves away from zero), 0..6.
-float ratioForChoice(float code)
+float chartRatioForChoice(float code)
 {
     static constexpr std::array<float, 7> kRatios{ 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 10.0f, 20.0f };
     const float rounded = std::isfinite(code) ? std::round(std::clamp(code, 0.0f, 6.0f)) : 0.0f;
@@ -74,7 +74,7 @@ CompressorChartComponent::TransferCurve effectiveCurve(PluginProcessor& processo
     const auto ratioId = bandParameterId(band, lane, "ratio");
     CompressorChartComponent::TransferCurve curve;
     curve.thresholdDb = std::isfinite(threshold) ? std::clamp(threshold, kCurveMinimumDb, kCurveMaximumDb) : 0.0f;
-    curve.ratio = rangedParameter(tree, ratioId) != nullptr ? ratioForChoice(rawParameterValue(tree, ratioId)) : 4.0f;
+    curve.ratio = rangedParameter(tree, ratioId) != nullptr ? chartRatioForChoice(rawParameterValue(tree, ratioId)) : 4.0f;
     curve.makeupDb = makeup;
     curve.enabled = true;
     return curve;

@@ -23,8 +23,8 @@ using test_support::setPlainNotifying;
 using test_support::startCountingThisThread;
 using test_support::stopCounting;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
+constexpr double kAllocationRate = 48000.0;
+constexpr int kAllocationBlock = 256;
 
 /// A processor with everything switched on that can cost work per block: three bands in M/S,
 /// a stereo sidechain as key, colour, Auto GR on every band.
@@ -42,19 +42,19 @@ void configureBusy(PluginProcessor& processor)
     for (auto id : { ids::bandLowAAutoGr, ids::bandMidAAutoGr, ids::bandHighAAutoGr, ids::bandLowBAutoGr,
                      ids::bandMidBAutoGr, ids::bandHighBAutoGr })
         setPlainNotifying(processor, id, 1.0f);
-    processor.prepareToPlay(kRate, kBlock);
+    processor.prepareToPlay(kAllocationRate, kAllocationBlock);
 }
 
 /// Allocations and locks of the calling thread over `blocks` blocks through both entries.
 template <typename Sample>
 test_support::AllocationAndLockCounts countOverBlocks(PluginProcessor& processor, int blocks)
 {
-    juce::AudioBuffer<Sample> buffer(processor.getTotalNumInputChannels(), kBlock);
+    juce::AudioBuffer<Sample> buffer(processor.getTotalNumInputChannels(), kAllocationBlock);
     juce::MidiBuffer midi;
     test_support::AllocationAndLockCounts total;
     for (int block = 0; block < blocks; ++block)
     {
-        fillSine(buffer, kRate, 220.0, 0.7, static_cast<long>(block) * kBlock);
+        fillSine(buffer, kAllocationRate, 220.0, 0.7, static_cast<long>(block) * kAllocationBlock);
         startCountingThisThread();
         processor.processBlock(buffer, midi);
         processor.processBlockBypassed(buffer, midi);
@@ -88,7 +88,7 @@ TEST(PluginProcessorAllocationTest, TheAutoGrStepNeitherAllocatesNorLocks)
     startCountingThisThread();
     for (int i = 0; i < 100; ++i)
     {
-        processor.serviceAutoGrAfterBlock(kBlock);
+        processor.serviceAutoGrAfterBlock(kAllocationBlock);
         processor.updateAutoThresholdForTarget(i % 2, i % 3, 0.1f * static_cast<float>(i % 40), 1.0f);
     }
     const auto counts = stopCounting();
@@ -184,7 +184,7 @@ TEST(PluginProcessorAllocationTest, StreamsOfHostAutomationAllocateNothingOnTheA
         PluginProcessor processor;
         configureBusy(processor);
         test_support::RandomHostAutomation automation(processor, road, 47);
-        juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
+        juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kAllocationBlock);
         juce::MidiBuffer midi;
         std::int64_t allocations = 0;
         for (int block = 0; block < kBlocks; block += kBlocksPerTurn)
@@ -194,7 +194,7 @@ TEST(PluginProcessorAllocationTest, StreamsOfHostAutomationAllocateNothingOnTheA
                 {
                     for (int b = block; b < block + kBlocksPerTurn; ++b)
                     {
-                        fillSine(buffer, kRate, 220.0, 0.7, static_cast<long>(b) * kBlock);
+                        fillSine(buffer, kAllocationRate, 220.0, 0.7, static_cast<long>(b) * kAllocationBlock);
                         startCountingThisThread();
                         automation.deliver(10);
                         processor.processBlock(buffer, midi);

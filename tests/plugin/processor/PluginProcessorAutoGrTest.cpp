@@ -20,9 +20,9 @@ using test_support::rawValue;
 using test_support::runSineBlocks;
 using test_support::setPlainNotifying;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr float kBlockSeconds = static_cast<float>(kBlock / kRate);
+constexpr double kAutoGrRate = 48000.0;
+constexpr int kAutoGrBlock = 512;
+constexpr float kBlockSeconds = static_cast<float>(kAutoGrBlock / kAutoGrRate);
 constexpr double kLoud = 0.1;     // -20 dBFS: far below every default threshold, well above -90 dBFS
 constexpr double kQuiet = 1.8e-5; // about -95 dBFS
 
@@ -36,8 +36,8 @@ void onAnotherThread(Action&& action)
 /// A prepared processor whose telemetry has seen a loud input, so the step is not frozen.
 void prepareWithLoudInput(PluginProcessor& processor)
 {
-    processor.prepareToPlay(kRate, kBlock);
-    runSineBlocks(processor, 1, kBlock, kRate, kLoud);
+    processor.prepareToPlay(kAutoGrRate, kAutoGrBlock);
+    runSineBlocks(processor, 1, kAutoGrBlock, kAutoGrRate, kLoud);
 }
 
 TEST(PluginProcessorAutoGrTest, FirstStepAfterAResetComesWithTheFirstQualifyingBlock)
@@ -45,13 +45,13 @@ TEST(PluginProcessorAutoGrTest, FirstStepAfterAResetComesWithTheFirstQualifyingB
     PluginProcessor processor;
     setPlainNotifying(processor, ids::bandLowAAutoGr, 1.0f);
     setPlainNotifying(processor, ids::bandLowATargetGrDb, 3.0f);
-    processor.prepareToPlay(kRate, kBlock);
+    processor.prepareToPlay(kAutoGrRate, kAutoGrBlock);
     processor.releaseResources();
-    processor.prepareToPlay(kRate, kBlock);
+    processor.prepareToPlay(kAutoGrRate, kAutoGrBlock);
 
     // The first block measures no gain reduction: error 3 dB, slope 0.75 (4:1), so a step of
     // -4 dB limited to 2 x (0.2 + 512/48000) s.
-    runSineBlocks(processor, 1, kBlock, kRate, kLoud);
+    runSineBlocks(processor, 1, kAutoGrBlock, kAutoGrRate, kLoud);
     const float expected = -2.0f * (0.2f + kBlockSeconds);
     for (int lane = 0; lane < 2; ++lane)
     {
@@ -64,9 +64,9 @@ TEST(PluginProcessorAutoGrTest, FirstStepAfterAResetComesWithTheFirstQualifyingB
 
     // The next step waits for 0.2 s of audio.
     const int blocksToNextStep = static_cast<int>(std::ceil(0.2 / kBlockSeconds));
-    runSineBlocks(processor, blocksToNextStep - 1, kBlock, kRate, kLoud);
+    runSineBlocks(processor, blocksToNextStep - 1, kAutoGrBlock, kAutoGrRate, kLoud);
     EXPECT_NEAR(processor.runtimeThresholdOffsetDb[0][0].load(), expected, 1.0e-5f);
-    runSineBlocks(processor, 1, kBlock, kRate, kLoud);
+    runSineBlocks(processor, 1, kAutoGrBlock, kAutoGrRate, kLoud);
     EXPECT_LT(processor.runtimeThresholdOffsetDb[0][0].load(), expected - 0.1f);
 }
 
@@ -74,11 +74,11 @@ TEST(PluginProcessorAutoGrTest, ANewProcessorWaitsForAFirstStepInterval)
 {
     PluginProcessor processor;
     setPlainNotifying(processor, ids::bandLowAAutoGr, 1.0f);
-    processor.prepareToPlay(kRate, kBlock);
+    processor.prepareToPlay(kAutoGrRate, kAutoGrBlock);
     const int blocksToFirstStep = static_cast<int>(std::ceil(0.2 / kBlockSeconds));
-    runSineBlocks(processor, blocksToFirstStep - 1, kBlock, kRate, kLoud);
+    runSineBlocks(processor, blocksToFirstStep - 1, kAutoGrBlock, kAutoGrRate, kLoud);
     EXPECT_EQ(processor.runtimeThresholdOffsetDb[0][0].load(), 0.0f);
-    runSineBlocks(processor, 1, kBlock, kRate, kLoud);
+    runSineBlocks(processor, 1, kAutoGrBlock, kAutoGrRate, kLoud);
     EXPECT_LT(processor.runtimeThresholdOffsetDb[0][0].load(), 0.0f);
 }
 
@@ -169,12 +169,12 @@ TEST(PluginProcessorAutoGrTest, AQuietInputFreezesTheStepButNotTheHandOff)
     PluginProcessor processor;
     setPlainNotifying(processor, ids::bandMidAAutoGr, 1.0f);
     setPlainNotifying(processor, ids::bandMidAThresholdDb, -20.0f);
-    processor.prepareToPlay(kRate, kBlock);
+    processor.prepareToPlay(kAutoGrRate, kAutoGrBlock);
     processor.runtimeThresholdOffsetDb[0][1].store(-3.0f);
     processor.runtimeMakeupOffsetDb[0][1].store(1.5f);
     processor.autoGrTimerSeconds[0][1].store(0.5f);
 
-    runSineBlocks(processor, 30, kBlock, kRate, kQuiet);
+    runSineBlocks(processor, 30, kAutoGrBlock, kAutoGrRate, kQuiet);
     EXPECT_EQ(processor.runtimeThresholdOffsetDb[0][1].load(), -3.0f);
     EXPECT_EQ(processor.runtimeMakeupOffsetDb[0][1].load(), 1.5f);
     EXPECT_EQ(processor.autoGrTimerSeconds[0][1].load(), 0.5f);

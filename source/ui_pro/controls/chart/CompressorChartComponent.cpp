@@ -25,7 +25,6 @@ constexpr float kMaxMakeupDb = 40.0f;
 
 constexpr float kHistoryLevelFloorDb = -96.0f;
 constexpr float kHistoryLevelCeilingDb = 24.0f;
-constexpr float kHistoryMaxGainReductionDb = 48.0f;
 
 /// The eight meter values in their slot order.
 constexpr std::array<float MeterValues::*, 8> kMeterSlots {

@@ -32,6 +32,13 @@ namespace tarvesh::ui_pro::controls
 class CompressorChartComponent : public juce::Component
 {
 public:
+    /// The signal history shows gain reduction down to this depth (dB); deeper stays at the bottom.
+    static constexpr float kHistoryMaxGainReductionDb = 48.0f;
+    /// Grid divisions across each axis of the transfer plot.
+    static constexpr int kGridLines = 10;
+    /// Radius of the chart's rounded frame, in pixels.
+    static constexpr int kCornerRadius = 4;
+
     /// A hard-knee compressor curve.
     struct TransferCurve
     {

@@ -16,7 +16,6 @@ constexpr int kCurvePoints = 91;
 constexpr float kMinCurveColumn = 8.0f;
 constexpr float kHistoryFloorDb = -96.0f;
 constexpr float kHistoryCeilingDb = 24.0f;
-constexpr float kHistoryMaxGainReductionDb = 48.0f;
 /// Gain reduction hangs from the top; this much spans the plotting area's full height.
 constexpr float kGainReductionFullScaleDb = 30.0f;
 /// The current-point marker shows while either latest level is above this.
@@ -60,7 +59,7 @@ float gainReductionY(float db, juce::Rectangle<float> viewport)
 {
     if (! std::isfinite(db) || db < 0.0f)
         return viewport.getY();
-    if (db > kHistoryMaxGainReductionDb)
+    if (db > CompressorChartComponent::kHistoryMaxGainReductionDb)
         return viewport.getBottom();
     return viewport.getY() + std::min(1.0f, db / kGainReductionFullScaleDb) * viewport.getHeight();
 }

@@ -37,7 +37,6 @@ constexpr int kReadoutRise = 36;
 constexpr int kReadoutTopMargin = 2;
 constexpr int kReadoutOverhang = 10;
 /// The radius of the chart's rounded corners: this far inside its edges its picture is opaque.
-constexpr int kCornerRadius = 4;
 constexpr int kMinKneeColumnWidth = 10;
 constexpr float kLowestHz = 20.0f;
 constexpr float kHighestHz = 20000.0f;

@@ -13,8 +13,6 @@ namespace
 
 using namespace compressorChartLook;
 
-constexpr float kCornerRadius = 4.0f;
-constexpr int kGridLines = 10;
 const juce::Colour kEvenGridLine = juce::Colour(0xff27313a).withAlpha(0.52f);
 const juce::Colour kOddGridLine = juce::Colour(0xff202832).withAlpha(0.34f);
 constexpr int kMeterSegments = 32;
@@ -75,8 +73,8 @@ void CompressorChartComponent::paintPlot(juce::Graphics& g) const
         return;
 
     g.setColour(kChartBackground);
-    g.fillRoundedRectangle(bounds, kCornerRadius);
-    style::v2::drawEffectSectionFrame(g, bounds, kCornerRadius);
+    g.fillRoundedRectangle(bounds, static_cast<float>(kCornerRadius));
+    style::v2::drawEffectSectionFrame(g, bounds, static_cast<float>(kCornerRadius));
 
     const auto viewport = getChartViewportBounds().toFloat();
     drawChartGrid(g, viewport);

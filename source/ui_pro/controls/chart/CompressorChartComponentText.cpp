@@ -15,7 +15,6 @@ constexpr float kReadoutFloor = 0.001f;
 /// A label this close to a whole number is printed without decimals.
 constexpr double kWholeNumberTolerance = 0.01;
 constexpr float kMaxTargetDb = 30.0f;
-constexpr int kGridLines = 10;
 
 /// The readout of a meter pair: "-" without signal, else "left/right".
 juce::String pairReadout(float left, float right, juce::String (*text)(float))

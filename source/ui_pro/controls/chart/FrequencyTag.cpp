@@ -10,7 +10,7 @@ namespace tarvesh::ui_pro::controls
 namespace
 {
 
-constexpr float kCornerRadius = 4.0f;
+constexpr float kTagCornerRadius = 4.0f;
 constexpr float kLowestBandHz = 20.5f;
 constexpr float kHighestBandHz = 19999.5f;
 
@@ -76,9 +76,9 @@ void FrequencyTag::paint(juce::Graphics& g)
     const auto box = bounds.withSizeKeepingCentre(std::max(0.0f, bounds.getWidth() - 1.0f),
                                                   std::max(0.0f, bounds.getHeight() - 1.0f));
     g.setColour(multibandLook::kDarkFill);
-    g.fillRoundedRectangle(box, kCornerRadius);
+    g.fillRoundedRectangle(box, kTagCornerRadius);
     g.setColour(multibandLook::kIdleInk.withAlpha(multibandLook::kOutlineAlpha));
-    g.drawRoundedRectangle(box, kCornerRadius, 1.0f);
+    g.drawRoundedRectangle(box, kTagCornerRadius, 1.0f);
 
     // The text reads upwards: draw it in the tag's rectangle turned a quarter turn about its centre.
     const juce::Graphics::ScopedSaveState saved(g);

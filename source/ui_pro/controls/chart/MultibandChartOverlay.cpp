@@ -10,8 +10,8 @@ namespace tarvesh::ui_pro::controls
 namespace
 {
 
-constexpr float kLowestHz = 20.0f;
-constexpr float kHighestHz = 20000.0f;
+constexpr float kOverlayLowestHz = 20.0f;
+constexpr float kOverlayHighestHz = 20000.0f;
 constexpr float kCrossoverSpacing = 1.4142135f; // √2: the closest two crossovers may come
 
 enum ClipMenuItem : int
@@ -31,8 +31,8 @@ MultibandChartOverlay::MultibandChartOverlay()
         addAndMakeVisible(handle);
     handles[0].setRole(DraggableCrossoverHandle::Role::LowMid);
     handles[1].setRole(DraggableCrossoverHandle::Role::MidHigh);
-    handles[0].setFrequencyHz(kLowestHz);
-    handles[1].setFrequencyHz(kHighestHz);
+    handles[0].setFrequencyHz(kOverlayLowestHz);
+    handles[1].setFrequencyHz(kOverlayHighestHz);
 
     for (int i = 0; i < 2; ++i)
     {
@@ -107,8 +107,8 @@ void MultibandChartOverlay::pushPartnerClamps()
 {
     // The low/mid limit first, then the mid/high limit from where the low/mid crossover ended up:
     // moving both crossovers towards each other makes the low/mid one yield.
-    handles[0].setClampRange(kLowestHz, handles[1].getFrequencyHz() / kCrossoverSpacing);
-    handles[1].setClampRange(handles[0].getFrequencyHz() * kCrossoverSpacing, kHighestHz);
+    handles[0].setClampRange(kOverlayLowestHz, handles[1].getFrequencyHz() / kCrossoverSpacing);
+    handles[1].setClampRange(handles[0].getFrequencyHz() * kCrossoverSpacing, kOverlayHighestHz);
 }
 
 void MultibandChartOverlay::setCrossoverHz(float lowMidHz, float midHighHz)
@@ -350,7 +350,7 @@ void MultibandChartOverlay::handleTagDrag(int tagIndex, int x)
 {
     const float position = std::clamp(static_cast<float>(x) / static_cast<float>(std::max(1, getWidth())), 0.0f, 1.0f);
     const auto& handle = handles[static_cast<std::size_t>(tagIndex)];
-    const float hz = handle.clampHz(DraggableCrossoverHandle::normalisedXToHz(position, kLowestHz, kHighestHz));
+    const float hz = handle.clampHz(DraggableCrossoverHandle::normalisedXToHz(position, kOverlayLowestHz, kOverlayHighestHz));
     // Every drag event of a tag reports, also when the crossover is pinned at its limit.
     applyCrossoverStep(tagIndex, hz);
 }

@@ -10,7 +10,7 @@ namespace
 {
 
 constexpr int kButtonTop = 15;
-constexpr int kButtonHeight = 15;
+constexpr int kOverlayButtonHeight = 15;
 constexpr int kMinimumHeightForButtons = 39;
 constexpr int kPresentBandMinWidth = 4;
 constexpr int kMarkerWidth = 64;
@@ -149,14 +149,14 @@ bool MultibandChartOverlay::bandHasClipVisible(int bandIndex) const
 juce::Rectangle<int> MultibandChartOverlay::toggleBoundsFor(int bandIndex, bool solo) const
 {
     const int end = bandPixelRangeFor(bandIndex).getEnd();
-    return { end - (solo ? 32 : 53), kButtonTop, 18, kButtonHeight };
+    return { end - (solo ? 32 : 53), kButtonTop, 18, kOverlayButtonHeight };
 }
 
 juce::Rectangle<int> MultibandChartOverlay::hrListenBoundsFor(int bandIndex) const
 {
     const int end = bandPixelRangeFor(bandIndex).getEnd();
     const int right = end - (bandHasTogglesVisible(bandIndex) ? 56 : 14);
-    return { right - 39, kButtonTop, 39, kButtonHeight };
+    return { right - 39, kButtonTop, 39, kOverlayButtonHeight };
 }
 
 juce::Rectangle<int> MultibandChartOverlay::clipBoundsFor(int bandIndex) const
@@ -164,7 +164,7 @@ juce::Rectangle<int> MultibandChartOverlay::clipBoundsFor(int bandIndex) const
     const int end = bandPixelRangeFor(bandIndex).getEnd();
     const int right = bandHasHrListenVisible(bandIndex) ? hrListenBoundsFor(bandIndex).getX() - 3
                                                         : end - (bandHasTogglesVisible(bandIndex) ? 56 : 14);
-    return { right - 34, kButtonTop, 34, kButtonHeight };
+    return { right - 34, kButtonTop, 34, kOverlayButtonHeight };
 }
 
 bool MultibandChartOverlay::isBandToggleVisible(Band band, bool) const

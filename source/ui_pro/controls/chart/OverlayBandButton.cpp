@@ -8,7 +8,7 @@ namespace tarvesh::ui_pro::controls
 namespace
 {
 
-constexpr float kCornerRadius = 3.0f;
+constexpr float kBandButtonCornerRadius = 3.0f;
 
 } // namespace
 
@@ -47,14 +47,14 @@ void OverlayBandButton::paintFace(juce::Graphics& g, bool filled, const juce::St
     if (filled)
     {
         g.setColour(accent);
-        g.fillRoundedRectangle(area, kCornerRadius);
+        g.fillRoundedRectangle(area, kBandButtonCornerRadius);
     }
     else
     {
         g.setColour(multibandLook::kDarkFill);
-        g.fillRoundedRectangle(area, kCornerRadius);
+        g.fillRoundedRectangle(area, kBandButtonCornerRadius);
         g.setColour(accent.withAlpha(multibandLook::kOutlineAlpha));
-        g.drawRoundedRectangle(area.reduced(0.5f), kCornerRadius, 1.0f);
+        g.drawRoundedRectangle(area.reduced(0.5f), kBandButtonCornerRadius, 1.0f);
     }
 
     g.setColour(filled ? multibandLook::kDarkFill : multibandLook::kIdleInk);

@@ -16,7 +16,7 @@ namespace
 {
 
 constexpr int kMinimumMenuWidth = 140;
-constexpr int kMenuItemHeight = 25;
+constexpr int kChoiceMenuItemHeight = 25;
 /// The title column: the text's width plus this gap, within these limits.
 constexpr int kTitleGap = 6;
 constexpr int kMinimumTitleWidth = 38;
@@ -129,7 +129,7 @@ void CompactChoiceControl::showMenu()
                              .withTargetComponent(this)
                              .withTargetScreenArea(getScreenBounds())
                              .withMinimumWidth(std::max(getWidth(), kMinimumMenuWidth))
-                             .withStandardItemHeight(kMenuItemHeight)
+                             .withStandardItemHeight(kChoiceMenuItemHeight)
                              .withDeletionCheck(*this);
 
     // The menu outlives nothing it does not own: its result reaches the control only while the

@@ -12,7 +12,6 @@ namespace tarvesh::ui_pro::controls
 namespace
 {
 
-constexpr int kSummaryHeight = 32;
 constexpr int kViewOnlyWidth = 160; // the view half, and the whole control without the band half
 constexpr int kBandHalfWidth = 180; // what the view hit area leaves on the right
 constexpr int kListWidth = 188;

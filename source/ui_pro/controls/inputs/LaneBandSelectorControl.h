@@ -195,6 +195,9 @@ public:
     std::unique_ptr<Popup> popup;
 
 private:
+    /// Height of the one-row summary the control shows when closed.
+    static constexpr int kSummaryHeight = 32;
+
     void repaintWithPopup();
     void drawActiveSummary(juce::Graphics& g);
     void drawSummaryIconAndLabel(juce::Graphics& g, juce::Rectangle<int>& row, bool isView, juce::Colour colour);

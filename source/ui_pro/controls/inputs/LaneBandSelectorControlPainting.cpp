@@ -18,7 +18,6 @@ const juce::Colour kLiveSecondaryText { 0xff9f9d9f };
 const juce::Colour kDimmedText { 0xff5f666e };
 const juce::Colour kOpenDotOutline { 0xff9f9d9f };
 
-constexpr int kSummaryHeight = 32;
 constexpr int kPrefixCellWidth = 58;
 constexpr float kSeparatorDotSize = 3.0f;
 constexpr float kDotSpacing = 10.0f;

@@ -21,7 +21,7 @@ constexpr int kInitButtonWidth = 56;
 constexpr int kBodyStart = 64; // the init button and an 8 px gap
 constexpr int kArrowButtonWidth = 34;
 constexpr int kNameTextInset = 6;
-constexpr float kMinimumTextSqueeze = 0.7f; // narrowest horizontal scale before a text is cut
+constexpr float kMinimumSelectorTextSqueeze = 0.7f; // narrowest horizontal scale before a text is cut
 constexpr int kPopupGap = 8;                // between the strip and the browser
 constexpr int kPopupHostMargin = 12;        // kept between the browser and the host's edges
 
@@ -500,7 +500,7 @@ void PresetSelector::paint(juce::Graphics& g)
     g.setColour(colours.textPrimary);
     g.setFont(style::makeFont(type.presetNameSize));
     // Squeezed a little before it is cut: the preset's name is what the strip is for.
-    g.drawFittedText(getDisplayText(), nameText, juce::Justification::centred, 1, kMinimumTextSqueeze);
+    g.drawFittedText(getDisplayText(), nameText, juce::Justification::centred, 1, kMinimumSelectorTextSqueeze);
 }
 
 } // namespace tarvesh::ui_pro::controls

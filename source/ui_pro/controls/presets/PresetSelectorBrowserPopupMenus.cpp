@@ -9,7 +9,7 @@ namespace tarvesh::ui_pro::controls
 namespace
 {
 
-constexpr int kMenuItemHeight = 25;
+constexpr int kBrowserMenuItemHeight = 25;
 
 /// A result of a category or author menu: "All" turns the filter off, a value of the list the
 /// menu was built from becomes the filter. Any other result changes nothing.
@@ -127,7 +127,7 @@ void PresetSelector::BrowserPopup::showMenu(juce::PopupMenu menu, juce::Rectangl
                              .withTargetComponent(this)
                              .withTargetScreenArea(localAreaToGlobal(target))
                              .withMinimumWidth(target.getWidth())
-                             .withStandardItemHeight(kMenuItemHeight)
+                             .withStandardItemHeight(kBrowserMenuItemHeight)
                              .withDeletionCheck(*this);
 
     // The popup can be deleted while its menu is open: the result then does nothing.

@@ -15,7 +15,7 @@ constexpr float kBoxCorner = 4.0f;
 constexpr float kDisabledAlpha = 0.42f;
 constexpr int kBoxTextInset = 10;
 constexpr int kStatusTextInset = 16;
-constexpr float kMinimumTextSqueeze = 0.7f; // narrowest horizontal scale before a box or chip label is cut
+constexpr float kMinimumBrowserTextSqueeze = 0.7f; // narrowest horizontal scale before a box or chip label is cut
 
 juce::Rectangle<int> reducedLeftAndRight(juce::Rectangle<int> r, int inset)
 {
@@ -75,7 +75,7 @@ void PresetSelector::BrowserPopup::drawBox(juce::Graphics& g, juce::Rectangle<in
     g.setColour((active ? colours.accent : colours.textSecondary).withMultipliedAlpha(alpha));
     // Squeezed a little before it is cut, so a filter's value stays readable.
     g.drawFittedText(label, reducedLeftAndRight(bounds, kBoxTextInset), juce::Justification::centred, 1,
-                     kMinimumTextSqueeze);
+                     kMinimumBrowserTextSqueeze);
 }
 
 void PresetSelector::BrowserPopup::drawTopRow(juce::Graphics& g) const
@@ -250,7 +250,7 @@ void PresetSelector::BrowserPopup::drawInspector(juce::Graphics& g) const
             g.drawRoundedRectangle(plate, kBoxCorner, 1.0f);
             g.setColour(colours.textSecondary);
             g.drawFittedText(row->tags[static_cast<int>(i)], reducedLeftAndRight(chip, kBoxTextInset),
-                             juce::Justification::centred, 1, kMinimumTextSqueeze);
+                             juce::Justification::centred, 1, kMinimumBrowserTextSqueeze);
         }
 
         drawDetail(g, "Created", row->created, 374);
