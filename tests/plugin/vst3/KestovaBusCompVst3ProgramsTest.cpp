@@ -7,6 +7,7 @@
 // Whatever the order, the processor (read from the state it saves), the values the host shows
 // and the saved state agree, and the last word a user or the state had holds.
 #include "Vst3Host.h"
+#include "ui_pro/support/MessageLoopSteps.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,7 +59,7 @@ void runHostLoop(juce::AudioPluginInstance& instance)
     int seen = -1;
     for (int quietSlices = 0, slices = 0; quietSlices < 10 && slices < 200; ++slices)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        ui_pro::uitest::runMessageLoopSteps(10);
         quietSlices = counter.restarts == seen ? quietSlices + 1 : 0;
         seen = counter.restarts;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckingComponentHandler.h"
+#include "ui_pro/support/MessageLoopSteps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -78,7 +79,7 @@ public:
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            ui_pro::uitest::runMessageLoopSteps(5);
         }
         return true;
     }
