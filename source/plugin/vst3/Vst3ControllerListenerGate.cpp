@@ -2,25 +2,10 @@
 
 namespace tarvesh::dunmeresaucebuscomp
 {
-namespace
-{
-thread_local int closedDepth = 0;
-} // namespace
-
-Vst3ControllerListenerGate::ClosedOnThisThread::ClosedOnThisThread() noexcept
-{
-    ++closedDepth;
-}
-
-Vst3ControllerListenerGate::ClosedOnThisThread::~ClosedOnThisThread()
-{
-    --closedDepth;
-}
-
 void Vst3ControllerListenerGate::audioProcessorParameterChanged(juce::AudioProcessor* processor, int index,
                                                                 float newValue)
 {
-    if (closedDepth == 0)
+    if (!ClosedOnThisThread::onThisThread())
         controller.audioProcessorParameterChanged(processor, index, newValue);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/ScopedThreadMark.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -15,21 +17,12 @@ namespace tarvesh::dunmeresaucebuscomp
 class Vst3ControllerListenerGate final : public juce::AudioProcessorListener
 {
 public:
+    struct ClosedTag;
     /// Closed for the calling thread while it lives: that thread's value changes stay with the
     /// processor. Scopes nest.
-    class ClosedOnThisThread
-    {
-    public:
-        ClosedOnThisThread() noexcept;
-        ~ClosedOnThisThread();
-        ClosedOnThisThread(const ClosedOnThisThread&) = delete;
-        ClosedOnThisThread& operator=(const ClosedOnThisThread&) = delete;
-    };
+    using ClosedOnThisThread = ScopedThreadMark<ClosedTag>;
 
     explicit Vst3ControllerListenerGate(juce::AudioProcessorListener& controllerToServe) : controller(controllerToServe) {}
-
-    /// The listener it stands in for.
-    juce::AudioProcessorListener& target() const noexcept { return controller; }
 
     void audioProcessorParameterChanged(juce::AudioProcessor* processor, int index, float newValue) override;
     void audioProcessorChanged(juce::AudioProcessor* processor, const ChangeDetails& details) override;

@@ -1,5 +1,7 @@
 #include "plugin/vst3/Vst3DeferredComponentHandler.h"
 
+#include "plugin/ScopedThreadMark.h"
+
 #include <juce_events/juce_events.h>
 
 #include <memory>
@@ -10,16 +12,9 @@ using namespace Steinberg;
 
 namespace
 {
-thread_local int reportingDepth = 0;
-
+struct ReportingTag;
 /// Marks the calling thread as making a report while it lives.
-struct ReportingOnThisThread
-{
-    ReportingOnThisThread() noexcept { ++reportingDepth; }
-    ~ReportingOnThisThread() { --reportingDepth; }
-    ReportingOnThisThread(const ReportingOnThisThread&) = delete;
-    ReportingOnThisThread& operator=(const ReportingOnThisThread&) = delete;
-};
+using ReportingOnThisThread = ScopedThreadMark<ReportingTag>;
 } // namespace
 
 Vst3DeferredComponentHandler* Vst3DeferredComponentHandler::create(Vst::IEditController& controller,
@@ -38,7 +33,7 @@ Vst3DeferredComponentHandler::Vst3DeferredComponentHandler(Vst::IEditController&
 
 bool Vst3DeferredComponentHandler::reportingOnThisThread() noexcept
 {
-    return reportingDepth > 0;
+    return ReportingOnThisThread::onThisThread();
 }
 
 void Vst3DeferredComponentHandler::requestWholeSetReport()

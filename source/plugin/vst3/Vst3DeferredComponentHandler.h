@@ -30,9 +30,6 @@ public:
     static Vst3DeferredComponentHandler* create(Steinberg::Vst::IEditController& controller,
                                                 Steinberg::Vst::IComponentHandler* host);
 
-    /// The host's handler it passes calls to; null when none is known.
-    Steinberg::Vst::IComponentHandler* hostHandler() const noexcept { return host.load(); }
-
     /// Asks for the report of a whole set just written to the processor. Any non-audio thread.
     void requestWholeSetReport();
     /// No call reaches the controller or the host after this returns, except one already under
