@@ -23,6 +23,8 @@ constexpr float kMinRatio = 1.0f;
 constexpr float kMaxRatio = 500.0f;
 constexpr float kMaxMakeupDb = 40.0f;
 
+/// The signal history keeps gain reduction down to this depth (dB).
+constexpr float kHistoryMaxGainReductionDb = 48.0f;
 constexpr float kHistoryLevelFloorDb = -96.0f;
 constexpr float kHistoryLevelCeilingDb = 24.0f;
 
@@ -407,15 +409,17 @@ void CompressorChartComponent::setLayout(Layout newLayout)
 
 void CompressorChartComponent::repaintPlot()
 {
-    if (const auto area = getPlotRepaintBounds(); ! area.isEmpty())
-        repaint(area);
-    else
-        repaint();
+    repaintAreaOrAll(getPlotRepaintBounds());
 }
 
 void CompressorChartComponent::repaintMeters()
 {
-    if (const auto area = getMeterRepaintBounds(); ! area.isEmpty())
+    repaintAreaOrAll(getMeterRepaintBounds());
+}
+
+void CompressorChartComponent::repaintAreaOrAll(juce::Rectangle<int> area)
+{
+    if (! area.isEmpty())
         repaint(area);
     else
         repaint();

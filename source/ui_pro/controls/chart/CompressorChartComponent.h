@@ -32,11 +32,10 @@ namespace tarvesh::ui_pro::controls
 class CompressorChartComponent : public juce::Component
 {
 public:
-    /// The signal history shows gain reduction down to this depth (dB); deeper stays at the bottom.
-    static constexpr float kHistoryMaxGainReductionDb = 48.0f;
     /// Grid divisions across each axis of the transfer plot.
     static constexpr int kGridLines = 10;
-    /// Radius of the chart's rounded frame, in pixels.
+    /// Radius of the chart's rounded frame, in pixels: this far inside its edges its picture is
+    /// opaque.
     static constexpr int kCornerRadius = 4;
 
     /// A hard-knee compressor curve.
@@ -269,9 +268,9 @@ public:
     /// Background and frame, grid and labels, watermark, history, curves, meter column.
     void paint(juce::Graphics& g) override;
     /// The chart's picture without the meter column: background and frame, grid and labels,
-    /// watermark, and, where the clip reaches the plotting area and its marks, history and curves.
-    /// The plotting area's layer paints through it.
-    void paintPlot(juce::Graphics& g) const;
+    /// watermark, and history and curves: for the plotting area's layer (which paints through it)
+    /// always, else where the clip reaches the plotting area and its marks.
+    void paintPlot(juce::Graphics& g, bool forPlotLayer = false) const;
     /// Lays the overlay over the plotting area, grown 9 px upwards and 18 px taller.
     void resized() override;
 
@@ -289,6 +288,8 @@ private:
     void repaintPlot();
     /// Repaints the meter column's area (the whole chart while the chart has none).
     void repaintMeters();
+    /// Repaints the area, or the whole chart when it is empty.
+    void repaintAreaOrAll(juce::Rectangle<int> area);
     /// Whether the point just written changed the traces, given the count shown before and
     /// whether the ring had wrapped then (the oldest point left it); keeps the run of equal points.
     bool historyPictureChanged(HistoryPoint written, int countBefore, bool wrappedBefore);
@@ -349,7 +350,7 @@ private:
     /// Paint the plotting area with its marks' strip (see getPlotRepaintBounds) and the inner part
     /// of the meter column, each above the chart and below the overlay: where they lie the chart's
     /// picture is opaque, so their repaints paint nothing behind the chart.
-    ParentAreaLayer plotLayer { [this](juce::Graphics& g) { paintPlot(g); } };
+    ParentAreaLayer plotLayer { [this](juce::Graphics& g) { paintPlot(g, true); } };
     ParentAreaLayer meterLayer { [this](juce::Graphics& g) { paint(g); } };
 };
 

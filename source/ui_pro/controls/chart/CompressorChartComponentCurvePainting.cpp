@@ -59,8 +59,6 @@ float gainReductionY(float db, juce::Rectangle<float> viewport)
 {
     if (! std::isfinite(db) || db < 0.0f)
         return viewport.getY();
-    if (db > CompressorChartComponent::kHistoryMaxGainReductionDb)
-        return viewport.getBottom();
     return viewport.getY() + std::min(1.0f, db / kGainReductionFullScaleDb) * viewport.getHeight();
 }
 

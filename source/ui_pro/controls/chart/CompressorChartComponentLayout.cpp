@@ -36,7 +36,6 @@ constexpr int kPlotMarkReach = 6;
 constexpr int kReadoutRise = 36;
 constexpr int kReadoutTopMargin = 2;
 constexpr int kReadoutOverhang = 10;
-/// The radius of the chart's rounded corners: this far inside its edges its picture is opaque.
 constexpr int kMinKneeColumnWidth = 10;
 constexpr float kLowestHz = 20.0f;
 constexpr float kHighestHz = 20000.0f;
@@ -300,9 +299,9 @@ void CompressorChartComponent::resized()
     }
     // The plotting area's picture is opaque up to the chart's edges (its fill is square); the
     // meter column's only inside the rounded corners.
-    const auto plot = getPlotRepaintBounds().expanded(kLayerMargin).getIntersection(getLocalBounds());
-    plotLayer.setBounds(plot);
-    plotLayer.setVisible(! getPlotRepaintBounds().isEmpty());
+    const auto plotArea = getPlotRepaintBounds();
+    plotLayer.setBounds(plotArea.expanded(kLayerMargin).getIntersection(getLocalBounds()));
+    plotLayer.setVisible(! plotArea.isEmpty());
     const auto meters =
         getMeterRepaintBounds().expanded(kLayerMargin).getIntersection(getLocalBounds().reduced(kCornerRadius));
     meterLayer.setBounds(meters);

@@ -61,12 +61,12 @@ void CompressorChartComponent::paint(juce::Graphics& g)
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    paintPlot(g);
+    paintPlot(g, false);
     if (layout.showMeters)
         drawMeterColumn(g);
 }
 
-void CompressorChartComponent::paintPlot(juce::Graphics& g) const
+void CompressorChartComponent::paintPlot(juce::Graphics& g, bool forPlotLayer) const
 {
     const auto bounds = getLocalBounds().toFloat();
     if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
@@ -83,7 +83,8 @@ void CompressorChartComponent::paintPlot(juce::Graphics& g) const
     // kLayerMargin): on screen the chart itself is left at most a seam of partial pixels along its
     // own edges there. Building their paths for that, or for a repaint of the meters, would be
     // wasted; a paint into an image without the layer reaches well into the area and draws them.
-    if (! clipReachesInto(g, getPlotRepaintBounds().reduced(kLayerMargin)))
+    // The layer itself always draws them: even a repaint of its edge alone may cross a trace.
+    if (! forPlotLayer && ! clipReachesInto(g, getPlotRepaintBounds().reduced(kLayerMargin)))
         return;
     drawSignalHistory(g, viewport);
     drawTransferCurve(g, viewport);

@@ -1,6 +1,7 @@
 #include "ui_pro/controls/chart/MultibandChartOverlay.h"
 
 #include "ui_pro/controls/chart/MultibandOverlayLook.h"
+#include "ui_pro/controls/RepaintOnChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,39 +168,26 @@ void MultibandChartOverlay::setActiveBandHighlightVisible(bool shouldBeVisible)
 
 void MultibandChartOverlay::setBandAccents(juce::Colour low, juce::Colour mid, juce::Colour high)
 {
-    const std::array<juce::Colour, 3> accents { low, mid, high };
-    if (accents == bandAccents)
+    if (! assignAndRepaintIfChanged(*this, bandAccents, std::array<juce::Colour, 3> { low, mid, high }))
         return;
-    bandAccents = accents;
     for (std::size_t i = 0; i < 3; ++i)
     {
         muteButtons[i].setAccentColour(bandAccents[i]);
         soloButtons[i].setAccentColour(bandAccents[i]);
         clipButtons[i].setAccentColour(bandAccents[i]);
     }
-    repaint();
 }
 
 void MultibandChartOverlay::setBandMuted(Band band, bool shouldBeMuted)
 {
-    if (! isBandIndex(band))
-        return;
-    if (muted[indexOf(band)] == shouldBeMuted)
-        return;
-    muted[indexOf(band)] = shouldBeMuted;
-    muteButtons[indexOf(band)].setOn(shouldBeMuted);
-    repaint();
+    if (isBandIndex(band) && assignAndRepaintIfChanged(*this, muted[indexOf(band)], shouldBeMuted))
+        muteButtons[indexOf(band)].setOn(shouldBeMuted);
 }
 
 void MultibandChartOverlay::setBandSoloed(Band band, bool shouldBeSoloed)
 {
-    if (! isBandIndex(band))
-        return;
-    if (soloed[indexOf(band)] == shouldBeSoloed)
-        return;
-    soloed[indexOf(band)] = shouldBeSoloed;
-    soloButtons[indexOf(band)].setOn(shouldBeSoloed);
-    repaint();
+    if (isBandIndex(band) && assignAndRepaintIfChanged(*this, soloed[indexOf(band)], shouldBeSoloed))
+        soloButtons[indexOf(band)].setOn(shouldBeSoloed);
 }
 
 void MultibandChartOverlay::setBandHrListen(Band band, bool shouldListen)
@@ -229,14 +217,15 @@ void MultibandChartOverlay::setHrListenVisible(bool shouldBeVisible)
 
 void MultibandChartOverlay::setBandClipMode(Band band, ClipMode mode)
 {
-    if (! isBandIndex(band))
-        return;
+    if (isBandIndex(band))
+        storeBandClipMode(band, mode);
+}
+
+void MultibandChartOverlay::storeBandClipMode(Band band, ClipMode mode)
+{
     const auto sanitized = sanitizedClipMode(mode);
-    if (clipModes[indexOf(band)] == sanitized)
-        return;
-    clipModes[indexOf(band)] = sanitized;
-    clipButtons[indexOf(band)].setClipMode(sanitized);
-    repaint();
+    if (assignAndRepaintIfChanged(*this, clipModes[indexOf(band)], sanitized))
+        clipButtons[indexOf(band)].setClipMode(sanitized);
 }
 
 void MultibandChartOverlay::setClipEnabled(bool shouldBeEnabled)
@@ -427,13 +416,7 @@ void MultibandChartOverlay::commitBandClipMode(Band band, ClipMode mode)
 {
     if (! isBandIndex(band))
         return;
-    const auto sanitized = sanitizedClipMode(mode);
-    if (clipModes[indexOf(band)] == sanitized)
-        return;
-    clipModes[indexOf(band)] = sanitized;
-    clipButtons[indexOf(band)].setClipMode(sanitized);
-    repaint();
-
+    storeBandClipMode(band, mode);
     if (onBandClipModeChanged)
         onBandClipModeChanged(band, clipModes[indexOf(band)]);
 }

@@ -169,7 +169,8 @@ public:
     juce::PopupMenu buildClipMenu(Band band);
     /// A menu result: 0 (dismissed) does nothing, 2 picks Soft, 3 Hard, anything else Clean.
     void handleClipMenuResult(Band band, int result);
-    /// Stores and shows the mode, fires onBandClipModeChanged, repaints. Ignored outside 0..2.
+    /// Stores and shows the mode (repainting when it changed) and fires onBandClipModeChanged, also
+    /// for the mode already shown. Ignored outside 0..2.
     void commitBandClipMode(Band band, ClipMode mode);
 
     // Component.
@@ -206,6 +207,8 @@ public:
     std::function<void()> onCrossoverDragEnded;
 
 private:
+    /// Stores and shows a band's mode (sanitised); repaints when it changed. A band index.
+    void storeBandClipMode(Band band, ClipMode mode);
     static bool isBandIndex(Band band);
     static std::size_t indexOf(Band band);
 
