@@ -17,6 +17,7 @@
 #include "plugin/ClapBenchHost.h"
 #include "plugin/processor/PluginProcessor.h"
 #include "support/PinkNoiseProgramme.h"
+#include "ui_pro/support/MessageLoopSteps.h"
 
 #include <clap/ext/params.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,13 +33,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-// JUCE's Linux loop step: runs what is ready; with true it returns false at once when nothing
-// is. A host's run loop calls the same step when JUCE's descriptors are ready.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace tarvesh::dunmeresaucebuscomp::bench
 {
@@ -153,10 +147,7 @@ public:
     /// Main thread: everything JUCE's loop has ready, or a short wait when nothing is.
     void runMainLoopOnce()
     {
-        bool dispatched = false;
-        for (int step = 0; step < 256 && juce::dispatchNextMessageOnSystemQueue(true); ++step)
-            dispatched = true;
-        if (! dispatched)
+        if (ui_pro::uitest::dispatchReadyMessages(256) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 

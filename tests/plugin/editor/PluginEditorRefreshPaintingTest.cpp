@@ -193,10 +193,8 @@ TEST_F(PluginEditorRefreshPaintingTest, AHiddenEditorPaintsNothingAndCatchesUpIn
         amplitude = amplitude > 0.3 ? 0.1 : 0.5;
         test_support::runSineBlocks(processor, 16, 512, 48000.0, amplitude);
         for (int i = 0; i < 30; ++i)
-        {
             tick();
-            settle();
-        }
+        settle(); // what any of the ticks asked to repaint paints now
         for (std::size_t i = 0; i < counters.size(); ++i)
             EXPECT_EQ(counters[i]->paints(), 0) << names[i];
         EXPECT_EQ(editor->chartA.getHistoryPointCount(), historyBefore); // no refresh at all

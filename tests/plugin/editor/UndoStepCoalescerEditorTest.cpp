@@ -29,13 +29,14 @@ TEST(UndoStepCoalescerEditorTest, ControlZAfterAutomationTakesBackTheLastStepWit
         PluginProcessor processor;
         PluginEditor editor{ processor };
         test_support::startWithEmptyUndoHistory(processor);
-        test_support::RandomHostAutomation automation(processor, road, 47);
+        test_support::RandomHostAutomation automation(processor, road, test_support::kAutomationSeed);
         const std::vector<float> before = test_support::liveRawValues(processor, automation.parameters());
 
         editor.master.powerButton.onClick(); // the power toggle: "Toggle Plugin Active"
         // 10 s of a host's blocks at 48 kHz in blocks of 256, ten value events each.
-        test_support::automateBlocks(processor, automation, 1875, 10, 4);
-        EXPECT_LE(processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands(), 30000);
+        test_support::automateBlocks(processor, automation, 1875, test_support::kEventsPerBlock,
+                                     test_support::kBlocksBetweenRecordings);
+        EXPECT_LE(processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands(), test_support::kUndoUnitLimit);
         EXPECT_EQ(processor.undoManager.getUndoDescription(), "Toggle Plugin Active");
 
         const juce::KeyPress controlZ('z', juce::ModifierKeys::ctrlModifier, 0x1A);

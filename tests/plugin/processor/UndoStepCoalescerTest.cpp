@@ -22,21 +22,17 @@ namespace
 {
 namespace ids = param_ids;
 using test_support::HostRoad;
-
-/// The undo manager's limit: at most this many units, unless fewer than 30 steps would be left.
-constexpr int kUndoUnitLimit = 30000;
+using test_support::kBlocksBetweenRecordings;
+using test_support::kEventsPerBlock;
+using test_support::kUndoUnitLimit;
 
 /// One batch: 20 s of a host's blocks at 48 kHz in blocks of 256 samples, 10 value events each.
 constexpr int kBlocksPerBatch = 3750;
-constexpr int kEventsPerBlock = 10;
-/// The tree's timer records every 20 ms while values move: every fourth block.
-constexpr int kBlocksBetweenRecordings = 4;
-constexpr unsigned kSeed = 47;
 
 /// A batch of host automation as a host delivers it; batches of one seed are equal.
 void automateOneBatch(PluginProcessor& processor, HostRoad road)
 {
-    test_support::RandomHostAutomation automation(processor, road, kSeed);
+    test_support::RandomHostAutomation automation(processor, road, test_support::kAutomationSeed);
     test_support::automateBlocks(processor, automation, kBlocksPerBatch, kEventsPerBlock,
                                  kBlocksBetweenRecordings);
 }
@@ -69,7 +65,7 @@ TEST(UndoStepCoalescerTest, UndoAfterAStretchOfAutomationRestoresTheValuesFromBe
     PluginProcessor processor;
     test_support::startWithEmptyUndoHistory(processor);
     auto& undoManager = processor.undoManager;
-    const auto automated = test_support::RandomHostAutomation(processor, HostRoad::Clap, kSeed).parameters();
+    const auto automated = test_support::RandomHostAutomation(processor, HostRoad::Clap, test_support::kAutomationSeed).parameters();
     const std::vector<float> before = test_support::liveRawValues(processor, automated);
     const float makeupBefore = test_support::rawValue(processor, ids::bandMidAMakeupDb);
 

@@ -4,16 +4,10 @@
 #include "plugin/JuceText.h"
 #include "plugin/clap/ClapParameterIdentity.h"
 #include "plugin/editor/bindings/ParameterUndoSteps.h"
+#include "ui_pro/support/MessageLoopSteps.h"
 
 #include <algorithm>
 #include <thread>
-
-namespace juce
-{
-// JUCE's Linux loop step: runs what is ready; with true it returns false at once when nothing
-// is. Test trees without modal loops pump so.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace tarvesh::dunmeresaucebuscomp::test_support
 {
@@ -109,8 +103,6 @@ void automateBlocks(PluginProcessor& processor, RandomHostAutomation& automation
 void recordAndRunMessages(PluginProcessor& processor)
 {
     recordPendingParameterChanges(processor.apvts);
-    for (int step = 0; step < 256 && juce::dispatchNextMessageOnSystemQueue(true); ++step)
-    {
-    }
+    ui_pro::uitest::dispatchReadyMessages(256);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::test_support

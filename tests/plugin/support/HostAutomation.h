@@ -61,6 +61,15 @@ private:
 std::vector<float> liveRawValues(PluginProcessor& processor,
                                  const std::vector<juce::RangedAudioParameter*>& parameters);
 
+/// The undo manager's limit: at most this many units, unless fewer than 30 steps would be left.
+inline constexpr int kUndoUnitLimit = 30000;
+/// The automation the undo tests play: value events per block of 256 samples, blocks between two
+/// recordings of the tree (its timer records every 20 ms while values move: every fourth block),
+/// and the seed.
+inline constexpr int kEventsPerBlock = 10;
+inline constexpr int kBlocksBetweenRecordings = 4;
+inline constexpr unsigned kAutomationSeed = 47;
+
 /// `blocks` host blocks of `eventsPerBlock` values each, in runs of `blocksPerTurn` blocks on a
 /// thread of their own (a host's audio thread), with the message loop's turn
 /// (recordAndRunMessages) on this thread after each run. Message thread.

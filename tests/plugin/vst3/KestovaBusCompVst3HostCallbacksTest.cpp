@@ -112,8 +112,7 @@ protected:
     {
         plugin->selectProgram(program);
         if (GetParam().processing)
-            plugin->process({ { plugin->programParameterId(),
-                                static_cast<double>(program) / (plugin->programCount() - 1) } });
+            plugin->process({ { plugin->programParameterId(), plugin->programValue(program) } });
     }
 
     /// selectProgram, then the host's loop until the host has heard of the program's values.

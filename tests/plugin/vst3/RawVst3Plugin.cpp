@@ -429,9 +429,14 @@ void RawVst3Plugin::setState(const std::vector<char>& state)
     setComponentState(state);
 }
 
+double RawVst3Plugin::programValue(int program) const
+{
+    return static_cast<double>(program) / static_cast<double>(std::max(programs - 1, 1));
+}
+
 void RawVst3Plugin::selectProgram(int program)
 {
-    setParamNormalized(programId, static_cast<double>(program) / static_cast<double>(std::max(programs - 1, 1)));
+    setParamNormalized(programId, programValue(program));
 }
 
 void RawVst3Plugin::startProcessing(int block)

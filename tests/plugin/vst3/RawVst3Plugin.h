@@ -57,6 +57,7 @@ public:
     void setComponentState(const std::vector<char>& state);
     void setState(const std::vector<char>& state); ///< the component's, then the controller's
     void selectProgram(int program);               ///< through the program parameter, as Ardour does
+    double programValue(int program) const;        ///< the program parameter's normalised value
 
     /// Activates and starts processing at 48 kHz in blocks of `blockSize`.
     void startProcessing(int blockSize);
@@ -68,11 +69,11 @@ public:
     /// Opens the editor in a window of this host and attaches the host's run loop; closes it.
     void openEditor();
     void closeEditor();
-    bool editorOpen() const { return view != nullptr; }
 
-    /// Runs the host's UI loop (this thread) for `milliseconds`, or until `until` holds.
+    /// Runs the host's UI loop (this thread) until `until` holds; false after `milliseconds` (only a
+    /// guard against a hang).
     template <typename Predicate>
-    bool runUiLoopUntil(Predicate until, int milliseconds = 2000)
+    bool runUiLoopUntil(Predicate until, int milliseconds = 5000)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
         while (! until())

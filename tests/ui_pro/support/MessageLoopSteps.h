@@ -12,12 +12,14 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace tarvesh::ui_pro::uitest
 {
-/// Runs what the message loop has ready, at most `maxSteps` messages. Message thread.
-inline void dispatchReadyMessages(int maxSteps = 64)
+/// Runs what the message loop has ready, at most `maxSteps` messages; how many it ran. Message
+/// thread.
+inline int dispatchReadyMessages(int maxSteps = 64)
 {
-    for (int step = 0; step < maxSteps && juce::dispatchNextMessageOnSystemQueue(true); ++step)
-    {
-    }
+    int step = 0;
+    while (step < maxSteps && juce::dispatchNextMessageOnSystemQueue(true))
+        ++step;
+    return step;
 }
 
 /// Runs the message loop for about `milliseconds`, sleeping a millisecond whenever nothing is

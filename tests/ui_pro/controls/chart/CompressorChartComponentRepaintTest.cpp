@@ -220,12 +220,7 @@ TEST(CompressorChartComponentRepaint, TheLayersPaintTheChartsOwnPictureAtTheEdit
         int largest = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-            {
-                const auto a = alone.getPixelAt(x, y);
-                const auto b = layered.getPixelAt(x, y);
-                largest = std::max({ largest, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                                     std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha()) });
-            }
+                largest = std::max(largest, uitest::channelDistance(alone.getPixelAt(x, y), layered.getPixelAt(x, y)));
         EXPECT_LE(largest, 2); // no seam, no gap: at most the smoothing of a shifted edge
     }
 }
