@@ -48,15 +48,17 @@ phase "ThreadSanitizer tree: build"
 # ThreadSanitizer tree: the framework, the core and the plug-in built with TSan, but only the
 # concurrency tests are built and run: the core's (snapshot hand-over, telemetry, meter
 # snapshot), the processor's, the CLAP wrapper's (through both CLAP message-loop modes) and the
-# editor's refresh against the audio thread, which opens windows on a virtual X server.
+# editor's refresh against the audio thread, which opens windows on a virtual X server; and the
+# VST3 module driven through the raw VST3 interfaces by a host with a UI thread, an audio thread
+# and a run loop of its own (the module's own threads against the host's).
 configure_tree build-tsan "${sanitized[@]}" -DKBC_SANITIZE=thread \
     -DKBC_WITH_JUCE=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$jobs" \
     --target kbc_concurrency_tests kbc_plugin_concurrency_tests kbc_clap_concurrency_tests \
-    kbc_plugin_editor_concurrency_tests
+    kbc_plugin_editor_concurrency_tests kbc_vst3_raw_host_tests
 phase "ThreadSanitizer tree: tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency --no-tests=error
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "concurrency|vst3_raw_host" --no-tests=error
 
 phase "fuzz tree: build"
 # Fuzz tree: the state reader under libFuzzer with AddressSanitizer and UBSan for about a

@@ -166,9 +166,9 @@ void PluginProcessor::removeListener(juce::AudioProcessorListener* listener)
     parameterSetWriter.listenerRemoved(listener);
 }
 
-void PluginProcessor::setIComponentHandler(Steinberg::FUnknown* handler)
+void PluginProcessor::setIHostApplication(Steinberg::FUnknown* hostApplication)
 {
-    parameterSetWriter.hostComponentHandlerOffered(handler);
+    parameterSetWriter.hostApplicationOffered(hostApplication);
 }
 
 float PluginProcessor::liveValue(std::size_t row) const noexcept

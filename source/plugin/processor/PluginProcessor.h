@@ -12,12 +12,14 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -35,8 +37,10 @@ namespace tarvesh::dunmeresaucebuscomp
 /// preset display name, the program and the whole parameter set they go with change together
 /// under a short lock that only those non-audio entries take, never while calling the host, the
 /// parameter tree's listeners or the editor. Whole parameter sets (a program, a loaded state, an
-/// editor's set) are written one at a time: a set handed in while another thread writes one is
-/// written by that thread right after, and the newest set wins. A saved state is always one
+/// editor's set) are written one at a time, each on the thread that hands it in (a VST3 host
+/// finds the values in place when its call returns): a set handed in while another thread writes
+/// waits for that writer, one handed in by the writing thread itself (from inside the write)
+/// follows right after, and the newest set wins. A saved state is always one
 /// whole candidate: the name with the values of its set, also while that set is being written.
 /// The host hears of a whole set as one change of all values, not as one edit per parameter.
 /// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
@@ -86,14 +90,17 @@ public:
     /// Marks the processor unprepared, resets the Auto GR runtime state and the core, reports
     /// latency 0. Message thread.
     void releaseResources() override;
-    /// One host block through the core, then the Auto GR step. Audio thread.
+    /// One host block through the core, then the Auto GR step; the values waiting to reach a VST3
+    /// host as output parameter changes go to the wrapper. Audio thread.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     /// The same road through float scratch; a block longer than the prepared size passes
     /// untouched. Audio thread.
     void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
-    /// Clears unused outputs and nothing else. Audio thread.
+    /// Clears unused outputs; values waiting for a VST3 host go out as in processBlock. Audio
+    /// thread.
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    /// Clears unused outputs and nothing else. Audio thread.
+    /// Clears unused outputs; values waiting for a VST3 host go out as in processBlock. Audio
+    /// thread.
     void processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
     bool supportsDoublePrecisionProcessing() const override;
     double getTailLengthSeconds() const override;
@@ -115,8 +122,9 @@ public:
     /// Does nothing: the factory names are fixed.
     void changeProgramName(int index, const juce::String& newName) override;
     /// The state text of the preset name and the parameters that go with it (while a whole set
-    /// is being written, the values of that set), UTF-8 without a terminating zero. Any
-    /// non-audio thread.
+    /// is being written, the values of that set), UTF-8 without a terminating zero. A switch or
+    /// a choice that a host left between two steps is first written onto the step the state
+    /// keeps, so the values the host reads are the ones it saves. Any non-audio thread.
     void getStateInformation(juce::MemoryBlock& destData) override;
     /// Restores a state chunk as a whole set; a chunk that does not parse changes nothing. Any
     /// non-audio thread.
@@ -133,15 +141,17 @@ public:
     /// handed to the core and pending hand-offs stay. Neither allocates nor locks: the audio
     /// thread while no block runs (CLAP's reset), or the thread that stops processing.
     void reset() override;
-    /// JUCE's VST3 wrapper offers the host's component handler just before its edit controller
-    /// starts listening; whole sets are then reported to the host through it. Non-audio thread.
-    void setIComponentHandler(Steinberg::FUnknown* handler) override;
+    /// JUCE's VST3 wrapper offers the host's context just before its edit controller starts
+    /// listening: the host's name tells whether it may be asked to restart from inside its own
+    /// calls. The host's UI thread.
+    void setIHostApplication(Steinberg::FUnknown* hostApplication) override;
     /// Counts the change, so the block road takes its channel indices anew. Any non-audio thread.
     void processorLayoutsChanged() override;
 
     /// Listener of the channel mode, channel listen and the six Auto GR switches. Any thread.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
-    /// Every 20 ms: the channel-listen reset, then the Auto GR hand-offs. Message thread.
+    /// Every 20 ms: the channel-listen reset, then the Auto GR hand-offs, then restarts a VST3 host
+    /// could not take before (when the host's run loop drives the message thread). Message thread.
     void timerCallback() override;
 
     /// One host parameter per schema row, in schema order.
@@ -189,6 +199,21 @@ public:
     bool beginOwnWrite();
     /// Gives the writer's place back, writing any set handed in meanwhile first.
     void endOwnWrite();
+    /// A host may write any normalised value, also one between the steps of a switch or a
+    /// choice, which the parameter keeps as it came while the state keeps its step: every such
+    /// parameter is written onto its step, reported to the host as the processor's wrappers
+    /// report a set. Nothing while a set is being written (it puts every value on its step).
+    /// Non-audio thread.
+    void writeSteppedParametersOntoTheirSteps();
+    /// Whether a thread holds the writer's place. stateMutex held.
+    bool writerActive() const noexcept;
+    /// Whether a set is being written or waits to be: a save then holds the newest one. stateMutex
+    /// held.
+    bool setPending() const noexcept;
+    /// The calling thread takes the writer's place in `role` (a set or an own write), or gives it
+    /// back and wakes the threads waiting for it. stateMutex held.
+    void takeWriterPlace(bool& role) noexcept;
+    void giveWriterPlaceBack(bool& role) noexcept;
     /// True while a channel-listen reset waits for its notification. Any thread.
     bool channelListenResetIsPending() const noexcept;
     /// Every runtime offset 0 and every Auto GR timer 0.2 s. Any thread not racing a block.
@@ -422,11 +447,16 @@ private:
     VrelParameters candidateSnapshot{}; ///< heldSnapshot of the newest set handed in
     bool setWriterActive = false;        ///< a thread is writing whole sets
     bool ownWriteActive = false;         ///< a thread is writing a deferred notification
-    std::optional<WholeSet> queuedSet;   ///< the newest set waiting for either writer
+    std::thread::id writerThread;        ///< the thread doing either, if any
+    std::uint64_t handedInSets = 0;      ///< sets handed in so far: the newest wins
+    int setsWaiting = 0;                 ///< threads whose set waits for the writer's place
+    std::condition_variable writerFinished; ///< the writer's place became free
+    std::optional<WholeSet> queuedSet;   ///< a set handed in by the writing thread itself
     /// Odd while a whole set is being written: the audio thread then leaves the core with the
     /// set handed to it, instead of live values that are part old, part new.
     std::atomic<std::uint32_t> wholeSetWrites{ 0 };
-    WholeParameterSetWriter parameterSetWriter;
+    ThreadMark processingBlock; ///< the thread inside processBlock (or its bypassed road)
+    WholeParameterSetWriter parameterSetWriter{ processingBlock };
 
     /// Keeps the undo step open now bounded while a host automates: the tree records every value
     /// change (each parameter's property "value") into it until someone begins a new step.

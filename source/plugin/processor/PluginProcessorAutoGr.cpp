@@ -465,6 +465,7 @@ void PluginProcessor::timerCallback()
     messageThreadId.store(juce::Thread::getCurrentThreadId());
     flushPendingChannelListenReset();
     flushPendingAutoGrHandoffs();
+    parameterSetWriter.deliverKeptHostReports(); // when the host's run loop drives this timer
 }
 
 void PluginProcessor::resetAutoGrRuntimeOffsets() noexcept

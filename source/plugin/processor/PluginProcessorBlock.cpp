@@ -257,24 +257,32 @@ void PluginProcessor::processThroughCore(juce::AudioBuffer<Sample>& buffer)
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const ThreadMark::Scope processing(processingBlock);
     processThroughCore(buffer);
+    parameterSetWriter.flushOutputReports(*this);
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    const ThreadMark::Scope processing(processingBlock);
     processThroughCore(buffer);
+    parameterSetWriter.flushOutputReports(*this);
 }
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const ThreadMark::Scope processing(processingBlock);
     const ScopedFlushDenormals noDenormals;
     clearUnusedOutputChannels(buffer);
+    parameterSetWriter.flushOutputReports(*this);
 }
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    const ThreadMark::Scope processing(processingBlock);
     const ScopedFlushDenormals noDenormals;
     clearUnusedOutputChannels(buffer);
+    parameterSetWriter.flushOutputReports(*this);
 }
 
 template <typename RowValue>

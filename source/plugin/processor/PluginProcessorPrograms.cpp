@@ -3,8 +3,8 @@
 #include "parameters/VrelStateSerializer.h"
 #include "plugin/JuceText.h"
 #include "plugin/processor/PluginProcessor.h"
-#include "plugin/vst3/Vst3DeferredComponentHandler.h"
 
+#include <array>
 #include <string>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -33,10 +33,6 @@ void PluginProcessor::changeProgramName(int, const juce::String&)
 void PluginProcessor::setCurrentProgram(int index)
 {
     if (index < 0 || index >= getNumPrograms())
-        return;
-    // JUCE's VST3 controller, reading the values back for a report, sets its program parameter to
-    // the program it just read; a program chosen since then on another thread must stand.
-    if (Vst3DeferredComponentHandler::reportingOnThisThread())
         return;
     const auto& preset = detail::kFactoryPresets[static_cast<std::size_t>(index)];
     WholeSet set;
@@ -84,8 +80,31 @@ void PluginProcessor::applyParametersToApvts(const VrelParameters& parameters)
     writeWholeSet(std::move(set));
 }
 
+void PluginProcessor::writeSteppedParametersOntoTheirSteps()
+{
+    std::array<ParameterWrite, kVrelParameterCount> writes{};
+    std::size_t count = 0;
+    const auto schema = getVrelParameterSchema();
+    for (std::size_t row = 0; row < schema.size(); ++row)
+    {
+        const auto& spec = schema[row];
+        auto* parameter = hostParameters[row];
+        if (spec.kind == VrelParameterKind::Float || parameter == nullptr)
+            continue;
+        const float onStep = plainToVrelNormalizedValue(spec, sanitizeVrelPlainValue(spec, liveValue(row)));
+        if (parameter->getValue() != onStep)
+            writes[count++] = { parameter, onStep };
+    }
+    // A set being written puts every value on its step itself.
+    if (count == 0 || !beginOwnWrite())
+        return;
+    parameterSetWriter.write({ writes.data(), count });
+    endOwnWrite();
+}
+
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    writeSteppedParametersOntoTheirSteps();
     std::string name;
     VrelParameters values;
     {
@@ -93,7 +112,7 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
         // own values.
         const std::lock_guard lock(stateMutex);
         name = displayName;
-        values = setWriterActive || queuedSet.has_value() ? candidateSnapshot : snapshotFromApvts();
+        values = setPending() ? candidateSnapshot : snapshotFromApvts();
     }
     core.handOverParameterSnapshot(values); // the core holds what is saved
     const auto text = VrelStateSerializer::serialize(VrelStateSerializer::makePayload(values, name));

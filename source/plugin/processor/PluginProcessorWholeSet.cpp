@@ -2,6 +2,7 @@
 // the threads, saved whole while they are written, and reported to the host as one change.
 #include "plugin/processor/PluginProcessor.h"
 
+#include <thread>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -15,19 +16,28 @@ float PluginProcessor::wholeSetNormalisedValue(const VrelParameters& parameters,
 void PluginProcessor::writeWholeSet(WholeSet set)
 {
     {
-        const std::lock_guard lock(stateMutex);
+        std::unique_lock lock(stateMutex);
         if (set.displayName.has_value())
         {
             displayName = *set.displayName;
             currentProgram.store(programForName(displayName));
         }
         candidateSnapshot = heldSnapshot(set.parameters);
-        if (setWriterActive || ownWriteActive)
+        const auto ticket = ++handedInSets;
+        // A writer on another thread is done in a moment: the set waits for it and is written
+        // here, on the caller's thread, so a host finds its values in place when its call returns.
+        // A writer on this thread is further up this very call: it writes the set right after.
+        ++setsWaiting;
+        writerFinished.wait(lock, [this] { return !writerActive() || writerThread == std::this_thread::get_id(); });
+        --setsWaiting;
+        if (ticket != handedInSets)
+            return; // a newer set came in meanwhile; its own thread writes it
+        if (writerActive())
         {
-            queuedSet = std::move(set); // the writing thread writes it next
+            queuedSet = std::move(set);
             return;
         }
-        setWriterActive = true;
+        takeWriterPlace(setWriterActive);
         wholeSetWrites.fetch_add(1, std::memory_order_relaxed);
         // The audio thread that sees a value of this set also sees the odd count.
         std::atomic_thread_fence(std::memory_order_release);
@@ -35,17 +45,40 @@ void PluginProcessor::writeWholeSet(WholeSet set)
     writeSetsWhileQueued(std::move(set));
 }
 
+bool PluginProcessor::writerActive() const noexcept
+{
+    return setWriterActive || ownWriteActive;
+}
+
+bool PluginProcessor::setPending() const noexcept
+{
+    return setWriterActive || setsWaiting > 0 || queuedSet.has_value();
+}
+
+void PluginProcessor::takeWriterPlace(bool& role) noexcept
+{
+    role = true;
+    writerThread = std::this_thread::get_id();
+}
+
+void PluginProcessor::giveWriterPlaceBack(bool& role) noexcept
+{
+    role = false;
+    writerThread = {};
+    writerFinished.notify_all();
+}
+
 void PluginProcessor::writeSetsWhileQueued(WholeSet set)
 {
     // The lock is not held while writing: the writes call the tree's listeners and the host,
-    // which may call back in (a set handed in meanwhile waits in queuedSet).
+    // which may call back in (a set handed in meanwhile on this thread waits in queuedSet).
     for (;;)
     {
         performWholeSet(set);
         const std::lock_guard lock(stateMutex);
         if (!queuedSet.has_value())
         {
-            setWriterActive = false;
+            giveWriterPlaceBack(setWriterActive);
             wholeSetWrites.fetch_add(1, std::memory_order_release);
             return;
         }
@@ -57,9 +90,9 @@ void PluginProcessor::writeSetsWhileQueued(WholeSet set)
 bool PluginProcessor::beginOwnWrite()
 {
     const std::lock_guard lock(stateMutex);
-    if (setWriterActive || ownWriteActive)
+    if (writerActive())
         return false;
-    ownWriteActive = true;
+    takeWriterPlace(ownWriteActive);
     return true;
 }
 
@@ -68,12 +101,15 @@ void PluginProcessor::endOwnWrite()
     WholeSet set;
     {
         const std::lock_guard lock(stateMutex);
-        ownWriteActive = false;
         if (!queuedSet.has_value())
+        {
+            giveWriterPlaceBack(ownWriteActive);
             return;
+        }
+        ownWriteActive = false;
         set = std::move(*queuedSet);
         queuedSet.reset();
-        setWriterActive = true;
+        takeWriterPlace(setWriterActive);
         wholeSetWrites.fetch_add(1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
     }

@@ -6,15 +6,16 @@
 
 namespace tarvesh::dunmeresaucebuscomp
 {
-void WholeParameterSetWriter::hostComponentHandlerOffered(Steinberg::FUnknown* handler)
+void WholeParameterSetWriter::hostApplicationOffered(Steinberg::FUnknown* hostApplication)
 {
     const std::lock_guard lock(mutex);
-    offeredHandler = handler;
+    offeredHostApplication = hostApplication;
 }
 
 juce::AudioProcessorListener* WholeParameterSetWriter::listenerAdded(juce::AudioProcessorListener* listener)
 {
     std::shared_ptr<WholeParameterSetSink> sink;
+    std::shared_ptr<Vst3EditControllerSink> vst3Sink;
     juce::AudioProcessorListener* registered = listener;
     if (auto* offered = dynamic_cast<WholeParameterSetSink*>(listener))
     {
@@ -22,23 +23,24 @@ juce::AudioProcessorListener* WholeParameterSetWriter::listenerAdded(juce::Audio
     }
     else
     {
-        Steinberg::FUnknown* handler = nullptr;
+        Steinberg::FUnknown* hostApplication = nullptr;
         {
             const std::lock_guard lock(mutex);
-            handler = offeredHandler;
+            hostApplication = offeredHostApplication;
         }
-        if (auto vst3 = Vst3EditControllerSink::forListener(listener, handler))
+        if (auto vst3 = Vst3EditControllerSink::forListener(listener, hostApplication, vst3Outputs, processingBlock))
         {
             registered = &vst3->listenerToRegister();
-            sink = std::move(vst3);
+            vst3Sink = std::move(vst3);
+            sink = vst3Sink;
             const std::lock_guard lock(mutex);
-            offeredHandler = nullptr; // taken by this controller
+            offeredHostApplication = nullptr; // taken by this controller
         }
     }
     if (sink == nullptr)
         return registered;
     const std::lock_guard lock(mutex);
-    entries.push_back({ listener, registered, std::move(sink) });
+    entries.push_back({ listener, registered, std::move(sink), std::move(vst3Sink) });
     return registered;
 }
 
@@ -52,13 +54,13 @@ juce::AudioProcessorListener* WholeParameterSetWriter::registeredFor(juce::Audio
 
 void WholeParameterSetWriter::listenerRemoved(juce::AudioProcessorListener* listener)
 {
-    std::shared_ptr<WholeParameterSetSink> removed; // destroyed after the lock is released
+    Entry removed; // destroyed after the lock is released
     const std::lock_guard lock(mutex);
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [listener](const Entry& entry) { return entry.listener == listener; });
     if (found == entries.end())
         return;
-    removed = std::move(found->sink);
+    removed = std::move(*found);
     entries.erase(found);
 }
 
@@ -78,5 +80,18 @@ void WholeParameterSetWriter::write(std::span<const ParameterWrite> writes)
     for (const auto& write : writes)
         if (write.parameter != nullptr)
             write.parameter->setValueNotifyingHost(write.normalisedValue);
+}
+
+void WholeParameterSetWriter::deliverKeptHostReports()
+{
+    std::vector<std::shared_ptr<Vst3EditControllerSink>> sinks;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& entry : entries)
+            if (entry.vst3 != nullptr)
+                sinks.push_back(entry.vst3);
+    }
+    for (const auto& sink : sinks)
+        sink->deliverKeptReports();
 }
 } // namespace tarvesh::dunmeresaucebuscomp

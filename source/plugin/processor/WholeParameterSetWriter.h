@@ -1,6 +1,8 @@
 #pragma once
 
+#include "plugin/ThreadMark.h"
 #include "plugin/WholeParameterSetSink.h"
+#include "plugin/vst3/Vst3OutputParameterReports.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,25 +18,31 @@ class FUnknown;
 
 namespace tarvesh::dunmeresaucebuscomp
 {
+class Vst3EditControllerSink;
+
 /// Writes whole parameter sets (a program, a loaded state) the way the processor's format
 /// wrapper takes them: through the wrapper's WholeParameterSetSink when one of the processor's
 /// listeners offers it (our CLAP wrapper) or is JUCE's VST3 edit controller, else value by
 /// value with host notification (no wrapper, as in the processor's own tests).
 ///
+/// It also carries what JUCE's VST3 wrapper needs from the processor's own threads: the output
+/// parameter changes of each block, and the restarts kept until the host's run loop turns.
+///
 /// Threads: listenerAdded and listenerRemoved where the processor's listeners change (non-audio
 /// threads); write on any non-audio thread, one set at a time. The short lock around the list
-/// is never held while writing.
+/// is never held while writing or calling the host; flushOutputReports never takes it.
 class WholeParameterSetWriter
 {
 public:
-    WholeParameterSetWriter() = default;
+    /// `processing` marks the thread inside the processor's block.
+    explicit WholeParameterSetWriter(const ThreadMark& processing) noexcept : processingBlock(processing) {}
 
     WholeParameterSetWriter(const WholeParameterSetWriter&) = delete;
     WholeParameterSetWriter& operator=(const WholeParameterSetWriter&) = delete;
 
-    /// Remembers the host's component handler that JUCE's VST3 wrapper offers just before its
-    /// edit controller becomes a listener (may be null).
-    void hostComponentHandlerOffered(Steinberg::FUnknown* handler);
+    /// Remembers the host's context that JUCE's VST3 wrapper offers just before its edit
+    /// controller becomes a listener (may be null).
+    void hostApplicationOffered(Steinberg::FUnknown* hostApplication);
     /// Remembers the listener's sink, when it offers or is one, and returns what the processor
     /// registers among its listeners for it: the listener itself, or the sink's stand-in.
     juce::AudioProcessorListener* listenerAdded(juce::AudioProcessorListener* listener);
@@ -46,16 +54,25 @@ public:
     /// Writes every value, in order, through the newest sink, or with host notification.
     void write(std::span<const ParameterWrite> writes);
 
+    /// Hands the values waiting to be reported to a VST3 host to the wrapper. The audio thread, at
+    /// the end of each block; no lock, no allocation.
+    void flushOutputReports(juce::AudioProcessor& processor) noexcept { vst3Outputs.flush(processor); }
+    /// Asks VST3 hosts for the restarts kept for their run loop, when called from it.
+    void deliverKeptHostReports();
+
 private:
     struct Entry
     {
-        juce::AudioProcessorListener* listener;
-        juce::AudioProcessorListener* registered;
+        juce::AudioProcessorListener* listener = nullptr;
+        juce::AudioProcessorListener* registered = nullptr;
         std::shared_ptr<WholeParameterSetSink> sink; ///< shared so that a write outlives a removal
+        std::shared_ptr<Vst3EditControllerSink> vst3; ///< the same sink, when it is JUCE's VST3 one
     };
 
     std::mutex mutex;
     std::vector<Entry> entries;
-    Steinberg::FUnknown* offeredHandler = nullptr; ///< valid only during the wrapper's hand-over
+    Steinberg::FUnknown* offeredHostApplication = nullptr; ///< valid only during the wrapper's hand-over
+    Vst3OutputParameterReports vst3Outputs;
+    const ThreadMark& processingBlock;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -1,61 +1,111 @@
 #include "plugin/vst3/Vst3EditControllerSink.h"
 
-#include "plugin/vst3/Vst3DeferredComponentHandler.h"
+#include "plugin/vst3/Vst3ComponentHandlerStandIn.h"
+#include "plugin/vst3/Vst3OutputParameterReports.h"
 
-#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <juce_core/juce_core.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
-/// The host's component handler behind `offered`, with a reference the caller owns; null when
-/// there is none.
-Steinberg::Vst::IComponentHandler* componentHandlerOf(Steinberg::FUnknown* offered)
+/// Whether the host may be asked to restart from inside its own calls into the plug-in. Ardour 7
+/// (7.3 in Debian 12) holds its plug-in's process lock while it loads a preset into it and takes
+/// the same lock in restartComponent: a restart asked for inside that call never returns.
+bool hostTakesRestartsInsideItsCalls(Steinberg::FUnknown* offered)
 {
-    void* handler = nullptr;
+    void* found = nullptr;
     if (offered == nullptr ||
-        offered->queryInterface(Steinberg::Vst::IComponentHandler_iid, &handler) != Steinberg::kResultOk)
-        return nullptr;
-    return static_cast<Steinberg::Vst::IComponentHandler*>(handler);
+        offered->queryInterface(Steinberg::Vst::IHostApplication_iid, &found) != Steinberg::kResultOk)
+        return true;
+    auto* host = static_cast<Steinberg::Vst::IHostApplication*>(found);
+    Steinberg::Vst::String128 name{};
+    const bool named = host->getName(name) == Steinberg::kResultOk;
+    host->release();
+    if (!named)
+        return true;
+    name[127] = 0;
+    const juce::String hostName(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name)));
+    return !hostName.containsIgnoreCase("Ardour");
 }
 } // namespace
 
 std::unique_ptr<Vst3EditControllerSink> Vst3EditControllerSink::forListener(juce::AudioProcessorListener* listener,
-                                                                            Steinberg::FUnknown* hostHandler)
+                                                                            Steinberg::FUnknown* hostApplication,
+                                                                            Vst3OutputParameterReports& outputs,
+                                                                            const ThreadMark& processing)
 {
-    auto* controller = dynamic_cast<Steinberg::Vst::IEditController*>(listener);
-    if (controller == nullptr)
+    auto* controllerInterface = dynamic_cast<Steinberg::Vst::IEditController*>(listener);
+    if (controllerInterface == nullptr)
         return nullptr;
-    auto* host = componentHandlerOf(hostHandler);
-    auto* handler = Vst3DeferredComponentHandler::create(*controller, host);
-    if (host != nullptr)
-    {
-        host->release(); // the deferred handler holds its own reference
-        controller->setComponentHandler(handler);
-    }
-    return std::unique_ptr<Vst3EditControllerSink>(new Vst3EditControllerSink(*listener, *handler));
+    // JUCE's controller is an SDK EditController (whose type information lives in the VST3
+    // module only, so no dynamic_cast to it here).
+    auto& controller = static_cast<Steinberg::Vst::EditController&>(*controllerInterface);
+    return std::unique_ptr<Vst3EditControllerSink>(new Vst3EditControllerSink(
+        *listener, controller, hostTakesRestartsInsideItsCalls(hostApplication), outputs, processing));
 }
 
 Vst3EditControllerSink::Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener,
-                                               Vst3DeferredComponentHandler& handler)
-    : gate(controllerListener), reporter(handler)
+                                               Steinberg::Vst::EditController& controller,
+                                               bool hostTakesRestartsInsideItsCalls,
+                                               Vst3OutputParameterReports& outputs, const ThreadMark& processing)
+    : editController(controller), restartsInsideHostCalls(hostTakesRestartsInsideItsCalls), threads(processing),
+      outputReports(outputs),
+      standIn(*Vst3ComponentHandlerStandIn::create(hostTakesRestartsInsideItsCalls)),
+      gate(controllerListener, writingSet, threads, outputs, standIn)
 {
+    outputReports.attach(controllerListener);
+    standInForCurrentHandler(); // the handler the host gave before connecting, if any
 }
 
 Vst3EditControllerSink::~Vst3EditControllerSink()
 {
-    reporter.detach();
-    reporter.release();
+    outputReports.detach();
+    standIn.detach();
+    standIn.release();
+}
+
+void Vst3EditControllerSink::standInForCurrentHandler()
+{
+    auto* current = editController.getComponentHandler();
+    if (current == &standIn)
+        return;
+    standIn.standFor(current);
+    if (current != nullptr)
+        editController.setComponentHandler(&standIn);
 }
 
 void Vst3EditControllerSink::writeWholeParameterSet(std::span<const ParameterWrite> writes)
 {
     {
-        const Vst3ControllerListenerGate::ClosedOnThisThread closed;
+        const ThreadMark::Scope writing(writingSet);
         for (const auto& write : writes)
             if (write.parameter != nullptr)
                 write.parameter->setValueNotifyingHost(write.normalisedValue);
     }
-    reporter.requestWholeSetReport();
+
+    const bool onUiThread = threads.onUiThread();
+    if (onUiThread)
+    {
+        standInForCurrentHandler();
+        // JUCE's controller answers a component state by reading every value back from the
+        // processor and asking its handler for kParamValuesChanged; given no stream, that is all
+        // it does.
+        editController.setComponentState(nullptr);
+    }
+    if (!onUiThread || !restartsInsideHostCalls)
+        for (const auto& write : writes)
+            if (write.parameter != nullptr)
+                outputReports.request(write.parameter->getParameterIndex());
+}
+
+void Vst3EditControllerSink::deliverKeptReports()
+{
+    if (!threads.onUiThread())
+        return;
+    standInForCurrentHandler();
+    standIn.deliverKept();
 }
 } // namespace tarvesh::dunmeresaucebuscomp

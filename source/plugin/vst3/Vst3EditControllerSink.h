@@ -1,7 +1,9 @@
 #pragma once
 
-#include "plugin/vst3/Vst3ControllerListenerGate.h"
+#include "plugin/ThreadMark.h"
 #include "plugin/WholeParameterSetSink.h"
+#include "plugin/vst3/Vst3ControllerListenerGate.h"
+#include "plugin/vst3/Vst3HostThreads.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,35 +12,47 @@
 namespace Steinberg
 {
 class FUnknown;
+namespace Vst
+{
+class EditController;
 }
+} // namespace Steinberg
 
 namespace tarvesh::dunmeresaucebuscomp
 {
-class Vst3DeferredComponentHandler;
+class Vst3ComponentHandlerStandIn;
+class Vst3OutputParameterReports;
 
 /// Whole parameter sets for JUCE's VST3 wrapper, whose edit controller listens to the processor.
-/// The processor's values are written where the host's call arrives (every parameter listener of
-/// the processor runs), but the controller does not hear of them there: it stands behind a
-/// Vst3ControllerListenerGate among the processor's listeners, since it would report each value
-/// to the host as an edit, from inside the host's own call (performEdit) or as an output
-/// parameter change of a later block, which hosts hand back to the processor over newer values.
-/// The host learns of the set afterwards, on the framework's message thread: the controller
-/// reads every value back from the processor and the host hears once that all values changed
-/// (restartComponent with kParamValuesChanged, see Vst3DeferredComponentHandler).
+/// The processor's values are written where the set arrives (every parameter listener of the
+/// processor runs) without the controller hearing of them one by one (it stands behind a
+/// Vst3ControllerListenerGate among the processor's listeners and would report each as an edit,
+/// which hosts replay later over newer values). Then, still inside the host's call and on its
+/// thread, the controller reads every value back from the processor, so the host reads the new
+/// values as soon as its call returns, and the host hears once that all values changed
+/// (restartComponent with kParamValuesChanged, through the Vst3ComponentHandlerStandIn the
+/// controller holds in place of the host's handler). A host that takes no restart inside its
+/// calls (Ardour 7 holds a lock across them that its restartComponent takes) hears of the values
+/// as output parameter changes of its next process call instead.
 ///
-/// When the host's component handler is known, the controller is given a
-/// Vst3DeferredComponentHandler in its place, so its own restart requests (after the host
-/// loads a component state into it, say) also wait until the host's call has returned.
+/// A set written on a thread the plug-in owns leaves the controller alone: the host hears of it
+/// through output parameter changes, which it hands on to the controller itself.
 ///
-/// Threads: created and destroyed on the thread that connects and terminates the controller;
-/// sets are written on any non-audio thread, one at a time (the processor serialises them).
+/// Threads: created and destroyed on the host's UI thread, as the controller connects and
+/// terminates; sets are written on any non-audio thread, one at a time (the processor serialises
+/// them).
 class Vst3EditControllerSink final : public WholeParameterSetSink
 {
 public:
-    /// A sink for `listener` when it is JUCE's VST3 edit controller, else null. `hostHandler` is
-    /// the host's component handler as the wrapper offered it (may be null).
+    /// A sink for `listener` when it is JUCE's VST3 edit controller, else null. `hostApplication`
+    /// is the host's context that the wrapper offered the processor when connecting (may be null);
+    /// `outputs` are the processor's output reports (attached to the controller while the sink
+    /// lives); `processing` marks the thread inside the processor's block. The host's UI thread, as
+    /// the controller connects.
     static std::unique_ptr<Vst3EditControllerSink> forListener(juce::AudioProcessorListener* listener,
-                                                               Steinberg::FUnknown* hostHandler);
+                                                               Steinberg::FUnknown* hostApplication,
+                                                               Vst3OutputParameterReports& outputs,
+                                                               const ThreadMark& processing);
     ~Vst3EditControllerSink() override;
 
     Vst3EditControllerSink(const Vst3EditControllerSink&) = delete;
@@ -49,10 +63,25 @@ public:
 
     void writeWholeParameterSet(std::span<const ParameterWrite> writes) override;
 
-private:
-    Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener, Vst3DeferredComponentHandler& handler);
+    /// Asks the host for the restarts kept until it could take one (a latency change on the audio
+    /// thread, say), when called from the host's run loop on its UI thread; elsewhere nothing.
+    void deliverKeptReports();
 
+private:
+    Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener, Steinberg::Vst::EditController& controller,
+                           bool hostTakesRestartsInsideItsCalls, Vst3OutputParameterReports& outputs,
+                           const ThreadMark& processing);
+
+    /// Puts the stand-in in front of whatever handler the host gave the controller last (a host
+    /// may hand over a handler, or withdraw it, at any time). The host's UI thread.
+    void standInForCurrentHandler();
+
+    Steinberg::Vst::EditController& editController;
+    const bool restartsInsideHostCalls;
+    const Vst3HostThreads threads;
+    ThreadMark writingSet;
+    Vst3OutputParameterReports& outputReports;
+    Vst3ComponentHandlerStandIn& standIn; ///< one reference held
     Vst3ControllerListenerGate gate;
-    Vst3DeferredComponentHandler& reporter; ///< one reference held
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -37,6 +37,26 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// A host may leave a switch or a choice between two of its steps; the state keeps the step. Saving
+// first puts such parameters on the step it saves (through the wrapper, which tells the host), so
+// what the host reads is what it saved and will get back; continuous values stay as they are.
+TEST(PluginProcessorProgramsTest, SavingPutsSwitchesAndChoicesOnTheStepItSaves)
+{
+    PluginProcessor processor;
+    auto& bypass = test_support::hostParameter(processor, ids::bypass);
+    auto& ratio = test_support::hostParameter(processor, ids::ratio);
+    auto& trim = test_support::hostParameter(processor, ids::outputTrimDb);
+    bypass.setValueNotifyingHost(0.513f);
+    ratio.setValueNotifyingHost(0.4f);
+    trim.setValueNotifyingHost(0.123456f);
+    const auto text = stateText(processor);
+
+    EXPECT_FLOAT_EQ(bypass.getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(ratio.getValue(), ratio.convertTo0to1(rawValue(processor, ids::ratio)));
+    EXPECT_FLOAT_EQ(trim.getValue(), 0.123456f);
+    EXPECT_EQ(stateText(processor), text) << "putting values on their steps changed what is saved";
+}
+
 TEST(PluginProcessorProgramsTest, ListsTheTwentyFactoryPresets)
 {
     PluginProcessor processor;

@@ -21,12 +21,31 @@ CheckingComponentHandler::HostCall::~HostCall()
     currentHostCall = previous;
 }
 
+CheckingComponentHandler::CheckingComponentHandler(RestartsInsideCalls restarts)
+    : restartsInsideCalls(restarts), uiThread(std::this_thread::get_id())
+{
+}
+
 void CheckingComponentHandler::record(const char* name, int32 flags)
 {
     Callback call{ name, flags, std::this_thread::get_id(), currentHostCall != nullptr ? currentHostCall : "" };
-    if (! call.insideHostCall.empty())
-        ADD_FAILURE() << name << " called back from inside the host's own " << call.insideHostCall
-                      << " (a host holding a lock there would hang)";
+    if (call.thread != uiThread)
+        ADD_FAILURE() << name << " called on a thread other than the host's UI thread";
+    if (isWithdrawn.load())
+        ADD_FAILURE() << name << " called after the host withdrew or replaced this handler";
+    if (references.load() <= 0)
+        ADD_FAILURE() << name << " called while the plug-in holds no reference to the handler";
+    if (!call.insideHostCall.empty())
+    {
+        const bool restart = call.name == "restartComponent";
+        if (!restart)
+            ADD_FAILURE() << name << " reported from inside the host's own " << call.insideHostCall;
+        else if (restartsInsideCalls == RestartsInsideCalls::hang)
+            ADD_FAILURE() << name << " called back from inside the host's own " << call.insideHostCall
+                          << " (this host holds a lock there and would hang)";
+        else if ((flags & ~Vst::kParamValuesChanged) != 0)
+            ADD_FAILURE() << name << " with flags " << flags << " from inside the host's own " << call.insideHostCall;
+    }
     const std::lock_guard lock(mutex);
     calls.push_back(std::move(call));
 }
@@ -35,15 +54,6 @@ std::vector<CheckingComponentHandler::Callback> CheckingComponentHandler::callba
 {
     const std::lock_guard lock(mutex);
     return calls;
-}
-
-std::vector<CheckingComponentHandler::Callback> CheckingComponentHandler::callsInsideHostCalls() const
-{
-    std::vector<Callback> inside;
-    for (const auto& call : callbacks())
-        if (! call.insideHostCall.empty())
-            inside.push_back(call);
-    return inside;
 }
 
 int CheckingComponentHandler::valueChangeReports() const
@@ -67,9 +77,11 @@ tresult PLUGIN_API CheckingComponentHandler::beginEdit(Vst::ParamID)
     return kResultOk;
 }
 
-tresult PLUGIN_API CheckingComponentHandler::performEdit(Vst::ParamID, Vst::ParamValue)
+tresult PLUGIN_API CheckingComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value)
 {
     record("performEdit", 0);
+    if (onEdit)
+        onEdit(id, value);
     return kResultOk;
 }
 
@@ -82,6 +94,8 @@ tresult PLUGIN_API CheckingComponentHandler::endEdit(Vst::ParamID)
 tresult PLUGIN_API CheckingComponentHandler::restartComponent(int32 flags)
 {
     record("restartComponent", flags);
+    if ((flags & Vst::kParamValuesChanged) != 0 && onValuesChanged)
+        onValuesChanged();
     return kResultOk;
 }
 
@@ -89,10 +103,24 @@ tresult PLUGIN_API CheckingComponentHandler::queryInterface(const TUID wanted, v
 {
     if (FUnknownPrivate::iidEqual(wanted, FUnknown_iid) || FUnknownPrivate::iidEqual(wanted, Vst::IComponentHandler_iid))
     {
+        addRef();
         *object = static_cast<Vst::IComponentHandler*>(this);
         return kResultOk;
     }
     *object = nullptr;
     return kNoInterface;
+}
+
+uint32 PLUGIN_API CheckingComponentHandler::addRef()
+{
+    return static_cast<uint32>(references.fetch_add(1) + 1);
+}
+
+uint32 PLUGIN_API CheckingComponentHandler::release()
+{
+    const int left = references.fetch_sub(1) - 1;
+    if (left < 0)
+        ADD_FAILURE() << "the plug-in released the handler more often than it took it";
+    return static_cast<uint32>(left);
 }
 } // namespace tarvesh::dunmeresaucebuscomp::vst3::testing

@@ -2,15 +2,25 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// A host's component handler that records every call the plug-in makes on it and flags a call
-// made while one of the host's own calls into the plug-in is still on the same thread's stack:
-// a host that holds a lock across its call would wait for itself there (Ardour hangs). It fails
-// the test instead of waiting.
+// A host's component handler that records every call the plug-in makes on it and fails the test
+// on a call no host should get:
+// - from any thread but the host's UI thread (the one that made the handler): a thread of the
+//   plug-in's own, or the audio thread;
+// - an edit (beginEdit, performEdit, endEdit) while one of the host's own calls into the plug-in
+//   is on the same thread's stack: the host set or loaded those values itself, and hosts replay
+//   reported edits later over newer values;
+// - a restart while a host call is on the stack, unless the host takes one there (most do, for
+//   all values changed); a host that holds a lock across its calls (Ardour 7) would wait for
+//   itself, so such a host fails it instead of waiting;
+// - any call after the host withdrew or replaced this handler, or made while the plug-in holds no
+//   reference to it.
 namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 {
 // COM interfaces have no virtual destructor: their objects go through release(), never delete.
@@ -19,6 +29,13 @@ namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 class CheckingComponentHandler final : public Steinberg::Vst::IComponentHandler
 {
 public:
+    /// Whether the host takes a restart for all values changed from inside its own calls.
+    enum class RestartsInsideCalls
+    {
+        taken,
+        hang
+    };
+
     /// Marks a host call into the controller or the component, on this thread, while it lives.
     class HostCall
     {
@@ -35,19 +52,31 @@ public:
     /// One call of the plug-in on the handler.
     struct Callback
     {
-        std::string name;          ///< "restartComponent", "performEdit", ...
+        std::string name;           ///< "restartComponent", "performEdit", ...
         Steinberg::int32 flags = 0; ///< restartComponent's flags
         std::thread::id thread;
         std::string insideHostCall; ///< the host call on the same thread's stack, or empty
     };
 
+    /// The calling thread is the host's UI thread.
+    explicit CheckingComponentHandler(RestartsInsideCalls restarts = RestartsInsideCalls::taken);
+
     /// Every call so far.
     std::vector<Callback> callbacks() const;
-    /// Calls made while a host call was on the stack.
-    std::vector<Callback> callsInsideHostCalls() const;
     /// restartComponent calls with kParamValuesChanged so far.
     int valueChangeReports() const;
     void clear();
+
+    /// What the host does when told that all values changed, inside that call (a host reads
+    /// every value back there).
+    std::function<void()> onValuesChanged;
+    /// What the host does with an edit the plug-in reports.
+    std::function<void(Steinberg::Vst::ParamID, double)> onEdit;
+
+    /// The host has withdrawn or replaced this handler: any further call fails.
+    void withdrawn() { isWithdrawn.store(true); }
+    /// References the plug-in holds now.
+    int referencesHeld() const { return references.load(); }
 
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
@@ -55,12 +84,16 @@ public:
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID wanted, void** object) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; } // owned by the test
-    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
 
 private:
     void record(const char* name, Steinberg::int32 flags);
 
+    const RestartsInsideCalls restartsInsideCalls;
+    const std::thread::id uiThread;
+    std::atomic<bool> isWithdrawn{ false };
+    std::atomic<int> references{ 0 }; ///< the test owns the object; these are the plug-in's
     mutable std::mutex mutex;
     std::vector<Callback> calls;
 };

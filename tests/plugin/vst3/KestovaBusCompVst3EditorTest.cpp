@@ -1,6 +1,7 @@
 // The shipped VST3 module's editor, opened through JUCE's VST3 hosting on the (virtual) X display
 // as a host opens it: its first size, host resizes, hide and show, closing and reopening it
-// while the audio thread runs, and staying open while the host automates the channel mode.
+// while the audio thread runs (none of which the host hears of as a parameter change), and
+// staying open while the host automates the channel mode.
 #include "Vst3Host.h"
 
 #include "ui_pro/support/MessageLoopSteps.h"
@@ -78,6 +79,14 @@ private:
     std::thread thread;
 };
 
+/// Counts the parameter changes a hosted instance reports to the host's side.
+struct ParameterChangeCounter final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { changes.fetch_add(1); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::atomic<int> changes{ 0 };
+};
+
 TEST(KestovaBusCompVst3EditorTest, OpensResizesAndClosesWhileAudioRuns)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -88,6 +97,8 @@ TEST(KestovaBusCompVst3EditorTest, OpensResizesAndClosesWhileAudioRuns)
     ASSERT_NE(instance, nullptr);
     ASSERT_TRUE(instance->hasEditor());
 
+    ParameterChangeCounter reported; // from the instance's creation on
+    instance->addListener(&reported);
     AudioThread audio(*instance);
 
     for (int round = 0; round < 2; ++round)
@@ -125,6 +136,9 @@ TEST(KestovaBusCompVst3EditorTest, OpensResizesAndClosesWhileAudioRuns)
         editor.reset(); // closed while shown, with the audio running
         runMessageLoopFor(30);
     }
+    runMessageLoopFor(100);
+    instance->removeListener(&reported);
+    EXPECT_EQ(reported.changes.load(), 0) << "the host heard of parameter changes nobody made";
 }
 
 // The host automates the channel mode through Stereo Linked, L/R and M/S on the audio thread

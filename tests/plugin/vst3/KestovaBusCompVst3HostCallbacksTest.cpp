@@ -1,10 +1,11 @@
-// The shipped VST3 module never calls back into the host from inside the host's own call into it.
-// Hosts may hold a lock across their calls (Ardour's preset menu does, and hangs when the answer
-// comes back on the same stack): a program chosen through the program parameter, a state loaded
-// into the component and the controller, with the editor open and closed, with and without
-// processing. What the host must learn (all values changed) reaches it after its call returned,
-// on its UI thread once the editor runs on the host's run loop, and it carries the values the
-// processor holds then: an edit or a state that came after the program stands.
+// The shipped VST3 module as hosts drive it through the VST3 interfaces: the edit controller runs
+// on the host's threads only, holds the new values as soon as a host call that changes many of
+// them returns (a program through the program parameter, a state loaded into the component and
+// the controller), reports nothing the host set or loaded itself as an edit, and calls the host
+// neither from a thread of its own nor after the host withdrew its handler or ended the plug-in.
+// Two hosts: one that takes a restart for all values changed from inside its own calls (most
+// hosts, JUCE's among them), and one that holds a lock there and would hang (Ardour 7), which
+// hears of the values through the output parameter changes of its next process call.
 #include "CheckingComponentHandler.h"
 #include "RawVst3Plugin.h"
 
@@ -13,26 +14,125 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 {
 namespace
 {
+using Values = std::map<Steinberg::Vst::ParamID, double>;
+using Restarts = CheckingComponentHandler::RestartsInsideCalls;
+
 struct Road
 {
     const char* name;
     bool editorOpen;
-    bool processing;
+    bool playing;
+    Restarts restarts;
 };
 
 void PrintTo(const Road& road, std::ostream* out)
 {
     *out << road.name;
 }
+
+/// Values as the processor keeps them (floats): an output parameter change carries the float the
+/// processor holds, the controller the double the host wrote.
+std::map<Steinberg::Vst::ParamID, float> asStored(const Values& values)
+{
+    std::map<Steinberg::Vst::ParamID, float> stored;
+    for (const auto& [id, value] : values)
+        stored[id] = static_cast<float>(value);
+    return stored;
+}
+
+RawVst3Plugin::Options optionsFor(Restarts restarts)
+{
+    RawVst3Plugin::Options options;
+    if (restarts == Restarts::hang)
+        options.hostName = "Ardour";
+    return options;
+}
+
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/// A host's view of one plug-in: what it read back when told that all values changed, what came
+/// as output parameter changes from the blocks it processed, what it set itself.
+class HostedPlugin
+{
+public:
+    HostedPlugin(Restarts restarts, bool playing)
+        : handler(restarts), plugin(std::make_unique<RawVst3Plugin>(handler, optionsFor(restarts)))
+    {
+        EXPECT_TRUE(plugin->valid());
+        plugin->setTransportPlaying(playing);
+        plugin->startProcessing(256);
+        handler.onValuesChanged = [this] { view = controllerValues(); };
+        handler.onEdit = [this](Steinberg::Vst::ParamID id, double value) { view[id] = value; };
+        view = controllerValues();
+    }
+
+    /// The values the controller gives.
+    Values controllerValues()
+    {
+        Values values;
+        for (auto id : plugin->parameterIds())
+            values[id] = plugin->getParamNormalized(id);
+        return values;
+    }
+
+    /// One block; its output parameter changes update the host's view.
+    void process(const Values& changes = {})
+    {
+        for (const auto& [id, value] : plugin->process(changes))
+            view[id] = value;
+    }
+
+    /// The program through the program parameter, as a host's preset menu does; the change also
+    /// goes to the processor with the next block.
+    void selectProgram(int program)
+    {
+        plugin->selectProgram(program);
+        pendingChanges[plugin->programParameterId()] = plugin->programValue(program);
+    }
+
+    /// A host edit: the controller, and the processor through the next block.
+    void edit(const std::string& title, double normalised)
+    {
+        const auto id = plugin->parameterId(title);
+        plugin->setParamNormalized(id, normalised);
+        view[id] = normalised;
+        pendingChanges[id] = normalised;
+    }
+
+    /// The next block, with the host's changes since the last one.
+    void processPending()
+    {
+        process(pendingChanges);
+        pendingChanges.clear();
+    }
+
+    /// The controller shows the processor: loading the processor's own state into the controller
+    /// (which copies the processor's values) changes none of its values.
+    void expectControllerShowsTheProcessor()
+    {
+        const auto shown = controllerValues();
+        plugin->setComponentState(plugin->getState());
+        EXPECT_EQ(controllerValues(), shown);
+    }
+
+    CheckingComponentHandler handler;
+    std::unique_ptr<RawVst3Plugin> plugin;
+    Values view;
+    Values pendingChanges;
+};
 
 class KestovaBusCompVst3HostCallbacksTest : public ::testing::TestWithParam<Road>
 {
@@ -41,162 +141,256 @@ protected:
     {
         if (GetParam().editorOpen)
         {
-            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            if (!haveDisplay())
                 GTEST_SKIP() << "no display";
             ui_pro::uitest::tolerateXErrors();
         }
-        plugin = std::make_unique<RawVst3Plugin>(handler);
-        ASSERT_TRUE(plugin->valid());
-        ASSERT_GT(plugin->programCount(), 1);
-        if (GetParam().processing)
-            plugin->startProcessing(256);
-        settle();
+        hosted = std::make_unique<HostedPlugin>(GetParam().restarts, GetParam().playing);
+        ASSERT_TRUE(plugin().valid());
+        ASSERT_GT(plugin().programCount(), 1);
+        hosted->process();
         if (GetParam().editorOpen)
-            plugin->openEditor();
+            plugin().openEditor();
         settle();
-        handler.clear(); // from here on the editor, if any, runs on this thread's loop
+        hosted->handler.clear();
     }
 
-    void TearDown() override { plugin.reset(); }
+    void TearDown() override { hosted.reset(); }
 
-    /// Lets the host's UI loop run (and, while processing, its audio blocks) until the plug-in
-    /// has reported all values changed since `reportsBefore`; fails when it never does.
-    void waitForReport(int reportsBefore)
+    RawVst3Plugin& plugin() { return *hosted->plugin; }
+    CheckingComponentHandler& handler() { return hosted->handler; }
+    bool hostTakesRestarts() const { return GetParam().restarts == Restarts::taken; }
+
+    /// Lets the host's UI loop and its audio blocks run a little.
+    void settle()
     {
-        const bool reported = plugin->runUiLoopUntil([&] {
-            if (GetParam().processing)
-                plugin->process();
-            return handler.valueChangeReports() > reportsBefore;
-        });
-        EXPECT_TRUE(reported) << "the host never heard that the values changed";
-        if (!GetParam().editorOpen)
-            return;
-        for (const auto& call : handler.callbacks())
+        plugin().runUiLoopUntil(
+            [this] {
+                hosted->process();
+                return false;
+            },
+            100);
+    }
+
+    /// Right after a host call that changed every value: the controller gives the new values, and
+    /// a host that takes restarts inside its calls has been told so (and read them back there).
+    void expectHostCallLeftTheNewValues(const Values& before, int reportsBefore)
+    {
+        const auto now = hosted->controllerValues();
+        EXPECT_NE(now, before) << "the controller still gives the values from before";
+        if (hostTakesRestarts())
         {
-            if (call.name == "restartComponent")
-            {
-                EXPECT_EQ(call.thread, hostThread) << "not on the host's UI thread (its run loop)";
-            }
+            EXPECT_GT(handler().valueChangeReports(), reportsBefore) << "the host was not told that all values changed";
+            EXPECT_EQ(hosted->view, now);
+        }
+        else
+        {
+            EXPECT_EQ(handler().valueChangeReports(), reportsBefore);
         }
     }
 
-    /// Runs the host's loop a little, so that whatever the plug-in deferred has been made.
-    void settle()
+    /// After the next block the host's view is the controller's: told within its call, or through
+    /// the block's output parameter changes.
+    void expectHostViewAfterNextBlock()
     {
-        plugin->runUiLoopUntil([] { return false; }, 100);
+        hosted->processPending();
+        EXPECT_EQ(asStored(hosted->view), asStored(hosted->controllerValues()));
     }
 
-    /// The values the host reads from the controller.
-    std::vector<double> hostValues()
-    {
-        std::vector<double> values;
-        for (auto id : plugin->parameterIds())
-            values.push_back(plugin->getParamNormalized(id));
-        return values;
-    }
-
-    /// The host's values are the processor's: loading the processor's own state into the
-    /// controller (which copies the processor's values) changes none of them.
-    void expectHostShowsTheProcessor()
-    {
-        const auto shown = hostValues();
-        const int reports = handler.valueChangeReports();
-        plugin->setComponentState(plugin->getState());
-        waitForReport(reports);
-        EXPECT_EQ(hostValues(), shown);
-    }
-
-    /// Changes the program through the program parameter, as a host's preset menu does; while
-    /// processing, the change also goes to the processor with the next block.
-    void selectProgram(int program)
-    {
-        plugin->selectProgram(program);
-        if (GetParam().processing)
-            plugin->process({ { plugin->programParameterId(), plugin->programValue(program) } });
-    }
-
-    /// selectProgram, then the host's loop until the host has heard of the program's values.
-    void selectProgramAndWait(int program)
-    {
-        const int reports = handler.valueChangeReports();
-        selectProgram(program);
-        waitForReport(reports);
-    }
-
-    /// A host edit: the controller, and while processing the processor through the next block.
-    void edit(const std::string& title, double normalised)
-    {
-        plugin->setParamNormalized(plugin->parameterId(title), normalised);
-        if (GetParam().processing)
-            plugin->process({ { plugin->parameterId(title), normalised } });
-    }
-
-    const std::thread::id hostThread = std::this_thread::get_id();
-    CheckingComponentHandler handler;
-    std::unique_ptr<RawVst3Plugin> plugin;
+    std::unique_ptr<HostedPlugin> hosted;
 };
 
 TEST_P(KestovaBusCompVst3HostCallbacksTest, EveryProgramFromTheProgramParameter)
 {
-    for (int step = 1; step <= plugin->programCount(); ++step)
+    for (int step = 1; step <= plugin().programCount(); ++step)
     {
-        const int program = step % plugin->programCount(); // 1 .. last, then 0: each one a change
+        const int program = step % plugin().programCount(); // 1 .. last, then 0: each one a change
         SCOPED_TRACE(program);
-        const auto before = hostValues();
-        selectProgramAndWait(program);
-        EXPECT_NE(hostValues(), before) << "the host still shows the previous program";
-        expectHostShowsTheProcessor();
+        const auto before = hosted->controllerValues();
+        const int reports = handler().valueChangeReports();
+        hosted->selectProgram(program);
+        expectHostCallLeftTheNewValues(before, reports);
+        expectHostViewAfterNextBlock();
+        hosted->expectControllerShowsTheProcessor();
     }
-    EXPECT_TRUE(handler.callsInsideHostCalls().empty());
 }
 
 TEST_P(KestovaBusCompVst3HostCallbacksTest, AStateLoadedIntoComponentAndController)
 {
-    selectProgramAndWait(5);
-    edit("Output Trim", 0.25);
-    const auto saved = plugin->getState();
-    const auto shown = hostValues();
+    hosted->selectProgram(5);
+    hosted->edit("Output Trim", 0.25);
+    hosted->processPending();
+    const auto saved = plugin().getState();
+    const auto savedValues = hosted->controllerValues();
 
-    selectProgramAndWait(11);
-    const int reports = handler.valueChangeReports();
-    plugin->setState(saved);
-    waitForReport(reports);
-    EXPECT_EQ(hostValues(), shown);
-    expectHostShowsTheProcessor();
-    EXPECT_TRUE(handler.callsInsideHostCalls().empty());
+    hosted->selectProgram(11);
+    hosted->processPending();
+    const auto before = hosted->controllerValues();
+    const int reports = handler().valueChangeReports();
+    plugin().setState(saved);
+    expectHostCallLeftTheNewValues(before, reports);
+    EXPECT_EQ(hosted->controllerValues(), savedValues);
+    expectHostViewAfterNextBlock();
+    hosted->expectControllerShowsTheProcessor();
 }
 
+// Nothing a program leaves behind comes back over what the host did right after it: an edit, or a
+// state it loaded. Many rounds, each with its own program.
 TEST_P(KestovaBusCompVst3HostCallbacksTest, AnEditOrAStateRightAfterAProgramStands)
 {
-    // The host edits before the program's report has reached it: the report carries the edit.
-    const int reports = handler.valueChangeReports();
-    selectProgram(7);
-    edit("Output Trim", 0.75);
-    waitForReport(reports);
-    settle();
-    EXPECT_DOUBLE_EQ(plugin->getParamNormalized(plugin->parameterId("Output Trim")), 0.75);
-    expectHostShowsTheProcessor();
+    const auto trim = plugin().parameterId("Output Trim");
+    hosted->selectProgram(2);
+    hosted->processPending();
+    const auto state = plugin().getState();
+    const auto stateValues = hosted->controllerValues();
 
-    // A state loaded before the program's report: the state's values are what the host reads.
-    selectProgramAndWait(2);
-    const auto state = plugin->getState();
-    const auto stateValues = hostValues();
-    const int beforeProgram = handler.valueChangeReports();
-    selectProgram(15);
-    plugin->setState(state);
-    waitForReport(beforeProgram);
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int program = 1 + round % (plugin().programCount() - 1);
+        const double edited = 0.05 + 0.9 * static_cast<double>(round % 17) / 16.0;
+        hosted->selectProgram(program);
+        hosted->edit("Output Trim", edited);
+        hosted->processPending();
+        hosted->process();
+        ASSERT_DOUBLE_EQ(plugin().getParamNormalized(trim), edited);
+        ASSERT_FLOAT_EQ(static_cast<float>(hosted->view[trim]), static_cast<float>(edited));
+
+        hosted->selectProgram(plugin().programCount() - program);
+        plugin().setState(state);
+        hosted->processPending();
+        hosted->process();
+        ASSERT_EQ(hosted->controllerValues(), stateValues);
+        ASSERT_EQ(asStored(hosted->view), asStored(stateValues));
+        if (round % 50 == 0)
+            hosted->expectControllerShowsTheProcessor();
+    }
     settle();
-    EXPECT_EQ(hostValues(), stateValues);
-    expectHostShowsTheProcessor();
-    EXPECT_TRUE(handler.callsInsideHostCalls().empty());
+    EXPECT_EQ(hosted->controllerValues(), stateValues);
+    hosted->expectControllerShowsTheProcessor();
 }
 
-// A host that gives the controller its handler only after connecting it: the framework does not
-// offer the plug-in that handler, yet programs still reach the host after its call has returned.
+// A switch the host left between two steps is put on the step the state keeps when the host
+// saves, and the host hears of it: what it reads then is what it saved, and what it gets back.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, ASwitchBetweenStepsIsSavedAsTheHostReadsIt)
+{
+    const auto makeup = plugin().parameterId("Auto Makeup");
+    hosted->edit("Auto Makeup", 0.3);
+    hosted->processPending();
+    const auto state = plugin().getState();
+    EXPECT_EQ(plugin().getParamNormalized(makeup), 0.0);
+    expectHostViewAfterNextBlock();
+    EXPECT_EQ(hosted->view[makeup], 0.0);
+    plugin().setState(state);
+    EXPECT_EQ(plugin().getParamNormalized(makeup), 0.0);
+}
+
+// A host may hand the controller another handler, or withdraw it, at any time: from then on the
+// one before hears nothing and is no longer held, and a new one gets what the first got.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, AHandlerWithdrawnOrReplaced)
+{
+    CheckingComponentHandler replacement(GetParam().restarts);
+    replacement.onValuesChanged = [this] { hosted->view = hosted->controllerValues(); };
+    plugin().setComponentHandler(&replacement);
+    handler().withdrawn();
+    EXPECT_EQ(handler().referencesHeld(), 0) << "the replaced handler is still held";
+
+    const auto before = hosted->controllerValues();
+    int reports = replacement.valueChangeReports();
+    hosted->selectProgram(9);
+    EXPECT_NE(hosted->controllerValues(), before);
+    EXPECT_EQ(replacement.valueChangeReports() > reports, hostTakesRestarts());
+    expectHostViewAfterNextBlock();
+    const auto state = plugin().getState();
+    const auto stateValues = hosted->controllerValues();
+
+    plugin().setComponentHandler(nullptr);
+    replacement.withdrawn();
+    EXPECT_EQ(replacement.referencesHeld(), 0) << "the withdrawn handler is still held";
+    hosted->selectProgram(4);
+    EXPECT_NE(hosted->controllerValues(), stateValues);
+    plugin().setState(state);
+    EXPECT_EQ(hosted->controllerValues(), stateValues);
+    settle();
+
+    CheckingComponentHandler third(GetParam().restarts);
+    plugin().setComponentHandler(&third);
+    reports = third.valueChangeReports();
+    hosted->selectProgram(13);
+    EXPECT_EQ(third.valueChangeReports() > reports, hostTakesRestarts());
+    settle();
+    plugin().setComponentHandler(nullptr);
+    third.withdrawn();
+    EXPECT_EQ(third.referencesHeld(), 0);
+}
+
+// Opening, resizing and closing the editor while audio runs is nothing the host hears of.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, TheEditorOpenedResizedAndClosedReportsNothing)
+{
+    if (GetParam().editorOpen || !GetParam().playing)
+        GTEST_SKIP() << "opens the editor itself, while the transport plays";
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display";
+    ui_pro::uitest::tolerateXErrors();
+    const auto before = hosted->view;
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        plugin().openEditor();
+        settle();
+        for (const auto& [width, height] : { std::pair{ 1216, 600 }, std::pair{ 1824, 900 }, std::pair{ 760, 375 } })
+        {
+            plugin().resizeEditor(width, height);
+            settle();
+        }
+        plugin().closeEditor();
+        settle();
+    }
+    EXPECT_TRUE(handler().callbacks().empty()) << handler().callbacks().front().name;
+    EXPECT_EQ(hosted->view, before);
+}
+
+// A change the plug-in makes on a thread of its own (the channel listen it resets from its timer
+// after the channel mode changed, while no editor puts that timer on the host's run loop) reaches
+// the host as an output parameter change, never through the controller from that thread.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, AChangeOnAPluginThreadReachesTheHostAsOutput)
+{
+    if (GetParam().editorOpen)
+        GTEST_SKIP() << "with the editor open the timer runs on the host's UI thread";
+    const auto listen = plugin().parameterId("Channel Listen");
+    hosted->edit("Channel Mode", 1.0); // M/S
+    hosted->processPending();
+    hosted->edit("Channel Listen", 0.5);
+    hosted->processPending();
+    hosted->edit("Channel Mode", 0.5); // L/R: the processor resets the channel listen
+    hosted->processPending();
+    EXPECT_TRUE(plugin().runUiLoopUntil([&] {
+        hosted->process();
+        return hosted->view[listen] == 0.0;
+    })) << "the host never heard of the reset";
+    EXPECT_TRUE(handler().callbacks().empty()) << handler().callbacks().front().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, KestovaBusCompVst3HostCallbacksTest,
+    ::testing::Values(Road{ "EditorClosedStopped", false, false, Restarts::taken },
+                      Road{ "EditorClosedPlaying", false, true, Restarts::taken },
+                      Road{ "EditorOpenStopped", true, false, Restarts::taken },
+                      Road{ "EditorOpenPlaying", true, true, Restarts::taken },
+                      Road{ "ArdourEditorClosedStopped", false, false, Restarts::hang },
+                      Road{ "ArdourEditorClosedPlaying", false, true, Restarts::hang },
+                      Road{ "ArdourEditorOpenStopped", true, false, Restarts::hang },
+                      Road{ "ArdourEditorOpenPlaying", true, true, Restarts::hang }),
+    [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+
+// A host that gives the controller its handler only after connecting it (the framework does not
+// offer the plug-in that handler) still hears of every program inside its call.
 TEST(KestovaBusCompVst3HostCallbacksLateHandlerTest, EveryProgramFromTheProgramParameter)
 {
     CheckingComponentHandler handler;
-    RawVst3Plugin plugin(handler, RawVst3Plugin::HandlerOrder::afterConnecting);
+    RawVst3Plugin::Options options;
+    options.order = RawVst3Plugin::HandlerOrder::afterConnecting;
+    RawVst3Plugin plugin(handler, options);
     ASSERT_TRUE(plugin.valid());
     for (int step = 1; step <= plugin.programCount(); ++step)
     {
@@ -204,17 +398,76 @@ TEST(KestovaBusCompVst3HostCallbacksLateHandlerTest, EveryProgramFromTheProgramP
         SCOPED_TRACE(program);
         const int reports = handler.valueChangeReports();
         plugin.selectProgram(program);
-        EXPECT_TRUE(plugin.runUiLoopUntil([&] { return handler.valueChangeReports() > reports; }))
-            << "the host never heard that the values changed";
+        EXPECT_GT(handler.valueChangeReports(), reports) << "the host was not told that all values changed";
     }
-    EXPECT_TRUE(handler.callsInsideHostCalls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, KestovaBusCompVst3HostCallbacksTest,
-                         ::testing::Values(Road{ "EditorClosedStopped", false, false },
-                                           Road{ "EditorClosedPlaying", false, true },
-                                           Road{ "EditorOpenStopped", true, false },
-                                           Road{ "EditorOpenPlaying", true, true }),
-                         [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+// Ending the plug-in right after a program or a state, with whatever it still had to tell the
+// host (output changes of a block that never comes): no call reaches the host after it withdrew
+// its handler, nothing runs on memory the ending freed (AddressSanitizer), and the module unloads.
+TEST(KestovaBusCompVst3HostCallbacksTeardownTest, EndingWithReportsPending)
+{
+    struct Ending
+    {
+        Restarts restarts;
+        bool editor;
+    };
+    for (const auto ending : { Ending{ Restarts::taken, false }, Ending{ Restarts::hang, false },
+                               Ending{ Restarts::taken, true }, Ending{ Restarts::hang, true } })
+    {
+        if (ending.editor && !haveDisplay())
+            continue;
+        ui_pro::uitest::tolerateXErrors();
+        HostedPlugin hosted(ending.restarts, true);
+        hosted.process();
+        if (ending.editor)
+            hosted.plugin->openEditor();
+        hosted.selectProgram(6);
+        hosted.plugin->setState(hosted.plugin->getState());
+        hosted.selectProgram(3);
+        if (ending.editor)
+            hosted.plugin->closeEditor();
+        hosted.plugin->setComponentHandler(nullptr);
+        hosted.handler.withdrawn();
+        EXPECT_EQ(hosted.handler.referencesHeld(), 0);
+        hosted.plugin->unload();
+    }
+}
+
+// Two instances on one host thread, one driven from inside the other's call back to the host:
+// neither takes the other's calls for its own.
+TEST(KestovaBusCompVst3HostCallbacksTwoInstancesTest, AProgramChosenInsideTheOthersReport)
+{
+    HostedPlugin first(Restarts::taken, true);
+    HostedPlugin second(Restarts::taken, true);
+    bool chooseInside = true;
+    first.handler.onValuesChanged = [&] {
+        first.view = first.controllerValues();
+        if (chooseInside)
+        {
+            chooseInside = false;
+            second.selectProgram(8);
+        }
+    };
+    const auto secondBefore = second.controllerValues();
+    const int secondReports = second.handler.valueChangeReports();
+    first.selectProgram(12);
+    EXPECT_FALSE(chooseInside);
+    EXPECT_GT(second.handler.valueChangeReports(), secondReports);
+    EXPECT_NE(second.controllerValues(), secondBefore);
+    EXPECT_EQ(second.view, second.controllerValues());
+    EXPECT_EQ(first.view, first.controllerValues());
+    first.processPending();
+    second.processPending();
+    first.expectControllerShowsTheProcessor();
+    second.expectControllerShowsTheProcessor();
+
+    // And the programs are the ones chosen: each instance alone gives the same values.
+    HostedPlugin alone(Restarts::taken, true);
+    alone.selectProgram(8);
+    EXPECT_EQ(alone.controllerValues(), second.controllerValues());
+    alone.selectProgram(12);
+    EXPECT_EQ(alone.controllerValues(), first.controllerValues());
+}
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::vst3::testing

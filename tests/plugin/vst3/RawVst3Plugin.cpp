@@ -1,10 +1,9 @@
 #include "RawVst3Plugin.h"
 
-#include "Vst3Host.h"
-
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
@@ -13,8 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <numbers>
+#include <thread>
 
 // The host's COM objects below have no virtual destructor, as their interfaces have none: they
 // live on the stack or in the test's own members, never deleted through an interface.
@@ -175,6 +178,89 @@ private:
 };
 } // namespace
 
+/// The host's context, handed to the component and the controller when they are initialised.
+class RawVst3Plugin::HostContext final : public Vst::IHostApplication
+{
+public:
+    explicit HostContext(std::string hostName) : name(std::move(hostName)) {}
+
+    tresult PLUGIN_API getName(Vst::String128 result) override
+    {
+        const auto text = juce::String(name);
+        const auto utf16 = text.toUTF16();
+        std::size_t i = 0;
+        for (; i < 127 && utf16[static_cast<int>(i)] != 0; ++i)
+            result[i] = static_cast<Vst::TChar>(utf16[static_cast<int>(i)]);
+        result[i] = 0;
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API queryInterface(const TUID wanted, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(wanted, FUnknown_iid) || FUnknownPrivate::iidEqual(wanted, Vst::IHostApplication_iid))
+        {
+            *object = static_cast<Vst::IHostApplication*>(this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    std::string name;
+};
+
+/// The host's audio thread: runs one job at a time for the UI thread, which waits for it.
+class RawVst3Plugin::AudioThread
+{
+public:
+    AudioThread() : thread([this] { serve(); }) {}
+    ~AudioThread()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void run(std::function<void()> job)
+    {
+        std::unique_lock lock(mutex);
+        pending = std::move(job);
+        wake.notify_all();
+        wake.wait(lock, [this] { return !pending; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(mutex);
+        for (;;)
+        {
+            wake.wait(lock, [this] { return stopping || static_cast<bool>(pending); });
+            if (stopping)
+                return;
+            pending();
+            pending = nullptr;
+            wake.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> pending;
+    bool stopping = false;
+    std::thread thread;
+};
+
 /// The host's side of the editor: the frame it sits in and the run loop of this (UI) thread,
 /// served by the host's own JUCE loop.
 class RawVst3Plugin::Frame final : public IPlugFrame, public Linux::IRunLoop
@@ -261,14 +347,20 @@ private:
     std::vector<std::unique_ptr<TimerCaller>> timers;
 };
 
-RawVst3Plugin::RawVst3Plugin(CheckingComponentHandler& handler, HandlerOrder order)
+RawVst3Plugin::RawVst3Plugin(CheckingComponentHandler& handler, const Options& options)
+    : hostContext(std::make_unique<HostContext>(options.hostName)), audioThread(std::make_unique<AudioThread>())
 {
-    load(handler, order);
+    load(handler, options.order);
+}
+
+RawVst3Plugin::RawVst3Plugin(CheckingComponentHandler& handler) : RawVst3Plugin(handler, Options{})
+{
 }
 
 void RawVst3Plugin::load(CheckingComponentHandler& handler, HandlerOrder order)
 {
-    const auto path = bundle().getChildFile("Contents/x86_64-linux/KestovaBusComp.so").getFullPathName();
+    const auto path =
+        juce::File(KBC_VST3_BUNDLE).getChildFile("Contents/x86_64-linux/KestovaBusComp.so").getFullPathName();
     library = dlopen(path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     using ModuleEntry = bool (*)(void*);
@@ -290,7 +382,7 @@ void RawVst3Plugin::load(CheckingComponentHandler& handler, HandlerOrder order)
             component = static_cast<Vst::IComponent*>(created);
     }
     ASSERT_NE(component, nullptr);
-    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    ASSERT_EQ(component->initialize(hostContext.get()), kResultOk);
     processor = queryFrom<Vst::IAudioProcessor>(component, Vst::IAudioProcessor_iid);
     ASSERT_NE(processor, nullptr);
 
@@ -300,12 +392,8 @@ void RawVst3Plugin::load(CheckingComponentHandler& handler, HandlerOrder order)
     ASSERT_EQ(factory->createInstance(controllerClass, reinterpret_cast<FIDString>(Vst::IEditController_iid), &created),
               kResultOk);
     controller = static_cast<Vst::IEditController*>(created);
-    ASSERT_EQ(controller->initialize(nullptr), kResultOk);
-    const auto giveHandler = [&]
-    {
-        const CheckingComponentHandler::HostCall call("IEditController::setComponentHandler");
-        controller->setComponentHandler(&handler);
-    };
+    ASSERT_EQ(controller->initialize(hostContext.get()), kResultOk);
+    const auto giveHandler = [&] { setComponentHandler(&handler); };
     if (order == HandlerOrder::beforeConnecting)
         giveHandler();
 
@@ -337,17 +425,26 @@ void RawVst3Plugin::load(CheckingComponentHandler& handler, HandlerOrder order)
         }
         ids.push_back(info.id);
         idsByTitle[utf8(info.title)] = info.id;
+        automatableById[info.id] = (info.flags & Vst::ParameterInfo::kCanAutomate) != 0;
     }
 }
 
 RawVst3Plugin::~RawVst3Plugin()
 {
+    unload();
+}
+
+void RawVst3Plugin::unload()
+{
     if (view != nullptr)
         closeEditor();
+    if (controller != nullptr)
+        setComponentHandler(nullptr);
     if (processing)
         stopProcessing();
     if (controller != nullptr)
     {
+        const CheckingComponentHandler::HostCall call("IEditController::terminate");
         auto* componentPoint = queryFrom<Vst::IConnectionPoint>(component, Vst::IConnectionPoint_iid);
         auto* controllerPoint = queryFrom<Vst::IConnectionPoint>(controller, Vst::IConnectionPoint_iid);
         if (componentPoint != nullptr && controllerPoint != nullptr)
@@ -359,25 +456,34 @@ RawVst3Plugin::~RawVst3Plugin()
             componentPoint->release();
         if (controllerPoint != nullptr)
             controllerPoint->release();
-        controller->setComponentHandler(nullptr);
         controller->terminate();
         controller->release();
+        controller = nullptr;
     }
     if (processor != nullptr)
+    {
         processor->release();
+        processor = nullptr;
+    }
     if (component != nullptr)
     {
+        const CheckingComponentHandler::HostCall call("IComponent::terminate");
         component->terminate();
         component->release();
+        component = nullptr;
     }
     if (factory != nullptr)
+    {
         factory->release();
+        factory = nullptr;
+    }
     if (library != nullptr)
     {
         using ModuleExit = bool (*)();
         if (auto* exit = reinterpret_cast<ModuleExit>(dlsym(library, "ModuleExit")))
             exit();
         dlclose(library);
+        library = nullptr;
     }
 }
 
@@ -390,6 +496,18 @@ Vst::ParamID RawVst3Plugin::parameterId(const std::string& title) const
         return Vst::kNoParamId;
     }
     return found->second;
+}
+
+bool RawVst3Plugin::automatable(Vst::ParamID id) const
+{
+    const auto found = automatableById.find(id);
+    return found != automatableById.end() && found->second;
+}
+
+void RawVst3Plugin::setComponentHandler(Vst::IComponentHandler* handler)
+{
+    const CheckingComponentHandler::HostCall call("IEditController::setComponentHandler");
+    controller->setComponentHandler(handler);
 }
 
 void RawVst3Plugin::setParamNormalized(Vst::ParamID id, double value)
@@ -458,7 +576,7 @@ void RawVst3Plugin::stopProcessing()
     processing = false;
 }
 
-void RawVst3Plugin::process(const std::map<Vst::ParamID, double>& changes)
+std::map<Vst::ParamID, double> RawVst3Plugin::process(const std::map<Vst::ParamID, double>& changes)
 {
     std::vector<std::vector<float>> channels(6, std::vector<float>(static_cast<std::size_t>(blockSize), 0.0f));
     for (std::size_t c = 0; c < 2; ++c)
@@ -480,7 +598,7 @@ void RawVst3Plugin::process(const std::map<Vst::ParamID, double>& changes)
     PointChanges in(changes);
     PointChanges out({});
     Vst::ProcessContext context{};
-    context.state = Vst::ProcessContext::kPlaying;
+    context.state = transportPlaying ? Vst::ProcessContext::kPlaying : 0;
     context.sampleRate = kRawRate;
     context.projectTimeSamples = samplesPlayed;
 
@@ -495,9 +613,22 @@ void RawVst3Plugin::process(const std::map<Vst::ParamID, double>& changes)
     data.inputParameterChanges = &in;
     data.outputParameterChanges = &out;
     data.processContext = &context;
-    const CheckingComponentHandler::HostCall call("IAudioProcessor::process");
-    EXPECT_EQ(processor->process(data), kResultOk);
+    audioThread->run([&] {
+        const CheckingComponentHandler::HostCall call("IAudioProcessor::process");
+        EXPECT_EQ(processor->process(data), kResultOk);
+    });
     samplesPlayed += blockSize;
+
+    std::map<Vst::ParamID, double> reported;
+    for (int32 i = 0; i < out.getParameterCount(); ++i)
+    {
+        auto* queue = out.getParameterData(i);
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+            reported[queue->getParameterId()] = value;
+    }
+    return reported;
 }
 
 void RawVst3Plugin::openEditor()
@@ -516,6 +647,18 @@ void RawVst3Plugin::openEditor()
     const CheckingComponentHandler::HostCall call("IPlugView::attached");
     view->setFrame(frame.get());
     EXPECT_EQ(view->attached(window->getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+}
+
+void RawVst3Plugin::resizeEditor(int width, int height)
+{
+    ViewRect size{ 0, 0, width, height };
+    {
+        const CheckingComponentHandler::HostCall call("IPlugView::checkSizeConstraint");
+        view->checkSizeConstraint(&size);
+    }
+    window->setSize(size.getWidth(), size.getHeight());
+    const CheckingComponentHandler::HostCall call("IPlugView::onSize");
+    EXPECT_EQ(view->onSize(&size), kResultOk);
 }
 
 void RawVst3Plugin::closeEditor()

@@ -15,9 +15,10 @@
 #include <vector>
 
 // The shipped VST3 module driven through the VST3 interfaces themselves, as a host without
-// JUCE's hosting layer drives it: its own component handler, its own run loop and window for the
-// editor (on this thread, which plays the host's UI thread), its own process calls. Every call
-// into the component or the controller is marked as a host call for the CheckingComponentHandler.
+// JUCE's hosting layer drives it: its own host context and component handler, its own run loop
+// and window for the editor (on this thread, which plays the host's UI thread), its own process
+// calls on an audio thread of its own. Every call into the component or the controller is marked
+// as a host call for the CheckingComponentHandler.
 namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 {
 class RawVst3Plugin
@@ -32,10 +33,20 @@ public:
         afterConnecting
     };
 
+    struct Options
+    {
+        HandlerOrder order = HandlerOrder::beforeConnecting;
+        /// What the host context answers to getName.
+        std::string hostName = "Raw VST3 test host";
+    };
+
     /// Loads the module, creates the component and the controller, initialises and connects them
     /// with `handler` as the component handler and hands the component's state to the
     /// controller. Fails the test when any step fails.
-    explicit RawVst3Plugin(CheckingComponentHandler& handler, HandlerOrder order = HandlerOrder::beforeConnecting);
+    RawVst3Plugin(CheckingComponentHandler& handler, const Options& options);
+    /// With the default options.
+    explicit RawVst3Plugin(CheckingComponentHandler& handler);
+    /// unload().
     ~RawVst3Plugin();
 
     RawVst3Plugin(const RawVst3Plugin&) = delete;
@@ -49,6 +60,8 @@ public:
     int programCount() const { return programs; }
     /// Every parameter of the controller but the program parameter.
     const std::vector<Steinberg::Vst::ParamID>& parameterIds() const { return ids; }
+    /// Whether the host may automate the parameter (the ones Ardour lists).
+    bool automatable(Steinberg::Vst::ParamID id) const;
 
     // Host calls, each one call into the plug-in.
     void setParamNormalized(Steinberg::Vst::ParamID id, double value);
@@ -58,17 +71,29 @@ public:
     void setState(const std::vector<char>& state); ///< the component's, then the controller's
     void selectProgram(int program);               ///< through the program parameter, as Ardour does
     double programValue(int program) const;        ///< the program parameter's normalised value
+    /// Gives the controller another handler, or withdraws it (null).
+    void setComponentHandler(Steinberg::Vst::IComponentHandler* handler);
 
     /// Activates and starts processing at 48 kHz in blocks of `blockSize`.
     void startProcessing(int blockSize);
     void stopProcessing();
-    /// One block of a sine with the transport playing; `changes` go in as the block's input
-    /// parameter changes at sample 0.
-    void process(const std::map<Steinberg::Vst::ParamID, double>& changes = {});
+    /// Whether the blocks tell the plug-in that the transport plays (the default) or stands.
+    void setTransportPlaying(bool playing) { transportPlaying = playing; }
+    /// One block of a sine, on the host's audio thread; `changes` go in as the block's input
+    /// parameter changes at sample 0. Returns the output parameter changes (the last value of
+    /// each).
+    std::map<Steinberg::Vst::ParamID, double> process(const std::map<Steinberg::Vst::ParamID, double>& changes = {});
 
-    /// Opens the editor in a window of this host and attaches the host's run loop; closes it.
+    /// Opens the editor in a window of this host and attaches the host's run loop; resizes it as a
+    /// host resizing its window does; closes it.
     void openEditor();
+    void resizeEditor(int width, int height);
     void closeEditor();
+
+    /// Ends the plug-in as a host does: closes the editor, withdraws the handler, stops
+    /// processing, disconnects, terminates and releases the controller and the component, and
+    /// unloads the module.
+    void unload();
 
     /// Runs the host's UI loop (this thread) until `until` holds; false after `milliseconds` (only a
     /// guard against a hang).
@@ -86,11 +111,15 @@ public:
     }
 
 private:
+    class HostContext;
     class Frame;
+    class AudioThread;
 
     /// The constructor's steps (a function of its own, so that a failed step can end it).
     void load(CheckingComponentHandler& handler, HandlerOrder order);
 
+    std::unique_ptr<HostContext> hostContext;
+    std::unique_ptr<AudioThread> audioThread;
     void* library = nullptr;
     Steinberg::IPluginFactory* factory = nullptr;
     Steinberg::Vst::IComponent* component = nullptr;
@@ -101,10 +130,12 @@ private:
     std::unique_ptr<juce::Component> window;
     std::vector<Steinberg::Vst::ParamID> ids;
     std::map<std::string, Steinberg::Vst::ParamID> idsByTitle;
+    std::map<Steinberg::Vst::ParamID, bool> automatableById;
     Steinberg::Vst::ParamID programId = Steinberg::Vst::kNoParamId;
     int programs = 0;
     int blockSize = 512;
     bool processing = false;
+    bool transportPlaying = true;
     long samplesPlayed = 0;
 };
 } // namespace tarvesh::dunmeresaucebuscomp::vst3::testing
