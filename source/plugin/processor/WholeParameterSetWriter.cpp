@@ -84,14 +84,14 @@ void WholeParameterSetWriter::write(std::span<const ParameterWrite> writes)
 
 void WholeParameterSetWriter::deliverKeptHostReports()
 {
-    std::vector<std::shared_ptr<Vst3EditControllerSink>> sinks;
+    std::shared_ptr<Vst3EditControllerSink> sink; // JUCE's VST3 wrapper has one controller
     {
         const std::lock_guard lock(mutex);
         for (const auto& entry : entries)
             if (entry.vst3 != nullptr)
-                sinks.push_back(entry.vst3);
+                sink = entry.vst3;
     }
-    for (const auto& sink : sinks)
+    if (sink != nullptr)
         sink->deliverKeptReports();
 }
 } // namespace tarvesh::dunmeresaucebuscomp
