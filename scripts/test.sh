@@ -76,13 +76,16 @@ phase "fuzz tree: fuzzing"
     "$fuzz_dir/corpus" "$fuzz_dir/seeds"
 
 phase "AddressSanitizer tree: build"
-# AddressSanitizer tree for the UI library: only the executable of the UI tests that run here is
-# built (with the UI library and JUCE once more, nothing else), and only the tests labelled "asan" run, under a virtual X server: UI
-# components that delete themselves from inside their own event handlers, or are deleted while
-# their pop-up is open. Any sanitizer report fails its test.
+# AddressSanitizer tree, with UBSan too: only the executables of the tests that run here are
+# built (with the core, the plug-in and JUCE once more, nothing else), and only the tests labelled
+# "asan" run, under a virtual X server: the core's tests (parameters, DSP, the engine and its
+# vector kernels at every width), the processor's (audio through the engine), and the UI's whose
+# components delete themselves from inside their own event handlers, or are deleted while their
+# pop-up is open. The first sanitizer report fails its test.
 configure_tree build-asan "${sanitized[@]}" -DKBC_SANITIZE=address,undefined \
     -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
-cmake --build build-asan -j "$jobs" --target kbc_ui_asan_tests
+cmake --build build-asan -j "$jobs" \
+    --target kbc_core_tests kbc_narrow_vector_tests kbc_plugin_tests kbc_ui_asan_tests
 phase "AddressSanitizer tree: tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -L asan --no-tests=error

@@ -117,7 +117,8 @@ struct Pairs
     {
         __m128 q = _mm_setzero_ps();
         if constexpr (kHeld<P, Slot>)
-            q = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(wordsOf<P, Slot>(lanes))));
+            // The words are only float-aligned: a load that asks no alignment (not through a double).
+            q = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(wordsOf<P, Slot>(lanes))));
         if constexpr (kHeld<P, Slot + 1>)
             q = _mm_loadh_pi(q, wordsOf<P, Slot + 1>(lanes));
         return q;
