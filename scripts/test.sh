@@ -79,13 +79,14 @@ phase "AddressSanitizer tree: build"
 # AddressSanitizer tree, with UBSan too: only the executables of the tests that run here are
 # built (with the core, the plug-in and JUCE once more, nothing else), and only the tests labelled
 # "asan" run, under a virtual X server: the core's tests (parameters, DSP, the engine and its
-# vector kernels at every width), the processor's (audio through the engine), and the UI's whose
+# vector kernels at every width), the processor's (audio through the engine), the VST3 module in
+# the raw VST3 host (teardown with reports pending, handlers withdrawn), and the UI's whose
 # components delete themselves from inside their own event handlers, or are deleted while their
 # pop-up is open. The first sanitizer report fails its test.
 configure_tree build-asan "${sanitized[@]}" -DKBC_SANITIZE=address,undefined \
     -DKBC_JUCE_MODAL_LOOPS=ON -DKBC_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" \
-    --target kbc_core_tests kbc_narrow_vector_tests kbc_plugin_tests kbc_ui_asan_tests
+    --target kbc_core_tests kbc_narrow_vector_tests kbc_plugin_tests kbc_ui_asan_tests kbc_vst3_raw_host_tests
 phase "AddressSanitizer tree: tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -L asan --no-tests=error

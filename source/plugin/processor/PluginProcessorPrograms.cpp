@@ -82,6 +82,10 @@ void PluginProcessor::applyParametersToApvts(const VrelParameters& parameters)
 
 void PluginProcessor::writeSteppedParametersOntoTheirSteps()
 {
+    // A set being written puts every value on its step itself; the values are read only once no
+    // set can come in between.
+    if (!beginOwnWrite())
+        return;
     std::array<ParameterWrite, kVrelParameterCount> writes{};
     std::size_t count = 0;
     const auto schema = getVrelParameterSchema();
@@ -95,10 +99,8 @@ void PluginProcessor::writeSteppedParametersOntoTheirSteps()
         if (parameter->getValue() != onStep)
             writes[count++] = { parameter, onStep };
     }
-    // A set being written puts every value on its step itself.
-    if (count == 0 || !beginOwnWrite())
-        return;
-    parameterSetWriter.write({ writes.data(), count });
+    if (count > 0)
+        parameterSetWriter.write({ writes.data(), count });
     endOwnWrite();
 }
 

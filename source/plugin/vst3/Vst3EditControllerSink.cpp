@@ -11,6 +11,14 @@ namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
 {
+/// The component handler JUCE's controller holds now: the controller is the SDK's EditController,
+/// which keeps it. (That class's type information lives in the VST3 module alone, so no
+/// dynamic_cast to it here; see CMakeLists.txt for UBSan's type checks.)
+Steinberg::Vst::IComponentHandler* componentHandlerOf(Steinberg::Vst::IEditController& controller)
+{
+    return static_cast<Steinberg::Vst::EditController&>(controller).getComponentHandler();
+}
+
 /// Whether the host may be asked to restart from inside its own calls into the plug-in. Ardour 7
 /// (7.3 in Debian 12) holds its plug-in's process lock while it loads a preset into it and takes
 /// the same lock in restartComponent: a restart asked for inside that call never returns.
@@ -40,15 +48,12 @@ std::unique_ptr<Vst3EditControllerSink> Vst3EditControllerSink::forListener(juce
     auto* controllerInterface = dynamic_cast<Steinberg::Vst::IEditController*>(listener);
     if (controllerInterface == nullptr)
         return nullptr;
-    // JUCE's controller is an SDK EditController (whose type information lives in the VST3
-    // module only, so no dynamic_cast to it here).
-    auto& controller = static_cast<Steinberg::Vst::EditController&>(*controllerInterface);
     return std::unique_ptr<Vst3EditControllerSink>(new Vst3EditControllerSink(
-        *listener, controller, hostTakesRestartsInsideItsCalls(hostApplication), outputs, processing));
+        *listener, *controllerInterface, hostTakesRestartsInsideItsCalls(hostApplication), outputs, processing));
 }
 
 Vst3EditControllerSink::Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener,
-                                               Steinberg::Vst::EditController& controller,
+                                               Steinberg::Vst::IEditController& controller,
                                                bool hostTakesRestartsInsideItsCalls,
                                                Vst3OutputParameterReports& outputs, const ThreadMark& processing)
     : editController(controller), restartsInsideHostCalls(hostTakesRestartsInsideItsCalls), threads(processing),
@@ -69,7 +74,7 @@ Vst3EditControllerSink::~Vst3EditControllerSink()
 
 void Vst3EditControllerSink::standInForCurrentHandler()
 {
-    auto* current = editController.getComponentHandler();
+    auto* current = componentHandlerOf(editController);
     if (current == &standIn)
         return;
     standIn.standFor(current);

@@ -14,7 +14,7 @@ namespace Steinberg
 class FUnknown;
 namespace Vst
 {
-class EditController;
+class IEditController;
 }
 } // namespace Steinberg
 
@@ -68,7 +68,7 @@ public:
     void deliverKeptReports();
 
 private:
-    Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener, Steinberg::Vst::EditController& controller,
+    Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener, Steinberg::Vst::IEditController& controller,
                            bool hostTakesRestartsInsideItsCalls, Vst3OutputParameterReports& outputs,
                            const ThreadMark& processing);
 
@@ -76,7 +76,7 @@ private:
     /// may hand over a handler, or withdraw it, at any time). The host's UI thread.
     void standInForCurrentHandler();
 
-    Steinberg::Vst::EditController& editController;
+    Steinberg::Vst::IEditController& editController;
     const bool restartsInsideHostCalls;
     const Vst3HostThreads threads;
     ThreadMark writingSet;

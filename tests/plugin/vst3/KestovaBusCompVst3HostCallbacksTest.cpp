@@ -244,7 +244,7 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, AnEditOrAStateRightAfterAProgramStan
     const auto state = plugin().getState();
     const auto stateValues = hosted->controllerValues();
 
-    constexpr int kRounds = 300;
+    constexpr int kRounds = KBC_RAW_HOST_ROUNDS;
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE(round);
@@ -328,8 +328,8 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, AHandlerWithdrawnOrReplaced)
 // Opening, resizing and closing the editor while audio runs is nothing the host hears of.
 TEST_P(KestovaBusCompVst3HostCallbacksTest, TheEditorOpenedResizedAndClosedReportsNothing)
 {
-    if (GetParam().editorOpen || !GetParam().playing)
-        GTEST_SKIP() << "opens the editor itself, while the transport plays";
+    if (GetParam().editorOpen || !GetParam().playing || !hostTakesRestarts())
+        GTEST_SKIP() << "opens the editor itself, while the transport plays; one host is enough";
     if (!haveDisplay())
         GTEST_SKIP() << "no display";
     ui_pro::uitest::tolerateXErrors();
