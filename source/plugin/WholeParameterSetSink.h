@@ -13,6 +13,14 @@ struct ParameterWrite
     float normalisedValue = 0.0f;
 };
 
+/// Writes every value, in order, so that every listener of the processor hears of it.
+inline void writeNotifyingListeners(std::span<const ParameterWrite> writes)
+{
+    for (const auto& write : writes)
+        if (write.parameter != nullptr)
+            write.parameter->setValueNotifyingHost(write.normalisedValue);
+}
+
 /// A format wrapper's way of taking a whole new set of parameter values from its processor (a
 /// program, a loaded state): every value is written so that the processor's own listeners see
 /// it, none is reported to the host as an edit, and the host is told once that all values

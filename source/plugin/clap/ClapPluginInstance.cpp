@@ -404,11 +404,7 @@ void ClapPluginInstance::writeWholeParameterSet(std::span<const ParameterWrite> 
 {
     if (parameters == nullptr)
         return;
-    parameters->withoutReporting([&] {
-        for (const auto& write : writes)
-            if (write.parameter != nullptr)
-                write.parameter->setValueNotifyingHost(write.normalisedValue);
-    });
+    parameters->withoutReporting([&] { writeNotifyingListeners(writes); });
     // Values may only be rescanned on the host's main thread, which JUCE's thread need not be.
     rescanValuesPending.store(true);
     requestMainThreadCallback();

@@ -77,9 +77,7 @@ void WholeParameterSetWriter::write(std::span<const ParameterWrite> writes)
         sink->writeWholeParameterSet(writes);
         return;
     }
-    for (const auto& write : writes)
-        if (write.parameter != nullptr)
-            write.parameter->setValueNotifyingHost(write.normalisedValue);
+    writeNotifyingListeners(writes);
 }
 
 void WholeParameterSetWriter::deliverKeptHostReports()

@@ -86,9 +86,7 @@ void Vst3EditControllerSink::writeWholeParameterSet(std::span<const ParameterWri
 {
     {
         const ThreadMark::Scope writing(writingSet);
-        for (const auto& write : writes)
-            if (write.parameter != nullptr)
-                write.parameter->setValueNotifyingHost(write.normalisedValue);
+        writeNotifyingListeners(writes);
     }
 
     const bool onUiThread = threads.onUiThread();
