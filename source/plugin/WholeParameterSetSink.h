@@ -28,6 +28,9 @@ inline void writeNotifyingListeners(std::span<const ParameterWrite> writes)
 /// a program or a state reported value by value therefore comes back over a newer state or
 /// newer edits.
 ///
+/// A change the user makes in the plug-in's own editor is another matter: it is the user's edit,
+/// and the host hears of it as of a knob turned (see beginUsersEdit).
+///
 /// A wrapper offers it by being a juce::AudioProcessorListener of the processor that also
 /// implements this interface. Threads: any non-audio thread, one whole set at a time.
 class WholeParameterSetSink
@@ -35,7 +38,17 @@ class WholeParameterSetSink
 public:
     virtual ~WholeParameterSetSink() = default;
 
-    /// Writes every value, in order, then tells the host that all values changed.
+    /// Writes every value, in order, then tells the host that all values changed. Inside the
+    /// user's edit (below) on the calling thread it only writes them: the edit reports them.
     virtual void writeWholeParameterSet(std::span<const ParameterWrite> writes) = 0;
+
+    /// A change the user makes in the plug-in's own editor that sets many values at once (a
+    /// preset, a reset, a paste, an A/B switch, their undo and redo) begins on the calling
+    /// thread: until it ends, no value changed on this thread reaches the host by itself.
+    virtual void beginUsersEdit() = 0;
+    /// The user's change to `processor` ends: `changed` holds each value it changed, once, with
+    /// its new value. They reach the host as the user's own edit, as a turned knob does, and the
+    /// host marks its session changed. The thread that began it.
+    virtual void endUsersEdit(juce::AudioProcessor& processor, std::span<const ParameterWrite> changed) = 0;
 };
 } // namespace tarvesh::dunmeresaucebuscomp

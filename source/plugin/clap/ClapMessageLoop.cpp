@@ -89,6 +89,9 @@ bool offersTimer(const Member& member)
     return timer != nullptr && timer->register_timer != nullptr && timer->unregister_timer != nullptr;
 }
 
+// The host's main thread, as the first join found it; read from any thread.
+std::atomic<std::thread::id> hostMainThread{};
+
 // The shared state. Created by the first join and destroyed by the last leave, both on the
 // host's main thread; every other access comes from that thread too.
 class Runtime final : private juce::LinuxEventLoopInternal::Listener
@@ -96,6 +99,7 @@ class Runtime final : private juce::LinuxEventLoopInternal::Listener
 public:
     Runtime()
     {
+        hostMainThread.store(mainThread);
         juceRuntime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
     }
@@ -306,6 +310,11 @@ void ClapMessageLoop::leave(Member& member)
     shared->remove(member);
     if (shared->empty())
         shared.reset();
+}
+
+bool ClapMessageLoop::onHostMainThread() noexcept
+{
+    return hostMainThread.load() == std::this_thread::get_id();
 }
 
 void ClapMessageLoop::onFd(int fd)

@@ -65,6 +65,10 @@ public:
     /// thread. Any non-audio thread.
     static void callOnMessageThread(const std::function<void()>& work);
 
+    /// Whether the calling thread is the host's main thread (the one the first instance joined
+    /// from). Any thread.
+    static bool onHostMainThread() noexcept;
+
     /// The period of the pumping timer, in milliseconds.
     static constexpr unsigned kTimerPeriodMs = 10;
 };

@@ -208,8 +208,19 @@ void ClapParameters::drainChanges(const clap_output_events_t* events)
 
 void ClapParameters::withoutReporting(const std::function<void()>& work)
 {
-    const ScopedHostSideChange loading(this, -1);
+    const Unreported loading(*this);
     work();
+}
+
+ClapParameters::Unreported::Unreported(const ClapParameters& parameters) noexcept
+    : previousOwner(hostSideChange.owner), previousIndex(hostSideChange.parameterIndex)
+{
+    hostSideChange = { &parameters, -1 };
+}
+
+ClapParameters::Unreported::~Unreported()
+{
+    hostSideChange = { previousOwner, previousIndex };
 }
 
 std::size_t ClapParameters::indexOf(clap_id id) const noexcept

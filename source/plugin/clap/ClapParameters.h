@@ -72,6 +72,22 @@ public:
     /// re-reads the values afterwards. Main thread.
     void withoutReporting(const std::function<void()>& work);
 
+    /// While it lives, no parameter change the calling thread makes is reported to the host (the
+    /// user's change in the editor, which reaches the host as a whole). Scopes on one thread
+    /// nest; each ends on the thread that made it.
+    class Unreported
+    {
+    public:
+        explicit Unreported(const ClapParameters& parameters) noexcept;
+        ~Unreported();
+        Unreported(const Unreported&) = delete;
+        Unreported& operator=(const Unreported&) = delete;
+
+    private:
+        const void* previousOwner;
+        int previousIndex;
+    };
+
     /// The index of the parameter with `id`, or count() when there is none. No allocation.
     std::size_t indexOf(clap_id id) const noexcept;
 

@@ -4,6 +4,7 @@
 #include "plugin/clap/ClapPluginExtensions.h"
 #include "plugin/clap/ClapStateStreams.h"
 
+#include <clap/ext/state.h>
 #include <clap/ext/timer-support.h>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ bool ClapPluginInstance::init()
     hostParams = hostExtension<clap_host_params_t>(CLAP_EXT_PARAMS);
     hostLatency = hostExtension<clap_host_latency_t>(CLAP_EXT_LATENCY);
     hostGui = hostExtension<clap_host_gui_t>(CLAP_EXT_GUI);
+    hostState = hostExtension<clap_host_state_t>(CLAP_EXT_STATE);
     loopMember.host = host;
     loopMember.fdSupport = hostExtension<ClapHostPosixFdSupport>(kPosixFdSupportExtensionId);
     loopMember.timerSupport = hostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
@@ -196,8 +198,9 @@ clap_process_status ClapPluginInstance::process(const clap_process_t* block)
 
 void ClapPluginInstance::onMainThread()
 {
-    if (rescanValuesPending.exchange(false) && hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    const bool markDirty = markDirtyPending.exchange(false);
+    if (rescanValuesPending.exchange(false) || markDirty)
+        rescanValues(markDirty);
     if (latencyChangePending.exchange(false))
     {
         // The latency may only change while inactive: an active instance asks to be restarted.
@@ -297,14 +300,14 @@ bool ClapPluginInstance::loadState(const clap_istream_t* stream)
     if (! chunk.has_value() || chunk->empty() || ! isLoadableStateChunk(*chunk))
         return false;
     onMessageThread([&] {
-        // The host re-reads every value below; the load's own changes are not reported.
+        // The host re-reads every value afterwards; the load's own changes are not reported.
         parameters->withoutReporting(
             [&] { processor->setStateInformation(chunk->data(), static_cast<int>(chunk->size())); });
     });
-    // This rescan also serves a whole set the processor wrote while loading.
-    rescanValuesPending.store(false);
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    // One rescan, from the next main-thread callback, also serves a whole set the processor
+    // wrote while loading.
+    rescanValuesPending.store(true);
+    requestMainThreadCallback();
     return true;
 }
 
@@ -405,9 +408,43 @@ void ClapPluginInstance::writeWholeParameterSet(std::span<const ParameterWrite> 
     if (parameters == nullptr)
         return;
     parameters->withoutReporting([&] { writeNotifyingListeners(writes); });
+    if (usersEditing.onThisThread())
+        return; // the user's change reports it
     // Values may only be rescanned on the host's main thread, which JUCE's thread need not be.
     rescanValuesPending.store(true);
     requestMainThreadCallback();
+}
+
+void ClapPluginInstance::beginUsersEdit()
+{
+    usersEditScope.emplace(usersEditing);
+    if (parameters != nullptr)
+        usersEditUnreported.emplace(*parameters);
+}
+
+void ClapPluginInstance::endUsersEdit(juce::AudioProcessor&, std::span<const ParameterWrite> changed)
+{
+    usersEditUnreported.reset();
+    usersEditScope.reset();
+    if (changed.empty())
+        return;
+    if (ClapMessageLoop::onHostMainThread())
+    {
+        rescanValuesPending.store(false); // this rescan serves a pending one too
+        rescanValues(true);
+        return;
+    }
+    rescanValuesPending.store(true);
+    markDirtyPending.store(true);
+    requestMainThreadCallback();
+}
+
+void ClapPluginInstance::rescanValues(bool markDirty)
+{
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    if (markDirty && hostState != nullptr && hostState->mark_dirty != nullptr)
+        hostState->mark_dirty(host);
 }
 
 void ClapPluginInstance::audioProcessorChanged(juce::AudioProcessor* changed, const ChangeDetails& details)

@@ -5,6 +5,7 @@
 #include "plugin/clap/ClapEditorHost.h"
 #include "plugin/clap/ClapMessageLoop.h"
 #include "plugin/clap/ClapParameters.h"
+#include "plugin/ThreadMark.h"
 #include "plugin/WholeParameterSetSink.h"
 
 #include <clap/ext/gui.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tarvesh::dunmeresaucebuscomp::clap
 {
@@ -28,7 +30,10 @@ namespace tarvesh::dunmeresaucebuscomp::clap
 /// instance's parameter flush on the audio thread. The C tables of its extensions live in
 /// ClapPluginExtensions.cpp and forward here. A processor that writes whole parameter sets (a
 /// program, a state) finds it among its listeners as a WholeParameterSetSink: such a set
-/// reaches the host as one rescan of all values, never as one change event per parameter.
+/// reaches the host as one rescan of all values, never as one change event per parameter. A
+/// change the user makes in the plug-in's own editor (a preset, a reset, a paste, ...) reaches it
+/// as a rescan too, and the host is asked to mark its session changed; a state the host loads
+/// marks nothing.
 class ClapPluginInstance final : public juce::AudioProcessorListener, public WholeParameterSetSink
 {
 public:
@@ -62,8 +67,9 @@ public:
     /// Applies the block's parameter events at its start, processes it and hands the plug-in's
     /// own parameter changes to the host. Audio thread; no allocation.
     clap_process_status process(const clap_process_t* block);
-    /// Does what needed the main thread: tells the host to re-read values after lost changes,
-    /// and of a new latency (or asks for a restart while active). Main thread.
+    /// Does what needed the main thread: tells the host to re-read values (after lost changes,
+    /// a whole set or a loaded state), that the user changed something, and of a new latency (or
+    /// asks for a restart while active). Main thread.
     void onMainThread();
 
     // Parameters: ClapParameters' operations, null-safe. Main thread.
@@ -88,7 +94,10 @@ public:
     /// Writes the processor's state chunk to the stream. Main thread.
     bool saveState(const clap_ostream_t* stream);
     /// Reads a whole chunk and hands it to the processor only when it would load; false, and
-    /// nothing changed, otherwise. The host then re-reads every value. Main thread.
+    /// nothing changed, otherwise. The host is asked to re-read every value from its next
+    /// main-thread callback, not from inside this call: a host that re-reads them there with
+    /// its own values from before the load would count the difference as a change of its user's.
+    /// Main thread.
     bool loadState(const clap_istream_t* stream);
     /// The processor's latency in samples. Main thread.
     std::uint32_t latency() const;
@@ -122,14 +131,22 @@ private:
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged(juce::AudioProcessor* changed, const ChangeDetails& details) override;
     /// Writes the set without reporting its changes and asks the main thread to have the host
-    /// rescan every value. Any non-audio thread.
+    /// rescan every value (inside the user's change: only writes it). Any non-audio thread.
     void writeWholeParameterSet(std::span<const ParameterWrite> writes) override;
+    /// The user's change in the editor: nothing is reported while it runs; at its end the host
+    /// rescans every value and marks its session changed, at once on the host's main thread,
+    /// else from the next main-thread callback. Nothing when no value changed.
+    void beginUsersEdit() override;
+    void endUsersEdit(juce::AudioProcessor& processor, std::span<const ParameterWrite> changed) override;
+    /// The rescan, and the mark of the session when `markDirty`. Main thread.
+    void rescanValues(bool markDirty);
 
     clap_plugin_t plugin{};
     const clap_host_t* host = nullptr;
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_latency_t* hostLatency = nullptr;
     const clap_host_gui_t* hostGui = nullptr;
+    const clap_host_state_t* hostState = nullptr;
     ClapMessageLoop::Member loopMember;
     bool joinedLoop = false;
 
@@ -143,6 +160,10 @@ private:
     std::atomic<bool> processing{ false };
     std::atomic<bool> flushRequested{ false };
     std::atomic<bool> rescanValuesPending{ false };
+    std::atomic<bool> markDirtyPending{ false };
+    ThreadMark usersEditing;
+    std::optional<ThreadMark::Scope> usersEditScope;           ///< the editor's thread only
+    std::optional<ClapParameters::Unreported> usersEditUnreported; ///< the editor's thread only
     std::atomic<bool> latencyChangePending{ false };
     std::atomic<int> reportedLatency{ 0 };
 };

@@ -7,6 +7,8 @@
 
 // The header's undo/redo pair, copy/paste pair and A/B compare. Copy, paste and A/B keep the
 // processor's state text in memory blocks of the editor; nothing goes to the system clipboard.
+// Undo, redo, paste and an A/B switch are the user's edits: the host hears of the values they
+// change as of knobs turned.
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
@@ -50,15 +52,19 @@ void PluginEditor::refreshHeaderActionState()
 
 void PluginEditor::undoLastStep()
 {
-    recordPendingParameterChanges(pluginProcessor.apvts);
-    pluginProcessor.undoManager.undo();
+    pluginProcessor.performUsersEdit([this] {
+        recordPendingParameterChanges(pluginProcessor.apvts);
+        pluginProcessor.undoManager.undo();
+    });
     refreshHeaderActionState();
 }
 
 void PluginEditor::redoNextStep()
 {
-    recordPendingParameterChanges(pluginProcessor.apvts);
-    pluginProcessor.undoManager.redo();
+    pluginProcessor.performUsersEdit([this] {
+        recordPendingParameterChanges(pluginProcessor.apvts);
+        pluginProcessor.undoManager.redo();
+    });
     refreshHeaderActionState();
 }
 
@@ -104,8 +110,10 @@ void PluginEditor::pasteStateFromClipboard()
     if (stateClipboard.isEmpty())
         return;
     // One undo step, and none (not even its name) when the text changes nothing.
-    performNamedUndoStep(pluginProcessor.apvts, kPasteStepName,
-                         [this] { loadState(pluginProcessor, stateClipboard); });
+    pluginProcessor.performUsersEdit([this] {
+        performNamedUndoStep(pluginProcessor.apvts, kPasteStepName,
+                             [this] { loadState(pluginProcessor, stateClipboard); });
+    });
     syncPresetDisplayFromProcessorState();
 }
 
@@ -131,9 +139,11 @@ void PluginEditor::switchAbSlot(ABSlot target)
     if (target == activeAbSlot)
         return;
     // The slot being left keeps its latest state. The load joins the undo step open now.
-    pluginProcessor.getStateInformation(abSlotStates[slotIndex(activeAbSlot)]);
-    activeAbSlot = target;
-    loadState(pluginProcessor, abSlotStates[slotIndex(target)]);
+    pluginProcessor.performUsersEdit([this, target] {
+        pluginProcessor.getStateInformation(abSlotStates[slotIndex(activeAbSlot)]);
+        activeAbSlot = target;
+        loadState(pluginProcessor, abSlotStates[slotIndex(target)]);
+    });
     syncPresetDisplayFromProcessorState();
     refreshHeaderActionState();
 }

@@ -74,8 +74,8 @@ void PluginEditor::loadPresetByIndex(int index)
     const int count = pluginProcessor.getNumPrograms();
     if (index < 0 || index >= count)
         return;
-    // A program change joins the undo step open now.
-    pluginProcessor.setCurrentProgram(index);
+    // A program change joins the undo step open now; the host hears of it as the user's edit.
+    pluginProcessor.performUsersEdit([this, index] { pluginProcessor.setCurrentProgram(index); });
     const auto name = pluginProcessor.getProgramName(index);
     master.presetSelector.setPresetState(index, count, name);
     master.header.setPresetName(name);
@@ -108,8 +108,10 @@ void PluginEditor::resetToInit()
     // The processor's whole-set write clears the Auto GR offsets and pending hand-offs before
     // it writes the defaults: a band leaving Auto GR must not fold its offsets into the fresh
     // threshold and makeup.
-    performNamedUndoStep(pluginProcessor.apvts, kResetStepName,
-                         [this] { pluginProcessor.applyParametersToApvts(makeDefaultVrelParameters()); });
+    pluginProcessor.performUsersEdit([this] {
+        performNamedUndoStep(pluginProcessor.apvts, kResetStepName,
+                             [this] { pluginProcessor.applyParametersToApvts(makeDefaultVrelParameters()); });
+    });
     pluginProcessor.setCurrentPresetDisplayName(kInitPresetName);
     master.presetSelector.setPresetState(-1, pluginProcessor.getNumPrograms(), kInitPresetName);
     master.header.setPresetName(kInitPresetName);

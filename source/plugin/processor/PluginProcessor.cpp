@@ -74,6 +74,7 @@ PluginProcessor::PluginProcessor()
     }
     parameterChanged(detail::toJuceString(param_ids::channelMode), replayValue(channelModeRow));
 
+    juce::AudioProcessor::addListener(&parameterSetWriter.usersEditListener());
     startTimer(kTimerIntervalMs);
     core.setParameterSnapshot(snapshotFromApvts()); // no block can run yet
 }
@@ -81,6 +82,7 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
+    juce::AudioProcessor::removeListener(&parameterSetWriter.usersEditListener());
     for (int lane = 0; lane < kLanes; ++lane)
         for (int band = 0; band < kBands; ++band)
             apvts.removeParameterListener(detail::toJuceString(detail::bandParameterIds(lane, band).autoGr),

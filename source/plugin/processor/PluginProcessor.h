@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,7 +43,8 @@ namespace tarvesh::dunmeresaucebuscomp
 /// waits for that writer, one handed in by the writing thread itself (from inside the write)
 /// follows right after, and the newest set wins. A saved state is always one
 /// whole candidate: the name with the values of its set, also while that set is being written.
-/// The host hears of a whole set as one change of all values, not as one edit per parameter.
+/// The host hears of a whole set as one change of all values, not as one edit per parameter; of
+/// a change the user makes in the editor (performUsersEdit) as the user's edit of each value.
 /// Two-by-three members are indexed [lane][band]: lane 0 A, 1 B; band 0 low, 1 mid, 2 high.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -242,6 +244,12 @@ public:
     /// state, then hands the result to the core; the display name stays. The host hears of it
     /// as one change of all values. Any non-audio thread.
     void applyParametersToApvts(const VrelParameters& parameters);
+    /// Runs `change`, a change the user makes in the editor that may set many values at once (a
+    /// program, a reset, a paste, an A/B switch, an undo or redo of any change), as the user's
+    /// own edit: the host hears of each value it changed as of a knob turned, with its gesture,
+    /// once `change` returns, and marks its session changed; a whole set written inside is not
+    /// reported as the host's own. Nested calls join the outermost. The editor's thread.
+    void performUsersEdit(const std::function<void()>& change);
 
     static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
                       std::atomic<std::uint64_t>::is_always_lock_free &&

@@ -16,6 +16,10 @@ int PluginProcessor::getNumPrograms()
 
 int PluginProcessor::getCurrentProgram()
 {
+    // JUCE's VST3 controller asks for the program inside a host's setComponentState before it
+    // calls the host's handler: the moment to put the stand-in in front of a handler the host
+    // handed over since.
+    parameterSetWriter.hostCallReachedTheProcessor();
     return currentProgram.load();
 }
 

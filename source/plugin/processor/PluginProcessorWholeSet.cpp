@@ -45,6 +45,20 @@ void PluginProcessor::writeWholeSet(WholeSet set)
     writeSetsWhileQueued(std::move(set));
 }
 
+void PluginProcessor::performUsersEdit(const std::function<void()>& change)
+{
+    // The change reaches the host (and the writer leaves the user's edit) even when it throws.
+    struct ReportAtEnd
+    {
+        PluginProcessor& processor;
+        ~ReportAtEnd() { processor.parameterSetWriter.endUsersEdit(processor); }
+    };
+    parameterSetWriter.beginUsersEdit(*this);
+    const ReportAtEnd reportAtEnd{ *this };
+    if (change)
+        change();
+}
+
 bool PluginProcessor::writerActive() const noexcept
 {
     return setWriterActive || ownWriteActive;

@@ -3,6 +3,7 @@
 #include "plugin/vst3/Vst3EditControllerSink.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarvesh::dunmeresaucebuscomp
 {
@@ -80,16 +81,49 @@ void WholeParameterSetWriter::write(std::span<const ParameterWrite> writes)
     writeNotifyingListeners(writes);
 }
 
-void WholeParameterSetWriter::deliverKeptHostReports()
+void WholeParameterSetWriter::beginUsersEdit(juce::AudioProcessor& processor)
 {
-    std::shared_ptr<Vst3EditControllerSink> sink; // JUCE's VST3 wrapper has one controller
+    if (usersEditDepth++ > 0)
+        return;
     {
         const std::lock_guard lock(mutex);
-        for (const auto& entry : entries)
-            if (entry.vst3 != nullptr)
-                sink = entry.vst3;
+        usersEditSink = entries.empty() ? nullptr : entries.back().sink;
     }
-    if (sink != nullptr)
+    usersEdit.begin(processor);
+    if (usersEditSink != nullptr)
+        usersEditSink->beginUsersEdit();
+}
+
+void WholeParameterSetWriter::endUsersEdit(juce::AudioProcessor& processor)
+{
+    if (usersEditDepth == 0 || --usersEditDepth > 0)
+        return;
+    const auto changed = usersEdit.end(processor);
+    if (auto sink = std::exchange(usersEditSink, nullptr))
+        sink->endUsersEdit(processor, changed);
+}
+
+std::shared_ptr<Vst3EditControllerSink> WholeParameterSetWriter::vst3Sink()
+{
+    std::shared_ptr<Vst3EditControllerSink> sink; // JUCE's VST3 wrapper has one controller
+    const std::lock_guard lock(mutex);
+    for (const auto& entry : entries)
+        if (entry.vst3 != nullptr)
+            sink = entry.vst3;
+    return sink;
+}
+
+void WholeParameterSetWriter::hostCallReachedTheProcessor()
+{
+    if (processingBlock.onThisThread())
+        return; // no lock inside a block
+    if (auto sink = vst3Sink())
+        sink->standInForHostHandler();
+}
+
+void WholeParameterSetWriter::deliverKeptHostReports()
+{
+    if (auto sink = vst3Sink())
         sink->deliverKeptReports();
 }
 } // namespace tarvesh::dunmeresaucebuscomp

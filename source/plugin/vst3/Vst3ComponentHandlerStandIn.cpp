@@ -63,6 +63,19 @@ void Vst3ComponentHandlerStandIn::deliverKept()
     restartHost(keptFlags.exchange(0));
 }
 
+void Vst3ComponentHandlerStandIn::markSessionChanged()
+{
+    onHost([](Vst::IComponentHandler& handler) -> tresult {
+        void* found = nullptr;
+        if (handler.queryInterface(Vst::IComponentHandler2_iid, &found) != kResultOk || found == nullptr)
+            return kNotImplemented;
+        auto* dirtyable = static_cast<Vst::IComponentHandler2*>(found);
+        const auto result = dirtyable->setDirty(true);
+        dirtyable->release();
+        return result;
+    });
+}
+
 tresult PLUGIN_API Vst3ComponentHandlerStandIn::restartComponent(int32 flags)
 {
     if (Vst3HostThreads::onPluginOwnedThread())

@@ -19,6 +19,7 @@ namespace tarvesh::dunmeresaucebuscomp
 ///   host takes none inside its calls: then the values reach it another way (output parameter
 ///   changes) and the other flags are kept until deliverKept runs from the host's run loop.
 /// - keepForLater keeps flags asked for where no restart may be made (the audio thread).
+/// - markSessionChanged asks the host's handler itself for IComponentHandler2.
 ///
 /// The host's handler is held with a reference; every call to it holds one of its own. Only its
 /// own interfaces answer queryInterface (FUnknown, IComponentHandler), so the identity of the
@@ -45,6 +46,9 @@ public:
     /// Asks the host for the restarts kept so far. The host's UI thread, outside its calls into
     /// the plug-in (its run loop).
     void deliverKept();
+    /// Asks the host to mark its session changed (IComponentHandler2::setDirty), when its handler
+    /// offers that. The host's UI thread, outside its calls into the plug-in.
+    void markSessionChanged();
 
     // IComponentHandler
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;

@@ -56,8 +56,8 @@ Vst3EditControllerSink::Vst3EditControllerSink(juce::AudioProcessorListener& con
                                                Steinberg::Vst::IEditController& controller,
                                                bool hostTakesRestartsInsideItsCalls,
                                                Vst3OutputParameterReports& outputs, const ThreadMark& processing)
-    : editController(controller), restartsInsideHostCalls(hostTakesRestartsInsideItsCalls), threads(processing),
-      outputReports(outputs),
+    : controllerAsListener(controllerListener), editController(controller),
+      restartsInsideHostCalls(hostTakesRestartsInsideItsCalls), threads(processing), outputReports(outputs),
       standIn(*Vst3ComponentHandlerStandIn::create(hostTakesRestartsInsideItsCalls)),
       gate(controllerListener, writingSet, threads, outputs, standIn)
 {
@@ -88,6 +88,8 @@ void Vst3EditControllerSink::writeWholeParameterSet(std::span<const ParameterWri
         const ThreadMark::Scope writing(writingSet);
         writeNotifyingListeners(writes);
     }
+    if (usersEditing.onThisThread())
+        return; // the user's change reports it
 
     const bool onUiThread = threads.onUiThread();
     if (onUiThread)
@@ -102,6 +104,43 @@ void Vst3EditControllerSink::writeWholeParameterSet(std::span<const ParameterWri
         for (const auto& write : writes)
             if (write.parameter != nullptr)
                 outputReports.request(write.parameter->getParameterIndex());
+}
+
+void Vst3EditControllerSink::beginUsersEdit()
+{
+    usersEditScope.emplace(usersEditing);
+    usersWritingScope.emplace(writingSet);
+}
+
+void Vst3EditControllerSink::endUsersEdit(juce::AudioProcessor& processor, std::span<const ParameterWrite> changed)
+{
+    usersWritingScope.reset();
+    usersEditScope.reset();
+    if (changed.empty())
+        return;
+    // The framework's controller reports an edit only from its message thread, which is the
+    // host's UI thread while the host's run loop drives it.
+    if (!threads.onUiThread() || !juce::MessageManager::existsAndIsCurrentThread())
+    {
+        for (const auto& value : changed)
+            outputReports.request(value.parameter->getParameterIndex());
+        return;
+    }
+    standInForCurrentHandler();
+    for (const auto& value : changed)
+    {
+        const int index = value.parameter->getParameterIndex();
+        controllerAsListener.audioProcessorParameterChangeGestureBegin(&processor, index);
+        controllerAsListener.audioProcessorParameterChanged(&processor, index, value.normalisedValue);
+        controllerAsListener.audioProcessorParameterChangeGestureEnd(&processor, index);
+    }
+    standIn.markSessionChanged();
+}
+
+void Vst3EditControllerSink::standInForHostHandler()
+{
+    if (threads.onUiThread())
+        standInForCurrentHandler();
 }
 
 void Vst3EditControllerSink::deliverKeptReports()

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 namespace Steinberg
 {
@@ -63,9 +64,21 @@ public:
 
     void writeWholeParameterSet(std::span<const ParameterWrite> writes) override;
 
+    /// The user's change in the editor: its values are written past the controller, then each
+    /// changed one reaches the host as the user's edit through the controller, as a turned knob
+    /// does (beginEdit, performEdit, endEdit; the controller holds the new value), and the host's
+    /// handler is asked to mark its session changed (IComponentHandler2::setDirty, where the host
+    /// offers it). That needs the host's UI thread as the framework's message thread (an open
+    /// editor on the host's run loop); elsewhere the values go out as output parameter changes.
+    void beginUsersEdit() override;
+    void endUsersEdit(juce::AudioProcessor& processor, std::span<const ParameterWrite> changed) override;
+
     /// Asks the host for the restarts kept until it could take one (a latency change on the audio
     /// thread, say), when called from the host's run loop on its UI thread; elsewhere nothing.
     void deliverKeptReports();
+    /// Puts the stand-in in front of a handler the host handed the controller since the last time,
+    /// when called on the host's UI thread; elsewhere nothing.
+    void standInForHostHandler();
 
 private:
     Vst3EditControllerSink(juce::AudioProcessorListener& controllerListener, Steinberg::Vst::IEditController& controller,
@@ -76,10 +89,14 @@ private:
     /// may hand over a handler, or withdraw it, at any time). The host's UI thread.
     void standInForCurrentHandler();
 
+    juce::AudioProcessorListener& controllerAsListener;
     Steinberg::Vst::IEditController& editController;
     const bool restartsInsideHostCalls;
     const Vst3HostThreads threads;
     ThreadMark writingSet;
+    ThreadMark usersEditing;
+    std::optional<ThreadMark::Scope> usersEditScope;   ///< the editor's thread only
+    std::optional<ThreadMark::Scope> usersWritingScope; ///< the controller hears nothing meanwhile
     Vst3OutputParameterReports& outputReports;
     Vst3ComponentHandlerStandIn& standIn; ///< one reference held
     Vst3ControllerListenerGate gate;

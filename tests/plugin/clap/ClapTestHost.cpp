@@ -154,11 +154,16 @@ const void* ClapTestHost::getExtension(const clap_host_t* host, const char* id)
     static const clap_host_params_t params{
         [](const clap_host_t* h, clap_param_rescan_flags flags) {
             if ((flags & CLAP_PARAM_RESCAN_VALUES) != 0)
+            {
                 ++from(h).valueRescans;
+                if (from(h).insideLoad)
+                    ++from(h).rescansInsideLoad;
+            }
         },
         [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
         [](const clap_host_t* h) { ++from(h).flushRequests; },
     };
+    static const clap_host_state_t state{ [](const clap_host_t* h) { ++from(h).dirtyMarks; } };
     static const clap_host_latency_t latency{ [](const clap_host_t* h) { ++from(h).latencyChanges; } };
     static const clap_host_gui_t gui{
         [](const clap_host_t*) {},
@@ -201,6 +206,8 @@ const void* ClapTestHost::getExtension(const clap_host_t* host, const char* id)
         return &params;
     if (std::strcmp(id, CLAP_EXT_LATENCY) == 0)
         return &latency;
+    if (std::strcmp(id, CLAP_EXT_STATE) == 0)
+        return &state;
     if (std::strcmp(id, CLAP_EXT_GUI) == 0)
         return &gui;
     if (std::strcmp(id, kPosixFdSupportExtensionId) == 0 && self.services.fdSupport)
@@ -363,7 +370,10 @@ bool ClapTestHost::loadState(const std::vector<std::byte>& chunk, std::size_t by
                               from.position += n;
                               return static_cast<std::int64_t>(n);
                           } };
-    return state().load(instance, &stream);
+    insideLoad = true;
+    const bool loaded = state().load(instance, &stream);
+    insideLoad = false;
+    return loaded;
 }
 
 void ClapTestHost::runLoopOnce()

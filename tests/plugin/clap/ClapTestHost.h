@@ -188,6 +188,8 @@ public:
     std::atomic<int> restartRequests{ 0 };
     std::atomic<int> processRequests{ 0 };
     std::atomic<int> valueRescans{ 0 };
+    std::atomic<int> rescansInsideLoad{ 0 }; ///< asked for from inside the host's state load
+    std::atomic<int> dirtyMarks{ 0 };        ///< clap_host_state.mark_dirty
     std::atomic<int> latencyChanges{ 0 };
     std::atomic<int> resizeRequestCount{ 0 };
     std::atomic<std::uint64_t> lastResizeRequest{ 0 }; ///< width << 32 | height
@@ -206,6 +208,7 @@ private:
     const clap_plugin_t* instance = nullptr;
     bool active = false;
     std::atomic<bool> callbackPending{ false };
+    mutable std::atomic<bool> insideLoad{ false };
     clap_id nextTimerId = 1;
     std::chrono::steady_clock::time_point lastTimerTick;
 };

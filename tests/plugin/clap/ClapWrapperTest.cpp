@@ -94,7 +94,7 @@ TEST(ClapWrapperModule, FactoryOffersOnePluginByItsId)
 TEST_F(ClapWrapperTest, ParametersDescribeThemselves)
 {
     const auto& params = host.params();
-    ASSERT_EQ(params.count(host.plugin()), 6u);
+    ASSERT_EQ(params.count(host.plugin()), 7u);
     struct Case
     {
         std::uint32_t index;
@@ -114,6 +114,7 @@ TEST_F(ClapWrapperTest, ParametersDescribeThemselves)
              Case{ 3, "Action", "kbctest.action", "Global", true, true, 0, 1, 0 },
              Case{ 4, "Lane B Trim", "kbctest.lane_b.trim_db", "Lane B", false, false, -12, 12, 0 },
              Case{ 5, "Preset", "kbctest.preset", "Global", true, true, 0, 1, 0 },
+             Case{ 6, "User's Preset", "kbctest.users_preset", "Global", true, true, 0, 1, 0 },
          })
     {
         SCOPED_TRACE(c.name);
@@ -130,7 +131,7 @@ TEST_F(ClapWrapperTest, ParametersDescribeThemselves)
         EXPECT_EQ(host.parameterValue(info.id), c.defaultValue);
     }
     clap_param_info_t info{};
-    EXPECT_FALSE(params.get_info(host.plugin(), 6, &info));
+    EXPECT_FALSE(params.get_info(host.plugin(), 7, &info));
     double value = 0;
     EXPECT_FALSE(params.get_value(host.plugin(), 12345, &value));
 }
@@ -348,7 +349,14 @@ TEST_F(ClapWrapperTest, StateRoundTripsBetweenInstancesThroughShortStreams)
     EXPECT_EQ(other.parameterValue(mode()), 2.0);
     EXPECT_EQ(other.parameterValue(trim()), 3.5);
     EXPECT_EQ(other.parameterValue(duck()), -40.0);
-    EXPECT_EQ(other.valueRescans, 1) << "the host is told to re-read the values";
+    // The host is told to re-read the values from its main loop, not from inside its load (a
+    // host comparing them there with its own values from before the load would count a change
+    // of its user's), and the load marks nothing changed.
+    EXPECT_EQ(other.rescansInsideLoad, 0);
+    EXPECT_TRUE(other.runLoopUntil([&] { return other.valueRescans == 1; })) << "the host is never told";
+    other.runLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(other.valueRescans, 1);
+    EXPECT_EQ(other.dirtyMarks, 0);
 
     // The load's own changes are not reported back as automation.
     OutputEvents out;
@@ -434,38 +442,45 @@ TEST_P(ClapWrapperLoopTest, PluginChangesReachTheHostWithGestures)
     EXPECT_EQ(processOut.recorded().size(), expected.size());
 }
 
-// A whole parameter set the processor writes on JUCE's message thread (as a program change from
-// the editor) reaches the host as one rescan of every value on its main thread, with no change
-// events, whether the host is idle or processing.
+// A whole parameter set the processor writes on JUCE's message thread (as a program change)
+// reaches the host as one rescan of every value on its main thread, with no change events,
+// whether the host is idle or processing. The same set chosen by the user in the editor is the
+// user's change: the host is asked to mark its session changed too, once (at once while the host
+// drives JUCE's loop, else from the main-thread callback the plug-in asks for).
 TEST_P(ClapWrapperLoopTest, WholeSetsReachTheHostAsOneRescan)
 {
-    ClapTestHost host(GetParam().services);
-    ASSERT_TRUE(host.create(testModule()));
-    ASSERT_TRUE(host.activate(kRate, kMaxFrames));
-    const clap_id presetSwitch = clapParameterId("kbctest.preset");
-    AudioBlock block{ constantChannels(2, 16, 0.0f), {}, {} };
-    OutputEvents out;
-
-    for (int round = 0; round < 2; ++round)
+    for (const bool usersSet : { false, true })
     {
-        SCOPED_TRACE(round);
-        InputEvents in;
-        in.addValue(clapParameterId("kbctest.gain_db"), 3.0);
-        in.addValue(presetSwitch, 1.0);
-        host.process(block, in, out);
-        const int rescans = host.valueRescans.load();
-        ASSERT_TRUE(host.runLoopUntil([&] { return host.valueRescans.load() > rescans; })) << "no rescan";
-        host.runLoopFor(std::chrono::milliseconds(40));
-        EXPECT_EQ(host.valueRescans.load(), rescans + 1);
-        host.process(block, InputEvents(), out);
-        host.params().flush(host.plugin(), InputEvents().list(), out.list());
-        EXPECT_TRUE(out.recorded().empty()) << "a whole set came as change events";
+        SCOPED_TRACE(usersSet ? "the user's set" : "the processor's set");
+        ClapTestHost host(GetParam().services);
+        ASSERT_TRUE(host.create(testModule()));
+        ASSERT_TRUE(host.activate(kRate, kMaxFrames));
+        const clap_id presetSwitch = clapParameterId(usersSet ? "kbctest.users_preset" : "kbctest.preset");
+        AudioBlock block{ constantChannels(2, 16, 0.0f), {}, {} };
+        OutputEvents out;
 
-        // The test processor's preset.
-        EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.gain_db")), -9.0);
-        EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.duck_db")), -30.0);
-        EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.lane_b.trim_db")), 2.5);
-        EXPECT_EQ(host.parameterValue(presetSwitch), 0.0);
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(round);
+            InputEvents in;
+            in.addValue(clapParameterId("kbctest.gain_db"), 3.0);
+            in.addValue(presetSwitch, 1.0);
+            host.process(block, in, out);
+            const int rescans = host.valueRescans.load();
+            ASSERT_TRUE(host.runLoopUntil([&] { return host.valueRescans.load() > rescans; })) << "no rescan";
+            host.runLoopFor(std::chrono::milliseconds(40));
+            EXPECT_EQ(host.valueRescans.load(), rescans + 1);
+            EXPECT_EQ(host.dirtyMarks.load(), usersSet ? round + 1 : 0);
+            host.process(block, InputEvents(), out);
+            host.params().flush(host.plugin(), InputEvents().list(), out.list());
+            EXPECT_TRUE(out.recorded().empty()) << "a whole set came as change events";
+
+            // The test processor's preset.
+            EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.gain_db")), -9.0);
+            EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.duck_db")), -30.0);
+            EXPECT_EQ(host.parameterValue(clapParameterId("kbctest.lane_b.trim_db")), 2.5);
+            EXPECT_EQ(host.parameterValue(presetSwitch), 0.0);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ClapTestHost.h"
-#include "X11EditorInput.h"
 #include "X11HostWindow.h"
+
+#include "plugin/support/X11EditorInput.h"
 
 #include "parameters/VrelParameterIds.h"
 #include "plugin/clap/ClapParameterIdentity.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 // The product's editor in a host window, driven by X11 input events sent to the editor's own
 // window, as a desktop delivers a user's clicks and keys.
@@ -16,6 +18,7 @@ namespace tarvesh::dunmeresaucebuscomp::clap::testing
 namespace
 {
 namespace ids = param_ids;
+using test_support::X11EditorInput;
 
 // Header buttons of the editor at its first size, 1440 x 710 (the shell's canvas scaled by
 // 710 / 951): the preset selector's next button and its INIT button.
@@ -86,6 +89,40 @@ TEST_F(KestovaBusCompClapEditorKeys, ControlZSentToTheEditorWindowUndoesTheReset
     input.pressControlKey(editorWindow, 'z', true);
     EXPECT_TRUE(host.runLoopUntil([&] { return host.parameterValue(lowBand) == 0.0; }))
         << "Control+Shift+Z did not redo the reset";
+}
+
+// A change the user makes in the editor that sets many values at once is the user's: the host
+// re-reads every value and marks its session changed, once per change, at once (the host drives
+// the plug-in's loop, so the click runs on its main thread), with no value event of its own.
+TEST_F(KestovaBusCompClapEditorKeys, EachChangeInTheEditorMarksTheSessionOnceAndTheHostRereadsTheValues)
+{
+    const clap_id lowBand = clapParameterId(ids::bandLowEnable);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        double lowBandAfter;
+    };
+    const Step steps[] = {
+        { "the next preset", [&] { input.click(editorWindow, kNextButtonX, kHeaderButtonY); }, 1.0 },
+        { "INIT", [&] { input.click(editorWindow, kInitButtonX, kHeaderButtonY); }, 0.0 },
+        { "Control+Z", [&] { input.pressControlKey(editorWindow, 'z'); }, 1.0 },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        const int marks = host.dirtyMarks.load();
+        const int rescans = host.valueRescans.load();
+        step.act();
+        ASSERT_TRUE(host.runLoopUntil([&] { return host.parameterValue(lowBand) == step.lowBandAfter; }));
+        EXPECT_EQ(host.dirtyMarks.load(), marks + 1);
+        EXPECT_EQ(host.valueRescans.load(), rescans + 1);
+        host.runLoopFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(host.dirtyMarks.load(), marks + 1) << "marked more than once";
+        OutputEvents reported;
+        host.params().flush(host.plugin(), InputEvents().list(), reported.list());
+        EXPECT_TRUE(reported.recorded().empty()) << "the values went out one by one too";
+    }
 }
 
 TEST_F(KestovaBusCompClapEditorKeys, TypingAfterADoubleClickOnAKnobsValueGoesIntoItsField)

@@ -221,7 +221,9 @@ TEST_F(KestovaBusCompClapTest, StateTravelsBetweenInstancesThroughShortStreams)
     for (const auto& row : getVrelParameterSchema())
         EXPECT_EQ(other.parameterValue(idOf(row.id)), host.parameterValue(idOf(row.id))) << row.id;
     EXPECT_EQ(other.parameterValue(idOf(ids::kneeDb)), 6.0);
-    EXPECT_EQ(other.valueRescans, 1);
+    EXPECT_EQ(other.rescansInsideLoad, 0);
+    EXPECT_TRUE(other.runLoopUntil([&] { return other.valueRescans == 1; }));
+    EXPECT_EQ(other.dirtyMarks, 0);
 }
 
 /// A factory program as a CLAP host applies one: the program's state chunk.
@@ -237,7 +239,7 @@ std::vector<std::byte> programChunk(std::size_t index)
 // A program followed by edits, saved, then reopened as a host does: the program first, then the
 // session's state, then blocks that hand the plug-in whatever it reported meanwhile. The edits
 // hold in the plug-in, in what the host reads and in the state it saves, and the loads report
-// no values of their own: the host rescans each whole.
+// no values of their own and mark nothing changed: the host rescans them whole, after its loads.
 TEST_F(KestovaBusCompClapTest, AProgramFollowedByEditsSurvivesSaveAndReopen)
 {
     const auto program = programChunk(18);
@@ -251,7 +253,9 @@ TEST_F(KestovaBusCompClapTest, AProgramFollowedByEditsSurvivesSaveAndReopen)
     ASSERT_TRUE(reopened.loadState(program));
     ASSERT_TRUE(reopened.loadState(session));
     reopened.runLoopFor(std::chrono::milliseconds(60)); // the plug-in's timers and callbacks
-    EXPECT_EQ(reopened.valueRescans, 2);
+    EXPECT_EQ(reopened.valueRescans, 1) << "one rescan after both loads";
+    EXPECT_EQ(reopened.rescansInsideLoad, 0);
+    EXPECT_EQ(reopened.dirtyMarks, 0);
     OutputEvents reported;
     reopened.params().flush(reopened.plugin(), InputEvents().list(), reported.list());
     for (int b = 0; b < 6; ++b)

@@ -5,8 +5,8 @@
 #include "parameters/VrelParameterIds.h"
 #include "parameters/VrelStateSerializer.h"
 #include "plugin/processor/PluginProcessor.h"
-#include "plugin/WholeParameterSetSink.h"
 #include "support/ProcessorFixture.h"
+#include "support/WholeSetFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -25,40 +25,7 @@ using test_support::loadText;
 using test_support::rawValue;
 using test_support::setPlainNotifying;
 using test_support::stateText;
-
-/// A format wrapper that takes whole sets: it writes each set's values with notification and
-/// counts the per-parameter reports it would have had to pass on otherwise.
-class WholeSetFormat final : public juce::AudioProcessorListener, public WholeParameterSetSink
-{
-public:
-    void writeWholeParameterSet(std::span<const ParameterWrite> writes) override
-    {
-        sets.emplace_back(writes.begin(), writes.end());
-        insideSet = true;
-        for (std::size_t i = 0; i < writes.size(); ++i)
-        {
-            writes[i].parameter->setValueNotifyingHost(writes[i].normalisedValue);
-            if (duringSet && sets.size() == 1 && i == writes.size() / 2)
-                duringSet();
-        }
-        insideSet = false;
-    }
-
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override
-    {
-        if (!insideSet)
-            ++reportsOutsideSets;
-    }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::vector<std::vector<ParameterWrite>> sets;
-    int reportsOutsideSets = 0;
-    /// Runs once the first set is half written, inside the wrapper's write.
-    std::function<void()> duringSet;
-
-private:
-    bool insideSet = false;
-};
+using test_support::WholeSetFormat;
 
 /// The preset name and the parameters a state text holds.
 std::pair<std::string, VrelParameters> readState(const std::string& text)

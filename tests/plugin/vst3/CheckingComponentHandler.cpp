@@ -21,14 +21,16 @@ CheckingComponentHandler::HostCall::~HostCall()
     currentHostCall = previous;
 }
 
-CheckingComponentHandler::CheckingComponentHandler(RestartsInsideCalls restarts)
-    : restartsInsideCalls(restarts), uiThread(std::this_thread::get_id())
+CheckingComponentHandler::CheckingComponentHandler(RestartsInsideCalls restarts, SetDirty setDirty)
+    : restartsInsideCalls(restarts), offersSetDirty(setDirty == SetDirty::offered), uiThread(std::this_thread::get_id())
 {
 }
 
-void CheckingComponentHandler::record(const char* name, int32 flags)
+void CheckingComponentHandler::record(const char* name, int32 flags, Vst::ParamID id, double value)
 {
-    Callback call{ name, flags, std::this_thread::get_id(), currentHostCall != nullptr ? currentHostCall : "" };
+    Callback call{
+        name, flags, id, value, std::this_thread::get_id(), currentHostCall != nullptr ? currentHostCall : ""
+    };
     if (call.thread != uiThread)
         ADD_FAILURE() << name << " called on a thread other than the host's UI thread";
     if (isWithdrawn.load())
@@ -65,30 +67,65 @@ int CheckingComponentHandler::valueChangeReports() const
     return reports;
 }
 
+int CheckingComponentHandler::editsAndDirtyMarks() const
+{
+    int count = 0;
+    for (const auto& call : callbacks())
+        if (call.name != "restartComponent")
+            ++count;
+    return count;
+}
+
 void CheckingComponentHandler::clear()
 {
     const std::lock_guard lock(mutex);
     calls.clear();
 }
 
-tresult PLUGIN_API CheckingComponentHandler::beginEdit(Vst::ParamID)
+tresult PLUGIN_API CheckingComponentHandler::beginEdit(Vst::ParamID id)
 {
-    record("beginEdit", 0);
+    record("beginEdit", 0, id);
     return kResultOk;
 }
 
 tresult PLUGIN_API CheckingComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value)
 {
-    record("performEdit", 0);
+    record("performEdit", 0, id, value);
     if (onEdit)
         onEdit(id, value);
     return kResultOk;
 }
 
-tresult PLUGIN_API CheckingComponentHandler::endEdit(Vst::ParamID)
+tresult PLUGIN_API CheckingComponentHandler::endEdit(Vst::ParamID id)
 {
-    record("endEdit", 0);
+    record("endEdit", 0, id);
     return kResultOk;
+}
+
+tresult PLUGIN_API CheckingComponentHandler::setDirty(TBool state)
+{
+    if (!offersSetDirty)
+        ADD_FAILURE() << "setDirty called on a handler that does not offer IComponentHandler2";
+    record("setDirty", state ? 1 : 0);
+    return kResultOk;
+}
+
+tresult PLUGIN_API CheckingComponentHandler::requestOpenEditor(FIDString)
+{
+    record("requestOpenEditor", 0);
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API CheckingComponentHandler::startGroupEdit()
+{
+    record("startGroupEdit", 0);
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API CheckingComponentHandler::finishGroupEdit()
+{
+    record("finishGroupEdit", 0);
+    return kNotImplemented;
 }
 
 tresult PLUGIN_API CheckingComponentHandler::restartComponent(int32 flags)
@@ -105,6 +142,12 @@ tresult PLUGIN_API CheckingComponentHandler::queryInterface(const TUID wanted, v
     {
         addRef();
         *object = static_cast<Vst::IComponentHandler*>(this);
+        return kResultOk;
+    }
+    if (offersSetDirty && FUnknownPrivate::iidEqual(wanted, Vst::IComponentHandler2_iid))
+    {
+        addRef();
+        *object = static_cast<Vst::IComponentHandler2*>(this);
         return kResultOk;
     }
     *object = nullptr;

@@ -21,12 +21,14 @@
 //   itself, so such a host fails it instead of waiting;
 // - any call after the host withdrew or replaced this handler, or made while the plug-in holds no
 //   reference to it.
+// It offers IComponentHandler2 (setDirty) when asked to, as many hosts do (Ardour among them).
 namespace tarvesh::dunmeresaucebuscomp::vst3::testing
 {
 // COM interfaces have no virtual destructor: their objects go through release(), never delete.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class CheckingComponentHandler final : public Steinberg::Vst::IComponentHandler
+class CheckingComponentHandler final : public Steinberg::Vst::IComponentHandler,
+                                       public Steinberg::Vst::IComponentHandler2
 {
 public:
     /// Whether the host takes a restart for all values changed from inside its own calls.
@@ -49,22 +51,34 @@ public:
         const char* previous;
     };
 
+    /// Whether the handler offers IComponentHandler2.
+    enum class SetDirty
+    {
+        offered,
+        notOffered
+    };
+
     /// One call of the plug-in on the handler.
     struct Callback
     {
-        std::string name;           ///< "restartComponent", "performEdit", ...
-        Steinberg::int32 flags = 0; ///< restartComponent's flags
+        std::string name;           ///< "restartComponent", "performEdit", "setDirty", ...
+        Steinberg::int32 flags = 0; ///< restartComponent's flags; setDirty's state
+        Steinberg::Vst::ParamID id = Steinberg::Vst::kNoParamId; ///< an edit's parameter
+        double value = 0.0;                                      ///< performEdit's value
         std::thread::id thread;
         std::string insideHostCall; ///< the host call on the same thread's stack, or empty
     };
 
     /// The calling thread is the host's UI thread.
-    explicit CheckingComponentHandler(RestartsInsideCalls restarts = RestartsInsideCalls::taken);
+    explicit CheckingComponentHandler(RestartsInsideCalls restarts = RestartsInsideCalls::taken,
+                                      SetDirty setDirty = SetDirty::notOffered);
 
     /// Every call so far.
     std::vector<Callback> callbacks() const;
     /// restartComponent calls with kParamValuesChanged so far.
     int valueChangeReports() const;
+    /// Edits (beginEdit, performEdit, endEdit) and setDirty calls so far.
+    int editsAndDirtyMarks() const;
     void clear();
 
     /// What the host does when told that all values changed, inside that call (a host reads
@@ -83,14 +97,21 @@ public:
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
+    Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString name) override;
+    Steinberg::tresult PLUGIN_API startGroupEdit() override;
+    Steinberg::tresult PLUGIN_API finishGroupEdit() override;
+
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID wanted, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
 
 private:
-    void record(const char* name, Steinberg::int32 flags);
+    void record(const char* name, Steinberg::int32 flags, Steinberg::Vst::ParamID id = Steinberg::Vst::kNoParamId,
+                double value = 0.0);
 
     const RestartsInsideCalls restartsInsideCalls;
+    const bool offersSetDirty;
     const std::thread::id uiThread;
     std::atomic<bool> isWithdrawn{ false };
     std::atomic<int> references{ 0 }; ///< the test owns the object; these are the plug-in's

@@ -18,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::vst3::testing
@@ -26,6 +27,7 @@ namespace
 {
 using Values = std::map<Steinberg::Vst::ParamID, double>;
 using Restarts = CheckingComponentHandler::RestartsInsideCalls;
+using SetDirty = CheckingComponentHandler::SetDirty;
 
 struct Road
 {
@@ -33,7 +35,30 @@ struct Road
     bool editorOpen;
     bool playing;
     Restarts restarts;
+    SetDirty setDirty; ///< whether the host's handler offers IComponentHandler2
 };
+
+/// Where the editor at its first size (1440 x 710) shows what a user clicks: the header's buttons,
+/// the preset name (which opens the preset browser) and, in the browser, the factory collection,
+/// its fifth row and the LOAD button.
+struct EditorPoint
+{
+    int x;
+    int y;
+};
+constexpr EditorPoint kInitButton{ 1044, 25 };
+constexpr EditorPoint kPreviousButton{ 1084, 25 };
+constexpr EditorPoint kPresetName{ 1154, 25 };
+constexpr EditorPoint kNextButton{ 1224, 25 };
+constexpr EditorPoint kUndoButton{ 1256, 25 };
+constexpr EditorPoint kRedoButton{ 1288, 25 };
+constexpr EditorPoint kSlotAButton{ 1318, 25 };
+constexpr EditorPoint kSlotBButton{ 1349, 25 };
+constexpr EditorPoint kCopyButton{ 1373, 25 };
+constexpr EditorPoint kPasteButton{ 1391, 25 };
+constexpr EditorPoint kBrowserFactory{ 495, 194 };
+constexpr EditorPoint kBrowserFifthRow{ 750, 302 };
+constexpr EditorPoint kBrowserLoad{ 1302, 489 };
 
 void PrintTo(const Road& road, std::ostream* out)
 {
@@ -68,14 +93,18 @@ bool haveDisplay()
 class HostedPlugin
 {
 public:
-    HostedPlugin(Restarts restarts, bool playing)
-        : handler(restarts), plugin(std::make_unique<RawVst3Plugin>(handler, optionsFor(restarts)))
+    HostedPlugin(Restarts restarts, bool playing, SetDirty setDirty = SetDirty::notOffered)
+        : handler(restarts, setDirty), plugin(std::make_unique<RawVst3Plugin>(handler, optionsFor(restarts)))
     {
         EXPECT_TRUE(plugin->valid());
         plugin->setTransportPlaying(playing);
         plugin->startProcessing(256);
         handler.onValuesChanged = [this] { view = controllerValues(); };
-        handler.onEdit = [this](Steinberg::Vst::ParamID id, double value) { view[id] = value; };
+        // An edit the plug-in reports goes to the processor with the next block, as hosts do.
+        handler.onEdit = [this](Steinberg::Vst::ParamID id, double value) {
+            view[id] = value;
+            pendingChanges[id] = value;
+        };
         view = controllerValues();
     }
 
@@ -145,7 +174,7 @@ protected:
                 GTEST_SKIP() << "no display";
             ui_pro::uitest::tolerateXErrors();
         }
-        hosted = std::make_unique<HostedPlugin>(GetParam().restarts, GetParam().playing);
+        hosted = std::make_unique<HostedPlugin>(GetParam().restarts, GetParam().playing, GetParam().setDirty);
         ASSERT_TRUE(plugin().valid());
         ASSERT_GT(plugin().programCount(), 1);
         hosted->process();
@@ -162,14 +191,14 @@ protected:
     bool hostTakesRestarts() const { return GetParam().restarts == Restarts::taken; }
 
     /// Lets the host's UI loop and its audio blocks run a little.
-    void settle()
+    void settle(int milliseconds = 100)
     {
         plugin().runUiLoopUntil(
             [this] {
                 hosted->process();
                 return false;
             },
-            100);
+            milliseconds);
     }
 
     /// Right after a host call that changed every value: the controller gives the new values, and
@@ -195,6 +224,20 @@ protected:
     {
         hosted->processPending();
         EXPECT_EQ(asStored(hosted->view), asStored(hosted->controllerValues()));
+    }
+
+    /// Whether a test that a sanitizer tree runs on half the roads runs on this one: the roads whose
+    /// handler offers IComponentHandler2 (each host, editor and transport state among them).
+    bool halfTheRoadsUnderSanitizers() const
+    {
+        return KBC_RAW_HOST_EVERY_ROAD || GetParam().setDirty == SetDirty::offered;
+    }
+
+    /// A user's click into the open editor, and a moment for the editor to take it.
+    void click(EditorPoint point)
+    {
+        ASSERT_TRUE(plugin().clickEditor(point.x, point.y)) << "no editor window";
+        settle(30);
     }
 
     std::unique_ptr<HostedPlugin> hosted;
@@ -371,16 +414,132 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, AChangeOnAPluginThreadReachesTheHost
     EXPECT_TRUE(handler().callbacks().empty()) << handler().callbacks().front().name;
 }
 
+// A change the user makes in the editor that sets many values at once is the user's edit, as a
+// knob turn is: each value it changed reaches the host once as beginEdit, performEdit and endEdit
+// on the host's UI thread, outside the host's own calls, the controller holding the new value;
+// nothing for a value that stayed; the host's handler is asked to mark its session changed where
+// it offers IComponentHandler2; and no restart.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, EachEditorActionReachesTheHostAsTheUsersEdit)
+{
+    if (!GetParam().editorOpen)
+        GTEST_SKIP() << "the user acts in the editor";
+    if (!halfTheRoadsUnderSanitizers())
+        GTEST_SKIP() << "a sanitizer tree runs this on half the roads";
+    struct Action
+    {
+        const char* name;
+        std::vector<EditorPoint> scene; ///< clicked first; not looked at
+        std::vector<EditorPoint> clicks;
+    };
+    const Action actions[] = {
+        { "INIT", { kNextButton }, { kInitButton } },
+        { "the next preset", {}, { kNextButton } },
+        { "the previous preset", { kNextButton, kNextButton }, { kPreviousButton } },
+        { "a preset from the browser", {}, { kPresetName, kBrowserFactory, kBrowserFifthRow, kBrowserLoad } },
+        { "an A/B switch", { kSlotBButton, kNextButton }, { kSlotAButton } },
+        { "a paste", { kNextButton, kCopyButton, kNextButton }, { kPasteButton } },
+        // INIT opens an undo step of its own (a program joins the one open); every program differs
+        // from the defaults.
+        { "undo of INIT", { kNextButton, kInitButton }, { kUndoButton } },
+        { "redo of INIT", { kNextButton, kInitButton, kUndoButton }, { kRedoButton } },
+    };
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE(action.name);
+        for (const auto point : action.scene)
+            click(point);
+        hosted->processPending();
+        const auto before = hosted->controllerValues();
+        handler().clear();
+        for (std::size_t i = 0; i + 1 < action.clicks.size(); ++i)
+            click(action.clicks[i]);
+        ASSERT_TRUE(plugin().clickEditor(action.clicks.back().x, action.clicks.back().y));
+        ASSERT_TRUE(plugin().runUiLoopUntil([&] {
+            hosted->process();
+            return hosted->controllerValues() != before;
+        })) << "the controller never held new values";
+        settle();
+
+        const auto now = hosted->controllerValues();
+        Values changed;
+        for (const auto& [id, value] : now)
+            if (value != before.at(id))
+                changed[id] = value;
+        std::map<Steinberg::Vst::ParamID, std::vector<std::string>> edits;
+        Values performed;
+        int dirtyMarks = 0;
+        for (const auto& call : handler().callbacks())
+        {
+            if (call.name == "setDirty")
+            {
+                ++dirtyMarks;
+                EXPECT_EQ(call.flags, 1);
+                continue;
+            }
+            EXPECT_NE(call.name, "restartComponent") << "a restart for the user's edit";
+            edits[call.id].push_back(call.name);
+            if (call.name == "performEdit")
+                performed[call.id] = call.value;
+        }
+        const std::vector<std::string> oneEdit{ "beginEdit", "performEdit", "endEdit" };
+        for (const auto& [id, value] : changed)
+        {
+            EXPECT_EQ(edits[id], oneEdit) << "parameter " << id;
+            EXPECT_EQ(performed[id], value) << "parameter " << id;
+        }
+        for (const auto& [id, calls] : edits)
+            EXPECT_EQ(changed.count(id), 1u) << "an edit of parameter " << id << ", whose value stayed";
+        EXPECT_EQ(dirtyMarks, GetParam().setDirty == SetDirty::offered ? 1 : 0);
+
+        // The host's view follows the edits; handing them back to the processor changes nothing.
+        EXPECT_EQ(hosted->view, now);
+        hosted->processPending();
+        EXPECT_EQ(hosted->controllerValues(), now);
+        hosted->expectControllerShowsTheProcessor();
+    }
+}
+
+// A program the host chooses, a state it loads and a session it opens are its own: no edit, no
+// mark of its session, also once the run loop and the blocks have run.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, WhatTheHostLoadsIsNoEditOfTheUsers)
+{
+    if (!halfTheRoadsUnderSanitizers())
+        GTEST_SKIP() << "a sanitizer tree runs this on half the roads";
+    hosted->selectProgram(7);
+    hosted->processPending();
+    const auto state = plugin().getState();
+    hosted->selectProgram(2);
+    hosted->processPending();
+    settle();
+    plugin().setState(state);
+    hosted->processPending();
+    settle();
+    EXPECT_EQ(handler().editsAndDirtyMarks(), 0);
+
+    HostedPlugin reopened(GetParam().restarts, GetParam().playing, GetParam().setDirty);
+    reopened.plugin->setState(state);
+    if (GetParam().editorOpen)
+        reopened.plugin->openEditor();
+    reopened.plugin->runUiLoopUntil(
+        [&] {
+            reopened.process();
+            return false;
+        },
+        200);
+    EXPECT_EQ(reopened.handler.editsAndDirtyMarks(), 0);
+    EXPECT_EQ(reopened.controllerValues(), hosted->controllerValues());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, KestovaBusCompVst3HostCallbacksTest,
-    ::testing::Values(Road{ "EditorClosedStopped", false, false, Restarts::taken },
-                      Road{ "EditorClosedPlaying", false, true, Restarts::taken },
-                      Road{ "EditorOpenStopped", true, false, Restarts::taken },
-                      Road{ "EditorOpenPlaying", true, true, Restarts::taken },
-                      Road{ "ArdourEditorClosedStopped", false, false, Restarts::hang },
-                      Road{ "ArdourEditorClosedPlaying", false, true, Restarts::hang },
-                      Road{ "ArdourEditorOpenStopped", true, false, Restarts::hang },
-                      Road{ "ArdourEditorOpenPlaying", true, true, Restarts::hang }),
+    ::testing::Values(Road{ "EditorClosedStopped", false, false, Restarts::taken, SetDirty::notOffered },
+                      Road{ "EditorClosedPlaying", false, true, Restarts::taken, SetDirty::offered },
+                      Road{ "EditorOpenStopped", true, false, Restarts::taken, SetDirty::notOffered },
+                      Road{ "EditorOpenPlaying", true, true, Restarts::taken, SetDirty::offered },
+                      Road{ "ArdourEditorClosedStopped", false, false, Restarts::hang, SetDirty::offered },
+                      Road{ "ArdourEditorClosedPlaying", false, true, Restarts::hang, SetDirty::notOffered },
+                      Road{ "ArdourEditorOpenStopped", true, false, Restarts::hang, SetDirty::offered },
+                      Road{ "ArdourEditorOpenPlaying", true, true, Restarts::hang, SetDirty::notOffered }),
     [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
 
 // A host that gives the controller its handler only after connecting it (the framework does not
@@ -399,6 +558,40 @@ TEST(KestovaBusCompVst3HostCallbacksLateHandlerTest, EveryProgramFromTheProgramP
         const int reports = handler.valueChangeReports();
         plugin.selectProgram(program);
         EXPECT_GT(handler.valueChangeReports(), reports) << "the host was not told that all values changed";
+    }
+}
+
+// A host that takes no call back inside its own calls (Ardour) and hands the controller its
+// handler after connecting it, or replaces it, then loads the controller's state: the framework's
+// controller asks for a restart from inside that load, which must not reach the host's handler.
+TEST(KestovaBusCompVst3HostCallbacksLateHandlerTest, AnArdourLikeHostGetsNoCallInsideItsOwnCalls)
+{
+    for (const bool replaced : { false, true })
+    {
+        SCOPED_TRACE(replaced ? "handler replaced" : "handler handed after connecting");
+        CheckingComponentHandler first(Restarts::hang, SetDirty::offered);
+        CheckingComponentHandler second(Restarts::hang, SetDirty::offered);
+        RawVst3Plugin::Options options = optionsFor(Restarts::hang);
+        if (!replaced)
+            options.order = RawVst3Plugin::HandlerOrder::afterConnecting;
+        RawVst3Plugin plugin(first, options);
+        ASSERT_TRUE(plugin.valid());
+        if (replaced)
+        {
+            plugin.setComponentHandler(&second);
+            first.withdrawn();
+        }
+        const auto state = plugin.getState();
+        plugin.setComponentState(state);
+        plugin.setState(state);
+        plugin.selectProgram(3);
+        plugin.setComponentState(plugin.getState());
+        CheckingComponentHandler third(Restarts::hang, SetDirty::offered);
+        plugin.setComponentHandler(&third);
+        plugin.setComponentState(state);
+        plugin.setState(state);
+        EXPECT_EQ(first.valueChangeReports() + second.valueChangeReports() + third.valueChangeReports(), 0);
+        plugin.setComponentHandler(nullptr);
     }
 }
 

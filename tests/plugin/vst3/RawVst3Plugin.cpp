@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -659,6 +660,20 @@ void RawVst3Plugin::resizeEditor(int width, int height)
     window->setSize(size.getWidth(), size.getHeight());
     const CheckingComponentHandler::HostCall call("IPlugView::onSize");
     EXPECT_EQ(view->onSize(&size), kResultOk);
+}
+
+bool RawVst3Plugin::clickEditor(int x, int y)
+{
+    if (window == nullptr)
+        return false;
+    if (input == nullptr)
+        input = std::make_unique<test_support::X11EditorInput>();
+    const auto editorWindow =
+        input->editorWindowIn(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window->getWindowHandle())));
+    if (editorWindow == 0)
+        return false;
+    input->click(editorWindow, x, y);
+    return true;
 }
 
 void RawVst3Plugin::closeEditor()

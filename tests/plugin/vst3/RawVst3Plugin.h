@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckingComponentHandler.h"
+#include "plugin/support/X11EditorInput.h"
 #include "ui_pro/support/MessageLoopSteps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,6 +90,10 @@ public:
     void openEditor();
     void resizeEditor(int width, int height);
     void closeEditor();
+    /// A click of the left button at (x, y) of the open editor, sent to the editor's own window as
+    /// the X server delivers a user's click (handled when the UI loop runs next); false without
+    /// an editor window.
+    bool clickEditor(int x, int y);
 
     /// Ends the plug-in as a host does: closes the editor, withdraws the handler, stops
     /// processing, disconnects, terminates and releases the controller and the component, and
@@ -128,6 +133,7 @@ private:
     Steinberg::IPlugView* view = nullptr;
     std::unique_ptr<Frame> frame;
     std::unique_ptr<juce::Component> window;
+    std::unique_ptr<test_support::X11EditorInput> input;
     std::vector<Steinberg::Vst::ParamID> ids;
     std::map<std::string, Steinberg::Vst::ParamID> idsByTitle;
     std::map<Steinberg::Vst::ParamID, bool> automatableById;

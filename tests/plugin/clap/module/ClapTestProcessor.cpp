@@ -1,6 +1,7 @@
 #include "ClapTestProcessor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tarvesh::dunmeresaucebuscomp::clap::testing
 {
@@ -47,6 +48,7 @@ ClapTestProcessor::ClapTestProcessor()
                      { "kbctest.lane_b.trim_db", 1 }, "Lane B Trim", juce::NormalisableRange<float>(-12.0f, 12.0f, 0.5f),
                      0.0f, decibels().withAutomatable(false)));
     addParameter(preset = new juce::AudioParameterBool({ "kbctest.preset", 1 }, "Preset", false));
+    addParameter(usersPreset = new juce::AudioParameterBool({ "kbctest.users_preset", 1 }, "User's Preset", false));
     startTimer(20);
 }
 
@@ -122,19 +124,40 @@ void ClapTestProcessor::removeListener(juce::AudioProcessorListener* listener)
 void ClapTestProcessor::timerCallback()
 {
     // Like a program change: a whole set, the switch that asked for it returned to off inside.
-    if (preset->get())
+    // The user's preset is the same set chosen in the editor: the user's edit.
+    if (preset->get() || usersPreset->get())
     {
+        const bool usersEdit = usersPreset->get();
         const ParameterWrite writes[]{
             { gainDb, gainDb->convertTo0to1(kPresetGainDb) },
             { duckDb, duckDb->convertTo0to1(kPresetDuckDb) },
             { laneBTrimDb, laneBTrimDb->convertTo0to1(kPresetLaneBTrimDb) },
             { preset, 0.0f },
+            { usersPreset, 0.0f },
         };
-        if (auto* sink = wholeSetSink.load())
+        auto* sink = wholeSetSink.load();
+        if (sink != nullptr && usersEdit)
+        {
+            std::vector<float> before;
+            for (const auto& write : writes)
+                before.push_back(write.parameter->getValue());
+            sink->beginUsersEdit();
             sink->writeWholeParameterSet(writes);
+            std::vector<ParameterWrite> changed;
+            for (std::size_t i = 0; i < before.size(); ++i)
+                if (writes[i].parameter->getValue() != before[i])
+                    changed.push_back({ writes[i].parameter, writes[i].parameter->getValue() });
+            sink->endUsersEdit(*this, changed);
+        }
+        else if (sink != nullptr)
+        {
+            sink->writeWholeParameterSet(writes);
+        }
         else
+        {
             for (const auto& write : writes)
                 write.parameter->setValueNotifyingHost(write.normalisedValue);
+        }
     }
 
     // Like an editor gesture followed by a deferred reset: the gain moves inside a gesture, the

@@ -10,7 +10,8 @@
 // sidechain ducking, a choice that mutes, a switch, a parameter the host may not automate, a
 // message-thread action that changes parameters the way an editor gesture and a deferred reset
 // do (and grows an open editor), a message-thread preset that writes a whole parameter set the
-// way a program change does, an editor with limits and a fixed aspect ratio, and an XML state.
+// way a program change does (or the user's preset, chosen in an editor), an editor with limits
+// and a fixed aspect ratio, and an XML state.
 namespace tarvesh::dunmeresaucebuscomp::clap::testing
 {
 class ClapTestProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -66,6 +67,7 @@ public:
     juce::AudioParameterBool* action = nullptr;
     juce::AudioParameterFloat* laneBTrimDb = nullptr;
     juce::AudioParameterBool* preset = nullptr;
+    juce::AudioParameterBool* usersPreset = nullptr;
 
 private:
     template <typename Sample>

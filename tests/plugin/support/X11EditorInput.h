@@ -4,7 +4,7 @@
 
 // Mouse clicks and key presses sent as X11 events to a plug-in's editor window, the window the
 // plug-in put into a host window; kept apart so no test file sees Xlib's macros.
-namespace tarvesh::dunmeresaucebuscomp::clap::testing
+namespace tarvesh::dunmeresaucebuscomp::test_support
 {
 class X11EditorInput
 {
@@ -35,4 +35,4 @@ public:
 private:
     void* display = nullptr;
 };
-} // namespace tarvesh::dunmeresaucebuscomp::clap::testing
+} // namespace tarvesh::dunmeresaucebuscomp::test_support

@@ -1,10 +1,10 @@
-#include "X11EditorInput.h"
+#include "plugin/support/X11EditorInput.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-namespace tarvesh::dunmeresaucebuscomp::clap::testing
+namespace tarvesh::dunmeresaucebuscomp::test_support
 {
 namespace
 {
@@ -141,4 +141,4 @@ void X11EditorInput::typeAtFocus(const char* text) const
         XSync(connection, False);
     }
 }
-} // namespace tarvesh::dunmeresaucebuscomp::clap::testing
+} // namespace tarvesh::dunmeresaucebuscomp::test_support
