@@ -7,6 +7,8 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
 
+#include <algorithm>
+
 namespace tarvesh::dunmeresaucebuscomp
 {
 namespace
@@ -134,7 +136,26 @@ void Vst3EditControllerSink::endUsersEdit(juce::AudioProcessor& processor, std::
         controllerAsListener.audioProcessorParameterChanged(&processor, index, value.normalisedValue);
         controllerAsListener.audioProcessorParameterChangeGestureEnd(&processor, index);
     }
+    followProcessorsProgram(processor);
     standIn.markSessionChanged();
+}
+
+void Vst3EditControllerSink::followProcessorsProgram(juce::AudioProcessor& processor)
+{
+    if (!programParameter.has_value())
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        for (Steinberg::int32 i = 0; i < editController.getParameterCount(); ++i)
+            if (editController.getParameterInfo(i, info) == Steinberg::kResultOk
+                && (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) != 0)
+                programParameter = info;
+        if (!programParameter.has_value())
+            return;
+    }
+    const auto steps = std::max<Steinberg::int32>(programParameter->stepCount, 1);
+    const auto program = static_cast<double>(processor.getCurrentProgram()) / static_cast<double>(steps);
+    if (editController.getParamNormalized(programParameter->id) != program)
+        editController.setParamNormalized(programParameter->id, program);
 }
 
 void Vst3EditControllerSink::standInForHostHandler()

@@ -6,6 +6,7 @@
 #include "plugin/vst3/Vst3HostThreads.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <memory>
 #include <optional>
@@ -88,6 +89,10 @@ private:
     /// Puts the stand-in in front of whatever handler the host gave the controller last (a host
     /// may hand over a handler, or withdraw it, at any time). The host's UI thread.
     void standInForCurrentHandler();
+    /// Puts the controller's program parameter on the processor's program (a preset chosen in the
+    /// editor moves it), as reading a state back does; no edit of the host's program. The host's
+    /// UI thread.
+    void followProcessorsProgram(juce::AudioProcessor& processor);
 
     juce::AudioProcessorListener& controllerAsListener;
     Steinberg::Vst::IEditController& editController;
@@ -97,6 +102,7 @@ private:
     ThreadMark usersEditing;
     std::optional<ThreadMark::Scope> usersEditScope;   ///< the editor's thread only
     std::optional<ThreadMark::Scope> usersWritingScope; ///< the controller hears nothing meanwhile
+    std::optional<Steinberg::Vst::ParameterInfo> programParameter; ///< the controller's, once looked up
     Vst3OutputParameterReports& outputReports;
     Vst3ComponentHandlerStandIn& standIn; ///< one reference held
     Vst3ControllerListenerGate gate;

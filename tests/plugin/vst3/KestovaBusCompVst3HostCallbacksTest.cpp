@@ -492,10 +492,14 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, EachEditorActionReachesTheHostAsTheU
         EXPECT_EQ(dirtyMarks, GetParam().setDirty == SetDirty::offered ? 1 : 0);
 
         // The host's view follows the edits; handing them back to the processor changes nothing.
+        // The controller's program parameter is the processor's program too (reading the state
+        // back leaves it).
         EXPECT_EQ(hosted->view, now);
         hosted->processPending();
         EXPECT_EQ(hosted->controllerValues(), now);
+        const double program = plugin().getParamNormalized(plugin().programParameterId());
         hosted->expectControllerShowsTheProcessor();
+        EXPECT_EQ(plugin().getParamNormalized(plugin().programParameterId()), program);
     }
 }
 
