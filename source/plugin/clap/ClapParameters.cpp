@@ -10,31 +10,15 @@ namespace tarvesh::dunmeresaucebuscomp::clap
 {
 namespace
 {
-// The change the current thread is making on behalf of the host, which must not be reported
-// back to it: a host value being applied (one parameter) or a state being loaded (all of them).
+// The change the current thread is making that must not be reported to the host one value at a
+// time: a host value being applied (one parameter), a state being loaded or the user's change in
+// the editor (all of them).
 struct HostSideChange
 {
     const void* owner = nullptr;
     int parameterIndex = -1; ///< -1: every parameter of the owner
 };
 thread_local HostSideChange hostSideChange;
-
-class ScopedHostSideChange
-{
-public:
-    ScopedHostSideChange(const void* owner, int parameterIndex) noexcept
-        : previous(hostSideChange)
-    {
-        hostSideChange = { owner, parameterIndex };
-    }
-    ~ScopedHostSideChange() { hostSideChange = previous; }
-
-    ScopedHostSideChange(const ScopedHostSideChange&) = delete;
-    ScopedHostSideChange& operator=(const ScopedHostSideChange&) = delete;
-
-private:
-    HostSideChange previous;
-};
 
 void copyText(const juce::String& text, char* destination, std::size_t capacity)
 {
@@ -162,7 +146,7 @@ void ClapParameters::applyEvents(const clap_input_events_t* events)
         const float normalised = toNormalised(*record, event.value);
         if (parameter.getValue() == normalised)
             continue;
-        const ScopedHostSideChange fromHost(this, parameter.getParameterIndex());
+        const Unreported fromHost(*this, parameter.getParameterIndex());
         parameter.setValue(normalised);
         parameter.sendValueChangedMessageToListeners(normalised);
     }
@@ -212,10 +196,10 @@ void ClapParameters::withoutReporting(const std::function<void()>& work)
     work();
 }
 
-ClapParameters::Unreported::Unreported(const ClapParameters& parameters) noexcept
+ClapParameters::Unreported::Unreported(const ClapParameters& parameters, int parameterIndex) noexcept
     : previousOwner(hostSideChange.owner), previousIndex(hostSideChange.parameterIndex)
 {
-    hostSideChange = { &parameters, -1 };
+    hostSideChange = { &parameters, parameterIndex };
 }
 
 ClapParameters::Unreported::~Unreported()

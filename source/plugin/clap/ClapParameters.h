@@ -72,13 +72,14 @@ public:
     /// re-reads the values afterwards. Main thread.
     void withoutReporting(const std::function<void()>& work);
 
-    /// While it lives, no parameter change the calling thread makes is reported to the host (the
-    /// user's change in the editor, which reaches the host as a whole). Scopes on one thread
-    /// nest; each ends on the thread that made it.
+    /// While it lives, no change the calling thread makes to the parameter at `parameterIndex`
+    /// (-1: to any parameter) is reported to the host: a host value being applied, a state being
+    /// loaded, the user's change in the editor (which reaches the host as a whole). Scopes on one
+    /// thread nest; each ends on the thread that made it.
     class Unreported
     {
     public:
-        explicit Unreported(const ClapParameters& parameters) noexcept;
+        explicit Unreported(const ClapParameters& parameters, int parameterIndex = -1) noexcept;
         ~Unreported();
         Unreported(const Unreported&) = delete;
         Unreported& operator=(const Unreported&) = delete;
