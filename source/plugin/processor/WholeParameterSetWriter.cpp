@@ -65,15 +65,15 @@ void WholeParameterSetWriter::listenerRemoved(juce::AudioProcessorListener* list
     entries.erase(found);
 }
 
+std::shared_ptr<WholeParameterSetSink> WholeParameterSetWriter::newestSink()
+{
+    const std::lock_guard lock(mutex);
+    return entries.empty() ? nullptr : entries.back().sink;
+}
+
 void WholeParameterSetWriter::write(std::span<const ParameterWrite> writes)
 {
-    std::shared_ptr<WholeParameterSetSink> sink;
-    {
-        const std::lock_guard lock(mutex);
-        if (!entries.empty())
-            sink = entries.back().sink;
-    }
-    if (sink != nullptr)
+    if (auto sink = newestSink())
     {
         sink->writeWholeParameterSet(writes);
         return;
@@ -85,10 +85,7 @@ void WholeParameterSetWriter::beginUsersEdit(juce::AudioProcessor& processor)
 {
     if (usersEditDepth++ > 0)
         return;
-    {
-        const std::lock_guard lock(mutex);
-        usersEditSink = entries.empty() ? nullptr : entries.back().sink;
-    }
+    usersEditSink = newestSink();
     usersEdit.begin(processor);
     if (usersEditSink != nullptr)
         usersEditSink->beginUsersEdit();

@@ -87,6 +87,8 @@ private:
         std::shared_ptr<Vst3EditControllerSink> vst3; ///< the same sink, when it is JUCE's VST3 one
     };
 
+    /// The sink of the listener registered last, if any.
+    std::shared_ptr<WholeParameterSetSink> newestSink();
     /// The VST3 sink, if one is registered.
     std::shared_ptr<Vst3EditControllerSink> vst3Sink();
 
