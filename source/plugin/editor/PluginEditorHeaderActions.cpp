@@ -53,18 +53,20 @@ void PluginEditor::refreshHeaderActionState()
 void PluginEditor::undoLastStep()
 {
     pluginProcessor.performUsersEdit([this] {
-        recordPendingParameterChanges(pluginProcessor.apvts);
+        pluginProcessor.recordPendingUndoSteps();
         pluginProcessor.undoManager.undo();
     });
+    syncPresetDisplayFromProcessorState(); // the step took its preset name back too
     refreshHeaderActionState();
 }
 
 void PluginEditor::redoNextStep()
 {
     pluginProcessor.performUsersEdit([this] {
-        recordPendingParameterChanges(pluginProcessor.apvts);
+        pluginProcessor.recordPendingUndoSteps();
         pluginProcessor.undoManager.redo();
     });
+    syncPresetDisplayFromProcessorState();
     refreshHeaderActionState();
 }
 

@@ -107,12 +107,13 @@ void PluginEditor::resetToInit()
 {
     // The processor's whole-set write clears the Auto GR offsets and pending hand-offs before
     // it writes the defaults: a band leaving Auto GR must not fold its offsets into the fresh
-    // threshold and makeup.
+    // threshold and makeup. The name goes into the same step, so undo brings the old one back.
     pluginProcessor.performUsersEdit([this] {
-        performNamedUndoStep(pluginProcessor.apvts, kResetStepName,
-                             [this] { pluginProcessor.applyParametersToApvts(makeDefaultVrelParameters()); });
+        performNamedUndoStep(pluginProcessor.apvts, kResetStepName, [this] {
+            pluginProcessor.applyParametersToApvts(makeDefaultVrelParameters());
+            pluginProcessor.setCurrentPresetDisplayName(kInitPresetName);
+        });
     });
-    pluginProcessor.setCurrentPresetDisplayName(kInitPresetName);
     master.presetSelector.setPresetState(-1, pluginProcessor.getNumPrograms(), kInitPresetName);
     master.header.setPresetName(kInitPresetName);
 }

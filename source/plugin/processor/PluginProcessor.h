@@ -5,6 +5,7 @@
 #include "parameters/VrelParameterSchema.h"
 #include "parameters/VrelParameters.h"
 #include "plugin/processor/RawParameterChangeCounter.h"
+#include "plugin/processor/UndoHistoryKeeper.h"
 #include "plugin/processor/UndoStepCoalescer.h"
 #include "plugin/processor/WholeParameterSetWriter.h"
 
@@ -128,7 +129,8 @@ public:
     /// a choice that a host left between two steps is first written onto the step the state
     /// keeps, so the values the host reads are the ones it saves. Any non-audio thread.
     void getStateInformation(juce::MemoryBlock& destData) override;
-    /// Restores a state chunk as a whole set; a chunk that does not parse changes nothing. Any
+    /// Restores a state chunk as a whole set; a chunk that does not parse changes nothing. A state
+    /// the host loads (not the editor's paste or A/B switch) starts the undo history afresh. Any
     /// non-audio thread.
     void setStateInformation(const void* data, int sizeInBytes) override;
     /// Main in equals main out, mono or stereo; the sidechain disabled, mono or stereo.
@@ -153,7 +155,9 @@ public:
     /// Listener of the channel mode, channel listen and the six Auto GR switches. Any thread.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     /// Every 20 ms: the channel-listen reset, then the Auto GR hand-offs, then restarts a VST3 host
-    /// could not take before (when the host's run loop drives the message thread). Message thread.
+    /// could not take before (when the host's run loop drives the message thread), then the undo
+    /// history: started afresh after a host's load, a preset name changed elsewhere recorded.
+    /// Message thread.
     void timerCallback() override;
 
     /// One host parameter per schema row, in schema order.
@@ -250,6 +254,10 @@ public:
     /// once `change` returns, and marks its session changed; a whole set written inside is not
     /// reported as the host's own. Nested calls join the outermost. The editor's thread.
     void performUsersEdit(const std::function<void()>& change);
+    /// Records into the undo step open now what the parameter tree still holds back and a preset
+    /// name that changed since the history last took it: what the editor does before a step
+    /// begins or is undone. Message thread.
+    void recordPendingUndoSteps();
 
     static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
                       std::atomic<std::uint64_t>::is_always_lock_free &&
@@ -366,6 +374,13 @@ private:
     bool onMessageThread() const noexcept;
     /// Finds a factory preset by its exact name; 0 when none matches.
     static int programForName(std::string_view name);
+    /// Puts a preset display name back as it was stored (no trimming, no init-name rule) with the
+    /// program it names: what undo and redo do with a name. Any non-audio thread.
+    void restorePresetDisplayName(const std::string& name);
+    /// After a program, a state or a name handed in: on the message thread, a host's load starts
+    /// the undo history afresh and any other name change joins the undo step open now; elsewhere
+    /// the timer does both.
+    void keepUndoHistoryAfter(bool hostLoad);
 
     /// The live raw value of every schema row as its bit pattern (the row's default where the
     /// tree has no parameter), stored over `values`; true when any of them differs from the
@@ -469,5 +484,8 @@ private:
     /// Keeps the undo step open now bounded while a host automates: the tree records every value
     /// change (each parameter's property "value") into it until someone begins a new step.
     UndoStepCoalescer undoStepCoalescer{ undoManager, apvts.state, juce::Identifier("value") };
+    UndoHistoryKeeper undoHistory{ undoManager, apvts,
+                                   { [this] { return presetDisplayName(); },
+                                     [this](const std::string& name) { restorePresetDisplayName(name); } } };
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -466,6 +466,9 @@ void PluginProcessor::timerCallback()
     flushPendingChannelListenReset();
     flushPendingAutoGrHandoffs();
     parameterSetWriter.deliverKeptHostReports(); // when the host's run loop drives this timer
+    // Loads and programs from a host thread of its own reach the undo history here.
+    undoHistory.startAfterHostLoads();
+    undoHistory.recordPresetName();
 }
 
 void PluginProcessor::resetAutoGrRuntimeOffsets() noexcept

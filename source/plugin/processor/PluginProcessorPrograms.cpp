@@ -5,6 +5,7 @@
 #include "plugin/processor/PluginProcessor.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace tarvesh::dunmeresaucebuscomp
@@ -44,6 +45,7 @@ void PluginProcessor::setCurrentProgram(int index)
     set.displayName = std::string(preset.name);
     set.coreProgram = index;
     writeWholeSet(std::move(set));
+    keepUndoHistoryAfter(false);
 }
 
 int PluginProcessor::programForName(std::string_view name)
@@ -72,9 +74,34 @@ void PluginProcessor::setCurrentPresetDisplayName(const juce::String& name)
     const bool init = trimmed.isEmpty() || trimmed.equalsIgnoreCase(kInitPresetDisplayName);
     std::string stored = init ? std::string() : trimmed.toStdString();
     const int program = init ? 0 : programForName(stored);
+    {
+        const std::lock_guard lock(stateMutex);
+        displayName = std::move(stored);
+        currentProgram.store(program);
+    }
+    keepUndoHistoryAfter(false);
+}
+
+void PluginProcessor::restorePresetDisplayName(const std::string& name)
+{
     const std::lock_guard lock(stateMutex);
-    displayName = std::move(stored);
-    currentProgram.store(program);
+    displayName = name;
+    currentProgram.store(programForName(name));
+}
+
+void PluginProcessor::keepUndoHistoryAfter(bool hostLoad)
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return; // the timer takes care of it on the message thread
+    if (hostLoad)
+        undoHistory.startAfterHostLoads();
+    else
+        undoHistory.recordPresetName();
+}
+
+void PluginProcessor::recordPendingUndoSteps()
+{
+    undoHistory.recordPending();
 }
 
 void PluginProcessor::applyParametersToApvts(const VrelParameters& parameters)
@@ -142,7 +169,16 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     set.parameters = VrelStateSerializer::makeParameters(payload);
     set.displayName = std::move(payload.presetId); // as saved: no trimming, no init-name rule
     set.coreStateText = std::move(text);
-    writeWholeSet(std::move(set));
+
+    // The editor's paste and A/B switch are the user's steps; any other load is the host's.
+    const bool hostLoad = !parameterSetWriter.usersEditOnThisThread();
+    {
+        std::optional<UndoHistoryKeeper::HostLoad> counted;
+        if (hostLoad)
+            counted.emplace(undoHistory);
+        writeWholeSet(std::move(set));
+    }
     updateLatencyFromCore();
+    keepUndoHistoryAfter(hostLoad);
 }
 } // namespace tarvesh::dunmeresaucebuscomp

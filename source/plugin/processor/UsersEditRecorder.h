@@ -25,6 +25,8 @@ public:
     /// Stops recording and returns, in the processor's order, each parameter written since begin
     /// whose value now differs from then, with its value now. Valid until the next begin.
     std::span<const ParameterWrite> end(const juce::AudioProcessor& processor);
+    /// Whether the calling thread is between begin and end.
+    bool recordingOnThisThread() const noexcept { return editing.onThisThread(); }
 
     void audioProcessorParameterChanged(juce::AudioProcessor* processor, int index, float newValue) override;
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}

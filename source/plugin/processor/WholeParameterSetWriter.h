@@ -63,6 +63,8 @@ public:
     /// host already). Nested calls join the outermost. The editor's thread.
     void beginUsersEdit(juce::AudioProcessor& processor);
     void endUsersEdit(juce::AudioProcessor& processor);
+    /// Whether the calling thread is inside the user's change. Any thread.
+    bool usersEditOnThisThread() const noexcept { return usersEdit.recordingOnThisThread(); }
     /// Listens to the processor for the user's changes; the processor registers it for its life.
     juce::AudioProcessorListener& usersEditListener() noexcept { return usersEdit; }
 

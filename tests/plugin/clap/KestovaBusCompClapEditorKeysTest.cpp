@@ -125,6 +125,35 @@ TEST_F(KestovaBusCompClapEditorKeys, EachChangeInTheEditorMarksTheSessionOnceAnd
     }
 }
 
+// A state the host loads (a session opening) is where the undo history starts: Control+Z right
+// after it changes nothing, marks nothing and asks for no rescan.
+TEST_F(KestovaBusCompClapEditorKeys, ControlZRightAfterTheHostLoadsAStateChangesNothing)
+{
+    const clap_id lowBand = clapParameterId(ids::bandLowEnable);
+    input.click(editorWindow, kNextButtonX, kHeaderButtonY);
+    ASSERT_TRUE(host.runLoopUntil([&] { return host.parameterValue(lowBand) == 1.0; }));
+    const auto session = host.saveState();
+    // Steps of the user's that the load would join: undoing them would leave other values.
+    input.click(editorWindow, kNextButtonX, kHeaderButtonY);
+    ASSERT_TRUE(host.runLoopUntil([&] { return host.saveState() != session; }));
+    input.click(editorWindow, kInitButtonX, kHeaderButtonY);
+    ASSERT_TRUE(host.runLoopUntil([&] { return host.parameterValue(lowBand) == 0.0; }));
+
+    ASSERT_TRUE(host.loadState(session));
+    // Longer than the parameter tree takes to record what it holds back.
+    host.runLoopFor(std::chrono::milliseconds(700));
+    ASSERT_EQ(host.parameterValue(lowBand), 1.0);
+    const int marks = host.dirtyMarks.load();
+    const int rescans = host.valueRescans.load();
+
+    input.pressControlKey(editorWindow, 'z');
+    host.runLoopFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(host.parameterValue(lowBand), 1.0) << "Control+Z took the loaded state back";
+    EXPECT_EQ(host.dirtyMarks.load(), marks);
+    EXPECT_EQ(host.valueRescans.load(), rescans);
+    EXPECT_EQ(host.saveState(), session);
+}
+
 TEST_F(KestovaBusCompClapEditorKeys, TypingAfterADoubleClickOnAKnobsValueGoesIntoItsField)
 {
     // The host's window holds the keyboard focus, as a window manager gives it. The field the

@@ -534,6 +534,49 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, WhatTheHostLoadsIsNoEditOfTheUsers)
     EXPECT_EQ(reopened.controllerValues(), hosted->controllerValues());
 }
 
+// A state the host loads (a session opening) is where the editor's undo history starts: Control+Z
+// right after it changes nothing and tells the host nothing; the user's own change after it
+// undoes to the loaded values.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, UndoRightAfterTheHostLoadsChangesNothing)
+{
+    if (!GetParam().editorOpen)
+        GTEST_SKIP() << "the user acts in the editor";
+    if (!halfTheRoadsUnderSanitizers())
+        GTEST_SKIP() << "a sanitizer tree runs this on half the roads";
+    hosted->selectProgram(7);
+    hosted->processPending();
+    const auto state = plugin().getState();
+    click(kNextButton); // a step of the user's before the load
+    hosted->processPending();
+    plugin().setState(state);
+    hosted->processPending();
+    settle(700); // longer than the parameter tree takes to record what it holds back
+    const auto loaded = hosted->controllerValues();
+    handler().clear();
+
+    ASSERT_TRUE(plugin().pressControlKeyInEditor('z'));
+    settle(300);
+    EXPECT_EQ(handler().editsAndDirtyMarks(), 0);
+    EXPECT_EQ(hosted->controllerValues(), loaded);
+    hosted->expectControllerShowsTheProcessor();
+
+    // The same key undoes the user's own change after the load, and then nothing more.
+    click(kNextButton);
+    ASSERT_TRUE(plugin().runUiLoopUntil([&] {
+        hosted->process();
+        return hosted->controllerValues() != loaded;
+    })) << "the next preset changed nothing";
+    ASSERT_TRUE(plugin().pressControlKeyInEditor('z'));
+    EXPECT_TRUE(plugin().runUiLoopUntil([&] {
+        hosted->process();
+        return hosted->controllerValues() == loaded;
+    })) << "Control+Z did not take the user's change back";
+    ASSERT_TRUE(plugin().pressControlKeyInEditor('z'));
+    settle(300);
+    EXPECT_EQ(hosted->controllerValues(), loaded);
+    hosted->expectControllerShowsTheProcessor();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, KestovaBusCompVst3HostCallbacksTest,
     ::testing::Values(Road{ "EditorClosedStopped", false, false, Restarts::taken, SetDirty::notOffered },

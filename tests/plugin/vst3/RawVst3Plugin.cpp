@@ -662,17 +662,30 @@ void RawVst3Plugin::resizeEditor(int width, int height)
     EXPECT_EQ(view->onSize(&size), kResultOk);
 }
 
-bool RawVst3Plugin::clickEditor(int x, int y)
+unsigned long RawVst3Plugin::editorWindow()
 {
     if (window == nullptr)
-        return false;
+        return 0;
     if (input == nullptr)
         input = std::make_unique<test_support::X11EditorInput>();
-    const auto editorWindow =
-        input->editorWindowIn(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window->getWindowHandle())));
-    if (editorWindow == 0)
+    return input->editorWindowIn(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window->getWindowHandle())));
+}
+
+bool RawVst3Plugin::clickEditor(int x, int y)
+{
+    const auto editor = editorWindow();
+    if (editor == 0)
         return false;
-    input->click(editorWindow, x, y);
+    input->click(editor, x, y);
+    return true;
+}
+
+bool RawVst3Plugin::pressControlKeyInEditor(char letter, bool shift)
+{
+    const auto editor = editorWindow();
+    if (editor == 0)
+        return false;
+    input->pressControlKey(editor, letter, shift);
     return true;
 }
 

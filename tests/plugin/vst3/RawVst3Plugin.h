@@ -94,6 +94,9 @@ public:
     /// the X server delivers a user's click (handled when the UI loop runs next); false without
     /// an editor window.
     bool clickEditor(int x, int y);
+    /// A press of Control and the Latin letter `letter` (Shift too when asked), sent to the open
+    /// editor's own window as the X server delivers a user's key; false without an editor window.
+    bool pressControlKeyInEditor(char letter, bool shift = false);
 
     /// Ends the plug-in as a host does: closes the editor, withdraws the handler, stops
     /// processing, disconnects, terminates and releases the controller and the component, and
@@ -120,6 +123,8 @@ private:
     class Frame;
     class AudioThread;
 
+    /// The editor's own X window inside the host's window, or 0; opens the input connection.
+    unsigned long editorWindow();
     /// The constructor's steps (a function of its own, so that a failed step can end it).
     void load(CheckingComponentHandler& handler, HandlerOrder order);
 
