@@ -131,7 +131,9 @@ public:
     /// Restores a state chunk as a whole set; a chunk that does not parse changes nothing. Any
     /// non-audio thread.
     void setStateInformation(const void* data, int sizeInBytes) override;
-    /// Main in equals main out, mono or stereo; the sidechain disabled, mono or stereo.
+    /// Main in equals main out, mono or stereo, or stereo in with mono out (a mono track that
+    /// keeps its width: the main bus carries its first input channel); the sidechain disabled,
+    /// mono or stereo.
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     /// Format wrappers listen to the processor; one that takes whole parameter sets (our CLAP
     /// wrapper, JUCE's VST3 edit controller) gets the processor's programs and states that way.
