@@ -178,6 +178,11 @@ void PluginProcessor::setIHostApplication(Steinberg::FUnknown* hostApplication)
     parameterSetWriter.hostApplicationOffered(hostApplication);
 }
 
+std::int32_t PluginProcessor::queryIAudioProcessor(const Steinberg::TUID wanted, void** object)
+{
+    return audioProcessorTearOff.answer(wanted, object);
+}
+
 float PluginProcessor::liveValue(std::size_t row) const noexcept
 {
     if (row >= rawParameters.size() || rawParameters[row] == nullptr)
