@@ -156,16 +156,20 @@ tresult Vst3ProcessAdapter::adapt(Vst::ProcessData& data, Vst::IAudioProcessor& 
         inputs[b].numChannels = count;
         setChannels<Sample>(inputs[b], scratch.inputPointers[b].data());
     }
+    // The wrapper writes no bus the host did not activate: the main output starts as the main input
+    // (passed through where the host activated nothing), any other as silence.
+    const int mainInputs = shape.busCount(true) > 0 ? shape.channels(true, 0) : 0;
     for (int bus = 0; bus < shape.busCount(false); ++bus)
     {
         const auto b = static_cast<std::size_t>(bus);
         const int count = shape.channels(false, bus);
         for (int c = 0; c < count; ++c)
         {
-            // Cleared first: the wrapper leaves a bus alone that the host did not activate.
             Sample* channel = scratch.outputs.data() + static_cast<std::size_t>(bus * kMaxChannels + c) *
                                                            static_cast<std::size_t>(samples);
-            std::fill_n(channel, frames, Sample{});
+            const auto input = static_cast<std::size_t>(std::min(c, mainInputs - 1));
+            const Sample* start = bus == 0 && mainInputs > 0 ? scratch.inputPointers[0][input] : scratch.silence.data();
+            std::copy_n(start, frames, channel);
             scratch.outputPointers[b][static_cast<std::size_t>(c)] = channel;
         }
         outputs[b] = {};

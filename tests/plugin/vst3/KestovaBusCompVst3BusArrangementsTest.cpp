@@ -62,24 +62,37 @@ std::vector<float> channel(float (*signal)(long), long start, int samples)
     return out;
 }
 
-/// One plug-in asked for an arrangement, as a host asks (the arrangement, then each bus it gives
-/// activated), and started in blocks of up to `maxBlock`.
+/// What a host asks for: main input, main output and sidechain channels (0: none).
+struct Request
+{
+    int mainIn = 1;
+    int mainOut = 1;
+    int sidechain = 0;
+    bool doublePrecision = false;
+    /// Whether the host activates the buses it gives (hosts do; a careless one may not).
+    bool activated = true;
+};
+
+/// One plug-in asked for an arrangement as a host asks (the arrangement, then each bus it gives
+/// activated) and started in blocks of up to kBlock.
 struct Arranged
 {
-    Arranged(int mainIn, int mainOut, int sidechain, int maxBlock = kBlock, bool doublePrecision = false)
-        : plugin(std::make_unique<RawVst3Plugin>(handler))
+    explicit Arranged(const Request& request) : plugin(std::make_unique<RawVst3Plugin>(handler))
     {
-        accepted = plugin->setBusArrangements({ arrangementOf(mainIn), arrangementOf(sidechain) },
-                                              { arrangementOf(mainOut) });
-        plugin->activateBus(Steinberg::Vst::kInput, 0, true);
-        plugin->activateBus(Steinberg::Vst::kOutput, 0, true);
-        if (sidechain > 0)
-            plugin->activateBus(Steinberg::Vst::kInput, 1, true);
+        accepted = plugin->setBusArrangements({ arrangementOf(request.mainIn), arrangementOf(request.sidechain) },
+                                              { arrangementOf(request.mainOut) });
+        if (request.activated)
+        {
+            plugin->activateBus(Steinberg::Vst::kInput, 0, true);
+            plugin->activateBus(Steinberg::Vst::kOutput, 0, true);
+            if (request.sidechain > 0)
+                plugin->activateBus(Steinberg::Vst::kInput, 1, true);
+        }
         inAfter = channelsOf(plugin->busArrangement(Steinberg::Vst::kInput, 0));
         sidechainAfter = channelsOf(plugin->busArrangement(Steinberg::Vst::kInput, 1));
         outAfter = channelsOf(plugin->busArrangement(Steinberg::Vst::kOutput, 0));
         plugin->selectProgram(kClampProgram);
-        plugin->startProcessing(maxBlock, doublePrecision);
+        plugin->startProcessing(kBlock, request.doublePrecision);
     }
 
     CheckingComponentHandler handler;
@@ -155,7 +168,7 @@ constexpr double kRounding = 1.0e-6;
 TEST(KestovaBusCompVst3BusArrangementsTest, EveryMonoOrStereoArrangementPlaysTheCompressedFirstChannel)
 {
     // The mono track's own result: the engine reading one channel.
-    Arranged reference(1, 1, 0);
+    Arranged reference(Request{});
     ASSERT_TRUE(reference.accepted);
     const auto mono = play(*reference.plugin, 1, 1, 0, otherSignal).outputs[0][0];
     std::vector<float> input;
@@ -198,7 +211,7 @@ TEST(KestovaBusCompVst3BusArrangementsTest, EveryMonoOrStereoArrangementPlaysThe
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Arranged arranged(c.mainIn, c.mainOut, c.sidechain, kBlock, c.doublePrecision);
+        Arranged arranged({ c.mainIn, c.mainOut, c.sidechain, c.doublePrecision });
         EXPECT_EQ(arranged.accepted, c.accepted);
         EXPECT_EQ(arranged.inAfter, c.inAfter);
         EXPECT_EQ(arranged.outAfter, c.outAfter);
@@ -217,28 +230,39 @@ TEST(KestovaBusCompVst3BusArrangementsTest, EveryMonoOrStereoArrangementPlaysThe
     }
 }
 
-TEST(KestovaBusCompVst3BusArrangementsTest, ABlockLongerThanSetUpInUnfittedBuffersPassesItsInputAndItsChanges)
+TEST(KestovaBusCompVst3BusArrangementsTest, UnfittedBuffersThatCannotBeProcessedPassTheirInputAndChanges)
 {
-    // Buffers the framework would not take, in a block longer than the host set up: nothing can
-    // be fitted, the input passes through, and the block's parameter changes still arrive.
-    Arranged arranged(1, 2, 0, kBlock);
-    ASSERT_FALSE(arranged.accepted);
-    const auto trim = arranged.plugin->parameterId("Output Trim");
-    RawVst3Plugin::AudioBlock block;
-    block.samples = 2 * kBlock;
-    block.inputs = { { channel(firstSignal, 0, block.samples) } };
-    block.outputChannels = { 2 };
-    block.changes = { { trim, 0.625 } }; // +6 dB
-    arranged.plugin->process(block);
-    for (const auto& out : block.outputs[0])
-        EXPECT_EQ(out, block.inputs[0][0]);
+    // Buffers the framework would not take, where nothing can be processed: a block longer than
+    // the host set up (nothing is fitted), or buses the host never activated (the framework
+    // writes none of them). The input passes through, and the block's parameter changes arrive.
+    struct Case
+    {
+        const char* name;
+        bool activated;
+        int samples;
+    };
+    for (const Case& c : { Case{ "a block longer than set up", true, 2 * kBlock },
+                           Case{ "buses never activated", false, kBlock } })
+    {
+        SCOPED_TRACE(c.name);
+        Arranged arranged({ 1, 2, 0, false, c.activated });
+        ASSERT_FALSE(arranged.accepted);
+        RawVst3Plugin::AudioBlock block;
+        block.samples = c.samples;
+        block.inputs = { { channel(firstSignal, 0, block.samples) } };
+        block.outputChannels = { 2 };
+        block.changes = { { arranged.plugin->parameterId("Output Trim"), 0.625 } }; // +6 dB
+        arranged.plugin->process(block);
+        for (const auto& out : block.outputs[0])
+            EXPECT_EQ(out, block.inputs[0][0]);
 
-    const auto state = arranged.plugin->getState();
-    const std::string text(state.begin(), state.end());
-    const std::string key = "id=\"vrel.output_trim_db\" value=\"";
-    const auto at = text.find(key);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_DOUBLE_EQ(std::stod(text.substr(at + key.size())), 6.0);
+        const auto state = arranged.plugin->getState();
+        const std::string text(state.begin(), state.end());
+        const std::string key = "id=\"vrel.output_trim_db\" value=\"";
+        const auto at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_DOUBLE_EQ(std::stod(text.substr(at + key.size())), 6.0);
+    }
 }
 } // namespace
 } // namespace tarvesh::dunmeresaucebuscomp::vst3::testing
