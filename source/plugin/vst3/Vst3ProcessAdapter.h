@@ -22,7 +22,8 @@ namespace tarvesh::dunmeresaucebuscomp
 ///
 /// Where that cannot be done (a block longer than prepared, no preparation, a bus of more than two
 /// channels) the host's main input passes to its outputs unprocessed, and the wrapper still gets
-/// the block's parameter changes in a call without audio.
+/// the block's parameter changes in a call without audio; where the wrapper writes no output (the
+/// host activated no bus), the main input passes through too.
 ///
 /// Threads: prepare on a non-audio thread while the host does not process; the rest on the host's
 /// audio thread, without allocating, locking or calling the system.
