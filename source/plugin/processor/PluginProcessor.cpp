@@ -134,7 +134,12 @@ bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
         layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.inputBuses.getReference(0);
     const auto mainOut = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                        : layouts.outputBuses.getReference(0);
-    if (mainIn != mainOut || !isMonoOrStereo(mainIn))
+    // Stereo in with mono out is a mono track in a host that keeps the track's width (Ardour's
+    // strict I/O): the main bus carries one signal, the first input channel, as a mono main does.
+    const bool matching = mainIn == mainOut && isMonoOrStereo(mainIn);
+    const bool monoOfStereo =
+        mainIn == juce::AudioChannelSet::stereo() && mainOut == juce::AudioChannelSet::mono();
+    if (!matching && !monoOfStereo)
         return false;
 
     if (layouts.inputBuses.size() >= 2)
@@ -171,6 +176,11 @@ void PluginProcessor::removeListener(juce::AudioProcessorListener* listener)
 void PluginProcessor::setIHostApplication(Steinberg::FUnknown* hostApplication)
 {
     parameterSetWriter.hostApplicationOffered(hostApplication);
+}
+
+std::int32_t PluginProcessor::queryIAudioProcessor(const Steinberg::TUID wanted, void** object)
+{
+    return audioProcessorTearOff.answer(wanted, object);
 }
 
 float PluginProcessor::liveValue(std::size_t row) const noexcept

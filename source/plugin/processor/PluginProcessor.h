@@ -8,6 +8,7 @@
 #include "plugin/processor/UndoHistoryKeeper.h"
 #include "plugin/processor/UndoStepCoalescer.h"
 #include "plugin/processor/WholeParameterSetWriter.h"
+#include "plugin/vst3/Vst3AudioProcessorTearOff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -133,7 +134,9 @@ public:
     /// the host loads (not the editor's paste or A/B switch) starts the undo history afresh. Any
     /// non-audio thread.
     void setStateInformation(const void* data, int sizeInBytes) override;
-    /// Main in equals main out, mono or stereo; the sidechain disabled, mono or stereo.
+    /// Main in equals main out, mono or stereo, or stereo in with mono out (a mono track that
+    /// keeps its width: the main bus carries its first input channel); the sidechain disabled,
+    /// mono or stereo.
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     /// Format wrappers listen to the processor; one that takes whole parameter sets (our CLAP
     /// wrapper, JUCE's VST3 edit controller) gets the processor's programs and states that way.
@@ -149,8 +152,12 @@ public:
     /// listening: the host's name tells whether it may be asked to restart from inside its own
     /// calls. The host's UI thread.
     void setIHostApplication(Steinberg::FUnknown* hostApplication) override;
-    /// Counts the change, so the block road takes its channel indices anew. Any non-audio thread.
+    /// Counts the change, so the block road takes its channel indices anew, and tells the VST3
+    /// tear-off. Any non-audio thread.
     void processorLayoutsChanged() override;
+    /// JUCE's VST3 component asks here first for each interface: our IAudioProcessor tear-off
+    /// answers IAudioProcessor once the module's factory bound it. Any thread.
+    std::int32_t queryIAudioProcessor(const Steinberg::TUID wanted, void** object) override;
 
     /// Listener of the channel mode, channel listen and the six Auto GR switches. Any thread.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
@@ -455,6 +462,8 @@ private:
     bool coreHoldsBlockParameters = false;
     /// Layout changes so far, the count blockChannels was taken at and whether it was taken.
     std::atomic<std::uint32_t> layoutChanges{ 0 };
+    /// The IAudioProcessor a VST3 host gets: it fits buffers the framework would not take.
+    Vst3AudioProcessorTearOff audioProcessorTearOff{ *this };
     BlockChannels blockChannels{};
     std::uint32_t blockChannelsLayout = 0;
     bool blockChannelsKnown = false;

@@ -126,6 +126,7 @@ bool PluginProcessor::hasActiveExternalSidechain() const
 void PluginProcessor::processorLayoutsChanged()
 {
     layoutChanges.fetch_add(1, std::memory_order_release);
+    audioProcessorTearOff.layoutChanged();
 }
 
 const PluginProcessor::BlockChannels& PluginProcessor::channelsForBlock() noexcept

@@ -289,6 +289,67 @@ TEST(PluginProcessorBlockTest, MonoBusesProcessOneChannel)
     EXPECT_NEAR(20.0 * std::log10(peakOf(buffer) / 0.05), 12.0, 0.2);
 }
 
+TEST(PluginProcessorBlockTest, StereoInWithMonoOutProcessesTheFirstChannelAsAMonoMain)
+{
+    // A mono track that keeps its width: the block holds both input channels (and the sidechain
+    // after them); the one output is the first input channel processed as a mono main does it,
+    // and the second input channel reaches it nowhere.
+    constexpr int kBlocks = 20;
+    const auto prepared = [](PluginProcessor& processor, const juce::AudioChannelSet& in,
+                             const juce::AudioChannelSet& sidechain)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(in);
+        layout.inputBuses.add(sidechain);
+        layout.outputBuses.add(juce::AudioChannelSet::mono());
+        EXPECT_TRUE(processor.setBusesLayout(layout));
+        EXPECT_EQ(processor.mainChannelCount(), 1);
+        makeAudible(processor);
+        processor.prepareToPlay(kRate, kBlock);
+    };
+    const auto firstChannel = [](long start)
+    {
+        juce::AudioBuffer<float> buffer(1, kBlock);
+        fillSine(buffer, kRate, 1000.0, 0.5, start);
+        return buffer;
+    };
+
+    PluginProcessor mono;
+    prepared(mono, juce::AudioChannelSet::mono(), juce::AudioChannelSet::disabled());
+    std::vector<juce::AudioBuffer<float>> expected;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        expected.push_back(firstChannel(static_cast<long>(block) * kBlock));
+        mono.processBlock(expected.back(), midi);
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioChannelSet sidechain;
+    };
+    for (const Case& c : { Case{ "no sidechain", juce::AudioChannelSet::disabled() },
+                           Case{ "mono sidechain", juce::AudioChannelSet::mono() },
+                           Case{ "stereo sidechain", juce::AudioChannelSet::stereo() } })
+    {
+        SCOPED_TRACE(c.name);
+        PluginProcessor processor;
+        prepared(processor, juce::AudioChannelSet::stereo(), c.sidechain);
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            const long start = static_cast<long>(block) * kBlock;
+            juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), kBlock);
+            fillSine(buffer, kRate, 3100.0, 0.4, start); // the second channel and the sidechain
+            buffer.copyFrom(0, 0, firstChannel(start), 0, 0, kBlock);
+            processor.processBlock(buffer, midi);
+            const auto& want = expected[static_cast<std::size_t>(block)];
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ(buffer.getSample(0, i), want.getSample(0, i)) << "block " << block << " sample " << i;
+        }
+    }
+}
+
 TEST(PluginProcessorBlockTest, AnEnabledSidechainReachesTheEngine)
 {
     struct Case

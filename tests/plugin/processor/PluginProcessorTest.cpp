@@ -202,7 +202,7 @@ TEST(PluginProcessorTest, ChoiceParametersListTheirTexts)
     EXPECT_EQ(bandRatio->getCurrentChoiceName(), "4:1");
 }
 
-TEST(PluginProcessorTest, AcceptsMatchingMonoOrStereoMainBusesAndAnOptionalSidechain)
+TEST(PluginProcessorTest, AcceptsMonoOrStereoMainBusesStereoInWithMonoOutAndAnOptionalSidechain)
 {
     using Set = juce::AudioChannelSet;
     struct Case
@@ -217,7 +217,14 @@ TEST(PluginProcessorTest, AcceptsMatchingMonoOrStereoMainBusesAndAnOptionalSidec
         { "stereo with mono sidechain", { Set::stereo(), Set::mono() }, { Set::stereo() }, true },
         { "stereo with stereo sidechain", { Set::stereo(), Set::stereo() }, { Set::stereo() }, true },
         { "mono with disabled sidechain", { Set::mono(), Set::disabled() }, { Set::mono() }, true },
+        { "stereo in, mono out", { Set::stereo() }, { Set::mono() }, true },
+        { "stereo in, mono out, mono sidechain", { Set::stereo(), Set::mono() }, { Set::mono() }, true },
+        { "stereo in, mono out, stereo sidechain", { Set::stereo(), Set::stereo() }, { Set::mono() }, true },
+        { "stereo in, mono out, 5.1 sidechain", { Set::stereo(), Set::create5point1() }, { Set::mono() }, false },
         { "mono in, stereo out", { Set::mono() }, { Set::stereo() }, false },
+        { "mono in, stereo out, stereo sidechain", { Set::mono(), Set::stereo() }, { Set::stereo() }, false },
+        { "mono in, disabled out", { Set::mono() }, { Set::disabled() }, false },
+        { "quadraphonic in, mono out", { Set::quadraphonic() }, { Set::mono() }, false },
         { "stereo main with 5.1 sidechain",
           { Set::stereo(), Set::create5point1() },
           { Set::stereo() },

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <type_traits>
 
 // The host's COM objects below have no virtual destructor, as their interfaces have none: they
 // live on the stack or in the test's own members, never deleted through an interface.
@@ -142,6 +143,69 @@ public:
 private:
     Vst::ParamID id;
     std::vector<double> points;
+};
+
+/// The host's buffers of one block in one precision: every channel of its own, the output
+/// channels cleared and their silence flags set to RawVst3Plugin::kHostSilenceFlags.
+template <typename Sample>
+struct HostBuffers
+{
+    explicit HostBuffers(const RawVst3Plugin::AudioBlock& block)
+    {
+        const auto samples = static_cast<std::size_t>(block.samples);
+        for (const auto& bus : block.inputs)
+        {
+            auto& channels = inputData.emplace_back();
+            for (const auto& channel : bus)
+                channels.emplace_back(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(samples));
+        }
+        for (const int channels : block.outputChannels)
+            outputData.emplace_back(static_cast<std::size_t>(channels), std::vector<Sample>(samples, Sample{}));
+        point(inputData, inputPointers, inputs);
+        point(outputData, outputPointers, outputs);
+        for (auto& bus : outputs)
+            bus.silenceFlags = RawVst3Plugin::kHostSilenceFlags;
+    }
+
+    RawVst3Plugin::BusAudio outputAudio() const
+    {
+        RawVst3Plugin::BusAudio audio;
+        for (const auto& bus : outputData)
+        {
+            auto& channels = audio.emplace_back();
+            for (const auto& channel : bus)
+                channels.emplace_back(channel.begin(), channel.end());
+        }
+        return audio;
+    }
+
+    std::vector<std::vector<std::vector<Sample>>> inputData;
+    std::vector<std::vector<std::vector<Sample>>> outputData;
+    std::vector<std::vector<Sample*>> inputPointers;
+    std::vector<std::vector<Sample*>> outputPointers;
+    std::vector<Vst::AudioBusBuffers> inputs;
+    std::vector<Vst::AudioBusBuffers> outputs;
+
+private:
+    static void point(std::vector<std::vector<std::vector<Sample>>>& data, std::vector<std::vector<Sample*>>& pointers,
+                      std::vector<Vst::AudioBusBuffers>& buses)
+    {
+        for (auto& bus : data)
+        {
+            auto& channels = pointers.emplace_back();
+            for (auto& channel : bus)
+                channels.push_back(channel.data());
+        }
+        for (auto& channels : pointers)
+        {
+            auto& bus = buses.emplace_back();
+            bus.numChannels = static_cast<int32>(channels.size());
+            if constexpr (std::is_same_v<Sample, double>)
+                bus.channelBuffers64 = channels.empty() ? nullptr : channels.data();
+            else
+                bus.channelBuffers32 = channels.empty() ? nullptr : channels.data();
+        }
+    }
 };
 
 class PointChanges final : public Vst::IParameterChanges
@@ -558,10 +622,35 @@ void RawVst3Plugin::selectProgram(int program)
     setParamNormalized(programId, programValue(program));
 }
 
-void RawVst3Plugin::startProcessing(int block)
+bool RawVst3Plugin::setBusArrangements(const std::vector<Vst::SpeakerArrangement>& inputs,
+                                       const std::vector<Vst::SpeakerArrangement>& outputs)
+{
+    auto ins = inputs;
+    auto outs = outputs;
+    const CheckingComponentHandler::HostCall call("IAudioProcessor::setBusArrangements");
+    return processor->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
+                                         static_cast<int32>(outs.size())) == kResultTrue;
+}
+
+Vst::SpeakerArrangement RawVst3Plugin::busArrangement(Vst::BusDirection direction, int index)
+{
+    Vst::SpeakerArrangement arrangement = Vst::SpeakerArr::kEmpty;
+    const CheckingComponentHandler::HostCall call("IAudioProcessor::getBusArrangement");
+    EXPECT_EQ(processor->getBusArrangement(direction, index, arrangement), kResultTrue);
+    return arrangement;
+}
+
+void RawVst3Plugin::activateBus(Vst::BusDirection direction, int index, bool active)
+{
+    const CheckingComponentHandler::HostCall call("IComponent::activateBus");
+    EXPECT_EQ(component->activateBus(Vst::kAudio, direction, index, active), kResultTrue);
+}
+
+void RawVst3Plugin::startProcessing(int block, bool doublePrecision)
 {
     blockSize = block;
-    Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, blockSize, kRawRate };
+    processingDoubles = doublePrecision;
+    Vst::ProcessSetup setup{ Vst::kRealtime, doublePrecision ? Vst::kSample64 : Vst::kSample32, blockSize, kRawRate };
     const CheckingComponentHandler::HostCall call("IAudioProcessor::setupProcessing");
     EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
     EXPECT_EQ(component->setActive(true), kResultOk);
@@ -579,24 +668,22 @@ void RawVst3Plugin::stopProcessing()
 
 std::map<Vst::ParamID, double> RawVst3Plugin::process(const std::map<Vst::ParamID, double>& changes)
 {
-    std::vector<std::vector<float>> channels(6, std::vector<float>(static_cast<std::size_t>(blockSize), 0.0f));
-    for (std::size_t c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            channels[c][static_cast<std::size_t>(i)] = static_cast<float>(
-                0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * static_cast<double>(samplesPlayed + i) / kRawRate));
-    std::array<float*, 6> pointers{};
-    for (std::size_t c = 0; c < pointers.size(); ++c)
-        pointers[c] = channels[c].data();
-    std::array<Vst::AudioBusBuffers, 2> inputs{};
-    inputs[0].numChannels = 2;
-    inputs[0].channelBuffers32 = &pointers[0];
-    inputs[1].numChannels = 2;
-    inputs[1].channelBuffers32 = &pointers[2];
-    Vst::AudioBusBuffers output{};
-    output.numChannels = 2;
-    output.channelBuffers32 = &pointers[4];
+    AudioBlock block;
+    block.samples = blockSize;
+    block.changes = changes;
+    std::vector<float> sine(static_cast<std::size_t>(blockSize));
+    for (int i = 0; i < blockSize; ++i)
+        sine[static_cast<std::size_t>(i)] = static_cast<float>(
+            0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * static_cast<double>(samplesPlayed + i) / kRawRate));
+    const std::vector<float> silence(sine.size(), 0.0f);
+    block.inputs = { { sine, sine }, { silence, silence } };
+    block.outputChannels = { 2 };
+    return process(block);
+}
 
-    PointChanges in(changes);
+std::map<Vst::ParamID, double> RawVst3Plugin::process(AudioBlock& block)
+{
+    PointChanges in(block.changes);
     PointChanges out({});
     Vst::ProcessContext context{};
     context.state = transportPlaying ? Vst::ProcessContext::kPlaying : 0;
@@ -605,20 +692,36 @@ std::map<Vst::ParamID, double> RawVst3Plugin::process(const std::map<Vst::ParamI
 
     Vst::ProcessData data{};
     data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = inputs.data();
-    data.outputs = &output;
+    data.symbolicSampleSize = processingDoubles ? Vst::kSample64 : Vst::kSample32;
+    data.numSamples = block.samples;
     data.inputParameterChanges = &in;
     data.outputParameterChanges = &out;
     data.processContext = &context;
-    audioThread->run([&] {
-        const CheckingComponentHandler::HostCall call("IAudioProcessor::process");
-        EXPECT_EQ(processor->process(data), kResultOk);
-    });
-    samplesPlayed += blockSize;
+    const auto run = [&](auto& buffers) {
+        data.numInputs = static_cast<int32>(buffers.inputs.size());
+        data.inputs = buffers.inputs.empty() ? nullptr : buffers.inputs.data();
+        data.numOutputs = static_cast<int32>(buffers.outputs.size());
+        data.outputs = buffers.outputs.empty() ? nullptr : buffers.outputs.data();
+        audioThread->run([&] {
+            const CheckingComponentHandler::HostCall call("IAudioProcessor::process");
+            EXPECT_EQ(processor->process(data), kResultOk);
+        });
+        block.outputs = buffers.outputAudio();
+        block.outputSilenceFlags.clear();
+        for (const auto& bus : buffers.outputs)
+            block.outputSilenceFlags.push_back(bus.silenceFlags);
+    };
+    if (processingDoubles)
+    {
+        HostBuffers<double> buffers(block);
+        run(buffers);
+    }
+    else
+    {
+        HostBuffers<float> buffers(block);
+        run(buffers);
+    }
+    samplesPlayed += block.samples;
 
     std::map<Vst::ParamID, double> reported;
     for (int32 i = 0; i < out.getParameterCount(); ++i)

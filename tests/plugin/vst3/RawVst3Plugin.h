@@ -75,8 +75,18 @@ public:
     /// Gives the controller another handler, or withdraws it (null).
     void setComponentHandler(Steinberg::Vst::IComponentHandler* handler);
 
-    /// Activates and starts processing at 48 kHz in blocks of `blockSize`.
-    void startProcessing(int blockSize);
+    /// Asks for bus arrangements (main input first, then the sidechain; the main output), as a host
+    /// does before activating the plug-in; true when the plug-in accepts them.
+    bool setBusArrangements(const std::vector<Steinberg::Vst::SpeakerArrangement>& inputs,
+                            const std::vector<Steinberg::Vst::SpeakerArrangement>& outputs);
+    /// The arrangement the plug-in reports for an audio bus.
+    Steinberg::Vst::SpeakerArrangement busArrangement(Steinberg::Vst::BusDirection direction, int index);
+    /// Activates or deactivates an audio bus, as a host does for the buses it uses.
+    void activateBus(Steinberg::Vst::BusDirection direction, int index, bool active);
+
+    /// Activates and starts processing at 48 kHz in blocks of up to `blockSize`, in single or
+    /// double precision.
+    void startProcessing(int blockSize, bool doublePrecision = false);
     void stopProcessing();
     /// Whether the blocks tell the plug-in that the transport plays (the default) or stands.
     void setTransportPlaying(bool playing) { transportPlaying = playing; }
@@ -84,6 +94,28 @@ public:
     /// parameter changes at sample 0. Returns the output parameter changes (the last value of
     /// each).
     std::map<Steinberg::Vst::ParamID, double> process(const std::map<Steinberg::Vst::ParamID, double>& changes = {});
+
+    /// Audio per bus and channel.
+    using BusAudio = std::vector<std::vector<std::vector<float>>>;
+    /// The output silence flags a block hands the plug-in: a plug-in that leaves them shows it.
+    static constexpr Steinberg::uint64 kHostSilenceFlags = 0x5a;
+    /// One block of the host's own audio, in the precision processing was started in.
+    struct AudioBlock
+    {
+        int samples = 0;
+        /// Per input bus and channel, each `samples` long; a bus without channels goes as none.
+        BusAudio inputs;
+        /// The channels of each output bus.
+        std::vector<int> outputChannels;
+        /// Input parameter changes at sample 0.
+        std::map<Steinberg::Vst::ParamID, double> changes;
+        /// What the plug-in wrote, per output bus and channel, and left in each bus's silence flags.
+        BusAudio outputs;
+        std::vector<Steinberg::uint64> outputSilenceFlags;
+    };
+    /// Processes `block` on the host's audio thread; returns the output parameter changes (the
+    /// last value of each).
+    std::map<Steinberg::Vst::ParamID, double> process(AudioBlock& block);
 
     /// Opens the editor in a window of this host and attaches the host's run loop; resizes it as a
     /// host resizing its window does; closes it.
@@ -145,6 +177,7 @@ private:
     Steinberg::Vst::ParamID programId = Steinberg::Vst::kNoParamId;
     int programs = 0;
     int blockSize = 512;
+    bool processingDoubles = false;
     bool processing = false;
     bool transportPlaying = true;
     long samplesPlayed = 0;
