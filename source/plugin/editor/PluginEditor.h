@@ -146,6 +146,9 @@ public:
     void undoLastStep();
     /// The same for redo.
     void redoNextStep();
+    /// Undo (`back`) or redo as the user's edit, then the preset name and header buttons shown
+    /// anew.
+    void moveThroughUndoHistory(bool back);
     /// What the header menu does with a chosen item: reset, or open a link. Always false: the
     /// menu closes.
     bool handleMenuItem(const ui_pro::controls::MenuItem& item);

@@ -52,21 +52,22 @@ void PluginEditor::refreshHeaderActionState()
 
 void PluginEditor::undoLastStep()
 {
-    pluginProcessor.performUsersEdit([this] {
-        pluginProcessor.recordPendingUndoSteps();
-        pluginProcessor.undoManager.undo();
-    });
-    syncPresetDisplayFromProcessorState(); // the step took its preset name back too
-    refreshHeaderActionState();
+    moveThroughUndoHistory(true);
 }
 
 void PluginEditor::redoNextStep()
 {
-    pluginProcessor.performUsersEdit([this] {
+    moveThroughUndoHistory(false);
+}
+
+void PluginEditor::moveThroughUndoHistory(bool back)
+{
+    pluginProcessor.performUsersEdit([this, back] {
         pluginProcessor.recordPendingUndoSteps();
-        pluginProcessor.undoManager.redo();
+        auto& undoManager = pluginProcessor.undoManager;
+        back ? undoManager.undo() : undoManager.redo();
     });
-    syncPresetDisplayFromProcessorState();
+    syncPresetDisplayFromProcessorState(); // the step took its preset name back or forth too
     refreshHeaderActionState();
 }
 

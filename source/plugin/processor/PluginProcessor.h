@@ -381,9 +381,10 @@ private:
     bool onMessageThread() const noexcept;
     /// Finds a factory preset by its exact name; 0 when none matches.
     static int programForName(std::string_view name);
-    /// Puts a preset display name back as it was stored (no trimming, no init-name rule) with the
-    /// program it names: what undo and redo do with a name. Any non-audio thread.
-    void restorePresetDisplayName(const std::string& name);
+    /// Stores a preset display name as given (no trimming, no init-name rule) with the program it
+    /// names, as setCurrentPresetDisplayName does after its rules and undo and redo do with a name.
+    /// Any non-audio thread.
+    void storePresetDisplayName(const std::string& name);
     /// After a program, a state or a name handed in: on the message thread, a host's load starts
     /// the undo history afresh and any other name change joins the undo step open now; elsewhere
     /// the timer does both.
@@ -495,6 +496,6 @@ private:
     UndoStepCoalescer undoStepCoalescer{ undoManager, apvts.state, juce::Identifier("value") };
     UndoHistoryKeeper undoHistory{ undoManager, apvts,
                                    { [this] { return presetDisplayName(); },
-                                     [this](const std::string& name) { restorePresetDisplayName(name); } } };
+                                     [this](const std::string& name) { storePresetDisplayName(name); } } };
 };
 } // namespace tarvesh::dunmeresaucebuscomp

@@ -72,17 +72,12 @@ void PluginProcessor::setCurrentPresetDisplayName(const juce::String& name)
 {
     const auto trimmed = name.trim();
     const bool init = trimmed.isEmpty() || trimmed.equalsIgnoreCase(kInitPresetDisplayName);
-    std::string stored = init ? std::string() : trimmed.toStdString();
-    const int program = init ? 0 : programForName(stored);
-    {
-        const std::lock_guard lock(stateMutex);
-        displayName = std::move(stored);
-        currentProgram.store(program);
-    }
+    // No factory preset has an empty name: the init name gives program 0.
+    storePresetDisplayName(init ? std::string() : trimmed.toStdString());
     keepUndoHistoryAfter(false);
 }
 
-void PluginProcessor::restorePresetDisplayName(const std::string& name)
+void PluginProcessor::storePresetDisplayName(const std::string& name)
 {
     const std::lock_guard lock(stateMutex);
     displayName = name;

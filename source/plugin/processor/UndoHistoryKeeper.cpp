@@ -62,9 +62,8 @@ void UndoHistoryKeeper::startAfterHostLoads()
     if (ended == loadsTakenIn || loadsBegun.load(std::memory_order_acquire) != ended
         || undoManager.isPerformingUndoRedo())
         return;
-    // Copying the state makes the tree record every value it holds back, the loaded ones too,
-    // before the history that holds them goes.
-    [[maybe_unused]] const auto flushed = tree.copyState();
+    // The loaded values too, before the history that holds them goes.
+    recordWhatTheTreeHoldsBack();
     undoManager.clearUndoHistory();
     undoManager.beginNewTransaction();
     historyName = presetName.current();
@@ -84,8 +83,14 @@ void UndoHistoryKeeper::recordPresetName()
 
 void UndoHistoryKeeper::recordPending()
 {
-    [[maybe_unused]] const auto flushed = tree.copyState();
+    recordWhatTheTreeHoldsBack();
     recordPresetName();
+}
+
+void UndoHistoryKeeper::recordWhatTheTreeHoldsBack()
+{
+    // Copying the state makes the tree write every pending value first; the copy is not needed.
+    [[maybe_unused]] const auto flushed = tree.copyState();
 }
 
 void UndoHistoryKeeper::restoreName(const std::string& name)

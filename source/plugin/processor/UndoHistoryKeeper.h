@@ -61,14 +61,13 @@ public:
     /// to do before a step begins or is undone.
     void recordPending();
 
-    /// The name the history holds; what recordPresetName compares with.
-    const std::string& nameInHistory() const noexcept { return historyName; }
-
 private:
     class PresetNameChange;
 
     void hostLoadBegins() noexcept;
     void hostLoadEnds() noexcept;
+    /// Has the tree record every value change it still holds back into the undo step open now.
+    void recordWhatTheTreeHoldsBack();
     /// Puts a name back from undo or redo.
     void restoreName(const std::string& name);
 
