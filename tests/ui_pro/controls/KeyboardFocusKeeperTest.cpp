@@ -1,5 +1,6 @@
 #include "ui_pro/controls/KeyboardFocusKeeper.h"
 
+#include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoopSteps.h"
 #include "ui_pro/support/ScopedDesktopWindow.h"
 #include "ui_pro/support/SimulatedMouse.h"
@@ -88,6 +89,41 @@ TEST_F(KeyboardFocusKeeperTest, TheFocusAPressOrAControlGaveStaysWhenTheWindowHa
         desktop.handFocusAround(c.press);
         EXPECT_EQ(focused(), c.expected);
     }
+}
+
+TEST_F(KeyboardFocusKeeperTest, KeysTypedBeforeTheFocusIsPutRightReachTheField)
+{
+    // A busy loop handles the window's events, the keys among them, before the posted message
+    // that puts the focus right.
+    auto& peer = *desktop.getPeer();
+    peer.handleFocusLoss();
+    press(field);
+    peer.handleFocusGain();
+    ASSERT_EQ(focused(), &popup);
+    uitest::typeIntoWindow(peer, "glue");
+    EXPECT_EQ(field.getText(), juce::String("glue"));
+    EXPECT_EQ(focused(), &field);
+}
+
+TEST_F(KeyboardFocusKeeperTest, APressIntoAFieldThatHadTheKeysPlacesTheCaret)
+{
+    // The field selects all when it gets the focus, as the editor's fields do; the window's
+    // hand-back must not select all again after a press that placed the caret.
+    field.setSelectAllWhenFocused(true);
+    giveKeyboardFocus(field);
+    uitest::runReadyMessages();
+    auto& peer = *desktop.getPeer();
+    uitest::typeIntoWindow(peer, "glu");
+    desktop.handFocusAround([&] { press(field); }); // right of the text: the caret goes to its end
+    uitest::typeIntoWindow(peer, "e");
+    EXPECT_EQ(field.getText(), juce::String("glue"));
+
+    // A first press into a field without the keys selects all of it, as the field does.
+    giveKeyboardFocus(popup);
+    uitest::runReadyMessages();
+    desktop.handFocusAround([&] { press(field); });
+    uitest::typeIntoWindow(peer, "x");
+    EXPECT_EQ(field.getText(), juce::String("x"));
 }
 
 TEST_F(KeyboardFocusKeeperTest, TheUserMovesOnAndAFocusThatLeftTheWindowStaysAway)
