@@ -61,12 +61,12 @@ constexpr EditorPoint kBrowserFactory{ 495, 194 };
 constexpr EditorPoint kBrowserThirdRow{ 750, 251 };
 constexpr EditorPoint kBrowserFourthRow{ 750, 277 };
 constexpr EditorPoint kBrowserFifthRow{ 750, 302 };
+constexpr EditorPoint kBrowserLoad{ 1302, 489 };
 
 // Factory programs by the browser's order (A -> Z): "Mix Bus Glue" is the third of the three whose
 // names hold "glue", "Console Drive Parallel" the fourth of all twenty.
 constexpr int kMixBusGlueProgram = 1;
 constexpr int kConsoleDriveParallelProgram = 15;
-constexpr EditorPoint kBrowserLoad{ 1302, 489 };
 
 void PrintTo(const Road& road, std::ostream* out)
 {
