@@ -1,5 +1,7 @@
 #include "ui_pro/controls/PopupOverlay.h"
 
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
+
 namespace tarvesh::ui_pro::controls
 {
 
@@ -14,8 +16,7 @@ void coverHostWithOverlay(juce::Component& overlay, juce::Component& host)
 
     overlay.setBounds(host.getLocalBounds());
     overlay.toFront(false);
-    if (overlay.isShowing() || overlay.isOnDesktop())
-        overlay.grabKeyboardFocus();
+    giveKeyboardFocus(overlay);
 }
 
 } // namespace tarvesh::ui_pro::controls

@@ -1,5 +1,6 @@
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
 #include "ui_pro/controls/RepaintOnChange.h"
 #include "ui_pro/intelligence/GainReductionIntelligencePalette.h"
 
@@ -50,8 +51,9 @@ GainReductionIntelligenceControl::GainReductionIntelligenceControl()
     targetValueEditor.onEscapeKey = [this] { cancelTargetValueEdit(); };
     targetValueEditor.onFocusLost = [this]
     {
-        // Hiding the editor moves the focus away; that is no cancel of a commit in progress.
-        if (! suppressTargetEditorFocusLoss)
+        // Hiding the editor moves the focus away; that is no cancel of a commit in progress, nor is
+        // a focus that only went around the window (a host's window hands it around at a press).
+        if (! suppressTargetEditorFocusLoss && ! controls::isKeyboardFocusComingBack(targetValueEditor))
             cancelTargetValueEdit();
     };
     addChildComponent(targetValueEditor);
@@ -321,7 +323,7 @@ void GainReductionIntelligenceControl::beginTargetValueEdit()
     targetValueEditor.setVisible(true);
     targetValueEditor.toFront(false);
     if (isShowing() || isOnDesktop())
-        targetValueEditor.grabKeyboardFocus();
+        controls::giveKeyboardFocus(targetValueEditor);
     targetValueEditor.selectAll();
 }
 

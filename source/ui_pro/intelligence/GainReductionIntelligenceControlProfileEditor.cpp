@@ -3,6 +3,7 @@
 // deleted profiles go to the user profile file first; the panel changes only when that worked.
 #include "ui_pro/intelligence/GainReductionIntelligenceControl.h"
 
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
 #include "ui_pro/intelligence/GainReductionIntelligencePalette.h"
 #include "ui_pro/intelligence/GainReductionProfileLibrary.h"
 #include "ui_pro/style/Fonts.h"
@@ -173,7 +174,7 @@ void GainReductionIntelligenceControl::beginProfileEditor(const GainReductionPro
     resizedProfileEditor();
     auto& nameField = profileEditorFields[kProfileNameField];
     if (nameField.isShowing() || isOnDesktop())
-        nameField.grabKeyboardFocus();
+        controls::giveKeyboardFocus(nameField);
     nameField.selectAll();
     repaint();
 }

@@ -412,4 +412,16 @@ void ClapTestHost::runLoopFor(std::chrono::milliseconds duration)
 {
     runLoopUntil([] { return false; }, duration);
 }
+
+bool ClapTestHost::runLoopUntilQuiet(std::chrono::milliseconds guard)
+{
+    return runLoopUntil(
+        [this] {
+            std::vector<pollfd> descriptors;
+            for (const auto& [fd, flags] : watchedFds)
+                descriptors.push_back({ fd, POLLIN, 0 });
+            return ! callbackPending && ::poll(descriptors.data(), static_cast<nfds_t>(descriptors.size()), 0) == 0;
+        },
+        guard);
+}
 } // namespace tarvesh::dunmeresaucebuscomp::clap::testing

@@ -180,6 +180,9 @@ public:
         return true;
     }
     void runLoopFor(std::chrono::milliseconds duration);
+    /// Plays the host's main loop until none of the plug-in's descriptors is ready (what it has
+    /// been sent has run); false when that takes longer than `guard` (only a guard against a hang).
+    bool runLoopUntilQuiet(std::chrono::milliseconds guard = std::chrono::milliseconds(2000));
 
     // What the plug-in asked of the host.
     // Requests may come from a message thread of the plug-in's own, hence atomics.

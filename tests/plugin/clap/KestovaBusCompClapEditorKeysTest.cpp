@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 // The product's editor in a host window, driven by X11 input events sent to the editor's own
 // window, as a desktop delivers a user's clicks and keys.
@@ -29,6 +30,15 @@ constexpr int kHeaderButtonY = 25;
 // The THRESHOLD knob's value text in the bottom panel at the same size.
 constexpr int kThresholdValueX = 623;
 constexpr int kThresholdValueY = 613;
+
+// The preset name in the header (it opens the preset browser) and, in the browser, the search
+// field and the third and fourth rows.
+constexpr int kPresetNameX = 1154;
+constexpr int kBrowserSearchFieldX = 516;
+constexpr int kBrowserSearchFieldY = 83;
+constexpr int kBrowserRowX = 750;
+constexpr int kBrowserThirdRowY = 251;
+constexpr int kBrowserFourthRowY = 277;
 
 /// The shipped editor shown at its first size in a host's top-level window.
 class KestovaBusCompClapEditorKeys : public ::testing::Test
@@ -62,6 +72,29 @@ protected:
 
     const clap_plugin_gui_t& gui() const { return host.gui(); }
     const clap_plugin_t* plugin() const { return host.plugin(); }
+
+    /// A click as a desktop delivers it (see X11EditorInput::clickFocusingTopLevel), handled: the
+    /// editor's window holds the keyboard focus again, and what the press set off has run.
+    void clickFocusingHost(int x, int y)
+    {
+        input.clickFocusingTopLevel(window.x11, editorWindow, x, y);
+        ASSERT_TRUE(host.runLoopUntil([this] { return input.focusedWindow() == editorWindow; }))
+            << "the editor's window never took the keyboard focus at the press";
+        ASSERT_TRUE(host.runLoopUntilQuiet());
+    }
+
+    /// The name of the preset the plug-in's state holds.
+    std::string savedPresetName() const
+    {
+        const auto state = host.saveState();
+        const std::string text(reinterpret_cast<const char*>(state.data()), state.size());
+        const std::string key = "preset_id=\"";
+        const auto start = text.find(key);
+        if (start == std::string::npos)
+            return {};
+        const auto end = text.find('"', start + key.size());
+        return text.substr(start + key.size(), end - start - key.size());
+    }
 
     X11HostWindow parent;
     X11EditorInput input;
@@ -152,6 +185,40 @@ TEST_F(KestovaBusCompClapEditorKeys, ControlZRightAfterTheHostLoadsAStateChanges
     EXPECT_EQ(host.dirtyMarks.load(), marks);
     EXPECT_EQ(host.valueRescans.load(), rescans);
     EXPECT_EQ(host.saveState(), session);
+}
+
+// Typing into the preset browser's search field filters its list at each key, with the clicks and
+// keys as a desktop delivers them: a click-to-focus window manager focuses the host's window at
+// each press, and the keys go to the window holding the focus. The list is read by loading rows.
+TEST_F(KestovaBusCompClapEditorKeys, TypingIntoTheBrowsersSearchFieldFiltersItsList)
+{
+    const auto typeIntoSearchField = [&](const char* text) {
+        clickFocusingHost(kPresetNameX, kHeaderButtonY); // opens the browser
+        clickFocusingHost(kBrowserSearchFieldX, kBrowserSearchFieldY);
+        input.typeAtFocus(text);
+    };
+    const auto doubleClickRow = [&](int y) {
+        clickFocusingHost(kBrowserRowX, y);
+        clickFocusingHost(kBrowserRowX, y);
+    };
+    const auto loads = [&](const std::string& name) {
+        return host.runLoopUntil([&] { return savedPresetName() == name; });
+    };
+    ASSERT_EQ(savedPresetName(), "");
+    const int marks = host.dirtyMarks.load();
+
+    typeIntoSearchField("glue");
+    ASSERT_TRUE(host.runLoopUntilQuiet());
+    EXPECT_EQ(host.dirtyMarks.load(), marks) << "typing a search is no edit";
+    // Three rows: a fourth loads nothing, the third is the last of them.
+    doubleClickRow(kBrowserFourthRowY);
+    doubleClickRow(kBrowserThirdRowY);
+    EXPECT_TRUE(loads("Mix Bus Glue")) << "the list was not filtered; loaded: " << savedPresetName();
+
+    // The search stays when the browser opens again; BackSpace takes it back letter by letter.
+    typeIntoSearchField("\b\b\b\b");
+    doubleClickRow(kBrowserFourthRowY);
+    EXPECT_TRUE(loads("Console Drive Parallel")) << "the list is not whole again; loaded: " << savedPresetName();
 }
 
 TEST_F(KestovaBusCompClapEditorKeys, TypingAfterADoubleClickOnAKnobsValueGoesIntoItsField)

@@ -77,6 +77,12 @@ void X11EditorInput::click(unsigned long window, int x, int y) const
     XSync(connection, False);
 }
 
+void X11EditorInput::clickFocusingTopLevel(unsigned long topLevel, unsigned long window, int x, int y) const
+{
+    focus(topLevel);
+    click(window, x, y);
+}
+
 void X11EditorInput::pressControlKey(unsigned long window, char letter, bool shift) const
 {
     if (display == nullptr)
@@ -113,6 +119,16 @@ void X11EditorInput::focus(unsigned long window) const
     XSync(connection, False);
 }
 
+unsigned long X11EditorInput::focusedWindow() const
+{
+    if (display == nullptr)
+        return 0;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(connectionOf(display), &focused, &revert);
+    return focused == PointerRoot ? 0 : focused;
+}
+
 void X11EditorInput::typeAtFocus(const char* text) const
 {
     if (display == nullptr)
@@ -121,7 +137,9 @@ void X11EditorInput::typeAtFocus(const char* text) const
     for (const char* c = text; *c != 0; ++c)
     {
         KeySym symbol = NoSymbol;
-        if (*c >= '0' && *c <= '9')
+        if (*c >= 'a' && *c <= 'z')
+            symbol = XK_a + static_cast<KeySym>(*c - 'a');
+        else if (*c >= '0' && *c <= '9')
             symbol = XK_0 + static_cast<KeySym>(*c - '0');
         else if (*c == '-')
             symbol = XK_minus;
@@ -129,12 +147,12 @@ void X11EditorInput::typeAtFocus(const char* text) const
             symbol = XK_period;
         else if (*c == '\n')
             symbol = XK_Return;
+        else if (*c == '\b')
+            symbol = XK_BackSpace;
         if (symbol == NoSymbol)
             continue;
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(connection, &focused, &revert);
-        if (focused == None || focused == PointerRoot)
+        const Window focused = focusedWindow();
+        if (focused == None)
             continue; // nobody would get the key
         sendKey(connection, focused, symbol, true, 0);
         sendKey(connection, focused, symbol, false, 0);

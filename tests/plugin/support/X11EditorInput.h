@@ -22,14 +22,20 @@ public:
     unsigned long editorWindowIn(unsigned long parent) const;
     /// A press and release of the left button at (x, y) of the window.
     void click(unsigned long window, int x, int y) const;
+    /// A click as a desktop with a click-to-focus window manager delivers it inside a host's
+    /// window: the manager gives the keyboard focus to the host's top-level window at the press,
+    /// then the press and release reach the window.
+    void clickFocusingTopLevel(unsigned long topLevel, unsigned long window, int x, int y) const;
     /// A press and release of the key of the Latin letter `letter` (lower case) with Control
     /// held, and Shift too when asked.
     void pressControlKey(unsigned long window, char letter, bool shift = false) const;
+    /// The window that holds the keyboard focus, or 0 when none does.
+    unsigned long focusedWindow() const;
     /// Gives the keyboard focus to the window, as a click-to-focus window manager gives it to the
     /// host's top-level window at every press of a button in it.
     void focus(unsigned long window) const;
-    /// Types digits, '-', '.' and '\n' (Return) as a keyboard does: each key goes to the window
-    /// that holds the keyboard focus at that moment.
+    /// Types lower-case Latin letters, digits, '-', '.', '\n' (Return) and '\b' (BackSpace) as a
+    /// keyboard does: each key goes to the window that holds the keyboard focus at that moment.
     void typeAtFocus(const char* text) const;
 
 private:

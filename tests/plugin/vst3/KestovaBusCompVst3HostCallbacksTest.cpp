@@ -39,8 +39,8 @@ struct Road
 };
 
 /// Where the editor at its first size (1440 x 710) shows what a user clicks: the header's buttons,
-/// the preset name (which opens the preset browser) and, in the browser, the factory collection,
-/// its fifth row and the LOAD button.
+/// the preset name (which opens the preset browser) and, in the browser, the search field, the
+/// factory collection, the third to fifth rows and the LOAD button.
 struct EditorPoint
 {
     int x;
@@ -56,9 +56,17 @@ constexpr EditorPoint kSlotAButton{ 1318, 25 };
 constexpr EditorPoint kSlotBButton{ 1349, 25 };
 constexpr EditorPoint kCopyButton{ 1373, 25 };
 constexpr EditorPoint kPasteButton{ 1391, 25 };
+constexpr EditorPoint kBrowserSearchField{ 516, 83 };
 constexpr EditorPoint kBrowserFactory{ 495, 194 };
+constexpr EditorPoint kBrowserThirdRow{ 750, 251 };
+constexpr EditorPoint kBrowserFourthRow{ 750, 277 };
 constexpr EditorPoint kBrowserFifthRow{ 750, 302 };
 constexpr EditorPoint kBrowserLoad{ 1302, 489 };
+
+// Factory programs by the browser's order (A -> Z): "Mix Bus Glue" is the third of the three whose
+// names hold "glue", "Console Drive Parallel" the fourth of all twenty.
+constexpr int kMixBusGlueProgram = 1;
+constexpr int kConsoleDriveParallelProgram = 15;
 
 void PrintTo(const Road& road, std::ostream* out)
 {
@@ -238,6 +246,16 @@ protected:
     {
         ASSERT_TRUE(plugin().clickEditor(point.x, point.y)) << "no editor window";
         settle(30);
+    }
+
+    /// The same click as a desktop delivers it (see RawVst3Plugin::clickEditorFocusingHost), handled:
+    /// the editor's window holds the keyboard focus again, and what the press set off has run.
+    void clickFocusingHost(EditorPoint point)
+    {
+        ASSERT_TRUE(plugin().clickEditorFocusingHost(point.x, point.y)) << "no editor window";
+        ASSERT_TRUE(plugin().runUiLoopUntil([this] { return plugin().editorHoldsKeyboardFocus(); }))
+            << "the editor's window never took the keyboard focus at the press";
+        ui_pro::uitest::runReadyMessages();
     }
 
     std::unique_ptr<HostedPlugin> hosted;
@@ -575,6 +593,50 @@ TEST_P(KestovaBusCompVst3HostCallbacksTest, UndoRightAfterTheHostLoadsChangesNot
     settle(300);
     EXPECT_EQ(hosted->controllerValues(), loaded);
     hosted->expectControllerShowsTheProcessor();
+}
+
+// Typing into the preset browser's search field filters its list at each key, with the clicks and
+// keys as a desktop delivers them: a click-to-focus window manager focuses the host's window at
+// each press, and the keys go to the window holding the focus. The list is read by loading rows.
+TEST_P(KestovaBusCompVst3HostCallbacksTest, TypingIntoTheBrowsersSearchFieldFiltersItsList)
+{
+    if (!GetParam().editorOpen)
+        GTEST_SKIP() << "the user acts in the editor";
+    if (!halfTheRoadsUnderSanitizers())
+        GTEST_SKIP() << "a sanitizer tree runs this on half the roads";
+    const auto program = [&] { return plugin().getParamNormalized(plugin().programParameterId()); };
+    const auto typeIntoSearchField = [&](const char* text) {
+        clickFocusingHost(kPresetName); // opens the browser
+        clickFocusingHost(kBrowserSearchField);
+        ASSERT_TRUE(plugin().typeAtFocus(text));
+    };
+    const auto doubleClickFocusingHost = [&](EditorPoint row) {
+        clickFocusingHost(row);
+        clickFocusingHost(row);
+    };
+    const auto loads = [&](int expected) {
+        return plugin().runUiLoopUntil([&] {
+            hosted->process();
+            return program() == plugin().programValue(expected);
+        });
+    };
+    const double before = program();
+    ASSERT_NE(before, plugin().programValue(kMixBusGlueProgram));
+    ASSERT_NE(before, plugin().programValue(kConsoleDriveParallelProgram));
+
+    typeIntoSearchField("glue");
+    settle();
+    EXPECT_EQ(handler().editsAndDirtyMarks(), 0) << "typing a search is no edit";
+    // Three rows: a fourth loads nothing, the third is the last of them.
+    doubleClickFocusingHost(kBrowserFourthRow);
+    doubleClickFocusingHost(kBrowserThirdRow);
+    EXPECT_TRUE(loads(kMixBusGlueProgram)) << "the list was not filtered; the program's value went from " << before
+                                           << " to " << program();
+
+    // The search stays when the browser opens again; BackSpace takes it back letter by letter.
+    typeIntoSearchField("\b\b\b\b");
+    doubleClickFocusingHost(kBrowserFourthRow);
+    EXPECT_TRUE(loads(kConsoleDriveParallelProgram)) << "the list is not whole again; the program's value is " << program();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -765,13 +765,18 @@ void RawVst3Plugin::resizeEditor(int width, int height)
     EXPECT_EQ(view->onSize(&size), kResultOk);
 }
 
+unsigned long RawVst3Plugin::hostWindow() const
+{
+    return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window->getWindowHandle()));
+}
+
 unsigned long RawVst3Plugin::editorWindow()
 {
     if (window == nullptr)
         return 0;
     if (input == nullptr)
         input = std::make_unique<test_support::X11EditorInput>();
-    return input->editorWindowIn(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window->getWindowHandle())));
+    return input->editorWindowIn(hostWindow());
 }
 
 bool RawVst3Plugin::clickEditor(int x, int y)
@@ -780,6 +785,29 @@ bool RawVst3Plugin::clickEditor(int x, int y)
     if (editor == 0)
         return false;
     input->click(editor, x, y);
+    return true;
+}
+
+bool RawVst3Plugin::clickEditorFocusingHost(int x, int y)
+{
+    const auto editor = editorWindow();
+    if (editor == 0)
+        return false;
+    input->clickFocusingTopLevel(hostWindow(), editor, x, y);
+    return true;
+}
+
+bool RawVst3Plugin::editorHoldsKeyboardFocus()
+{
+    const auto editor = editorWindow();
+    return editor != 0 && input->focusedWindow() == editor;
+}
+
+bool RawVst3Plugin::typeAtFocus(const char* text)
+{
+    if (editorWindow() == 0)
+        return false;
+    input->typeAtFocus(text);
     return true;
 }
 

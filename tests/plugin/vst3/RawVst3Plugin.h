@@ -129,6 +129,15 @@ public:
     /// A press of Control and the Latin letter `letter` (Shift too when asked), sent to the open
     /// editor's own window as the X server delivers a user's key; false without an editor window.
     bool pressControlKeyInEditor(char letter, bool shift = false);
+    /// A click at (x, y) of the open editor as a desktop delivers it under a click-to-focus window
+    /// manager: the host's window takes the keyboard focus at the press, then the press and release
+    /// reach the editor's window; false without an editor window.
+    bool clickEditorFocusingHost(int x, int y);
+    /// Whether the editor's own window holds the keyboard focus of the X server.
+    bool editorHoldsKeyboardFocus();
+    /// Types `text` as a keyboard does, each key to the window holding the focus (see
+    /// X11EditorInput::typeAtFocus); false without an editor window.
+    bool typeAtFocus(const char* text);
 
     /// Ends the plug-in as a host does: closes the editor, withdraws the handler, stops
     /// processing, disconnects, terminates and releases the controller and the component, and
@@ -155,6 +164,8 @@ private:
     class Frame;
     class AudioThread;
 
+    /// The host's top-level window holding the editor (there must be one).
+    unsigned long hostWindow() const;
     /// The editor's own X window inside the host's window, or 0; opens the input connection.
     unsigned long editorWindow();
     /// The constructor's steps (a function of its own, so that a failed step can end it).

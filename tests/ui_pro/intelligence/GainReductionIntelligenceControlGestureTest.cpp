@@ -185,7 +185,9 @@ TEST_F(GainReductionIntelligenceGestureTest, EscapeAndFocusLossCancelTheTypedTar
     mouse.doubleClick(readoutCentre());
     ASSERT_TRUE(panel.targetValueEditor.isVisible());
     uitest::typeText(panel.targetValueEditor, "7");
-    panel.grabKeyboardFocus(); // the focus leaves the editor
+    // The focus leaves the editor: its window loses it, as when the user goes on in another window.
+    // (A focus the window only hands around inside itself comes back to the editor.)
+    panel.getPeer()->handleFocusLoss();
     uitest::pumpUntil([this] { return ! panel.targetValueEditor.isVisible(); });
     EXPECT_FALSE(panel.targetValueEditor.isVisible());
 

@@ -14,4 +14,9 @@ bool pressKey(juce::Component& target, const juce::KeyPress& key);
 /// Sends each character of the text to the target as a key press without modifiers.
 void typeText(juce::Component& target, const juce::String& text);
 
+/// Types the text into a window as the window system delivers keys: each goes through the peer to
+/// the component holding the keyboard focus (key listeners included); '\b' is BackSpace, '\n'
+/// Return and '\x1b' Escape. Message thread.
+void typeIntoWindow(juce::ComponentPeer& peer, const juce::String& text);
+
 } // namespace tarvesh::ui_pro::uitest

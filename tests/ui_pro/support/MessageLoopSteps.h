@@ -22,6 +22,15 @@ inline int dispatchReadyMessages(int maxSteps = 64)
     return step;
 }
 
+/// Runs what the message loop has ready until nothing is (what was posted so far has run), at
+/// most `maxRounds` rounds of dispatchReadyMessages. Message thread.
+inline void runReadyMessages(int maxRounds = 50)
+{
+    for (int round = 0; round < maxRounds && dispatchReadyMessages() > 0; ++round)
+    {
+    }
+}
+
 /// Runs the message loop for about `milliseconds`, sleeping a millisecond whenever nothing is
 /// ready, as runDispatchLoopUntil does. Message thread.
 inline void runMessageLoopSteps(int milliseconds)

@@ -1,5 +1,8 @@
 #include "ui_pro/support/ScopedDesktopWindow.h"
 
+#include "ui_pro/support/MessageLoop.h"
+#include "ui_pro/support/MessageLoopSteps.h"
+
 namespace tarvesh::ui_pro::uitest
 {
 
@@ -18,6 +21,26 @@ ScopedDesktopWindow::~ScopedDesktopWindow()
 {
     if (addedHere)
         component.removeFromDesktop();
+}
+
+bool ScopedDesktopWindow::takeDisplayFocus() const
+{
+    auto* peer = getPeer();
+    return peer != nullptr && pumpUntil([peer] {
+               peer->grabFocus();
+               return peer->isFocused();
+           });
+}
+
+void ScopedDesktopWindow::handFocusAround(const std::function<void()>& whileAway) const
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    peer->handleFocusLoss();
+    whileAway();
+    peer->handleFocusGain();
+    runReadyMessages();
 }
 
 } // namespace tarvesh::ui_pro::uitest

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace tarvesh::ui_pro::uitest
 {
 
@@ -19,6 +21,15 @@ public:
 
     /// The native peer, or null when no display is available.
     juce::ComponentPeer* getPeer() const { return component.getPeer(); }
+
+    /// Gives the window the display's keyboard focus, as a window manager does, and waits until it
+    /// holds it; false when it never does (or there is no peer).
+    bool takeDisplayFocus() const;
+
+    /// What a host's window does around a press under a click-to-focus window manager: the window
+    /// loses the keyboard focus, `whileAway` runs (the press), and the focus comes back, which JUCE
+    /// hands to what held it when the window lost it. Then runs what that posted.
+    void handFocusAround(const std::function<void()>& whileAway) const;
 
 private:
     juce::Component& component;

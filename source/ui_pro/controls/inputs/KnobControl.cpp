@@ -1,5 +1,6 @@
 #include "ui_pro/controls/inputs/KnobControl.h"
 
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
 #include "ui_pro/controls/RepaintOnChange.h"
 #include "ui_pro/style/AccentColours.h"
 #include "ui_pro/style/Fonts.h"
@@ -46,17 +47,11 @@ KnobControl::KnobControl()
     valueEditor.onEscapeKey = [this] { cancelValueTextEdit(); };
     valueEditor.onFocusLost = [this]
     {
-        // The control's own hide sequence moves the focus away; that is no cancel.
-        if (closingValueEditor || ! valueEditor.isVisible())
+        // The control's own hide sequence moves the focus away; that is no cancel, nor is a focus
+        // that only went around the window (a host's window hands it around at every press). A
+        // press elsewhere closes the field by itself (pressOutsideEditor).
+        if (closingValueEditor || ! valueEditor.isVisible() || isKeyboardFocusComingBack(valueEditor))
             return;
-        // A window that gets the system's focus back hands the keys to itself when it wants them
-        // (a plug-in's editor does, for its shortcuts): no user moved on, so the field takes them
-        // back. A press elsewhere closes the field by itself (pressOutsideEditor).
-        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && focused->isParentOf(this))
-        {
-            valueEditor.grabKeyboardFocus();
-            return;
-        }
         cancelValueTextEdit();
     };
     addChildComponent(valueEditor);
@@ -448,7 +443,7 @@ void KnobControl::beginValueTextEdit()
     valueEditor.toFront(false);
     pressOutsideEditor.start();
     if (isShowing())
-        valueEditor.grabKeyboardFocus();
+        giveKeyboardFocus(valueEditor);
     valueEditor.selectAll();
 }
 
@@ -530,12 +525,6 @@ void KnobControl::mouseDrag(const juce::MouseEvent& e)
 void KnobControl::mouseUp(const juce::MouseEvent&)
 {
     endGestureIfNeeded();
-}
-
-void KnobControl::focusGained(juce::Component::FocusChangeType)
-{
-    if (valueEditor.isVisible())
-        valueEditor.grabKeyboardFocus();
 }
 
 void KnobControl::mouseDoubleClick(const juce::MouseEvent& e)

@@ -148,10 +148,6 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     /// Opens the inline editor on an editable value text, otherwise fires the double-click action.
     void mouseDoubleClick(const juce::MouseEvent& e) override;
-    /// Passes the keyboard focus on to the open inline editor: when a host's window manager moves
-    /// the window's focus away and back, JUCE hands it to the component that held it before the
-    /// field opened, this knob, which would leave the field without keys.
-    void focusGained(juce::Component::FocusChangeType cause) override;
     /// Title, knob and value text; no background.
     void paint(juce::Graphics& g) override;
 

@@ -1,6 +1,7 @@
 #include "ui_pro/controls/inputs/LaneBandSelectorControl.h"
 
 #include "ui_pro/controls/inputs/LaneBandSelectorControlPopup.h"
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
 #include "ui_pro/controls/OwnedPopupRemoval.h"
 
 #include <algorithm>
@@ -330,7 +331,7 @@ void LaneBandSelectorControl::createPopupIfNeeded(PopupKind kind)
     popup->setBounds(host->getLocalBounds());
     host->addAndMakeVisible(*popup);
     popup->toFront(false);
-    popup->grabKeyboardFocus();
+    giveKeyboardFocus(*popup);
     popupOpen = true;
 }
 

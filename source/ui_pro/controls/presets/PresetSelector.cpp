@@ -1,5 +1,6 @@
 #include "ui_pro/controls/presets/PresetSelector.h"
 
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
 #include "ui_pro/controls/OwnedPopupRemoval.h"
 #include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 #include "ui_pro/controls/presets/PresetSelectorPopupLookAndFeel.h"
@@ -263,8 +264,7 @@ void PresetSelector::createPopupIfNeeded()
     popup->setAlwaysOnTop(true);
     popup->scrollSelectedIntoView();
     popup->toFront(false);
-    if (popup->isShowing() || popup->isOnDesktop())
-        popup->grabKeyboardFocus();
+    giveKeyboardFocus(*popup);
 }
 
 void PresetSelector::destroyPopup()

@@ -1,5 +1,6 @@
 #include "ui_pro/controls/presets/PresetSelectorBrowserPopup.h"
 
+#include "ui_pro/controls/KeyboardFocusKeeper.h"
 #include "ui_pro/style/Fonts.h"
 #include "ui_pro/style/StyleSheet.h"
 
@@ -369,7 +370,7 @@ void PresetSelector::BrowserPopup::mouseUp(const juce::MouseEvent& e)
     if (getCloseButtonBounds().contains(point))
         owner.closeBrowserDeferred();
     else if (getSearchBoxBounds().contains(point))
-        searchEditor.grabKeyboardFocus();
+        giveKeyboardFocus(searchEditor);
     else if (getFilterOptionsButtonBounds().contains(point))
         showFilterOptionsMenu();
     else if (getCategoryBoxBounds().contains(point))

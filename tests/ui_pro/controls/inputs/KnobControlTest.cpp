@@ -441,9 +441,12 @@ TEST_F(KnobControlTest, EscapeCancelsTheEdit)
 
 TEST_F(KnobControlTest, LosingFocusCancelsButTheControlsOwnHideDoesNot)
 {
+    // The window loses the keyboard focus (the user went on in another window).
     const uitest::ScopedDesktopWindow window(knob);
+    if (! window.takeDisplayFocus())
+        GTEST_SKIP() << "no display focus";
     knob.beginValueTextEdit();
-    knob.valueEditor.focusLost(juce::Component::focusChangedDirectly);
+    window.getPeer()->handleFocusLoss();
     uitest::pumpUntil([this] { return ! knob.isValueEditorOpen(); });
     EXPECT_EQ(events, std::vector<juce::String>({ "cancel" }));
 
@@ -508,12 +511,7 @@ TEST_F(KnobControlTest, TheFieldKeepsTheKeysWhenTheWindowHandsItsFocusAround)
     knob.setTopLeftPosition(0, 0);
     window.addAndMakeVisible(knob);
     const uitest::ScopedDesktopWindow desktop(window);
-    auto* peer = desktop.getPeer();
-    ASSERT_NE(peer, nullptr);
-    ASSERT_TRUE(uitest::pumpUntil([peer] {
-        peer->grabFocus();
-        return peer->isFocused();
-    }));
+    ASSERT_TRUE(desktop.takeDisplayFocus());
 
     struct Case
     {
@@ -527,9 +525,7 @@ TEST_F(KnobControlTest, TheFieldKeepsTheKeysWhenTheWindowHandsItsFocusAround)
           [&]
           {
               knob.grabKeyboardFocus();
-              peer->handleFocusLoss();
-              knob.beginValueTextEdit();
-              peer->handleFocusGain();
+              desktop.handFocusAround([&] { knob.beginValueTextEdit(); });
           } },
         // The window's component takes the focus for itself.
         { "to the window",

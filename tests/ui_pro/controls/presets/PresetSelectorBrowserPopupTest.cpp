@@ -7,6 +7,7 @@
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"
 #include "ui_pro/support/RepaintCounter.h"
+#include "ui_pro/support/ScopedDesktopWindow.h"
 #include "ui_pro/support/SimulatedMouse.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,55 @@ TEST_F(PresetBrowserPopupTest, SearchFieldIsASingleQuietLineThatFiltersAsYouType
     selector().setSearchText("Preset 00");
     EXPECT_EQ(reopened.searchEditor.getText(), juce::String("Preset 00"));
     EXPECT_EQ(selector().getVisiblePresetIndexes().size(), 10u);
+}
+
+// Inside a host's window a press moves the window's focus away and back, and JUCE hands the focus
+// back to what held it before the press (see KeyboardFocusKeeper): the popup and its search field
+// still take the keys that the user's clicks give them.
+TEST(PresetBrowserPopupFocus, ClicksGiveThePopupAndItsSearchFieldTheKeysInAHostsWindow)
+{
+    SelectorInHost f;
+    f.selector->setPresetRows(numberedRows(20));
+    f.host.setWantsKeyboardFocus(true); // as an editor does, for its shortcuts
+    const uitest::ScopedDesktopWindow desktop(f.host);
+    if (! desktop.takeDisplayFocus())
+        GTEST_SKIP() << "no display focus";
+    auto& peer = *desktop.getPeer();
+    uitest::SimulatedMouse mouse(f.host);
+    f.host.grabKeyboardFocus();
+
+    // The name opens the browser, which takes the keys for its own.
+    desktop.handFocusAround([&] { mouse.click(f.onStrip(f.selector->getPresetNameBounds())); });
+    auto* popup = f.selector->getPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->hasKeyboardFocus(false));
+    peer.handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(f.selector->getBrowserSelectedPresetIndex(), 1);
+
+    // A click anywhere in the search box gives the field the keys; each key filters at once and
+    // BackSpace takes a letter back.
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> point;
+    };
+    for (const auto& c : { Case { "on the field", BrowserPopup::getSearchFieldBounds().getCentre() },
+                           Case { "in the box left of the field", { 20, 37 } } })
+    {
+        SCOPED_TRACE(c.name);
+        desktop.handFocusAround([&] { mouse.click(f.centreIn(*popup, { c.point.x, c.point.y, 1, 1 })); });
+        EXPECT_TRUE(popup->searchEditor.hasKeyboardFocus(false));
+        uitest::typeIntoWindow(peer, "05");
+        ASSERT_TRUE(uitest::pumpUntil([&] { return f.selector->getSearchText() == "05"; }))
+            << "the search is \"" << f.selector->getSearchText() << "\"";
+        EXPECT_EQ(f.selector->getVisiblePresetIndexes(), std::vector<int>({ 5 }));
+        uitest::typeIntoWindow(peer, "\b\b");
+        ASSERT_TRUE(uitest::pumpUntil([&] { return f.selector->getSearchText().isEmpty(); }));
+        EXPECT_EQ(f.selector->getVisiblePresetIndexes().size(), 20u);
+        // The popup takes the keys back with a click into its table.
+        desktop.handFocusAround([&] { mouse.click(f.onPopup(BrowserPopup::getPageRowBounds(2))); });
+        EXPECT_TRUE(popup->hasKeyboardFocus(false));
+    }
 }
 
 TEST_F(PresetBrowserPopupTest, PageDownMovesByAPageThenStopsAtTheLastRow)
