@@ -4,8 +4,8 @@
 #include "plugin/editor/bindings/ParameterAccess.h"
 #include "plugin/editor/BottomControlBindings.h"
 #include "plugin/editor/EditorLaneViews.h"
-#include "plugin/editor/X11WindowViewability.h"
 #include "plugin/processor/PluginProcessor.h"
+#include "ui_pro/plugin/X11WindowViewability.h"
 #include "ui_pro/style/AccentColours.h"
 
 #include <algorithm>
@@ -93,7 +93,9 @@ bool windowHiddenFromView(const juce::Component& editor)
     for (auto* component = &editor; component != nullptr; component = component->getParentComponent())
         if (! component->isVisible())
             return true;
-    return ! isX11WindowViewable(reinterpret_cast<unsigned long>(peer->getNativeHandle()));
+    // A doubt never stops a refresh.
+    return ! ui_pro::plugin::askX11WindowViewable(reinterpret_cast<unsigned long>(peer->getNativeHandle()))
+                 .value_or(true);
 }
 
 /// One chart's curves, meters, history point and watermark for its lane.

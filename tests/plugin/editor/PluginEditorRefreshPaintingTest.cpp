@@ -6,7 +6,8 @@
 #include "plugin/processor/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "ui_pro/support/MessageLoop.h"
-#include "ui_pro/support/PaintCounter.h"
+#include "ui_pro/support/PaintMeasurement.h"
+#include "ui_pro/support/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ using ui_pro::uitest::PaintCounter;
 class PluginEditorRefreshPaintingTest : public ::testing::Test
 {
 protected:
-    PluginEditorRefreshPaintingTest()
+    void SetUp() override
     {
         setPlainNotifying(processor, ids::channelMode, 1.0f);
         host.setSize(1440, 710);
@@ -37,15 +38,18 @@ protected:
         host.addToDesktop(0);
         editor->setSize(1440, 710);
         editor->setVisible(true);
-        if (auto* peer = host.getPeer())
-            editor->addToDesktop(0, peer->getNativeHandle());
+        auto* hostPeer = host.getPeer();
+        ASSERT_NE(hostPeer, nullptr);
+        editor->addToDesktop(0, hostPeer->getNativeHandle());
         editor->stopTimer();
+        // A tick refreshes only what the X server shows.
+        ASSERT_TRUE(ui_pro::uitest::pumpUntilViewable(*editor)) << "the editor's window never showed";
         for (int i = 0; i < 3; ++i)
             tick();
         settle();
     }
 
-    ~PluginEditorRefreshPaintingTest() override
+    void TearDown() override
     {
         counters.clear();
         editor->removeFromDesktop();
@@ -57,17 +61,17 @@ protected:
     /// Lets the windows paint what is waiting.
     static void settle() { ui_pro::uitest::pumpMessages(150); }
     /// Lets the windows paint until a stretch passes in which nothing counted paints: on a busy
-    /// machine the X server's answers to mapping a window (and the paints they bring) may come
-    /// later than one settle.
-    void settleUntilQuiet()
+    /// machine what is waiting may take more than one settle. False when no such stretch came.
+    [[nodiscard]] bool settleUntilQuiet()
     {
         for (int attempt = 0; attempt < 30; ++attempt)
         {
             resetCounts();
             settle();
             if (std::all_of(counters.begin(), counters.end(), [](const auto& counter) { return counter->paints() == 0; }))
-                return;
+                return true;
         }
+        return false;
     }
 
     PaintCounter& count(const std::string& name, juce::Component& component)
@@ -128,12 +132,21 @@ TEST_F(PluginEditorRefreshPaintingTest, AnIdleTickPaintsOnlyTheFooterMetersAndTh
         elsewhere.subtract(shell.getLocalArea(display, display->getLocalBounds()).expanded(2));
     shellPaints.watchArea(elsewhere);
     // What one tick paints, as a list of what went wrong (empty when all is right).
+    std::string wrong;
     const auto measureOneTick = [&]
     {
-        settleUntilQuiet();
+        wrong.clear();
+        if (! settleUntilQuiet())
+        {
+            wrong = "the editor never stopped painting\n";
+            return;
+        }
         tick();
-        settle();
-        std::string wrong;
+        if (! ui_pro::uitest::paintThrough(shellPaints))
+        {
+            wrong = "the editor never painted the tick\n";
+            return;
+        }
         // They repaint on every refresh, and nothing else does.
         for (std::size_t i = 0; i < counters.size(); ++i)
         {
@@ -146,14 +159,9 @@ TEST_F(PluginEditorRefreshPaintingTest, AnIdleTickPaintsOnlyTheFooterMetersAndTh
                 wrong += names[i] + " painted " + std::to_string(painted) + " times, not " +
                          std::to_string(expected) + "\n";
         }
-        return wrong;
     };
-    // Now and then the window system repaints the whole window by itself (on a busy machine JUCE
-    // may drop its backing image between two paints and place the window anew when it makes a
-    // new one), which no tick asked for. A fault of the refresh shows on every tick.
-    std::string wrong = measureOneTick();
-    for (int attempt = 1; attempt < 5 && ! wrong.empty(); ++attempt)
-        wrong = measureOneTick();
+    ASSERT_TRUE(ui_pro::uitest::measureWithoutUnaskedPaints(shellPaints, measureOneTick))
+        << "a paint nothing in the editor asked for came with every tick measured";
     EXPECT_EQ(wrong, "");
 }
 
@@ -174,12 +182,12 @@ TEST_F(PluginEditorRefreshPaintingTest, AHiddenEditorPaintsNothingAndCatchesUpIn
     auto& shell = editor->master;
     auto& footer = const_cast<ui_pro::controls::EffectFooterControl&>(shell.getFooter());
     countQuietDisplays();
-    count("shell", shell);
+    auto& shellPaints = count("shell", shell);
     count("undo/redo", shell.undoRedoControl);
     count("copy/paste", shell.copyPasteControl);
     count("input meters", const_cast<ui_pro::controls::MeterPair&>(footer.getInputMeters()));
     count("output meters", const_cast<ui_pro::controls::MeterPair&>(footer.getOutputMeters()));
-    settle(); // what the counters' arrival repaints
+    ASSERT_TRUE(ui_pro::uitest::paintThrough(shellPaints)) << "the editor never painted"; // the counters' arrival
     processor.setRateAndBufferSizeDetails(48000.0, 512);
     processor.prepareToPlay(48000.0, 512);
     double amplitude = 0.5;
@@ -187,25 +195,35 @@ TEST_F(PluginEditorRefreshPaintingTest, AHiddenEditorPaintsNothingAndCatchesUpIn
     {
         SCOPED_TRACE(c.name);
         c.show(false);
-        settleUntilQuiet();
+        ASSERT_TRUE(ui_pro::uitest::pumpUntilViewable(*editor, false)) << "the editor's window still shows";
+        ASSERT_TRUE(settleUntilQuiet()) << "the editor never stopped painting";
         const int historyBefore = editor->chartA.getHistoryPointCount();
         // Audio plays on: every display the refresh feeds would change.
         amplitude = amplitude > 0.3 ? 0.1 : 0.5;
         test_support::runSineBlocks(processor, 16, 512, 48000.0, amplitude);
-        for (int i = 0; i < 30; ++i)
-            tick();
-        settle(); // what any of the ticks asked to repaint paints now
+        const auto tickWhileHidden = [this]
+        {
+            resetCounts();
+            for (int i = 0; i < 30; ++i)
+                tick();
+            settle(); // what any of the ticks asked to repaint paints now
+        };
+        ASSERT_TRUE(ui_pro::uitest::measureWithoutUnaskedPaints(shellPaints, tickWhileHidden))
+            << "a paint nothing in the editor asked for came with every round of ticks measured";
         for (std::size_t i = 0; i < counters.size(); ++i)
             EXPECT_EQ(counters[i]->paints(), 0) << names[i];
         EXPECT_EQ(editor->chartA.getHistoryPointCount(), historyBefore); // no refresh at all
 
         // The first tick once it shows again brings the picture up to date.
         c.show(true);
-        settle();
+        ASSERT_TRUE(ui_pro::uitest::pumpUntilViewable(*editor)) << "the editor's window never showed again";
+        resetCounts();
         tick();
         EXPECT_EQ(editor->chartA.getHistoryPointCount(), historyBefore + 1);
         const float levelDb = juce::Decibels::gainToDecibels(static_cast<float>(amplitude));
         EXPECT_NEAR(footer.getInputMeters().getMeter(0).getFallingPeakDb(), levelDb, 1.0f);
+        // Painted before the editor hides again, so it paints nothing then.
+        ASSERT_TRUE(ui_pro::uitest::paintThrough(shellPaints)) << "the editor never painted the tick";
     }
     processor.releaseResources();
 }

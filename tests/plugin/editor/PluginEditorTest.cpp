@@ -12,6 +12,7 @@
 #include "ui_pro/support/Gallery.h"
 #include "ui_pro/support/MessageLoop.h"
 #include "ui_pro/support/SimulatedMouse.h"
+#include "ui_pro/support/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -361,7 +362,12 @@ TEST(PluginEditorLifetimeTest, ClosesWhileItsTimerRunsAndALaterEditorStartsAfres
         editor->setActiveLaneForUi(1);
         editor->setVisible(true);
         editor->addToDesktop(0);
-        ui_pro::uitest::pumpMessages(60); // a few ticks of the refresh timer
+        // A few ticks of the refresh timer, which refreshes only what the X server shows; each adds
+        // a point to the charts' history.
+        ASSERT_TRUE(ui_pro::uitest::pumpUntilViewable(*editor)) << "the editor's window never showed";
+        const int points = editor->chartA.getHistoryPointCount();
+        ASSERT_TRUE(ui_pro::uitest::pumpUntil([&] { return editor->chartA.getHistoryPointCount() >= points + 2; }))
+            << "the refresh never ran";
         EXPECT_EQ(editor->getActiveLaneForUi(), 1);
         editor.reset(); // closed while shown
         auto next = std::make_unique<PluginEditor>(processor);

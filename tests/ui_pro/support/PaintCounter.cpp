@@ -4,9 +4,18 @@
 
 namespace tarvesh::ui_pro::uitest
 {
-/// JUCE hands every paint of a component with an image cache to that cache; this one paints the
-/// component straight away, as JUCE does without a cache, after telling whether JUCE will call
-/// the component's paint(): it does unless its opaque children cover the whole clip.
+namespace
+{
+/// How far a paint may reach past what was asked without counting as unasked: a repaint request
+/// goes to the window and back through the components' scales, each way rounded out to whole
+/// pixels.
+constexpr int kAskedAreaMargin = 4;
+} // namespace
+
+/// JUCE hands every paint of a component with an image cache to that cache, and every repaint
+/// request of it or its children; this one paints the component straight away, as JUCE does
+/// without a cache, after telling whether JUCE will call the component's paint(): it does unless
+/// its opaque children cover the whole clip.
 class PaintCounter::CountingCache : public juce::CachedComponentImage
 {
 public:
@@ -15,6 +24,15 @@ public:
     void paint(juce::Graphics& g) override
     {
         auto& owner = counter.component;
+        ++counter.passCount;
+        {
+            const juce::Graphics::ScopedSaveState saved(g);
+            for (const auto& area : counter.asked)
+                g.excludeClipRegion(area.expanded(kAskedAreaMargin));
+            if (! g.isClipEmpty())
+                ++counter.unaskedPassCount;
+        }
+        counter.asked.clear();
         {
             const juce::Graphics::ScopedSaveState saved(g);
             const auto clip = g.getClipBounds();
@@ -31,8 +49,18 @@ public:
         owner.paintEntireComponent(g, false);
     }
 
-    bool invalidateAll() override { return true; }
-    bool invalidate(const juce::Rectangle<int>&) override { return true; }
+    bool invalidateAll() override
+    {
+        counter.asked.add(counter.component.getLocalBounds());
+        return true;
+    }
+
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        counter.asked.add(area);
+        return true;
+    }
+
     void releaseResources() override {}
 
 private:

@@ -23,6 +23,13 @@ public:
 
     /// Calls of the component's paint() since construction or the last reset.
     std::int64_t paints() const noexcept { return paintCount; }
+    /// Paints of the window that reached the component since construction or the last reset,
+    /// whether JUCE called its paint() or only its children's.
+    std::int64_t passes() const noexcept { return passCount; }
+    /// Of those, the ones that reached beyond all that the component and its children asked to
+    /// repaint since the paint before: on a component that holds all a window shows, the paints
+    /// the window system made by itself.
+    std::int64_t unaskedPasses() const noexcept { return unaskedPassCount; }
     /// The bounds of what each of those calls could paint, together, in the component's own
     /// coordinates.
     const juce::RectangleList<int>& paintedRegion() const noexcept { return region; }
@@ -35,6 +42,8 @@ public:
     void reset() noexcept
     {
         paintCount = 0;
+        passCount = 0;
+        unaskedPassCount = 0;
         watchedPaintCount = 0;
         region.clear();
     }
@@ -44,8 +53,11 @@ private:
 
     juce::Component& component;
     std::int64_t paintCount = 0;
+    std::int64_t passCount = 0;
+    std::int64_t unaskedPassCount = 0;
     std::int64_t watchedPaintCount = 0;
     juce::RectangleList<int> region;
     juce::RectangleList<int> watched;
+    juce::RectangleList<int> asked;
 };
 } // namespace tarvesh::ui_pro::uitest

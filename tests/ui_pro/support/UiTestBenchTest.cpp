@@ -4,9 +4,11 @@
 #include "ui_pro/support/JucePrinters.h"
 #include "ui_pro/support/KeyboardInput.h"
 #include "ui_pro/support/MessageLoop.h"
+#include "ui_pro/support/PaintMeasurement.h"
 #include "ui_pro/support/RepaintCounter.h"
 #include "ui_pro/support/ScopedDesktopWindow.h"
 #include "ui_pro/support/SimulatedMouse.h"
+#include "ui_pro/support/WindowSystem.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -233,6 +235,78 @@ TEST(UiTestBench, PopupMenuOpensAndIsDismissedOnTheVirtualDisplay)
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE(pumpUntil([&chosen] { return chosen.has_value(); }));
     EXPECT_EQ(chosen.value_or(-1), 0);
+}
+
+TEST(UiTestBench, TellsWhetherTheServerShowsAWindow)
+{
+    FilledComponent window { kParentFill };
+    window.setBounds(100, 100, 120, 60);
+    EXPECT_FALSE(isViewable(window));
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary); // hidden
+    ASSERT_NE(window.getPeer(), nullptr);
+    EXPECT_FALSE(isViewable(window));
+
+    window.setVisible(true);
+    EXPECT_TRUE(pumpUntilViewable(window));
+    window.setVisible(false);
+    EXPECT_TRUE(pumpUntilViewable(window, false));
+    window.setVisible(true);
+    EXPECT_TRUE(pumpUntilViewable(window));
+    window.removeFromDesktop();
+    EXPECT_FALSE(isViewable(window));
+}
+
+TEST(UiTestBench, TellsThePaintsAWindowsPartsAskedForFromThoseTheWindowSystemMadeByItself)
+{
+    juce::Component window;
+    window.setBounds(100, 100, 200, 100);
+    FilledComponent cover { kParentFill };
+    cover.setBounds(window.getLocalBounds());
+    window.addAndMakeVisible(cover);
+    FilledComponent part { kChildFill };
+    part.setBounds(20, 20, 40, 30);
+    cover.addAndMakeVisible(part);
+    const ScopedDesktopWindow desktop(window);
+    ASSERT_TRUE(pumpUntilViewable(window));
+    PaintCounter coverPaints(cover);
+    ASSERT_TRUE(paintThrough(coverPaints));
+
+    // As the window system repaints what it exposed: past what the components asked for.
+    coverPaints.reset();
+    desktop.getPeer()->repaint({ 100, 50, 60, 40 });
+    ASSERT_TRUE(paintThrough(coverPaints));
+    EXPECT_GE(coverPaints.unaskedPasses(), 1);
+
+    // A measurement with such a paint is made again; one with asked paints only is not.
+    int measurements = 0;
+    const auto measureRepaintingThePart = [&](bool windowSystemToo)
+    {
+        return measureWithoutUnaskedPaints(coverPaints,
+                                           [&]
+                                           {
+                                               coverPaints.reset();
+                                               ++measurements;
+                                               if (windowSystemToo)
+                                                   desktop.getPeer()->repaint(window.getLocalBounds());
+                                               part.repaint();
+                                               paintThrough(coverPaints);
+                                               windowSystemToo = false;
+                                           });
+    };
+    EXPECT_TRUE(measureRepaintingThePart(false));
+    measurements = 0;
+    EXPECT_TRUE(measureRepaintingThePart(true));
+    EXPECT_GE(measurements, 2);
+    measurements = 0;
+    EXPECT_FALSE(measureWithoutUnaskedPaints(coverPaints,
+                                             [&]
+                                             {
+                                                 coverPaints.reset();
+                                                 ++measurements;
+                                                 desktop.getPeer()->repaint(window.getLocalBounds());
+                                                 paintThrough(coverPaints);
+                                             }));
+    EXPECT_EQ(measurements, 5);
 }
 
 TEST(UiTestBench, RendersADrawingOnItsBackground)

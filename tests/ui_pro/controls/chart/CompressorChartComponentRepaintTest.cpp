@@ -5,10 +5,10 @@
 #include "ui_pro/controls/chart/CompressorChartTestSupport.h"
 #include "ui_pro/primitives/SidePanel.h"
 #include "ui_pro/support/ComponentRendering.h"
-#include "ui_pro/support/MessageLoop.h"
-#include "ui_pro/support/PaintCounter.h"
+#include "ui_pro/support/PaintMeasurement.h"
 #include "ui_pro/support/RepaintCounter.h"
 #include "ui_pro/support/ScopedDesktopWindow.h"
+#include "ui_pro/support/WindowSystem.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -140,10 +140,6 @@ struct ScaledShellWindow
         shell.addAndMakeVisible(chart);
     }
 
-    /// Lets the window paint what is waiting (JUCE paints at the display's pace, once the server
-    /// has taken the last picture).
-    void paintPending() { uitest::pumpMessages(150); }
-
     juce::Component window;
     juce::Component shell;
     primitives::SidePanel panel;
@@ -157,7 +153,7 @@ TEST(CompressorChartComponentRepaint, OnScreenAMovingHistoryPaintsNeitherTheChar
     ASSERT_NE(desktop.getPeer(), nullptr);
     pushPoint(view.chart, -20.0f);
     pushPoint(view.chart, -20.0f);
-    view.paintPending();
+    ASSERT_TRUE(uitest::pumpUntilViewable(view.window)) << "the window never showed";
 
     uitest::PaintCounter windowPaints(view.window);
     uitest::PaintCounter shellPaints(view.shell);
@@ -168,11 +164,25 @@ TEST(CompressorChartComponentRepaint, OnScreenAMovingHistoryPaintsNeitherTheChar
         for (auto* counter : { &windowPaints, &shellPaints, &chartPaints, &overlayPaints })
             counter->reset();
     };
-    view.paintPending(); // the counters' own repaint requests
-    resetAll();
+    // What is waiting, the counters' own repaint requests among it.
+    ASSERT_TRUE(uitest::paintThrough(shellPaints)) << "the window never painted";
+    // What one step paints, once the window painted it; each step inside the chart.
+    bool stepPainted = false;
+    const auto measure = [&](const std::function<void()>& step)
+    {
+        return uitest::measureWithoutUnaskedPaints(shellPaints,
+                                                   [&]
+                                                   {
+                                                       resetAll();
+                                                       step();
+                                                       stepPainted = uitest::paintThrough(chartPaints);
+                                                   });
+    };
 
-    pushPoint(view.chart, -8.0f);
-    view.paintPending();
+    float inputDb = -8.0f; // each measurement moves the history on
+    ASSERT_TRUE(measure([&] { pushPoint(view.chart, inputDb--); }))
+        << "a paint nothing in the window asked for came with every step measured";
+    ASSERT_TRUE(stepPainted) << "the window never painted the step";
     EXPECT_EQ(overlayPaints.paints(), 1); // it lies over the plotting area, which was painted
     EXPECT_EQ(windowPaints.paints(), 0);
     EXPECT_EQ(shellPaints.paints(), 0);
@@ -180,9 +190,12 @@ TEST(CompressorChartComponentRepaint, OnScreenAMovingHistoryPaintsNeitherTheChar
 
     // The meters' layer stays inside the chart's rounded corners: along the chart's edges the
     // chart and what lies behind it paint, but only there.
-    resetAll();
-    view.chart.setMeterValuesDb(-8.0f, -8.0f, 4.0f, 4.0f);
-    view.paintPending();
+    float meterDb = -8.0f; // each measurement moves the meters
+    ASSERT_TRUE(measure([&] {
+        view.chart.setMeterValuesDb(meterDb, meterDb, 4.0f, 4.0f);
+        --meterDb;
+    })) << "a paint nothing in the window asked for came with every step measured";
+    ASSERT_TRUE(stepPainted) << "the window never painted the step";
     EXPECT_EQ(overlayPaints.paints(), 0);
     EXPECT_EQ(windowPaints.paints(), 0);
     const auto meters = view.chart.getMeterRepaintBounds();

@@ -1,11 +1,11 @@
-#include "plugin/editor/X11WindowViewability.h"
+#include "ui_pro/plugin/X11WindowViewability.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace tarvesh::dunmeresaucebuscomp
+namespace tarvesh::ui_pro::plugin
 {
 namespace
 {
@@ -28,19 +28,19 @@ xcb_connection_t* connection()
 }
 } // namespace
 
-bool isX11WindowViewable(unsigned long window)
+std::optional<bool> askX11WindowViewable(unsigned long window)
 {
     auto* server = connection();
     if (server == nullptr || window == 0)
-        return true;
+        return std::nullopt;
     xcb_generic_error_t* error = nullptr;
     auto* attributes = xcb_get_window_attributes_reply(
         server, xcb_get_window_attributes(server, static_cast<xcb_window_t>(window)), &error);
     std::free(error);
     if (attributes == nullptr)
-        return true;
+        return std::nullopt;
     const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return viewable;
 }
-} // namespace tarvesh::dunmeresaucebuscomp
+} // namespace tarvesh::ui_pro::plugin
