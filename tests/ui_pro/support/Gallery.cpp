@@ -31,12 +31,16 @@ bool writeGalleryImage(const juce::Image& image, const juce::String& componentNa
 
     const auto file = galleryDirectory().getChildFile(fileNamePart(componentName) + "-" + fileNamePart(stateName)
                                                       + ".png");
-    if (file.exists() && ! file.deleteFile())
-        return false;
-
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream(image, stream);
+    // Written aside and renamed into place, so copies of a test run at once never meet in one
+    // half-written file or delete the other's.
+    const juce::TemporaryFile written(file);
+    {
+        juce::FileOutputStream stream(written.getFile());
+        juce::PNGImageFormat png;
+        if (! stream.openedOk() || ! png.writeImageToStream(image, stream))
+            return false;
+    }
+    return written.overwriteTargetFileWithTemporary();
 }
 
 bool writeGalleryPicture(juce::Component& component, const juce::String& componentName,
