@@ -7,10 +7,8 @@ JUCE_IMPLEMENT_SINGLETON(KeyboardFocusKeeper)
 
 void giveKeyboardFocus(juce::Component& component)
 {
-    auto& keeper = *KeyboardFocusKeeper::getInstance();
-    keeper.keep(&component);
-    if (component.isShowing() || component.isOnDesktop())
-        component.grabKeyboardFocus();
+    KeyboardFocusKeeper::getInstance()->keep(&component);
+    component.grabKeyboardFocus(); // nothing while it is not showing
 }
 
 bool isKeyboardFocusComingBack(const juce::Component& component)

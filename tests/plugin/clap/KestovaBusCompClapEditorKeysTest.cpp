@@ -4,6 +4,7 @@
 #include "plugin/support/X11EditorInput.h"
 
 #include "parameters/VrelParameterIds.h"
+#include "parameters/VrelStateSerializer.h"
 #include "plugin/clap/ClapParameterIdentity.h"
 
 #include <gtest/gtest.h>
@@ -87,13 +88,10 @@ protected:
     std::string savedPresetName() const
     {
         const auto state = host.saveState();
-        const std::string text(reinterpret_cast<const char*>(state.data()), state.size());
-        const std::string key = "preset_id=\"";
-        const auto start = text.find(key);
-        if (start == std::string::npos)
-            return {};
-        const auto end = text.find('"', start + key.size());
-        return text.substr(start + key.size(), end - start - key.size());
+        VrelStatePayload payload;
+        const auto read = VrelStateSerializer::deserialize(
+            std::string(reinterpret_cast<const char*>(state.data()), state.size()), payload);
+        return read.ok ? payload.presetId : std::string("(no state)");
     }
 
     X11HostWindow parent;

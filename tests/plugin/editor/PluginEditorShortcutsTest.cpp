@@ -138,10 +138,7 @@ TEST_F(PluginEditorShortcutsTest, AClickLeavesTheFocusInTheEditorAndAFocusedText
     ui_pro::uitest::ScopedDesktopWindow window(editor);
     ASSERT_NE(window.getPeer(), nullptr);
     // The window must be mapped and hold the display's focus before a click can focus a part.
-    ASSERT_TRUE(ui_pro::uitest::pumpUntil([&window] {
-        window.getPeer()->grabFocus();
-        return window.getPeer()->isFocused();
-    }));
+    ASSERT_TRUE(window.takeDisplayFocus());
     ui_pro::uitest::pumpMessages(50); // the display's focus events, which JUCE follows
     ASSERT_TRUE(window.getPeer()->isFocused());
     juce::Component::unfocusAllComponents();

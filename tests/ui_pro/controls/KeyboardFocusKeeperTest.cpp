@@ -41,8 +41,7 @@ protected:
 
     void SetUp() override
     {
-        if (desktop.getPeer() == nullptr || ! desktop.takeDisplayFocus())
-            GTEST_SKIP() << "no display focus";
+        ASSERT_TRUE(desktop.takeDisplayFocus()) << "the window never took the display's keyboard focus";
         // The pop-up opened with the focus, as the preset browser does.
         giveKeyboardFocus(popup);
         uitest::runReadyMessages();

@@ -38,8 +38,7 @@ struct GainReductionTypingTest : ::testing::Test
 
     void SetUp() override
     {
-        if (desktop.getPeer() == nullptr || ! desktop.takeDisplayFocus())
-            GTEST_SKIP() << "no display focus";
+        ASSERT_TRUE(desktop.takeDisplayFocus()) << "the window never took the display's keyboard focus";
         window.grabKeyboardFocus();
     }
 

@@ -443,8 +443,7 @@ TEST_F(KnobControlTest, LosingFocusCancelsButTheControlsOwnHideDoesNot)
 {
     // The window loses the keyboard focus (the user went on in another window).
     const uitest::ScopedDesktopWindow window(knob);
-    if (! window.takeDisplayFocus())
-        GTEST_SKIP() << "no display focus";
+    ASSERT_TRUE(window.takeDisplayFocus()) << "the window never took the display's keyboard focus";
     knob.beginValueTextEdit();
     window.getPeer()->handleFocusLoss();
     uitest::pumpUntil([this] { return ! knob.isValueEditorOpen(); });

@@ -129,8 +129,7 @@ TEST(PresetBrowserPopupFocus, ClicksGiveThePopupAndItsSearchFieldTheKeysInAHosts
     f.selector->setPresetRows(numberedRows(20));
     f.host.setWantsKeyboardFocus(true); // as an editor does, for its shortcuts
     const uitest::ScopedDesktopWindow desktop(f.host);
-    if (! desktop.takeDisplayFocus())
-        GTEST_SKIP() << "no display focus";
+    ASSERT_TRUE(desktop.takeDisplayFocus()) << "the window never took the display's keyboard focus";
     auto& peer = *desktop.getPeer();
     uitest::SimulatedMouse mouse(f.host);
     f.host.grabKeyboardFocus();
